@@ -1,0 +1,24 @@
+# Shared helpers for the subsystem targets.
+
+# lumra_library(<target> SOURCES ... [DEPS ...]): one static library per subsystem
+# folder, with the folder's parent as include root and Qt headers precompiled.
+function(lumra_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(${target} PRIVATE
+    <QObject> <QString> <QTimer> <QPointer> <QCoroTask> <nlohmann/json.hpp>
+    <functional> <memory> <optional> <string> <vector>)
+endfunction()
+
+# lumra_test(<target> SOURCES ... DEPS ...): one GoogleTest executable per subsystem.
+function(lumra_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} lumra_test_main GTest::gtest GTest::gmock)
+  target_precompile_headers(${target} REUSE_FROM lumra_test_main)
+  gtest_discover_tests(${target}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMRA_SHARED=${CMAKE_SOURCE_DIR}/../shared;LUMRA_NODE_MODULES=${LUMRA_NODE_MODULES}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

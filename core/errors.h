@@ -1,0 +1,50 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace lumra {
+
+// Every failure the system raises carries a short English message; callers match on the type.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Malformed input text (an id, a date, a stored form).
+class FormatError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A kind, a decoder or an operation that nobody registered or implemented.
+class UnimplementedError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A value of another type than the one expected.
+class TypeError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A number or an index outside the allowed range.
+class RangeError : public Error {
+ public:
+  using Error::Error;
+};
+
+// Something looked up that is not there ("Module not found").
+class NotFoundError : public Error {
+ public:
+  using Error::Error;
+};
+
+// An operation called in a state that does not allow it (after dispose, twice, ...).
+class StateError : public Error {
+ public:
+  using Error::Error;
+};
+
+}  // namespace lumra

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QCoreApplication>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace lumra {
+
+namespace detail {
+struct SlotBase {
+  bool alive = true;
+};
+}  // namespace detail
+
+// Keeps a listener attached while it lives; a destroyed subscription is never called again.
+class [[nodiscard]] Subscription {
+ public:
+  Subscription() = default;
+  explicit Subscription(std::weak_ptr<detail::SlotBase> slot) : _slot(std::move(slot)) {}
+  Subscription(Subscription&&) noexcept = default;
+  Subscription& operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+      cancel();
+      _slot = std::move(other._slot);
+    }
+    return *this;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  ~Subscription() { cancel(); }
+
+  void cancel() {
+    if (auto slot = _slot.lock()) slot->alive = false;
+    _slot.reset();
+  }
+  bool active() const {
+    auto slot = _slot.lock();
+    return slot && slot->alive;
+  }
+
+ private:
+  std::weak_ptr<detail::SlotBase> _slot;
+};
+
+// An ordered list of listeners that may subscribe or unsubscribe anyone while being called.
+template <typename... Args>
+class ListenerList {
+ public:
+  using Listener = std::function<void(const Args&...)>;
+
+  Subscription listen(Listener listener) {
+    prune();
+    auto slot = std::make_shared<Slot>();
+    slot->fn = std::move(listener);
+    _slots.push_back(slot);
+    return Subscription(slot);
+  }
+
+  struct Slot : detail::SlotBase {
+    Listener fn;
+  };
+  using Snapshot = std::vector<std::shared_ptr<Slot>>;
+
+  // The listeners attached now; calling it later skips those cancelled in between.
+  Snapshot snapshot() const { return _slots; }
+
+  static void callEach(const Snapshot& listeners, const Args&... args) {
+    for (const auto& slot : listeners) {
+      if (slot->alive) slot->fn(args...);
+    }
+  }
+
+  // Calls the listeners attached when the call starts, in the order they were added,
+  // skipping any that got cancelled on the way.
+  void call(const Args&... args) const { callEach(_slots, args...); }
+
+  bool empty() const {
+    return std::none_of(_slots.begin(), _slots.end(), [](const auto& s) { return s->alive; });
+  }
+
+  void clear() {
+    for (auto& slot : _slots) slot->alive = false;
+    _slots.clear();
+  }
+
+ private:
+  void prune() {
+    std::erase_if(_slots, [](const auto& s) { return !s->alive; });
+  }
+  std::vector<std::shared_ptr<Slot>> _slots;
+};
+
+// Explicit change signal; listeners take no argument.
+class ChangeNotifier {
+ public:
+  virtual ~ChangeNotifier() = default;
+
+  Subscription addListener(std::function<void()> listener) {
+    return _listeners.listen([fn = std::move(listener)] { fn(); });
+  }
+  void notifyListeners() const {
+    if (!_disposed) _listeners.call();
+  }
+  virtual void dispose() {
+    _disposed = true;
+    _listeners.clear();
+  }
+  bool isDisposed() const { return _disposed; }
+
+ private:
+  ListenerList<> _listeners;
+  bool _disposed = false;
+};
+
+// One value; setting a value unequal to the current one calls the listeners synchronously.
+template <typename T>
+class ValueNotifier {
+ public:
+  ValueNotifier() = default;
+  explicit ValueNotifier(T initial) : _value(std::move(initial)) {}
+  ValueNotifier(const ValueNotifier&) = delete;
+  ValueNotifier& operator=(const ValueNotifier&) = delete;
+
+  const T& value() const { return _value; }
+
+  void set(T value) {
+    if (_value == value) return;
+    _value = std::move(value);
+    if (!_disposed) _listeners.call(_value);
+  }
+
+  Subscription listen(std::function<void(const T&)> listener) {
+    return _listeners.listen(std::move(listener));
+  }
+
+  void dispose() {
+    _disposed = true;
+    _listeners.clear();
+  }
+  bool isDisposed() const { return _disposed; }
+
+ private:
+  T _value{};
+  ListenerList<T> _listeners;
+  bool _disposed = false;
+};
+
+// Broadcast stream: `add` returns at once; the listeners present at that moment get the
+// event later on the GUI thread, in send order. An event added while nobody listens is lost.
+template <typename T>
+class EventStream {
+ public:
+  EventStream() : _state(std::make_shared<State>()) {}
+  EventStream(const EventStream&) = delete;
+  EventStream& operator=(const EventStream&) = delete;
+
+  Subscription listen(std::function<void(const T&)> listener) {
+    return _state->listeners.listen(std::move(listener));
+  }
+
+  void add(T event) {
+    if (_state->disposed || _state->listeners.empty()) return;
+    std::weak_ptr<State> weak = _state;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weak, listeners = _state->listeners.snapshot(), event = std::move(event)] {
+          if (auto state = weak.lock(); state && !state->disposed)
+            ListenerList<T>::callEach(listeners, event);
+        },
+        Qt::QueuedConnection);
+  }
+
+  bool hasListeners() const { return !_state->listeners.empty(); }
+
+  void dispose() {
+    _state->disposed = true;
+    _state->listeners.clear();
+  }
+
+ private:
+  struct State {
+    ListenerList<T> listeners;
+    bool disposed = false;
+  };
+  std::shared_ptr<State> _state;
+};
+
+}  // namespace lumra

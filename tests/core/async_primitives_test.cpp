@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QCoroTimer>
+#include <atomic>
+#include <thread>
+
+#include "core/async_lock.h"
+#include "core/errors.h"
+#include "core/fire_and_forget.h"
+#include "core/gui_thread.h"
+#include "core/rate_limit.h"
+#include "core/uncaught_errors.h"
+#include "core/worker.h"
+#include "support/test_support.h"
+
+namespace lumra {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::await;
+using testing::pumpEvents;
+using testing::waitUntil;
+
+QCoro::Task<> holdLock(AsyncLock& lock, std::vector<int>& order, int id) {
+  auto guard = co_await lock.acquire();
+  order.push_back(id);
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.start(5ms);
+  co_await timer;
+  order.push_back(-id);
+}
+
+QCoro::Task<> allHolders(AsyncLock& lock, std::vector<int>& order) {
+  auto a = holdLock(lock, order, 1);
+  auto b = holdLock(lock, order, 2);
+  auto c = holdLock(lock, order, 3);
+  co_await std::move(a);
+  co_await std::move(b);
+  co_await std::move(c);
+}
+
+TEST(AsyncLock, OneHolderAtATimeInArrivalOrder) {
+  AsyncLock lock;
+  std::vector<int> order;
+  await(allHolders(lock, order));
+  EXPECT_EQ(order, (std::vector<int>{1, -1, 2, -2, 3, -3}));
+  EXPECT_FALSE(lock.locked());
+}
+
+QCoro::Task<> failing() {
+  co_await QCoro::sleepFor(1ms);
+  throw StateError("boom");
+}
+
+TEST(FireAndForget, FailureReachesTheUncaughtHandler) {
+  std::string seen;
+  setUncaughtErrorHandler(
+      [&](const std::string& context, std::exception_ptr e) { seen = context + ": " + describeError(e); });
+  fireAndForget(failing(), "test step");
+  waitUntil([&] { return !seen.empty(); });
+  EXPECT_EQ(seen, "test step: boom");
+  setUncaughtErrorHandler(nullptr);
+}
+
+TEST(Debouncer, RunsTheLatestActionOnceAfterQuiet) {
+  Debouncer debounce(20ms);
+  std::vector<int> runs;
+  debounce.call([&] { runs.push_back(1); });
+  debounce.call([&] { runs.push_back(2); });
+  EXPECT_TRUE(runs.empty());
+  waitUntil([&] { return !runs.empty(); });
+  pumpEvents(40ms);
+  EXPECT_EQ(runs, (std::vector<int>{2}));
+}
+
+TEST(Throttler, LeadingEdgeDropsCallsInsideTheWindow) {
+  Throttler throttle(30ms);
+  int runs = 0;
+  EXPECT_TRUE(throttle.call([&] { ++runs; }));
+  EXPECT_FALSE(throttle.call([&] { ++runs; }));
+  EXPECT_EQ(runs, 1);
+  waitUntil([&] { return !throttle.windowOpen(); });
+  EXPECT_TRUE(throttle.call([&] { ++runs; }));
+  EXPECT_EQ(runs, 2);
+}
+
+class Summer : public Worker<int> {
+ public:
+  explicit Summer(std::function<void(int)> report) : Worker(10ms), _report(std::move(report)) {}
+  ~Summer() override { stop(); }
+  std::atomic<int> ticks{0};
+
+ protected:
+  void handle(int value) override {
+    _sum += value;
+    postToGuiThread([report = _report, sum = _sum] { report(sum); });
+  }
+  void tick() override { ++ticks; }
+
+ private:
+  std::function<void(int)> _report;
+  int _sum = 0;
+};
+
+TEST(Worker, HandlesMessagesOnItsThreadAndReportsOnTheGuiThread) {
+  std::vector<int> sums;
+  bool onGui = true;
+  Summer worker([&](int sum) {
+    onGui = onGui && isGuiThread();
+    sums.push_back(sum);
+  });
+  worker.start();
+  worker.post(1);
+  worker.post(2);
+  waitUntil([&] { return sums.size() == 2 && worker.ticks > 1; });
+  worker.stop();
+  EXPECT_FALSE(worker.running());
+  EXPECT_EQ(sums, (std::vector<int>{1, 3}));
+  EXPECT_TRUE(onGui);
+}
+
+}  // namespace
+}  // namespace lumra
