@@ -2,7 +2,7 @@
 
 #include "core/gui_thread.h"
 
-namespace lumra {
+namespace lumra::core {
 
 namespace {
 struct WaitTurn {
@@ -47,4 +47,4 @@ void AsyncLock::Guard::release() {
   postToGuiThread([next] { next.resume(); });
 }
 
-}  // namespace lumra
+}  // namespace lumra::core

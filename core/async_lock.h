@@ -5,7 +5,7 @@
 #include <deque>
 #include <memory>
 
-namespace lumra {
+namespace lumra::core {
 
 // One holder at a time, waiters served first come, first served. GUI thread only.
 class AsyncLock {
@@ -45,4 +45,4 @@ struct AsyncLockState {
   std::deque<std::coroutine_handle<>> waiters;
 };
 
-}  // namespace lumra
+}  // namespace lumra::core

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace lumra {
+namespace lumra::core {
 
 // Every failure the system raises carries a short English message; callers match on the type.
 class Error : public std::runtime_error {
@@ -47,4 +47,4 @@ class StateError : public Error {
   using Error::Error;
 };
 
-}  // namespace lumra
+}  // namespace lumra::core

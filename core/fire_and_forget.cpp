@@ -2,7 +2,7 @@
 
 #include "core/uncaught_errors.h"
 
-namespace lumra {
+namespace lumra::core {
 
 namespace {
 QCoro::Task<> awaitAndReport(QCoro::Task<> task, std::string context) {
@@ -19,4 +19,4 @@ void fireAndForget(QCoro::Task<> task, std::string context) {
   awaitAndReport(std::move(task), std::move(context));
 }
 
-}  // namespace lumra
+}  // namespace lumra::core

@@ -6,7 +6,7 @@
 #include <QThread>
 #include <utility>
 
-namespace lumra {
+namespace lumra::core {
 
 inline bool isGuiThread() {
   auto* app = QCoreApplication::instance();
@@ -36,7 +36,7 @@ void runInGuiThread(Fn&& fn) {
   }
 }
 
-}  // namespace lumra
+}  // namespace lumra::core
 
 // Repositories and window models live on the GUI thread; this catches a stray call in debug runs.
-#define LUMRA_ASSERT_GUI_THREAD() Q_ASSERT(::lumra::isGuiThread())
+#define LUMRA_ASSERT_GUI_THREAD() Q_ASSERT(::lumra::core::isGuiThread())

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace lumra {
+namespace lumra::core {
 
 namespace detail {
 struct SlotBase {
@@ -189,4 +189,4 @@ class EventStream {
   std::shared_ptr<State> _state;
 };
 
-}  // namespace lumra
+}  // namespace lumra::core

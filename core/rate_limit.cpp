@@ -1,6 +1,6 @@
 #include "core/rate_limit.h"
 
-namespace lumra {
+namespace lumra::core {
 
 Debouncer::Debouncer(std::chrono::milliseconds window) {
   _timer.setSingleShot(true);
@@ -34,4 +34,4 @@ bool Throttler::call(const std::function<void()>& action) {
   return true;
 }
 
-}  // namespace lumra
+}  // namespace lumra::core

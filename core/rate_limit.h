@@ -4,7 +4,7 @@
 #include <chrono>
 #include <functional>
 
-namespace lumra {
+namespace lumra::core {
 
 // Runs the latest action once `window` has passed without a new call.
 class Debouncer {
@@ -32,4 +32,4 @@ class Throttler {
   QTimer _window;
 };
 
-}  // namespace lumra
+}  // namespace lumra::core

@@ -3,7 +3,7 @@
 #include <QtGlobal>
 #include <mutex>
 
-namespace lumra {
+namespace lumra::core {
 
 namespace {
 std::mutex handlerMutex;
@@ -42,4 +42,4 @@ std::string describeError(std::exception_ptr error) {
   }
 }
 
-}  // namespace lumra
+}  // namespace lumra::core

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-namespace lumra {
+namespace lumra::core {
 
 // Where failures nobody awaited end up. The logger installs itself here at start; until then
 // they go to Qt's message handler.
@@ -16,4 +16,4 @@ void reportUncaughtError(const std::string& context, std::exception_ptr error);
 // The message of an exception pointer, for logs and toasts.
 std::string describeError(std::exception_ptr error);
 
-}  // namespace lumra
+}  // namespace lumra::core

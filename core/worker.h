@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-namespace lumra {
+namespace lumra::core {
 
 // Thread-safe inbox of values; the only door into a worker.
 template <typename T>
@@ -116,4 +116,4 @@ class Worker {
   std::jthread _thread;
 };
 
-}  // namespace lumra
+}  // namespace lumra::core

@@ -13,7 +13,7 @@
 #include "core/worker.h"
 #include "support/test_support.h"
 
-namespace lumra {
+namespace lumra::core {
 namespace {
 
 using namespace std::chrono_literals;
@@ -121,4 +121,4 @@ TEST(Worker, HandlesMessagesOnItsThreadAndReportsOnTheGuiThread) {
 }
 
 }  // namespace
-}  // namespace lumra
+}  // namespace lumra::core

@@ -4,7 +4,7 @@
 
 #include "support/test_support.h"
 
-namespace lumra {
+namespace lumra::core {
 namespace {
 
 using testing::pumpEvents;
@@ -95,4 +95,4 @@ TEST(EventStream, NothingAfterDispose) {
 }
 
 }  // namespace
-}  // namespace lumra
+}  // namespace lumra::core
