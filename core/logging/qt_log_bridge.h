@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+namespace lumra::core {
+
+class AppLoggerImpl;
+
+// Routes Qt's messages (qCDebug, qCInfo, qCWarning, qCCritical on any category) into the app
+// logger while it lives: debug, info, warning and error entries, the category in front of
+// the text. Messages from other threads hop to the GUI thread. Until the logger is
+// initialised, and for messages raised while an entry is being written, Qt's previous
+// handler prints them as before.
+class QtLogBridge {
+ public:
+  explicit QtLogBridge(AppLoggerImpl& logger);
+  // Puts the previous handler back.
+  ~QtLogBridge();
+  QtLogBridge(const QtLogBridge&) = delete;
+  QtLogBridge& operator=(const QtLogBridge&) = delete;
+
+  // The entry text for a message of `category` ("default" stays unnamed).
+  static QString entryText(const char* category, const QString& message);
+
+ private:
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
+  void route(QtMsgType type, const QString& text);
+
+  AppLoggerImpl& _logger;
+  QtMessageHandler _previous = nullptr;
+  QObject _context;  // drops hops from other threads once the bridge is gone
+};
+
+}  // namespace lumra::core

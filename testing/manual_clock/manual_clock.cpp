@@ -1,0 +1,41 @@
+#include "testing/manual_clock/manual_clock.h"
+
+#include <optional>
+
+namespace lumra::testing {
+
+class ManualClock::Handle final : public core::PeriodicTimer {
+ public:
+  Handle(ManualClock& clock, int id) : _clock(clock), _id(id) {}
+  ~Handle() override { _clock._timers.erase(_id); }
+
+ private:
+  ManualClock& _clock;
+  int _id;
+};
+
+std::unique_ptr<core::PeriodicTimer> ManualClock::startPeriodic(std::chrono::milliseconds interval,
+                                                                std::function<void()> tick) {
+  const int id = _nextId++;
+  _timers.emplace(id, Timer{interval, _now + interval, std::move(tick)});
+  return std::make_unique<Handle>(*this, id);
+}
+
+void ManualClock::advance(std::chrono::microseconds by) {
+  const TimePoint end = _now + by;
+  for (;;) {
+    std::optional<int> next;
+    for (const auto& [id, timer] : _timers) {
+      if (timer.due <= end && (!next || timer.due < _timers.at(*next).due)) next = id;
+    }
+    if (!next) break;
+    Timer& timer = _timers.at(*next);
+    _now = timer.due;
+    timer.due += timer.interval;
+    auto tick = timer.tick;  // the tick may stop its own timer
+    tick();
+  }
+  _now = end;
+}
+
+}  // namespace lumra::testing
