@@ -18,10 +18,10 @@ struct NewMessageAttachment {
 struct NewMessageData {
   UnifiedObjectId messageId;
   UnifiedObjectId dialogId;
-  std::optional<QString> senderName;
+  std::optional<QString> senderName{};
   bool isOutgoing = false;
-  std::optional<QString> text;
-  std::vector<NewMessageAttachment> attachments;
+  std::optional<QString> text{};
+  std::vector<NewMessageAttachment> attachments{};
 };
 
 }  // namespace lumra::core

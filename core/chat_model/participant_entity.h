@@ -17,10 +17,10 @@ struct ParticipantEntity {
   QString displayName;
   QString bio;
   QString location;
-  std::optional<QString> photoLocalUrl;
+  std::optional<QString> photoLocalUrl{};
   QStringList phones;
   QStringList emails;
-  std::optional<QString> contactId;
+  std::optional<QString> contactId{};
   bool displayNameChanged = false;
 
   // Display name, bio, every phone, every e-mail (the location is not searched).

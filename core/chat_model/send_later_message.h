@@ -20,7 +20,7 @@ struct SendLaterMessageEntity {
   SendLaterMessageStatus status = SendLaterMessageStatus::pending;
   SendLaterMessageType type = SendLaterMessageType::regardless;
   // Only for ifNoReply: the dialog's last message when the message was scheduled.
-  std::optional<UnifiedObjectId> sendIfNewerThanMessageId;
+  std::optional<UnifiedObjectId> sendIfNewerThanMessageId{};
 
   bool operator==(const SendLaterMessageEntity&) const = default;
 };
@@ -31,7 +31,7 @@ struct CreateSendLaterMessageDto {
   QString messageText;
   QDateTime sendDate;
   SendLaterMessageType type;
-  std::optional<UnifiedObjectId> sendIfNewerThanMessageId;
+  std::optional<UnifiedObjectId> sendIfNewerThanMessageId{};
 
   bool operator==(const CreateSendLaterMessageDto&) const = default;
 };
