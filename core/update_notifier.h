@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <optional>
-#include <ranges>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -49,25 +50,72 @@ class UpdateNotifier {
       _entries[i].holder.set(std::nullopt);
   }
 
-  // The values present now, in key insertion order; a live view, not a copy.
-  auto values() const {
-    return _entries |
-           std::views::filter([](const Entry& e) { return e.holder.value().has_value(); }) |
-           std::views::transform([](const Entry& e) -> const V& { return *e.holder.value(); });
-  }
+  // The values present when iterated, in key insertion order; a live view, not a copy.
+  auto values() const { return View<ValueOf>(&_entries); }
 
   // (key, value or none) for every holder, in key insertion order; a live view.
-  auto entries() const {
-    return _entries | std::views::transform([](const Entry& e) {
-             return std::pair<const K&, const std::optional<V>&>(e.key, e.holder.value());
-           });
-  }
+  auto entries() const { return View<EntryOf>(&_entries); }
 
  private:
   struct Entry {
     explicit Entry(const K& k) : key(k) {}
     K key;
     Holder holder;
+  };
+
+  struct ValueOf {
+    static bool skips(const Entry& e) { return !e.holder.value().has_value(); }
+    static const V& get(const Entry& e) { return *e.holder.value(); }
+  };
+  struct EntryOf {
+    static bool skips(const Entry&) { return false; }
+    static std::pair<const K&, const std::optional<V>&> get(const Entry& e) {
+      return {e.key, e.holder.value()};
+    }
+  };
+
+  // Walks the holders by index, so it sees the state of the moment and survives new keys.
+  template <typename Projection>
+  class View {
+   public:
+    class Iterator {
+     public:
+      using difference_type = std::ptrdiff_t;
+      using value_type = std::remove_cvref_t<decltype(Projection::get(std::declval<Entry&>()))>;
+
+      Iterator() = default;
+      Iterator(const std::deque<Entry>* entries, std::size_t index)
+          : _entries(entries), _index(index) {
+        skip();
+      }
+      decltype(auto) operator*() const { return Projection::get((*_entries)[_index]); }
+      Iterator& operator++() {
+        ++_index;
+        skip();
+        return *this;
+      }
+      Iterator operator++(int) {
+        auto copy = *this;
+        ++*this;
+        return copy;
+      }
+      bool operator==(std::default_sentinel_t) const { return _index >= _entries->size(); }
+      bool operator==(const Iterator& other) const { return _index == other._index; }
+
+     private:
+      void skip() {
+        while (_index < _entries->size() && Projection::skips((*_entries)[_index])) ++_index;
+      }
+      const std::deque<Entry>* _entries = nullptr;
+      std::size_t _index = 0;
+    };
+
+    explicit View(const std::deque<Entry>* entries) : _entries(entries) {}
+    Iterator begin() const { return Iterator(_entries, 0); }
+    std::default_sentinel_t end() const { return {}; }
+
+   private:
+    const std::deque<Entry>* _entries;
   };
 
   std::deque<Entry> _entries;

@@ -88,8 +88,10 @@ E fromPosition(long long position) {
 // "MessengerId.telegram", for logs.
 template <MappedEnum E>
 QString logName(E value) {
-  return QString::fromStdString(std::string(EnumTraits<E>::typeName) + "." +
-                                std::string(detail::entryOf(value).name));
+  const auto latin1 = [](std::string_view text) {
+    return QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
+  };
+  return latin1(EnumTraits<E>::typeName) + u'.' + latin1(detail::entryOf(value).name);
 }
 
 }  // namespace lumra::core

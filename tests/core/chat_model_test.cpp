@@ -115,7 +115,7 @@ TEST_F(CustomDateTimeMapperTest, DecodesTextsAndMillisecondsToLocalTime) {
 
 TEST_F(CustomDateTimeMapperTest, RejectsWhatIsNotADate) {
   for (const nlohmann::json& bad : {nlohmann::json(1.5), nlohmann::json(nullptr),
-                                   nlohmann::json(true), nlohmann::json::object()}) {
+                                    nlohmann::json(true), nlohmann::json::object()}) {
     SCOPED_TRACE(bad.dump());
     try {
       CustomDateTimeMapper::decode(bad);
@@ -244,23 +244,25 @@ TEST(ParticipantEntity, CopyWithAndJson) {
                                  .displayNameChanged = true};
   const auto renamed = person.copyWith("Mira K");
   EXPECT_EQ(renamed.displayName, "Mira K");
-  EXPECT_EQ(renamed.toJson().dump(),
-            nlohmann::json({{"id", 3},
-                            {"messengerParticipantIds", {"tg-9"}},
-                            {"displayName", "Mira K"},
-                            {"bio", "b"},
-                            {"location", "l"},
-                            {"phones", {"1"}},
-                            {"emails", {"e@x"}},
-                            {"photoLocalUrl", "/tmp/p.png"},
-                            {"contactId", nullptr},
-                            {"displayNameChanged", true}})
-                .dump());
+  EXPECT_EQ(renamed.toJson().dump(), nlohmann::json({{"id", 3},
+                                                     {"messengerParticipantIds", {"tg-9"}},
+                                                     {"displayName", "Mira K"},
+                                                     {"bio", "b"},
+                                                     {"location", "l"},
+                                                     {"phones", {"1"}},
+                                                     {"emails", {"e@x"}},
+                                                     {"photoLocalUrl", "/tmp/p.png"},
+                                                     {"contactId", nullptr},
+                                                     {"displayNameChanged", true}})
+                                         .dump());
 }
 
 TEST(Capitalize, UpperFirstLowerRest) {
   for (const auto& [in, out] : std::vector<std::pair<QString, QString>>{
-           {"pHOTO", "Photo"}, {"a", "A"}, {"", ""}, {QString::fromUtf8("éLAN"), QString::fromUtf8("Élan")}}) {
+           {"pHOTO", "Photo"},
+           {"a", "A"},
+           {"", ""},
+           {QString::fromUtf8("éLAN"), QString::fromUtf8("Élan")}}) {
     EXPECT_EQ(capitalize(in), out);
   }
 }
