@@ -259,8 +259,10 @@ std::string Unarchiver::decodeDataObject() {
   if (*length < 0) {
     throw core::StateError("Data object length cannot be negative: " + std::to_string(*length));
   }
+  auto array = decodeArray(*length);
   std::string data;
-  for (const auto& element : decodeArray(*length)->elements) {
+  data.reserve(array->elements.size());
+  for (const auto& element : array->elements) {
     data.push_back(static_cast<char>(element.asInteger() ? *element.asInteger() : 0));
   }
   return data;
