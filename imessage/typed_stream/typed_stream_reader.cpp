@@ -1,5 +1,6 @@
 #include "imessage/typed_stream/typed_stream_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
@@ -177,7 +178,7 @@ TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
       case ':':
         return bytesEvent(Kind::selector, readSharedString(std::nullopt));
       case '+': {
-        auto bytes = readUnsharedString(std::nullopt);
+        auto bytes = readStringValue();
         return bytes ? bytesEvent(Kind::byteString, bytes) : event(Kind::null);
       }
       case '#':
@@ -302,6 +303,16 @@ std::optional<std::string_view> TypedStreamReader::readUnsharedString(
   auto head = givenHead ? *givenHead : readHead();
   if (head == kNilTag) return std::nullopt;
   return readExact(readInteger(false, head));
+}
+
+std::optional<std::string_view> TypedStreamReader::readStringValue() {
+  auto head = readHead();
+  if (head == kNilTag) return std::nullopt;
+  // Bodies are found whose text claims more bytes than the archive holds; the text that is
+  // there is still the message's.
+  auto length = readInteger(false, head);
+  return readExact(
+      std::min<std::int64_t>(length, static_cast<std::int64_t>(_data.size() - _position)));
 }
 
 std::optional<std::size_t> TypedStreamReader::readSharedStringIndex(

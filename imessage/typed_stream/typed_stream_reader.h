@@ -14,8 +14,9 @@ namespace lumra::imessage {
 
 // Turns a typedstream archive into a flat sequence of events, one per moveNext(). The header is
 // read by the constructor (which raises its errors); everything after it only when pulled.
-// Reads never go past the data: a short stream raises core::RangeError, a malformed one
-// InvalidTypedStreamError, including nesting deeper than kMaxNestingDepth.
+// Reads never go past the data: a short stream raises core::RangeError (except a "+" string
+// value, which keeps the bytes that remain), a malformed one InvalidTypedStreamError, including
+// nesting deeper than kMaxNestingDepth.
 class TypedStreamReader {
  public:
   // Open arrays, structs, objects, class chains and typed-value groups at one time.
@@ -63,6 +64,8 @@ class TypedStreamReader {
   std::int64_t readInteger(bool isSigned, std::optional<std::int8_t> head = std::nullopt);
   double readReal(bool isDouble);
   std::optional<std::string_view> readUnsharedString(std::optional<std::int8_t> head);
+  // A "+" value: an unshared string, cut to the bytes that remain.
+  std::optional<std::string_view> readStringValue();
   std::optional<std::size_t> readSharedStringIndex(std::optional<std::int8_t> head);
   std::optional<std::string_view> readSharedString(std::optional<std::int8_t> head);
   std::span<const std::string_view> encodingsOf(std::size_t sharedStringIndex);

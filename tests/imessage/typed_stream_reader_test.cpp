@@ -215,6 +215,11 @@ TEST(TypedStreamReader, RaisesTheErrorOfEachMalformedConstruct) {
        "BeginTypedValues[#] ! InvalidTypedStreamError: Class name cannot be nil"},
       {"value missing", body().group("i").bytes(),
        "BeginTypedValues[i] ! RangeError: Attempt to access memory outside buffer bounds"},
+      {"string value longer than the data",
+       body().group("@").beginObject({{"Foo", 0}}).group("+").integer(40).raw("cut").bytes(),
+       "BeginTypedValues[@] BeginObject SingleClass(Foo,0) Null BeginTypedValues[+] "
+       "ByteString(cut) EndTypedValues ! RangeError: Attempt to access memory outside buffer "
+       "bounds"},
       {"object not ended",
        body().group("@").beginObject({{"Foo", 0}}).group("i").integer(1).bytes(),
        "BeginTypedValues[@] BeginObject SingleClass(Foo,0) Null BeginTypedValues[i] Integer(1) "
@@ -245,8 +250,8 @@ TEST(TypedStreamReader, BoundsHostileCountsLengthsAndNesting) {
             "BeginTypedValues[[4294967295!]] " + outOfBounds);
   EXPECT_EQ(trace(body().group("[100[100[100[100!]]]]").bytes()),
             "BeginTypedValues[[100[100[100[100!]]]]] " + outOfBounds);
-  EXPECT_EQ(trace(body().group("+").raw({0x82, 0xff, 0xff, 0xff, 0xff}).bytes()),
-            "BeginTypedValues[+] " + outOfBounds);
+  EXPECT_EQ(trace(body().group("%").raw({0x84, 0x82, 0xff, 0xff, 0xff, 0xff}).bytes()),
+            "BeginTypedValues[%] " + outOfBounds);
   EXPECT_EQ(trace(body().group("[4294967295c]").bytes()),
             "BeginTypedValues[[4294967295c]] " + outOfBounds);
   EXPECT_TRUE(
