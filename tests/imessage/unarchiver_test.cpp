@@ -39,7 +39,8 @@ TEST(Unarchiver, DecodesAttributedStringsReadingEachDictionaryOnce) {
   auto string = value.as<NSMutableAttributedString>();
   ASSERT_TRUE(string);
   EXPECT_EQ(string->string, "Hello world");
-  auto top = listOf(Unarchiver::open(data).decodeAll()).front().as<TypedGroup>();
+  auto decoded = Unarchiver::open(data).decodeAll();
+  auto top = listOf(decoded).front().as<TypedGroup>();
   EXPECT_EQ(top->typeName(), "TypedValue");
   EXPECT_EQ(top->encodings, std::vector<std::string>{"@"});
 }
