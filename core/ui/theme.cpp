@@ -24,6 +24,7 @@ ColorScheme ColorScheme::darkNeutral() {
   c.input = QColor(0x2E, 0x2E, 0x2E);
   c.ring = QColor(0xD4, 0xD4, 0xD4);
   c.shadow = QColor(0, 0, 0, 110);
+  c.avatarInitials = QColor(0xCA, 0xCA, 0xCA);
   return c;
 }
 

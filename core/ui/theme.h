@@ -18,6 +18,8 @@ struct ColorScheme {
   QColor destructive, destructiveForeground;
   QColor border, input, ring;
   QColor shadow;
+  // The initials of avatars without an image.
+  QColor avatarInitials;
 
   static ColorScheme darkNeutral();
 };
