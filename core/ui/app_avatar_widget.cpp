@@ -22,9 +22,8 @@ QRectF centred(const QRectF& outer, qreal extent) {
 AvatarChildPainter personalAvatarChild(const QString& name) {
   const QString initials = avatarInitials(name);
   if (!initials.isEmpty())
-    return [initials](QPainter& p, const QRectF& circle) {
-      paintAvatarInitials(p, circle, initials);
-    };
+    return
+        [initials](QPainter& p, const QRectF& circle) { paintAvatarInitials(p, circle, initials); };
   return [](QPainter& p, const QRectF& circle) {
     paintPersonalDefaultIcon(p, centred(circle, circle.width() / kPersonalIconDivisor));
   };
@@ -51,7 +50,8 @@ void AvatarPicture::paint(QPainter& painter, const QRectF& circle) const {
   painter.drawEllipse(circle);
   if (!_image.isNull()) {
     // Cover: scale to fill the circle, crop what sticks out.
-    const QSizeF scaled = QSizeF(_image.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
+    const QSizeF scaled =
+        QSizeF(_image.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
     const QRectF target(circle.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
     QPainterPath clip;
     clip.addEllipse(circle);
@@ -76,8 +76,8 @@ void CommonAvatarWidget::paintEvent(QPaintEvent*) {
   _picture.paint(painter, QRectF(0, 0, _size, _size));
 }
 
-AppAvatarWidget::AppAvatarWidget(const std::optional<QString>& image, const QString& name,
-                                 int size, bool isGroup, QWidget* parent)
+AppAvatarWidget::AppAvatarWidget(const std::optional<QString>& image, const QString& name, int size,
+                                 bool isGroup, QWidget* parent)
     : CommonAvatarWidget(image, size, isGroup ? groupAvatarChild() : personalAvatarChild(name),
                          std::nullopt, parent),
       _isGroup(isGroup),

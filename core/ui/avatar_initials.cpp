@@ -14,8 +14,7 @@ constexpr qreal kInnerInset = 8;
 
 QString upperFirstLetters(const QList<uint>& letters, qsizetype count) {
   QString out;
-  for (qsizetype i = 0; i < qMin(count, letters.size()); ++i)
-  {
+  for (qsizetype i = 0; i < qMin(count, letters.size()); ++i) {
     const char32_t letter = letters[i];
     out += QString::fromUcs4(&letter, 1).toUpper();
   }
@@ -34,8 +33,8 @@ QString avatarInitials(const QString& name) {
   // Any white space separates parts (not only the plain space), so a tab never ends up as an
   // initial.
   QList<QList<uint>> parts;
-  for (const QString& part : cleaned.split(QRegularExpression(QStringLiteral("\\s")),
-                                           Qt::SkipEmptyParts))
+  for (const QString& part :
+       cleaned.split(QRegularExpression(QStringLiteral("\\s")), Qt::SkipEmptyParts))
     parts.push_back(part.toUcs4());
   if (parts.isEmpty()) return {};
   if (parts.size() == 1) return upperFirstLetters(parts[0], 2);

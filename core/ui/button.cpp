@@ -47,8 +47,7 @@ QSize Button::sizeHint() const {
   int width = metrics.horizontalAdvance(text());
   if (!icon().isNull()) width += iconSize().width() + (text().isEmpty() ? 0 : theme.spacingPx(2));
   const int padding =
-      _variant == ButtonVariant::link ? 0
-                                      : theme.spacingPx(_size == ButtonSize::compact ? 3 : 4);
+      _variant == ButtonVariant::link ? 0 : theme.spacingPx(_size == ButtonSize::compact ? 3 : 4);
   return QSize(width + 2 * padding, controlHeight());
 }
 
@@ -63,7 +62,9 @@ QColor Button::fillColor() const {
              : _hovered ? blend(c.secondary, c.foreground, 0.07)
                         : c.secondary;
     case ButtonVariant::ghost:
-      return pressed ? blend(c.accent, c.foreground, 0.08) : _hovered ? c.accent : QColor(0, 0, 0, 0);
+      return pressed    ? blend(c.accent, c.foreground, 0.08)
+             : _hovered ? c.accent
+                        : QColor(0, 0, 0, 0);
     case ButtonVariant::link:
       return QColor(0, 0, 0, 0);
     case ButtonVariant::destructive:
@@ -75,11 +76,16 @@ QColor Button::fillColor() const {
 QColor Button::textColor() const {
   const ColorScheme& c = appTheme().colors;
   switch (_variant) {
-    case ButtonVariant::primary: return c.primaryForeground;
-    case ButtonVariant::secondary: return c.secondaryForeground;
-    case ButtonVariant::ghost: return c.accentForeground;
-    case ButtonVariant::link: return isDown() ? c.mutedForeground : c.primary;
-    case ButtonVariant::destructive: return c.destructiveForeground;
+    case ButtonVariant::primary:
+      return c.primaryForeground;
+    case ButtonVariant::secondary:
+      return c.secondaryForeground;
+    case ButtonVariant::ghost:
+      return c.accentForeground;
+    case ButtonVariant::link:
+      return isDown() ? c.mutedForeground : c.primary;
+    case ButtonVariant::destructive:
+      return c.destructiveForeground;
   }
   return c.foreground;
 }
@@ -123,8 +129,7 @@ void Button::paintEvent(QPaintEvent*) {
   f.setUnderline(_variant == ButtonVariant::link && _hovered);
   painter.setFont(f);
   painter.setPen(textColor());
-  painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   text());
+  painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 void Button::enterEvent(QEnterEvent* event) {

@@ -10,8 +10,7 @@ namespace {
 constexpr int kPressOffsetX = 8;
 }
 
-ContextMenu::ContextMenu(QWidget* child, std::vector<MenuItem> items, bool enabled,
-                         QWidget* parent)
+ContextMenu::ContextMenu(QWidget* child, std::vector<MenuItem> items, bool enabled, QWidget* parent)
     : QWidget(parent),
       _items(std::make_shared<const std::vector<MenuItem>>(std::move(items))),
       _enabled(enabled) {
@@ -32,7 +31,9 @@ void ContextMenu::setItems(std::vector<MenuItem> items) {
   QTimer::singleShot(0, this, [this, next] { _items.set(next); });
 }
 
-QPoint ContextMenu::menuPosition(QPoint position) { return position + QPoint(kPressOffsetX, 0); }
+QPoint ContextMenu::menuPosition(QPoint position) {
+  return position + QPoint(kPressOffsetX, 0);
+}
 
 void ContextMenu::contextMenuEvent(QContextMenuEvent* event) {
   // Only a secondary press opens the menu; the keyboard's menu key does not.

@@ -29,7 +29,9 @@ bool looksAlike(const std::vector<MenuItem>& a, const std::vector<MenuItem>& b) 
                     [](const MenuItem& x, const MenuItem& y) { return x.looksLike(y); });
 }
 
-int MenuPanel::shadowMargin() { return appTheme().spacingPx(3); }
+int MenuPanel::shadowMargin() {
+  return appTheme().spacingPx(3);
+}
 
 MenuPanel::MenuPanel(std::vector<MenuItem> items, QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
@@ -59,7 +61,8 @@ void MenuPanel::relayout() {
     if (item.separator) continue;
     int w = theme.spacingPx(2) * 2 + metrics.horizontalAdvance(item.label);
     if (anyIcon) w += kIconExtent + theme.spacingPx(2);
-    if (!item.shortcut.isEmpty()) w += theme.spacingPx(8) + metrics.horizontalAdvance(item.shortcut);
+    if (!item.shortcut.isEmpty())
+      w += theme.spacingPx(8) + metrics.horizontalAdvance(item.shortcut);
     if (!item.children.empty()) w += theme.spacingPx(6);
     contentWidth = std::max(contentWidth, w);
   }
@@ -73,7 +76,9 @@ void MenuPanel::relayout() {
   setFixedSize(contentWidth + 2 * (margin + padding), y + padding + margin);
 }
 
-QRect MenuPanel::itemRect(int index) const { return _rects.at(index); }
+QRect MenuPanel::itemRect(int index) const {
+  return _rects.at(index);
+}
 
 QRect MenuPanel::surfaceRect() const {
   const int m = shadowMargin();
@@ -166,14 +171,19 @@ int MenuPanel::step(int from, int direction) const {
 
 void MenuPanel::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
-    case Qt::Key_Down: setHighlighted(step(_highlighted, 1)); return;
-    case Qt::Key_Up: setHighlighted(step(_highlighted, -1)); return;
+    case Qt::Key_Down:
+      setHighlighted(step(_highlighted, 1));
+      return;
+    case Qt::Key_Up:
+      setHighlighted(step(_highlighted, -1));
+      return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Right:
       if (_highlighted >= 0) Q_EMIT itemActivated(_highlighted);
       return;
-    default: event->ignore();
+    default:
+      event->ignore();
   }
 }
 

@@ -31,7 +31,8 @@ void OverlayEntry::place(QWidget* panel, QPoint topLeft) {
 }
 
 bool OverlayEntry::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  if (watched == parentWidget() && event->type() == QEvent::Resize)
+    setGeometry(parentWidget()->rect());
   return false;
 }
 
@@ -49,6 +50,8 @@ void OverlayEntry::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-QPoint toWindow(const QWidget* from, QPoint point) { return from->mapTo(from->window(), point); }
+QPoint toWindow(const QWidget* from, QPoint point) {
+  return from->mapTo(from->window(), point);
+}
 
 }  // namespace lumra::core::ui

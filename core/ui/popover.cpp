@@ -9,7 +9,9 @@
 
 namespace lumra::core::ui {
 
-int PopoverPanel::shadowMargin() { return appTheme().spacingPx(3); }
+int PopoverPanel::shadowMargin() {
+  return appTheme().spacingPx(3);
+}
 
 PopoverPanel::PopoverPanel(QWidget* content, QWidget* parent) : QWidget(parent) {
   const Theme& theme = appTheme();
@@ -29,8 +31,7 @@ void PopoverPanel::paintEvent(QPaintEvent*) {
   const Theme& theme = appTheme();
   QPainter painter(this);
   paintShadow(painter, surfaceRect(), theme.radiusLg(), theme.colors.shadow, shadowMargin());
-  paintSurface(painter, surfaceRect(), theme.radiusLg(), theme.colors.popover,
-               theme.colors.border);
+  paintSurface(painter, surfaceRect(), theme.radiusLg(), theme.colors.popover, theme.colors.border);
 }
 
 void PopoverPanel::mousePressEvent(QMouseEvent* event) {
@@ -57,8 +58,8 @@ Popover::Popover(QWidget* anchor, QWidget* content, PopoverPlacement placement)
   if (placement.matchAnchorWidth) _panel->setFixedWidth(anchor->width() + 2 * m);
   _panel->adjustSize();
   const QRect anchorRect(toWindow(anchor, QPoint(0, 0)), anchor->size());
-  const QPoint surface = surfacePosition(anchorRect, _panel->size() - QSize(2 * m, 2 * m),
-                                         size(), placement);
+  const QPoint surface =
+      surfacePosition(anchorRect, _panel->size() - QSize(2 * m, 2 * m), size(), placement);
   place(_panel, surface - QPoint(m, m));
   _panel->show();
 }

@@ -50,9 +50,9 @@ void Switch::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (!isEnabled()) painter.setOpacity(0.5);
   const qreal t = _thumb.state() == QAbstractAnimation::Running ? _thumb.currentValue().toReal()
-                                                                  : (isChecked() ? 1.0 : 0.0);
-  const QRectF track = QRectF(QPointF(0, 0), QSizeF(sizeHint())).translated(
-      0, (height() - sizeHint().height()) / 2.0);
+                                                                : (isChecked() ? 1.0 : 0.0);
+  const QRectF track = QRectF(QPointF(0, 0), QSizeF(sizeHint()))
+                           .translated(0, (height() - sizeHint().height()) / 2.0);
   painter.setPen(Qt::NoPen);
   painter.setBrush(blend(c.input, c.primary, t));
   painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
@@ -84,7 +84,9 @@ SwitchRow::SwitchRow(const QString& title, const QString& description, bool chec
   row->addWidget(_switch, 0, Qt::AlignVCenter);
 }
 
-bool SwitchRow::isChecked() const { return _switch->isChecked(); }
+bool SwitchRow::isChecked() const {
+  return _switch->isChecked();
+}
 
 void SwitchRow::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&

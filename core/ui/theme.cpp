@@ -30,13 +30,20 @@ ColorScheme ColorScheme::darkNeutral() {
 
 qreal Typography::pixelSize(TextSize size) {
   switch (size) {
-    case TextSize::xs: return 12;
-    case TextSize::sm: return 14;
-    case TextSize::base: return 16;
-    case TextSize::lg: return 18;
-    case TextSize::xl: return 20;
-    case TextSize::x2l: return 24;
-    case TextSize::x3l: return 30;
+    case TextSize::xs:
+      return 12;
+    case TextSize::sm:
+      return 14;
+    case TextSize::base:
+      return 16;
+    case TextSize::lg:
+      return 18;
+    case TextSize::xl:
+      return 20;
+    case TextSize::x2l:
+      return 24;
+    case TextSize::x3l:
+      return 30;
   }
   return 14;
 }
@@ -50,7 +57,9 @@ static QFont makeFont(const QStringList& families, TextSize size, int weight) {
   return font;
 }
 
-QFont Typography::font(TextSize size, int weight) const { return makeFont(sans, size, weight); }
+QFont Typography::font(TextSize size, int weight) const {
+  return makeFont(sans, size, weight);
+}
 QFont Typography::monoFont(TextSize size, int weight) const {
   return makeFont(mono, size, weight);
 }

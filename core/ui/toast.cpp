@@ -56,8 +56,8 @@ class ToastLayer : public QObject {
       int offset = edge;
       for (const QPointer<Toast>& toast : _toasts) {
         if (toast->placement() != placement) continue;
-        toast->setFixedWidth(qMin(kMaxWidth + 2 * Toast::shadowMargin(),
-                                  _window->width() - 2 * edge));
+        toast->setFixedWidth(
+            qMin(kMaxWidth + 2 * Toast::shadowMargin(), _window->width() - 2 * edge));
         toast->adjustSize();
         toast->move(toastPosition(placement, _window->size(), toast->size(), offset));
         toast->raise();
@@ -79,12 +79,14 @@ QPoint toastPosition(ToastPlacement placement, QSize window, QSize toast, int of
     x = (window.width() - toast.width()) / 2;
   else if (placement == ToastPlacement::topRight || placement == ToastPlacement::bottomRight)
     x = window.width() - edge - toast.width();
-  const int y = isTop(placement) ? offsetFromEdge
-                                 : window.height() - offsetFromEdge - toast.height();
+  const int y =
+      isTop(placement) ? offsetFromEdge : window.height() - offsetFromEdge - toast.height();
   return QPoint(x, y);
 }
 
-int Toast::shadowMargin() { return appTheme().spacingPx(3); }
+int Toast::shadowMargin() {
+  return appTheme().spacingPx(3);
+}
 
 Toast::Toast(QWidget* content, ToastOptions options, QWidget* parent)
     : QWidget(parent), _options(options) {
@@ -130,8 +132,7 @@ void Toast::paintEvent(QPaintEvent*) {
   const Theme& theme = appTheme();
   QPainter painter(this);
   paintShadow(painter, surfaceRect(), theme.radiusLg(), theme.colors.shadow, shadowMargin());
-  paintSurface(painter, surfaceRect(), theme.radiusLg(), theme.colors.popover,
-               theme.colors.border);
+  paintSurface(painter, surfaceRect(), theme.radiusLg(), theme.colors.popover, theme.colors.border);
 }
 
 QWidget* toastMessage(const QString& title, const QString& text) {

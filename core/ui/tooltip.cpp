@@ -80,11 +80,16 @@ void Tooltip::hideNow() {
 
 bool Tooltip::eventFilter(QObject*, QEvent* event) {
   switch (event->type()) {
-    case QEvent::Enter: _wait.start(); break;
+    case QEvent::Enter:
+      _wait.start();
+      break;
     case QEvent::Leave:
     case QEvent::MouseButtonPress:
-    case QEvent::Hide: hideNow(); break;
-    default: break;
+    case QEvent::Hide:
+      hideNow();
+      break;
+    default:
+      break;
   }
   return false;
 }
