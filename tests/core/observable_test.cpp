@@ -44,7 +44,9 @@ TEST(ValueNotifier, ListenerMayCancelItselfAndOthersWhileNotified) {
 TEST(ValueNotifier, DestroyedSubscriptionIsNeverCalled) {
   ValueNotifier<int> value(0);
   int calls = 0;
-  { auto sub = value.listen([&](const int&) { ++calls; }); }
+  {
+    auto sub = value.listen([&](const int&) { ++calls; });
+  }
   value.set(1);
   EXPECT_EQ(calls, 0);
 }
