@@ -42,7 +42,7 @@ QPoint Popover::surfacePosition(QRect anchor, QSize size, QSize window,
                                 const PopoverPlacement& placement) {
   int x = anchor.left();
   if (placement.align == PopoverPlacement::Align::center)
-    x = anchor.center().x() - size.width() / 2;
+    x = anchor.left() + (anchor.width() - size.width()) / 2;
   else if (placement.align == PopoverPlacement::Align::end)
     x = anchor.right() + 1 - size.width();
   x += placement.offset.x();

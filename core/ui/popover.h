@@ -24,7 +24,7 @@ struct PopoverPlacement {
   // Which edges of anchor and popover line up horizontally.
   Align align = Align::start;
   // Added to the position under the anchor (or mirrored above it when there is no room below).
-  QPoint offset;
+  QPoint offset{};
   // The popover takes the anchor's width.
   bool matchAnchorWidth = false;
 };

@@ -22,6 +22,7 @@ bool isTop(ToastPlacement p) {
 
 // Keeps the toasts of one window in their places as they come, go and the window resizes.
 class ToastLayer : public QObject {
+  Q_OBJECT
  public:
   static ToastLayer* of(QWidget* window) {
     if (auto* layer = window->findChild<ToastLayer*>(QString(), Qt::FindDirectChildrenOnly))
@@ -154,3 +155,5 @@ QWidget* toastMessage(const QString& title, const QString& text) {
 }
 
 }  // namespace lumra::core::ui
+
+#include "toast.moc"

@@ -55,7 +55,7 @@ void Tooltip::setText(const QString& text) {
 }
 
 QPoint Tooltip::bubblePosition(QRect target, QSize size, QSize window) {
-  int x = target.center().x() + 1 - size.width() / 2;
+  int x = target.left() + (target.width() - size.width()) / 2;
   int y = target.top() - kGap - size.height();
   if (y < kWindowMargin) y = target.bottom() + 1 + kGap;
   x = qBound(kWindowMargin, x, qMax(kWindowMargin, window.width() - size.width() - kWindowMargin));
