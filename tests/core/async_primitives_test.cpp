@@ -55,8 +55,9 @@ QCoro::Task<> failing() {
 
 TEST(FireAndForget, FailureReachesTheUncaughtHandler) {
   std::string seen;
-  setUncaughtErrorHandler(
-      [&](const std::string& context, std::exception_ptr e) { seen = context + ": " + describeError(e); });
+  setUncaughtErrorHandler([&](const std::string& context, std::exception_ptr e) {
+    seen = context + ": " + describeError(e);
+  });
   fireAndForget(failing(), "test step");
   waitUntil([&] { return !seen.empty(); });
   EXPECT_EQ(seen, "test step: boom");

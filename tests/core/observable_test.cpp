@@ -44,9 +44,27 @@ TEST(ValueNotifier, ListenerMayCancelItselfAndOthersWhileNotified) {
 TEST(ValueNotifier, DestroyedSubscriptionIsNeverCalled) {
   ValueNotifier<int> value(0);
   int calls = 0;
-  { auto sub = value.listen([&](const int&) { ++calls; }); }
+  {
+    auto sub = value.listen([&](const int&) { ++calls; });
+  }
   value.set(1);
   EXPECT_EQ(calls, 0);
+}
+
+TEST(ValueNotifier, ListenerMaySubscribeManyOthersWhileNotified) {
+  ValueNotifier<int> value(0);
+  std::vector<Subscription> added;
+  int addedCalls = 0;
+  auto sub = value.listen([&](const int&) {
+    for (int i = 0; i < 64; ++i) added.push_back(value.listen([&](const int&) { ++addedCalls; }));
+  });
+  auto after = value.listen([&](const int&) {});
+  value.set(1);
+  EXPECT_EQ(addedCalls, 0);
+  added.clear();
+  value.set(2);
+  EXPECT_EQ(addedCalls, 0);
+  EXPECT_EQ(added.size(), 64u);
 }
 
 TEST(ChangeNotifier, NotifiesUntilDisposed) {
