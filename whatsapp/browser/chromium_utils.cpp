@@ -40,9 +40,13 @@ ChromiumUtils::ChromiumUtils(QString cacheFolder, ChromiumDownloadSettings setti
       _processes(processes),
       _network(network) {}
 
-QString ChromiumUtils::appPath() const { return QDir(_cacheFolder).filePath(kAppName); }
+QString ChromiumUtils::appPath() const {
+  return QDir(_cacheFolder).filePath(kAppName);
+}
 
-QString ChromiumUtils::executablePath() const { return QDir(_cacheFolder).filePath(kExecutable); }
+QString ChromiumUtils::executablePath() const {
+  return QDir(_cacheFolder).filePath(kExecutable);
+}
 
 std::optional<QString> ChromiumUtils::getDownloadedChromeAppPath() const {
   if (QFileInfo(executablePath()).isFile()) return executablePath();
@@ -50,7 +54,7 @@ std::optional<QString> ChromiumUtils::getDownloadedChromeAppPath() const {
 }
 
 QCoro::Task<platform::ProcessResult> ChromiumUtils::runTool(QString program,
-                                                           QStringList arguments) {
+                                                            QStringList arguments) {
   try {
     auto result = co_await _processes.run(program, arguments);
     result.standardError = result.standardError.trimmed();
@@ -76,13 +80,15 @@ QCoro::AsyncGenerator<ChromeDownloadStatus> ChromiumUtils::downloadChromium() {
   const auto url = imageUrl(_settings.downloadHost, imageName);
   QDir().mkpath(_cacheFolder);
   qCInfo(lcBrowserProvisioning) << "downloading" << url.toString();
+  // Yielded values stay named: g++ 12 may end a temporary before the listener has read it.
+  ChromeDownloadStatus next;
 
   bool downloaded = false;
   auto download = downloadToFile(_network, url, imagePath);
   QCORO_FOREACH(const ChromeDownloadStatus& status, download) {
     downloaded = !std::holds_alternative<ChromeDownloadStatusError>(status);
-    ChromeDownloadStatus forwarded = status;
-    co_yield forwarded;
+    next = status;
+    co_yield next;
   }
   if (!downloaded) co_return;
 
@@ -93,17 +99,20 @@ QCoro::AsyncGenerator<ChromeDownloadStatus> ChromiumUtils::downloadChromium() {
   if (actual.isEmpty() || actual != expected) {
     QFile::remove(imagePath);
     qCWarning(lcBrowserProvisioning) << "digest mismatch for" << imageName;
-    co_yield ChromeDownloadStatusError{"The downloaded Chromium failed its SHA-256 check"};
+    next = ChromeDownloadStatusError{"The downloaded Chromium failed its SHA-256 check"};
+    co_yield next;
     co_return;
   }
 
-  co_yield ChromeDownloadStatusMounting{};
+  next = ChromeDownloadStatusMounting{};
+  co_yield next;
   const auto mountPoint = _settings.mountPoint;
   const QStringList attach{"attach", imagePath, "-nobrowse", "-mountpoint", mountPoint};
   const QStringList detach{"detach", mountPoint, "-force"};
   const auto mounted = co_await runTool("hdiutil", attach);
   if (mounted.exitCode != 0) {
-    co_yield ChromeDownloadStatusError{"Failed to mount DMG: " + mounted.standardError};
+    next = ChromeDownloadStatusError{"Failed to mount DMG: " + mounted.standardError};
+    co_yield next;
     co_return;
   }
 
@@ -114,18 +123,21 @@ QCoro::AsyncGenerator<ChromeDownloadStatus> ChromiumUtils::downloadChromium() {
     // A half-copied app must not pass for an installed one.
     QDir(appPath()).removeRecursively();
     co_await runTool("hdiutil", detach);
-    co_yield ChromeDownloadStatusError{"Failed to copy Chromium.app: " + copied.standardError};
+    next = ChromeDownloadStatusError{"Failed to copy Chromium.app: " + copied.standardError};
+    co_yield next;
     co_return;
   }
 
   const auto unmounted = co_await runTool("hdiutil", detach);
   if (unmounted.exitCode != 0) {
-    co_yield ChromeDownloadStatusError{"Failed to unmount DMG: " + unmounted.standardError};
+    next = ChromeDownloadStatusError{"Failed to unmount DMG: " + unmounted.standardError};
+    co_yield next;
     co_return;
   }
   QFile::remove(imagePath);
   qCInfo(lcBrowserProvisioning) << "installed" << executablePath();
-  co_yield ChromeDownloadStatusDone{executablePath()};
+  next = ChromeDownloadStatusDone{executablePath()};
+  co_yield next;
 }
 
 }  // namespace lumra::whatsapp

@@ -26,27 +26,32 @@ struct AbortLater {
 
 }  // namespace
 
-QCoro::AsyncGenerator<ChromeDownloadStatus> downloadToFile(QNetworkAccessManager& network,
-                                                           QUrl url, QString path) {
+QCoro::AsyncGenerator<ChromeDownloadStatus> downloadToFile(QNetworkAccessManager& network, QUrl url,
+                                                           QString path) {
   QNetworkRequest request(url);
   request.setTransferTimeout(static_cast<int>(kStallTimeout.count()));
   std::unique_ptr<QNetworkReply, AbortLater> reply(network.get(request));
+  // Yielded values stay named: g++ 12 may end a temporary before the listener has read it.
+  ChromeDownloadStatus next;
   ReplyActivity activity(reply.get());
 
   if (!reply->isFinished() && reply->bytesAvailable() == 0) co_await activity.next();
   const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {
-    co_yield ChromeDownloadStatusError{reply->errorString()};
+    next = ChromeDownloadStatusError{reply->errorString()};
+    co_yield next;
     co_return;
   }
   if (status.toInt() != 200) {
-    co_yield ChromeDownloadStatusError{"Failed to download Chromium: " + status.toString()};
+    next = ChromeDownloadStatusError{"Failed to download Chromium: " + status.toString()};
+    co_yield next;
     co_return;
   }
 
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    co_yield ChromeDownloadStatusError{file.errorString()};
+    next = ChromeDownloadStatusError{file.errorString()};
+    co_yield next;
     co_return;
   }
   const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
@@ -55,12 +60,14 @@ QCoro::AsyncGenerator<ChromeDownloadStatus> downloadToFile(QNetworkAccessManager
     const auto chunk = reply->readAll();
     if (!chunk.isEmpty()) {
       if (file.write(chunk) != chunk.size()) {
-        co_yield ChromeDownloadStatusError{file.errorString()};
+        next = ChromeDownloadStatusError{file.errorString()};
+        co_yield next;
         co_return;
       }
       received += chunk.size();
       if (total >= 1) {
-        co_yield ChromeDownloadStatusDownloading{static_cast<double>(received) / total};
+        next = ChromeDownloadStatusDownloading{static_cast<double>(received) / total};
+        co_yield next;
       }
     }
     // Whatever arrived while the status was with the listener is read before waiting again.
@@ -69,15 +76,18 @@ QCoro::AsyncGenerator<ChromeDownloadStatus> downloadToFile(QNetworkAccessManager
     co_await activity.next();
   }
   if (reply->error() != QNetworkReply::NoError) {
-    co_yield ChromeDownloadStatusError{reply->errorString()};
+    next = ChromeDownloadStatusError{reply->errorString()};
+    co_yield next;
     co_return;
   }
   if (!file.flush()) {
-    co_yield ChromeDownloadStatusError{file.errorString()};
+    next = ChromeDownloadStatusError{file.errorString()};
+    co_yield next;
     co_return;
   }
   file.close();
-  co_yield ChromeDownloadStatusDownloading{1.0};
+  next = ChromeDownloadStatusDownloading{1.0};
+  co_yield next;
 }
 
 }  // namespace lumra::whatsapp

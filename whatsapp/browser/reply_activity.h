@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QNetworkReply>
 #include <QObject>
@@ -12,12 +11,9 @@ class ReplyActivity : public QObject {
   Q_OBJECT
 
  public:
-  explicit ReplyActivity(QNetworkReply* reply) {
-    connect(reply, &QNetworkReply::readyRead, this, &ReplyActivity::happened);
-    connect(reply, &QNetworkReply::finished, this, &ReplyActivity::happened);
-  }
+  explicit ReplyActivity(QNetworkReply* reply);
 
-  QCoro::Task<> next() { co_await qCoro(this, &ReplyActivity::happened); }
+  QCoro::Task<> next();
 
  Q_SIGNALS:
   void happened();
