@@ -26,7 +26,8 @@ QCoro::Task<ProcessResult> DiskImageToolStandIn::run(QString program, QStringLis
   if (program != QLatin1String("hdiutil")) co_return co_await _next.run(program, arguments);
   const auto verb = arguments.value(0);
   if (verb == QLatin1String("attach")) {
-    co_return co_await attach(arguments.value(1), optionValue(arguments, QStringLiteral("-mountpoint")));
+    co_return co_await attach(arguments.value(1),
+                              optionValue(arguments, QStringLiteral("-mountpoint")));
   }
   if (verb == QLatin1String("detach")) co_return detach(arguments.value(1));
   co_return failure(QStringLiteral("hdiutil: unknown verb \"%1\"").arg(verb));

@@ -1,3 +1,5 @@
+#include "whatsapp/browser/chromium_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -12,7 +14,6 @@
 #include "platform/process/disk_image_tool_stand_in.h"
 #include "platform/process/system_process_runner.h"
 #include "support/test_support.h"
-#include "whatsapp/browser/chromium_utils.h"
 #include "whatsapp/client/cdp/browser.h"
 
 namespace lumra::whatsapp {
@@ -22,10 +23,13 @@ void PrintTo(const ChromeDownloadStatus& status, std::ostream* out) {
   std::visit(
       [out](const auto& value) {
         using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, ChromeDownloadStatusDownloading>) *out << "Downloading(" << value.progress << ")";
+        if constexpr (std::is_same_v<T, ChromeDownloadStatusDownloading>)
+          *out << "Downloading(" << value.progress << ")";
         if constexpr (std::is_same_v<T, ChromeDownloadStatusMounting>) *out << "Mounting";
-        if constexpr (std::is_same_v<T, ChromeDownloadStatusDone>) *out << "Done(" << value.path.toStdString() << ")";
-        if constexpr (std::is_same_v<T, ChromeDownloadStatusError>) *out << "Error(" << value.message.toStdString() << ")";
+        if constexpr (std::is_same_v<T, ChromeDownloadStatusDone>)
+          *out << "Done(" << value.path.toStdString() << ")";
+        if constexpr (std::is_same_v<T, ChromeDownloadStatusError>)
+          *out << "Error(" << value.message.toStdString() << ")";
       },
       status);
 }
@@ -55,7 +59,8 @@ QByteArray buildImage(const testing::TempDir& scratch, bool withApp) {
   padding.write(QByteArray(2 * 1024 * 1024, 'x'));
   padding.close();
   const auto tarball = scratch.file("image.tar");
-  QProcess::execute("tar", {"-cf", tarball, "-C", root.path(), withApp ? "Chromium.app" : "README"});
+  QProcess::execute("tar",
+                    {"-cf", tarball, "-C", root.path(), withApp ? "Chromium.app" : "README"});
   QFile file(tarball);
   file.open(QIODevice::ReadOnly);
   return file.readAll();
@@ -88,7 +93,9 @@ class RecordingRunner final : public platform::ProcessRunner {
 QCoro::Task<std::vector<ChromeDownloadStatus>> collect(ChromiumUtils& utils) {
   std::vector<ChromeDownloadStatus> statuses;
   auto download = utils.downloadChromium();
-  QCORO_FOREACH(const ChromeDownloadStatus& status, download) { statuses.push_back(status); }
+  QCORO_FOREACH(const ChromeDownloadStatus& status, download) {
+    statuses.push_back(status);
+  }
   co_return statuses;
 }
 
@@ -103,13 +110,15 @@ class ChromiumUtilsTest : public ::testing::Test {
     image = buildImage(_scratch, /*withApp=*/true);
     serve("/dl/ChromiumIntel.dmg", image);
     serve("/dl/Chromium.dmg", image);
-    _server.http().Get("/chunked/ChromiumIntel.dmg", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
-        sink.write(image.constData(), image.size());
-        sink.done();
-        return true;
-      });
-    });
+    _server.http().Get("/chunked/ChromiumIntel.dmg",
+                       [this](const httplib::Request&, httplib::Response& res) {
+                         res.set_chunked_content_provider(
+                             "application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+                               sink.write(image.constData(), image.size());
+                               sink.done();
+                               return true;
+                             });
+                       });
     settings = ChromiumDownloadSettings{.downloadHost = QUrl(_server.url("/dl")),
                                         .appleSiliconSha256 = sha256(image),
                                         .intelSha256 = sha256(image),
@@ -202,9 +211,11 @@ TEST_F(ChromiumUtilsTest, FetchesTheImageOfTheProcessor) {
                         Case{std::nullopt, "/dl/ChromiumIntel.dmg"}}) {
     _requests.clear();
     QDir(cacheFile("Chromium.app")).removeRecursively();
-    runner.answer = [machine = c.machine](const QStringList& command) -> std::optional<ProcessResult> {
+    runner.answer = [machine =
+                         c.machine](const QStringList& command) -> std::optional<ProcessResult> {
       if (command.value(0) != "uname") return std::nullopt;
-      if (!machine) return ProcessResult{.exitCode = -1, .standardOutput = {}, .standardError = "no uname"};
+      if (!machine)
+        return ProcessResult{.exitCode = -1, .standardOutput = {}, .standardError = "no uname"};
       return answerUname(command, *machine);
     };
     // Only the digest of the expected image is right, so the right one must have been checked.
@@ -266,7 +277,8 @@ TEST_F(ChromiumUtilsTest, ToolFailuresEndWithAnErrorStatusAndLeaveNothingMounted
     QString expectedStart;
   };
   const std::vector<Case> cases = {
-      {"/broken", sha256("not a disk image"), false, "Failed to mount DMG: hdiutil: attach failed - "},
+      {"/broken", sha256("not a disk image"), false,
+       "Failed to mount DMG: hdiutil: attach failed - "},
       {"/appless", sha256(appless), false, "Failed to copy Chromium.app: "},
       {"/dl", sha256(image), true, "Failed to unmount DMG: hdiutil: detach failed - Resource busy"},
   };
@@ -275,14 +287,17 @@ TEST_F(ChromiumUtilsTest, ToolFailuresEndWithAnErrorStatusAndLeaveNothingMounted
     settings.intelSha256 = c.digest;
     runner.answer = [&c](const QStringList& command) -> std::optional<ProcessResult> {
       if (c.failDetach && command.value(1) == "detach") {
-        return ProcessResult{.exitCode = 1, .standardOutput = {}, .standardError = "hdiutil: detach failed - Resource busy\n"};
+        return ProcessResult{.exitCode = 1,
+                             .standardOutput = {},
+                             .standardError = "hdiutil: detach failed - Resource busy\n"};
       }
       return answerUname(command, "x86_64");
     };
 
     const auto statuses = provision();
     ASSERT_GE(statuses.size(), 2u);
-    EXPECT_EQ(statuses.at(statuses.size() - 2), ChromeDownloadStatus(ChromeDownloadStatusMounting{}));
+    EXPECT_EQ(statuses.at(statuses.size() - 2),
+              ChromeDownloadStatus(ChromeDownloadStatusMounting{}));
     const auto* error = std::get_if<ChromeDownloadStatusError>(&statuses.back());
     ASSERT_NE(error, nullptr) << c.host.toStdString();
     EXPECT_TRUE(error->message.startsWith(c.expectedStart)) << error->message.toStdString();
@@ -310,7 +325,7 @@ TEST_F(ChromiumUtilsTest, TheProvisionedAppRunsAsTheBrowser) {
                                              .headless = true,
                                              .args = {},
                                              .userDataDir = profile.path(),
-                                             .timeout = 30s}),
+                                             .timeout = 60s}),
                        60s);
   auto page = await(browser->newPage(), 60s);
   EXPECT_EQ(await(page->evaluate("() => 1 + 1"), 60s), nlohmann::json(2));

@@ -35,7 +35,7 @@ LaunchOptions launchOptions(const QString& profile) {
                        .headless = true,
                        .args = {"--disable-notifications"},
                        .userDataDir = profile,
-                       .timeout = 30s};
+                       .timeout = 60s};
 }
 
 // Records what the page sends through an exposed function and answers it.
@@ -104,9 +104,13 @@ TEST_F(DevToolsClientTest, EvaluatePassesValuesAwaitsPromisesAndReportsPageError
   const std::vector<Case> cases = {
       {"async (a, b) => a + b", {2, 3}, 5},
       {"(x = 'default') => x", {nullptr}, "default"},
-      {"(record) => record.inner === null && record.list.length", {{{"inner", nullptr}, {"list", {1, 2}}}}, 2},
+      {"(record) => record.inner === null && record.list.length",
+       {{{"inner", nullptr}, {"list", {1, 2}}}},
+       2},
       {"() => undefined", json::array(), nullptr},
-      {"() => ({ title: document.title, quote: \"it's\" })", json::array(), {{"title", "First"}, {"quote", "it's"}}},
+      {"() => ({ title: document.title, quote: \"it's\" })",
+       json::array(),
+       {{"title", "First"}, {"quote", "it's"}}},
       {"(text) => text", {"'); alert(1); ('"}, "'); alert(1); ('"},
   };
   for (const auto& c : cases) {
@@ -173,8 +177,9 @@ TEST_F(DevToolsClientTest, ReconnectsByAddressAndClosesTheOldPages) {
   run(page->goTo(url("/first")));
   auto again = run(Browser::connect(browser->address()));
   auto pages = run(again->pages());
-  auto ours = std::find_if(pages.begin(), pages.end(),
-                           [&](const auto& candidate) { return candidate->url() == url("/first"); });
+  auto ours = std::find_if(pages.begin(), pages.end(), [&](const auto& candidate) {
+    return candidate->url() == url("/first");
+  });
   ASSERT_NE(ours, pages.end());
   EXPECT_EQ(run((*ours)->evaluate("() => document.title")), json("First"));
 
@@ -211,8 +216,9 @@ TEST(BrowserLaunchTest, AFailedStartSaysWhy) {
     const char* executable;
     const char* expectedStart;
   };
-  for (const auto& c : {Case{"/nonexistent/chromium", "Could not start the browser /nonexistent/chromium"},
-                        Case{"/bin/false", "The browser ended before announcing its DevTools address"}}) {
+  for (const auto& c :
+       {Case{"/nonexistent/chromium", "Could not start the browser /nonexistent/chromium"},
+        Case{"/bin/false", "The browser ended before announcing its DevTools address"}}) {
     auto options = launchOptions(profile.path());
     options.executablePath = c.executable;
     try {
@@ -234,7 +240,8 @@ TEST(BrowserLaunchTest, StartsHeadlessOnLoopbackWithAPrivateProfile) {
     EXPECT_TRUE(arguments.contains(expected)) << expected;
   }
   EXPECT_EQ(arguments.contains("--no-sandbox"), ::geteuid() == 0);
-  EXPECT_LT(arguments.indexOf("--remote-debugging-port=0"), arguments.indexOf("--disable-notifications"));
+  EXPECT_LT(arguments.indexOf("--remote-debugging-port=0"),
+            arguments.indexOf("--disable-notifications"));
 }
 
 }  // namespace

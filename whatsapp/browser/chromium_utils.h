@@ -15,10 +15,10 @@ namespace lumra::whatsapp {
 
 // Where the browser comes from and how it is checked; build settings.
 struct ChromiumDownloadSettings {
-  QUrl downloadHost;             // the disk images are fetched from here, by name
+  QUrl downloadHost;              // the disk images are fetched from here, by name
   QByteArray appleSiliconSha256;  // hex digest of "Chromium.dmg"
   QByteArray intelSha256;         // hex digest of "ChromiumIntel.dmg"
-  QString mountPoint;            // "/Volumes/Chromium" on the Mac, a private folder elsewhere
+  QString mountPoint;             // "/Volumes/Chromium" on the Mac, a private folder elsewhere
 };
 
 // Fetches, checks and installs the Chromium that the WhatsApp module drives, into the app's

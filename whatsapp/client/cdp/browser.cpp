@@ -34,9 +34,13 @@ Browser::Browser(std::unique_ptr<Connection> connection, std::unique_ptr<Browser
 
 Browser::~Browser() = default;
 
-QString Browser::address() const { return _connection->address().toString(); }
+QString Browser::address() const {
+  return _connection->address().toString();
+}
 
-bool Browser::isConnected() const { return _connection->isConnected(); }
+bool Browser::isConnected() const {
+  return _connection->isConnected();
+}
 
 QCoro::Task<std::vector<std::shared_ptr<Page>>> Browser::pages() {
   auto targets = co_await _connection->send("Target.getTargets");

@@ -23,9 +23,8 @@ class Browser : public QObject {
   // Starts the browser headless and connects to the DevTools address it announces.
   static QCoro::Task<std::unique_ptr<Browser>> launch(LaunchOptions options);
   // Connects to a running browser, e.g. at the address an earlier launch stored.
-  static QCoro::Task<std::unique_ptr<Browser>> connect(QString address,
-                                                       std::chrono::milliseconds timeout =
-                                                           kConnectTimeout);
+  static QCoro::Task<std::unique_ptr<Browser>> connect(
+      QString address, std::chrono::milliseconds timeout = kConnectTimeout);
   ~Browser() override;
 
   // The browser's DevTools WebSocket address, to be stored for a later `connect`.

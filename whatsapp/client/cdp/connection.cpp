@@ -13,7 +13,6 @@ using nlohmann::json;
 QCoro::Task<std::unique_ptr<Connection>> Connection::open(QUrl address,
                                                           std::chrono::milliseconds timeout) {
   auto socket = std::make_unique<QWebSocket>();
-  // Page scripts answer with whole media files; the default frame limits are far above that.
   const bool opened = co_await qCoro(socket.get()).open(address, timeout);
   if (!opened || socket->state() != QAbstractSocket::ConnectedState) {
     const auto reason = socket->error() == QAbstractSocket::UnknownSocketError
@@ -42,7 +41,9 @@ bool Connection::isConnected() const {
   return _socket->state() == QAbstractSocket::ConnectedState;
 }
 
-void Connection::close() { _socket->close(); }
+void Connection::close() {
+  _socket->close();
+}
 
 core::Subscription Connection::onEvent(std::function<void(const ProtocolEvent&)> listener) {
   return _events.listen(std::move(listener));
@@ -74,9 +75,10 @@ QCoro::Task<json> Connection::send(QString method, json params, QString sessionI
   _pending.emplace(id, Pending{reply, method});
   QPointer<Connection> self(this);
   try {
-    co_return co_await Deferred::wait(
-        reply, timeout,
-        QStringLiteral("DevTools call %1 got no answer within %2 ms").arg(method).arg(timeout.count()));
+    co_return co_await Deferred::wait(reply, timeout,
+                                      QStringLiteral("DevTools call %1 got no answer within %2 ms")
+                                          .arg(method)
+                                          .arg(timeout.count()));
   } catch (const TimeoutError&) {
     if (self) self->_pending.erase(id);
     throw;

@@ -131,8 +131,7 @@ QCoro::Task<> Page::waitForNavigation(std::chrono::milliseconds timeout) {
 QCoro::Task<json> Page::evaluate(QString function, json args, std::chrono::milliseconds timeout) {
   // The arguments travel as protocol values, never spliced into script text; so the function is
   // called on the page's global object rather than evaluated as one expression.
-  static int lastGroup = 0;
-  const auto group = "lumra-evaluate-" + std::to_string(++lastGroup);
+  const auto group = "lumra-evaluate-" + std::to_string(++_lastObjectGroup);
   const json globalParams{{"expression", "globalThis"}, {"objectGroup", group}};
   auto global = co_await call("Runtime.evaluate", globalParams, timeout);
   const auto objectId = global.value("result", json::object()).value("objectId", "");
@@ -165,9 +164,8 @@ void Page::releaseObjectGroup(const std::string& group) {
 }
 
 QCoro::Task<json> Page::evaluateExpression(QString expression, std::chrono::milliseconds timeout) {
-  const json params{{"expression", expression.toStdString()},
-                    {"awaitPromise", true},
-                    {"returnByValue", true}};
+  const json params{
+      {"expression", expression.toStdString()}, {"awaitPromise", true}, {"returnByValue", true}};
   auto result = co_await call("Runtime.evaluate", params, timeout);
   co_return valueOf(result);
 }
@@ -235,11 +233,10 @@ void Page::markClosed() {
 void Page::handleEvent(const ProtocolEvent& event) {
   const auto& params = event.params;
   if (event.sessionId.isEmpty()) {
-    const bool ours =
-        (event.method == "Target.detachedFromTarget" &&
-         QString::fromStdString(params.value("sessionId", "")) == _sessionId) ||
-        (event.method == "Target.targetDestroyed" &&
-         QString::fromStdString(params.value("targetId", "")) == _targetId);
+    const bool ours = (event.method == "Target.detachedFromTarget" &&
+                       QString::fromStdString(params.value("sessionId", "")) == _sessionId) ||
+                      (event.method == "Target.targetDestroyed" &&
+                       QString::fromStdString(params.value("targetId", "")) == _targetId);
     if (ours) markClosed();
     return;
   }
@@ -262,7 +259,8 @@ void Page::handleEvent(const ProtocolEvent& event) {
   } else if (event.method == "Runtime.bindingCalled") {
     const auto binding = QString::fromStdString(params.value("name", ""));
     if (_exposed.contains(binding)) {
-      answerExposedCall(binding, params.value("payload", ""), params.value("executionContextId", 0));
+      answerExposedCall(binding, params.value("payload", ""),
+                        params.value("executionContextId", 0));
     }
   } else if (event.method == "Inspector.detached") {
     markClosed();
@@ -287,7 +285,8 @@ QCoro::Task<> Page::answerExposedCall(QString binding, std::string payload, int 
   }
   if (!self || self->_closed) co_return;
   json arguments = json::array();
-  for (const auto& argument : {json(binding.toStdString() + ":settle"), call["id"], json(ok), value}) {
+  for (const auto& argument :
+       {json(binding.toStdString() + ":settle"), call["id"], json(ok), value}) {
     arguments.push_back({{"value", argument}});
   }
   const json settle{{"functionDeclaration", kSettleFunction},

@@ -44,10 +44,9 @@ class Page : public QObject {
   // Calls the JavaScript function `function` with `args` in the page, awaits the promise it may
   // return and answers its value as plain data (undefined answers null). A null argument reaches
   // the page as undefined, so the parameter's default applies. A throw fails with PageError.
-  QCoro::Task<nlohmann::json> evaluate(QString function,
-                                       nlohmann::json args = nlohmann::json::array(),
-                                       std::chrono::milliseconds timeout =
-                                           Connection::kCommandTimeout);
+  QCoro::Task<nlohmann::json> evaluate(
+      QString function, nlohmann::json args = nlohmann::json::array(),
+      std::chrono::milliseconds timeout = Connection::kCommandTimeout);
 
   // Polls the page expression `expression` until it is truthy; TimeoutError after `timeout`.
   QCoro::Task<> waitForFunction(QString expression,
@@ -83,6 +82,7 @@ class Page : public QObject {
   QString _url;
   QString _mainFrameId;
   bool _closed = false;
+  int _lastObjectGroup = 0;
   std::map<QString, ExposedFunction> _exposed;  // by binding name
   std::vector<std::shared_ptr<Deferred>> _loadWaiters;
   core::ListenerList<QString> _frameNavigated;
