@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QStringList>
 
 namespace lumra::core::ui {
@@ -50,6 +51,10 @@ struct Theme {
   // Spacing in steps of 4 logical pixels.
   qreal spacing(qreal steps) const { return 4 * steps * scaling; }
   int spacingPx(qreal steps) const { return qRound(spacing(steps)); }
+  // The scheme as a palette, so Qt's own widgets (text fields, scroll bars) match the kit.
+  QPalette palette() const;
+  // Application style sheet for what the palette cannot reach (thin scroll bars).
+  QString styleSheet() const;
 };
 
 // The application's theme: dark neutral, always dark.
