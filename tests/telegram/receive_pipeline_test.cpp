@@ -108,6 +108,20 @@ TEST_F(ReceivePipelineTest, NewRegistrantUnmapsTheOldOne) {
   EXPECT_TRUE(await(manager.subscribe()));
 }
 
+// A pipeline that is ending must not read what its successor's subscriber is owed.
+TEST_F(ReceivePipelineTest, PipelineStartedRightAfterAnotherEndedMissesNothing) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    testing::FakeTdjson::play("");
+    TdlibReceiveManager manager(testing::fakeTdjsonPath());
+    std::vector<json> received;
+    auto sub = manager.listen([&](const json& object) { received.push_back(object); });
+    ASSERT_TRUE(await(manager.subscribe()));
+    testing::FakeTdjson::play(R"({"emit": [{"@type": "updateOption", "name": "x"}]})");
+    ASSERT_NO_THROW(waitUntil([&] { return !received.empty(); }, 2s));
+  }
+}
+
 TEST_F(ReceivePipelineTest, LibraryThatDoesNotOpenFailsTheConnectionForGood) {
   testing::EngineLogCapture log;
   TdlibReceiveManager manager(QStringLiteral("/nonexistent/libtdjson.so"));

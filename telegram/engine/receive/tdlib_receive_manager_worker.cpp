@@ -190,8 +190,10 @@ void TdlibReceiveManagerWorker::fanOut(nlohmann::json object) {
 void TdlibReceiveManagerWorker::dispose() {
   if (_disposed) return;
   _disposed = true;
-  registry().removePortNameMapping(kRegistrantPortName, _registrantPort.sendPort());
+  // The reader ends before the name is free: a successor can only start reading once this
+  // one has stopped, so nothing meant for the successor's subscribers is read here.
   _reader.reset();
+  registry().removePortNameMapping(kRegistrantPortName, _registrantPort.sendPort());
   _registrantPort.close();
   _objectPort.close();
   _subscribers.clear();
