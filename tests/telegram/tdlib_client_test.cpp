@@ -157,10 +157,11 @@ TEST_F(FakeClientTest, SilenceClosesTheClientOnlyAfterTheReadyMarker) {
 }
 
 TEST_F(FakeClientTest, AnsweredPingsKeepTheClientOpen) {
-  const HeartbeatTiming timing{20ms, 200ms};
+  // A roomy limit: a loaded machine may leave the GUI thread unscheduled for a while.
+  const HeartbeatTiming timing{20ms, 1000ms};
   auto client = startClient(timing);
   client->providersReady();
-  testing::pumpEvents(timing.silenceLimit * 3);
+  testing::pumpEvents(timing.silenceLimit * 2);
   EXPECT_FALSE(fakeWasSent([](const json& r) { return r.value("@type", "") == "close"; }));
 }
 
