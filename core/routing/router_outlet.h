@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPointer>
+#include <QStackedLayout>
+#include <QWidget>
+
+namespace lumra::core::routing {
+
+// Where a top-level page shows its current child route: one page, and above it at most one
+// full-screen dialog.
+class RouterOutlet final : public QWidget {
+ public:
+  explicit RouterOutlet(QWidget* parent = nullptr);
+
+  QWidget* page() const { return _page; }
+  QWidget* dialog() const { return _dialog; }
+  void setPage(QWidget* page);
+  // Replaces the dialog; null closes it.
+  void setDialog(QWidget* dialog);
+
+ private:
+  QStackedLayout* _layout;
+  QPointer<QWidget> _page;
+  QPointer<QWidget> _dialog;
+};
+
+}  // namespace lumra::core::routing
