@@ -12,7 +12,7 @@ void LastMessagePreview::setMessageSpanBuilder(SpanBuilder builder) {
   ++_builderGeneration;
 }
 
-QCoro::Task<RichTextSpan> LastMessagePreview::getMessageSpan(ChatsTextStyles styles) {
+QCoro::Task<RichTextSpan> LastMessagePreview::getMessageSpan(ui::ChatsTextStyles styles) {
   if (_cachedSpan) co_return RichTextSpan(*_cachedSpan);
   if (!_spanBuilder) throw StateError("The preview has no span builder");
   const auto self = shared_from_this();

@@ -32,7 +32,7 @@ class LastMessagePreview : public std::enable_shared_from_this<LastMessagePrevie
 
   // The kept span, else the builder's result, which is kept unless the builder was replaced
   // meanwhile. StateError without a builder.
-  QCoro::Task<RichTextSpan> getMessageSpan(ChatsTextStyles styles);
+  QCoro::Task<RichTextSpan> getMessageSpan(ui::ChatsTextStyles styles);
 
   friend bool operator==(const LastMessagePreview& a, const LastMessagePreview& b);
   friend size_t qHash(const LastMessagePreview& preview, size_t seed) noexcept;

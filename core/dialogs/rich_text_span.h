@@ -17,6 +17,6 @@ struct RichTextSpan {
 
 // Builds a rich preview with the styles of the row that shows it. The builder must copy what
 // it needs from the styles before it first suspends (it gets them by value, so it may).
-using SpanBuilder = std::function<QCoro::Task<RichTextSpan>(ChatsTextStyles styles)>;
+using SpanBuilder = std::function<QCoro::Task<RichTextSpan>(ui::ChatsTextStyles styles)>;
 
 }  // namespace lumra::core

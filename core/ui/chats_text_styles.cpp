@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace lumra::core {
+namespace lumra::core::ui {
 namespace {
 
 constexpr int kTileTitleSize = 14;
@@ -10,11 +10,10 @@ constexpr int kTileMessageSize = 12;
 constexpr int kMessageSize = 13;
 constexpr double kTileTitleOpacity = 0.95;
 
-ChatTextStyle style(const ChatsTextStylesTheme& theme, QColor color, int pixelSize,
+ChatTextStyle style(const Theme& theme, QColor color, int pixelSize,
                     QFont::Weight weight = QFont::Normal) {
-  QFont font = theme.font;
+  QFont font = theme.typography.font(TextSize::sm, weight);
   font.setPixelSize(pixelSize);
-  font.setWeight(weight);
   return {font, std::move(color)};
 }
 
@@ -25,25 +24,25 @@ QColor withOpacity(QColor color, double opacity) {
 
 }  // namespace
 
-DialogTileTextStyles::DialogTileTextStyles(const ChatsTextStylesTheme& theme)
-    : title(style(theme, withOpacity(theme.primary, kTileTitleOpacity), kTileTitleSize,
+DialogTileTextStyles::DialogTileTextStyles(const Theme& theme)
+    : title(style(theme, withOpacity(theme.colors.primary, kTileTitleOpacity), kTileTitleSize,
                   QFont::Medium)),
-      messageAuthorColor(theme.primary),
+      messageAuthorColor(theme.colors.primary),
       messageAuthor(style(theme, messageAuthorColor, kTileMessageSize)),
-      messageColor(theme.mutedForeground),
+      messageColor(theme.colors.mutedForeground),
       message(style(theme, messageColor, kTileMessageSize)) {}
 
-MessageTextStyles::MessageTextStyles(const ChatsTextStylesTheme& theme)
-    : messageAuthorColor(theme.mutedForeground),
+MessageTextStyles::MessageTextStyles(const Theme& theme)
+    : messageAuthorColor(theme.colors.mutedForeground),
       messageAuthor(style(theme, messageAuthorColor, kMessageSize, QFont::Medium)),
-      messageColor(theme.primary),
+      messageColor(theme.colors.primary),
       message(style(theme, messageColor, kMessageSize)),
-      messageLinkColor(theme.chart1),
+      messageLinkColor(theme.colors.chart1),
       messageLink(style(theme, messageLinkColor, kMessageSize)) {
   messageLink.font.setUnderline(false);
 }
 
-ChatsTextStyles::ChatsTextStyles(ChatsTextStylesTheme theme)
+ChatsTextStyles::ChatsTextStyles(Theme theme)
     : _state(std::make_shared<State>(State{std::move(theme), nullptr, nullptr})) {}
 
 const DialogTileTextStyles& ChatsTextStyles::dialogTile() const {
@@ -57,4 +56,4 @@ const MessageTextStyles& ChatsTextStyles::message() const {
   return *_state->message;
 }
 
-}  // namespace lumra::core
+}  // namespace lumra::core::ui

@@ -4,15 +4,9 @@
 #include <QFont>
 #include <memory>
 
-namespace lumra::core {
+#include "core/ui/theme.h"
 
-// What the chat text styles take from the UI kit's theme.
-struct ChatsTextStylesTheme {
-  QColor primary;
-  QColor mutedForeground;
-  QColor chart1;
-  QFont font;
-};
+namespace lumra::core::ui {
 
 // A font and the colour to draw it in.
 struct ChatTextStyle {
@@ -25,7 +19,7 @@ struct ChatTextStyle {
 // The texts of a chat list row: the author in the primary colour, the message muted.
 class DialogTileTextStyles {
  public:
-  explicit DialogTileTextStyles(const ChatsTextStylesTheme& theme);
+  explicit DialogTileTextStyles(const Theme& theme);
 
   ChatTextStyle title;
   QColor messageAuthorColor;
@@ -37,7 +31,7 @@ class DialogTileTextStyles {
 // The texts of a message view: the colours of the row swapped, plus links.
 class MessageTextStyles {
  public:
-  explicit MessageTextStyles(const ChatsTextStylesTheme& theme);
+  explicit MessageTextStyles(const Theme& theme);
 
   QColor messageAuthorColor;
   ChatTextStyle messageAuthor;
@@ -51,19 +45,19 @@ class MessageTextStyles {
 // use and kept; copies share the groups already built.
 class ChatsTextStyles {
  public:
-  explicit ChatsTextStyles(ChatsTextStylesTheme theme);
+  explicit ChatsTextStyles(Theme theme);
 
-  const ChatsTextStylesTheme& theme() const { return _state->theme; }
+  const Theme& theme() const { return _state->theme; }
   const DialogTileTextStyles& dialogTile() const;
   const MessageTextStyles& message() const;
 
  private:
   struct State {
-    ChatsTextStylesTheme theme;
+    Theme theme;
     std::unique_ptr<DialogTileTextStyles> dialogTile;
     std::unique_ptr<MessageTextStyles> message;
   };
   std::shared_ptr<State> _state;
 };
 
-}  // namespace lumra::core
+}  // namespace lumra::core::ui

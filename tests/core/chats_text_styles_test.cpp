@@ -2,42 +2,42 @@
 
 #include <gtest/gtest.h>
 
-namespace lumra::core {
+namespace lumra::core::ui {
 namespace {
 
-const ChatsTextStylesTheme kTheme{QColor("#FAFAFA"), QColor("#A1A1A1"), QColor("#3B82F6"),
-                                  QFont(QStringLiteral("Inter"))};
-
 TEST(ChatsTextStyles, RowAndMessageDrawAuthorAndTextInSwappedColours) {
-  const ChatsTextStyles styles(kTheme);
+  const Theme& theme = appTheme();
+  const ChatsTextStyles styles(theme);
   const auto& tile = styles.dialogTile();
   const auto& message = styles.message();
 
-  QColor title = kTheme.primary;
+  QColor title = theme.colors.primary;
   title.setAlphaF(0.95f);
   EXPECT_EQ(tile.title.color, title);
   EXPECT_EQ(tile.title.font.pixelSize(), 14);
   EXPECT_EQ(tile.title.font.weight(), QFont::Medium);
-  EXPECT_EQ(tile.title.font.family(), "Inter");
-  EXPECT_EQ(tile.messageAuthor, (ChatTextStyle{tile.messageAuthor.font, kTheme.primary}));
-  EXPECT_EQ(tile.message.color, kTheme.mutedForeground);
+  EXPECT_EQ(tile.title.font.families(), theme.typography.sans);
+  EXPECT_EQ(tile.messageAuthor.color, theme.colors.primary);
+  EXPECT_EQ(tile.messageAuthor.font.weight(), QFont::Normal);
+  EXPECT_EQ(tile.message.color, theme.colors.mutedForeground);
   EXPECT_EQ(tile.message.font.pixelSize(), 12);
 
-  EXPECT_EQ(message.messageAuthor.color, kTheme.mutedForeground);
+  EXPECT_EQ(message.messageAuthor.color, theme.colors.mutedForeground);
   EXPECT_EQ(message.messageAuthor.font.weight(), QFont::Medium);
-  EXPECT_EQ(message.message.color, kTheme.primary);
-  EXPECT_EQ(message.message.font.weight(), QFont::Normal);
-  EXPECT_EQ(message.messageLink.color, kTheme.chart1);
+  EXPECT_EQ(message.message.color, theme.colors.primary);
+  EXPECT_EQ(message.message.font.pixelSize(), 13);
+  EXPECT_EQ(message.messageLink.color, theme.colors.chart1);
+  EXPECT_TRUE(message.messageLink.color.isValid());
   EXPECT_EQ(message.messageLink.font.pixelSize(), 13);
   EXPECT_FALSE(message.messageLink.font.underline());
 }
 
 TEST(ChatsTextStyles, GroupsAreBuiltOnceAndSharedByCopies) {
-  const ChatsTextStyles styles(kTheme);
+  const ChatsTextStyles styles(appTheme());
   const ChatsTextStyles copy = styles;
   EXPECT_EQ(&styles.dialogTile(), &copy.dialogTile());
-  EXPECT_EQ(&styles.message(), &styles.message());
+  EXPECT_EQ(&styles.message(), &copy.message());
 }
 
 }  // namespace
-}  // namespace lumra::core
+}  // namespace lumra::core::ui

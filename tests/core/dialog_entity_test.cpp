@@ -219,10 +219,10 @@ TEST_F(DialogEntityTest, GroupBindsItsRecordAndChannelKeepsItsInfo) {
 TEST(LastMessagePreview, BuildsTheSpanOnceAndForgetsItWithANewBuilder) {
   auto preview = std::make_shared<LastMessagePreview>(TemporaryObjectId(QStringLiteral("m1")),
                                                       QDateTime::currentDateTime(), "Hello");
-  const ChatsTextStyles styles({Qt::white, Qt::gray, Qt::blue, QFont()});
+  const ui::ChatsTextStyles styles(ui::appTheme());
   static int builds = 0;
   builds = 0;
-  preview->setMessageSpanBuilder([](ChatsTextStyles) -> QCoro::Task<RichTextSpan> {
+  preview->setMessageSpanBuilder([](ui::ChatsTextStyles) -> QCoro::Task<RichTextSpan> {
     ++builds;
     co_return RichTextSpan{"<b>Hello</b>"};
   });
@@ -231,8 +231,9 @@ TEST(LastMessagePreview, BuildsTheSpanOnceAndForgetsItWithANewBuilder) {
   EXPECT_EQ(await(preview->getMessageSpan(styles)).html, "<b>Hello</b>");
   EXPECT_EQ(builds, 1);
 
-  preview->setMessageSpanBuilder(
-      [](ChatsTextStyles) -> QCoro::Task<RichTextSpan> { co_return RichTextSpan{"<i>Hello</i>"}; });
+  preview->setMessageSpanBuilder([](ui::ChatsTextStyles) -> QCoro::Task<RichTextSpan> {
+    co_return RichTextSpan{"<i>Hello</i>"};
+  });
   EXPECT_FALSE(preview->cachedSpan());
   EXPECT_EQ(await(preview->getMessageSpan(styles)).html, "<i>Hello</i>");
   EXPECT_EQ(preview->cachedSpan()->html, "<i>Hello</i>");
@@ -244,14 +245,14 @@ TEST(LastMessagePreview, LateSpanOfAReplacedBuilderIsNotKept) {
   static Gate* gate = nullptr;
   Gate slowBuild;
   gate = &slowBuild;
-  preview->setMessageSpanBuilder([](ChatsTextStyles) -> QCoro::Task<RichTextSpan> {
+  preview->setMessageSpanBuilder([](ui::ChatsTextStyles) -> QCoro::Task<RichTextSpan> {
     auto opened = qCoro(&gate->signaller, &QObject::objectNameChanged);
     co_await opened;
     co_return RichTextSpan{"stale"};
   });
-  auto pending = preview->getMessageSpan(ChatsTextStyles({Qt::white, Qt::gray, Qt::blue, QFont()}));
+  auto pending = preview->getMessageSpan(ui::ChatsTextStyles(ui::appTheme()));
   preview->setMessageSpanBuilder(
-      [](ChatsTextStyles) -> QCoro::Task<RichTextSpan> { co_return RichTextSpan{"fresh"}; });
+      [](ui::ChatsTextStyles) -> QCoro::Task<RichTextSpan> { co_return RichTextSpan{"fresh"}; });
   slowBuild.open();
   EXPECT_EQ(await(std::move(pending)).html, "stale");
   EXPECT_FALSE(preview->cachedSpan());
