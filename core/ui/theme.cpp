@@ -23,6 +23,7 @@ ColorScheme ColorScheme::darkNeutral() {
   c.border = QColor(0x2E, 0x2E, 0x2E);
   c.input = QColor(0x2E, 0x2E, 0x2E);
   c.ring = QColor(0xD4, 0xD4, 0xD4);
+  c.chart1 = QColor(0x26, 0x62, 0xD9);
   c.shadow = QColor(0, 0, 0, 110);
   c.avatarInitials = QColor(0xCA, 0xCA, 0xCA);
   return c;

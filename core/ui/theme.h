@@ -18,6 +18,8 @@ struct ColorScheme {
   QColor accent, accentForeground;
   QColor destructive, destructiveForeground;
   QColor border, input, ring;
+  // The first chart colour; also the colour of links in messages.
+  QColor chart1;
   QColor shadow;
   // The initials of avatars without an image.
   QColor avatarInitials;
