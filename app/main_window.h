@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+#include "platform/window/window_chrome.h"
+
+namespace lumra::app {
+
+// The single main window: "Lumra", 1200 × 800 on #0A0A0A, the title bar hidden and the window
+// buttons at the app's positions; shown and focused once the event loop runs.
+class MainWindow final : public QWidget {
+ public:
+  static constexpr QSize kSize{1200, 800};
+  static constexpr QRgb kBackground = 0xFF0A0A0A;
+
+  explicit MainWindow(platform::WindowChrome& chrome);
+
+  // Places `content` as the window's only child.
+  void setContent(QWidget* content);
+  // Shows and focuses the window when the event loop next runs.
+  void showWhenReady();
+
+ private:
+  platform::WindowChrome& _chrome;
+};
+
+}  // namespace lumra::app

@@ -1,0 +1,37 @@
+#include "app/root_dependency.h"
+
+#include "app/feature_store_wiring.h"
+#include "core/ids/temporary_object_id.h"
+#include "core/ids/unified_object_id_mapper.h"
+#include "core/scope/base_dependency.h"
+#include "core/scope/dependency_widget.h"
+
+namespace lumra::app {
+
+RootDependency::RootDependency(ModulesFactory modules) : _modules(std::move(modules)) {}
+RootDependency::~RootDependency() = default;
+
+void RootDependency::init(QWidget* context) {
+  auto& base = core::base(context);
+
+  core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
+
+  chatModulesAggregator = std::make_unique<core::ChatModulesAggregator>(_modules(*this));
+  chatModulesAggregator->initMappers();
+
+  chatModulesAggregator->init();
+
+  _featureStoreWiring =
+      std::make_unique<FeatureStoreWiring>(*chatModulesAggregator, base.appEvents());
+}
+
+void RootDependency::dispose() {
+  _featureStoreWiring.reset();
+  chatModulesAggregator->dispose();
+}
+
+RootDependency& root(const QWidget* context) {
+  return core::findScope<RootDependency>(context);
+}
+
+}  // namespace lumra::app
