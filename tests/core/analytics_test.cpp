@@ -140,7 +140,7 @@ TEST_F(AnalyticsTest, EventsGoOutInBatchesUnderTheCurrentUser) {
   repository->reset();
   repository->settingsOpenedEvent();
   testing::waitUntil([&] { return batches().size() == 2; });
-  const auto& second = batches()[1]["batch"];
+  const json second = batches()[1]["batch"];
   EXPECT_EQ(second[1]["event"], "$identify");
   EXPECT_EQ(second[2]["event"], "settings_opened_event");
   // After a reset the events belong to a new anonymous id, neither the user nor the first one.

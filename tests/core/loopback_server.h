@@ -37,6 +37,8 @@ class LoopbackServer {
   void start() {
     _port = _server.bind_to_any_port("127.0.0.1");
     _thread = std::thread([this] { _server.listen_after_bind(); });
+    // A stop before the accept loop runs would be lost and the join would hang.
+    while (!_server.is_running()) std::this_thread::yield();
   }
 
   QUrl url(const QString& path = QString()) const {
