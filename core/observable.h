@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QMetaObject>
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -76,7 +76,8 @@ class ListenerList {
 
   // Calls the listeners attached when the call starts, in the order they were added,
   // skipping any that got cancelled on the way.
-  void call(const Args&... args) const { callEach(_slots, args...); }
+  // Iterates a copy: a listener that subscribes others must not invalidate the loop.
+  void call(const Args&... args) const { callEach(snapshot(), args...); }
 
   bool empty() const {
     return std::none_of(_slots.begin(), _slots.end(), [](const auto& s) { return s->alive; });

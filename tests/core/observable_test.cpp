@@ -51,6 +51,22 @@ TEST(ValueNotifier, DestroyedSubscriptionIsNeverCalled) {
   EXPECT_EQ(calls, 0);
 }
 
+TEST(ValueNotifier, ListenerMaySubscribeManyOthersWhileNotified) {
+  ValueNotifier<int> value(0);
+  std::vector<Subscription> added;
+  int addedCalls = 0;
+  auto sub = value.listen([&](const int&) {
+    for (int i = 0; i < 64; ++i) added.push_back(value.listen([&](const int&) { ++addedCalls; }));
+  });
+  auto after = value.listen([&](const int&) {});
+  value.set(1);
+  EXPECT_EQ(addedCalls, 0);
+  added.clear();
+  value.set(2);
+  EXPECT_EQ(addedCalls, 0);
+  EXPECT_EQ(added.size(), 64u);
+}
+
 TEST(ChangeNotifier, NotifiesUntilDisposed) {
   ChangeNotifier notifier;
   int calls = 0;

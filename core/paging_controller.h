@@ -1,0 +1,83 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/observable.h"
+
+namespace lumra::core {
+
+// A paged list: a view asks for the next page, the registered loader answers with a page
+// (and the key of the one after it), the last page, or an error. One request at a time.
+template <typename Key, typename Item>
+class PagingController {
+ public:
+  using PageLoader = std::function<void(const Key& pageKey)>;
+
+  explicit PagingController(Key firstPageKey) : _nextPageKey(std::move(firstPageKey)) {}
+  virtual ~PagingController() = default;
+  PagingController(const PagingController&) = delete;
+  PagingController& operator=(const PagingController&) = delete;
+
+  const std::vector<Item>& items() const { return _items; }
+  // None once the last page is in.
+  const std::optional<Key>& nextPageKey() const { return _nextPageKey; }
+  bool isLoading() const { return _loading; }
+  // The failure of the latest request, until the next request.
+  std::exception_ptr error() const { return _error; }
+
+  // Called on every change of the state above.
+  Subscription listen(std::function<void()> listener) {
+    return _changes.addListener(std::move(listener));
+  }
+
+  void setPageLoader(PageLoader loader) { _loader = std::move(loader); }
+
+  // Asks the loader for the next page; also the retry after an error. Does nothing while a
+  // request runs, after the last page and after dispose.
+  void requestNextPage() {
+    if (_loading || !_nextPageKey || !_loader || _changes.isDisposed()) return;
+    _loading = true;
+    _error = nullptr;
+    _changes.notifyListeners();
+    _loader(*_nextPageKey);
+  }
+
+  void appendPage(std::vector<Item> items, Key nextPageKey) {
+    append(std::move(items), std::move(nextPageKey));
+  }
+  void appendLastPage(std::vector<Item> items) { append(std::move(items), std::nullopt); }
+
+  void setError(std::exception_ptr error) {
+    _loading = false;
+    _error = std::move(error);
+    _changes.notifyListeners();
+  }
+
+  virtual void dispose() {
+    _changes.dispose();
+    _loader = nullptr;
+  }
+  bool isDisposed() const { return _changes.isDisposed(); }
+
+ private:
+  void append(std::vector<Item> items, std::optional<Key> nextPageKey) {
+    _items.insert(_items.end(), std::make_move_iterator(items.begin()),
+                  std::make_move_iterator(items.end()));
+    _nextPageKey = std::move(nextPageKey);
+    _loading = false;
+    _changes.notifyListeners();
+  }
+
+  std::vector<Item> _items;
+  std::optional<Key> _nextPageKey;
+  bool _loading = false;
+  std::exception_ptr _error;
+  PageLoader _loader;
+  ChangeNotifier _changes;
+};
+
+}  // namespace lumra::core

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace lumra::core::ui {
+
+// What an avatar shows.
+enum class AvatarContent { image, plain, initials, personalIcon, groupIcon };
+
+// What an avatar shows without an image, drawn inside its circle.
+using AvatarChildPainter = std::function<void(QPainter&, const QRectF& circle)>;
+
+// The picture of an avatar: a circle in the background colour, the image covering it when
+// there is one (a failed load leaves the plain circle), otherwise the child.
+class AvatarPicture {
+ public:
+  AvatarPicture(const std::optional<QString>& image, AvatarChildPainter child,
+                std::optional<QColor> background = std::nullopt);
+  void paint(QPainter& painter, const QRectF& circle) const;
+  bool hasImageSource() const { return _hasImageSource; }
+  bool hasImage() const { return !_image.isNull(); }
+
+ private:
+  bool _hasImageSource;
+  QImage _image;
+  AvatarChildPainter _child;
+  std::optional<QColor> _background;
+};
+
+// An avatar of the given diameter.
+class CommonAvatarWidget : public QWidget {
+  Q_OBJECT
+ public:
+  using ChildPainter = AvatarChildPainter;
+
+  CommonAvatarWidget(const std::optional<QString>& image, int size, ChildPainter child,
+                     std::optional<QColor> background = std::nullopt, QWidget* parent = nullptr);
+
+  int avatarSize() const { return _size; }
+  QSize sizeHint() const override { return QSize(_size, _size); }
+  const AvatarPicture& picture() const { return _picture; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int _size;
+  AvatarPicture _picture;
+};
+
+// A person's or a group's avatar: the image, else for a person up to two initials or the
+// default personal icon; a group always shows the default group icon.
+class AppAvatarWidget : public CommonAvatarWidget {
+  Q_OBJECT
+ public:
+  AppAvatarWidget(const std::optional<QString>& image, const QString& name, int size,
+                  bool isGroup = false, QWidget* parent = nullptr);
+  AvatarContent content() const;
+
+ private:
+  bool _isGroup;
+  bool _hasInitials;
+};
+
+// The child of a person's avatar without an image.
+AvatarChildPainter personalAvatarChild(const QString& name);
+AvatarChildPainter groupAvatarChild();
+
+}  // namespace lumra::core::ui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace lumra::core::ui {
+
+enum class ButtonVariant { primary, secondary, ghost, link, destructive };
+enum class ButtonSize { normal, compact, icon };
+
+// The kit's push button: painted from the theme, with hover, focus and press feedback.
+class Button : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit Button(const QString& text = {}, ButtonVariant variant = ButtonVariant::primary,
+                  QWidget* parent = nullptr);
+
+  ButtonVariant variant() const { return _variant; }
+  void setVariant(ButtonVariant variant);
+  ButtonSize buttonSize() const { return _size; }
+  void setButtonSize(ButtonSize size);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  int controlHeight() const;
+  QColor fillColor() const;
+  QColor textColor() const;
+
+  ButtonVariant _variant;
+  ButtonSize _size = ButtonSize::normal;
+  bool _hovered = false;
+};
+
+}  // namespace lumra::core::ui

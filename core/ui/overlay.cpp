@@ -1,0 +1,57 @@
+#include "core/ui/overlay.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace lumra::core::ui {
+
+OverlayEntry::OverlayEntry(QWidget* origin) : QWidget(origin->window()) {
+  QWidget* window = parentWidget();
+  setGeometry(window->rect());
+  window->installEventFilter(this);
+  setFocusPolicy(Qt::StrongFocus);
+  show();
+  raise();
+}
+
+void OverlayEntry::dismiss() {
+  if (_dismissed) return;
+  _dismissed = true;
+  hide();
+  Q_EMIT dismissed();
+  deleteLater();
+}
+
+void OverlayEntry::place(QWidget* panel, QPoint topLeft) {
+  const QSize size = panel->size();
+  const int x = qBound(0, topLeft.x(), qMax(0, width() - size.width()));
+  const int y = qBound(0, topLeft.y(), qMax(0, height() - size.height()));
+  panel->move(x, y);
+}
+
+bool OverlayEntry::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize)
+    setGeometry(parentWidget()->rect());
+  return false;
+}
+
+void OverlayEntry::mousePressEvent(QMouseEvent* event) {
+  // Only presses that no panel took arrive here.
+  event->accept();
+  dismiss();
+}
+
+void OverlayEntry::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    dismiss();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+QPoint toWindow(const QWidget* from, QPoint point) {
+  return from->mapTo(from->window(), point);
+}
+
+}  // namespace lumra::core::ui

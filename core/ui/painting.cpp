@@ -1,0 +1,49 @@
+#include "core/ui/painting.h"
+
+#include <QPainterPath>
+
+namespace lumra::core::ui {
+
+void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill,
+                  const QColor& border) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = border.alpha() > 0 ? rect.adjusted(0.5, 0.5, -0.5, -0.5) : rect;
+  painter.setPen(border.alpha() > 0 ? QPen(border, 1) : Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawRoundedRect(r, radius, radius);
+  painter.restore();
+}
+
+void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color,
+                 qreal blur) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  const int steps = qMax(1, qRound(blur));
+  // Stacked translucent rings approximate a gaussian falloff without an offscreen blur.
+  for (int i = steps; i >= 1; --i) {
+    const qreal t = qreal(i) / steps;
+    QColor c = color;
+    c.setAlphaF(color.alphaF() * (1 - t) * (1 - t) * 2.5 / steps);
+    painter.setBrush(c);
+    const qreal grow = blur * t;
+    painter.drawRoundedRect(rect.adjusted(-grow, -grow + blur * 0.25, grow, grow + blur * 0.25),
+                            radius + grow, radius + grow);
+  }
+  painter.restore();
+}
+
+QColor withOpacity(QColor color, qreal opacity) {
+  color.setAlphaF(color.alphaF() * opacity);
+  return color;
+}
+
+QColor blend(const QColor& base, const QColor& overlay, qreal amount) {
+  const qreal a = qBound(0.0, amount * overlay.alphaF(), 1.0);
+  return QColor::fromRgbF(base.redF() + (overlay.redF() - base.redF()) * a,
+                          base.greenF() + (overlay.greenF() - base.greenF()) * a,
+                          base.blueF() + (overlay.blueF() - base.blueF()) * a, base.alphaF());
+}
+
+}  // namespace lumra::core::ui

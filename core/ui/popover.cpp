@@ -1,0 +1,67 @@
+#include "core/ui/popover.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/ui/painting.h"
+#include "core/ui/theme.h"
+
+namespace lumra::core::ui {
+
+int PopoverPanel::shadowMargin() {
+  return appTheme().spacingPx(3);
+}
+
+PopoverPanel::PopoverPanel(QWidget* content, QWidget* parent) : QWidget(parent) {
+  const Theme& theme = appTheme();
+  const int m = shadowMargin();
+  const int padding = theme.spacingPx(3);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(m + padding, m + padding, m + padding, m + padding);
+  layout->addWidget(content);
+}
+
+QRect PopoverPanel::surfaceRect() const {
+  const int m = shadowMargin();
+  return rect().adjusted(m, m, -m, -m);
+}
+
+void PopoverPanel::paintEvent(QPaintEvent*) {
+  const Theme& theme = appTheme();
+  QPainter painter(this);
+  paintShadow(painter, surfaceRect(), theme.radiusLg(), theme.colors.shadow, shadowMargin());
+  paintSurface(painter, surfaceRect(), theme.radiusLg(), theme.colors.popover, theme.colors.border);
+}
+
+void PopoverPanel::mousePressEvent(QMouseEvent* event) {
+  if (!surfaceRect().contains(event->position().toPoint())) event->ignore();
+}
+
+QPoint Popover::surfacePosition(QRect anchor, QSize size, QSize window,
+                                const PopoverPlacement& placement) {
+  int x = anchor.left();
+  if (placement.align == PopoverPlacement::Align::center)
+    x = anchor.left() + (anchor.width() - size.width()) / 2;
+  else if (placement.align == PopoverPlacement::Align::end)
+    x = anchor.right() + 1 - size.width();
+  x += placement.offset.x();
+  int y = anchor.bottom() + 1 + placement.offset.y();
+  const int above = anchor.top() - placement.offset.y() - size.height();
+  if (y + size.height() > window.height() && above >= 0) y = above;
+  return QPoint(x, y);
+}
+
+Popover::Popover(QWidget* anchor, QWidget* content, PopoverPlacement placement)
+    : OverlayEntry(anchor), _panel(new PopoverPanel(content, this)) {
+  const int m = PopoverPanel::shadowMargin();
+  if (placement.matchAnchorWidth) _panel->setFixedWidth(anchor->width() + 2 * m);
+  _panel->adjustSize();
+  const QRect anchorRect(toWindow(anchor, QPoint(0, 0)), anchor->size());
+  const QPoint surface =
+      surfacePosition(anchorRect, _panel->size() - QSize(2 * m, 2 * m), size(), placement);
+  place(_panel, surface - QPoint(m, m));
+  _panel->show();
+}
+
+}  // namespace lumra::core::ui

@@ -1,0 +1,59 @@
+#include "core/ui/skeleton.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "core/ui/painting.h"
+#include "core/ui/theme.h"
+
+namespace lumra::core::ui {
+
+namespace {
+constexpr int kShimmerPeriodMs = 1500;
+}
+
+Skeleton::Skeleton(const QString& text, const QFont& font, QWidget* parent)
+    : QWidget(parent), _text(text) {
+  setFont(font);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  _shimmer.setStartValue(0.0);
+  _shimmer.setEndValue(1.0);
+  _shimmer.setDuration(kShimmerPeriodMs);
+  _shimmer.setLoopCount(-1);
+  connect(&_shimmer, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+QSize Skeleton::sizeHint() const {
+  const QFontMetrics metrics(font());
+  return QSize(metrics.horizontalAdvance(_text), metrics.height());
+}
+
+void Skeleton::paintEvent(QPaintEvent*) {
+  const Theme& theme = appTheme();
+  QPainter painter(this);
+  const QRectF box = QRectF(rect()).adjusted(0, 2, 0, -2);
+  const qreal t = _shimmer.currentValue().toReal();
+  // A light band sweeps from left to right across the block.
+  const qreal band = box.width() * 0.6;
+  const qreal centre = box.left() - band + t * (box.width() + 2 * band);
+  QLinearGradient gradient(centre - band, 0, centre + band, 0);
+  gradient.setColorAt(0, theme.colors.muted);
+  gradient.setColorAt(0.5, blend(theme.colors.muted, theme.colors.foreground, 0.08));
+  gradient.setColorAt(1, theme.colors.muted);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(gradient);
+  painter.drawRoundedRect(box, theme.radiusSm(), theme.radiusSm());
+}
+
+void Skeleton::showEvent(QShowEvent* event) {
+  _shimmer.start();
+  QWidget::showEvent(event);
+}
+
+void Skeleton::hideEvent(QHideEvent* event) {
+  _shimmer.stop();
+  QWidget::hideEvent(event);
+}
+
+}  // namespace lumra::core::ui

@@ -1,0 +1,56 @@
+#include "core/ui/stacked_row.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include "core/ui/theme.h"
+
+namespace lumra::core::ui {
+
+StackedRow::StackedRow(std::vector<QWidget*> children, QWidget* parent)
+    : QWidget(parent), _children(std::move(children)) {
+  // The children are painted through this widget, clipped, never on their own.
+  for (QWidget* child : _children) {
+    child->setParent(this);
+    child->hide();
+  }
+  setFixedSize(sizeHint());
+}
+
+QSize StackedRow::rowSize(int count) {
+  return count == 0 ? QSize(0, kSize) : QSize((count - 1) * kOffsetStep + kSize, kSize);
+}
+
+QRect StackedRow::circleRect(int index, int count) {
+  const int width = rowSize(count).width();
+  return QRect(width - kSize - index * kOffsetStep, 0, kSize, kSize);
+}
+
+void StackedRow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const int count = int(_children.size());
+  const qreal dpr = devicePixelRatioF();
+  for (int i = 0; i < count; ++i) {
+    const QRectF outer = circleRect(i, count);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(appTheme().colors.secondary);
+    painter.drawEllipse(outer);
+    const QRectF inner = outer.adjusted(kBorderWidth, kBorderWidth, -kBorderWidth, -kBorderWidth);
+    QWidget* child = _children[i];
+    QPixmap picture(child->size() * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    child->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    QPainterPath clip;
+    clip.addEllipse(inner);
+    painter.save();
+    painter.setClipPath(clip);
+    painter.drawPixmap(inner, picture, QRectF(QPointF(0, 0), QSizeF(picture.size())));
+    painter.restore();
+  }
+}
+
+}  // namespace lumra::core::ui

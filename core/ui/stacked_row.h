@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+namespace lumra::core::ui {
+
+// Overlapping circles (the avatars of a reaction badge): each child clipped to a circle with
+// a border, each next one 10 further left and drawn over the previous, so the first child is
+// the rightmost and lies beneath the others.
+class StackedRow : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kOffsetStep = 10;
+  static constexpr int kSize = 22;
+  static constexpr int kBorderWidth = 2;
+
+  explicit StackedRow(std::vector<QWidget*> children, QWidget* parent = nullptr);
+
+  // The outer circle of child `index` among `count` children.
+  static QRect circleRect(int index, int count);
+  static QSize rowSize(int count);
+  QSize sizeHint() const override { return rowSize(int(_children.size())); }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::vector<QWidget*> _children;
+};
+
+}  // namespace lumra::core::ui

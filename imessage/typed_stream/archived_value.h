@@ -1,0 +1,159 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "imessage/typed_stream/typed_stream_event.h"
+
+namespace lumra::imessage {
+
+class ArchivedObject;
+
+// Raw bytes (an unshared string, a C string, property-list data).
+struct Bytes {
+  std::string value;
+  bool operator==(const Bytes&) const = default;
+};
+
+// Text (a type encoding, a property-list string or key).
+struct Text {
+  std::string value;
+  bool operator==(const Text&) const = default;
+};
+
+// A property-list date.
+struct Date {
+  std::chrono::sys_time<std::chrono::microseconds> value;
+  bool operator==(const Date&) const = default;
+};
+
+// Any value an archive decodes to: what the typed values, the object table and property lists
+// hold. Lists, maps and objects are shared, so references into the object table copy nothing.
+class Value {
+ public:
+  using List = std::vector<Value>;
+  // In order of appearance; keys may be objects, so equal-looking keys stay apart.
+  using Map = std::vector<std::pair<Value, Value>>;
+
+  Value() = default;
+  static Value boolean(bool value) { return Value(value); }
+  static Value integer(std::int64_t value) { return Value(value); }
+  static Value real(double value) { return Value(value); }
+  static Value bytes(std::string value) { return Value(Bytes{std::move(value)}); }
+  static Value text(std::string value) { return Value(Text{std::move(value)}); }
+  static Value date(Date value) { return Value(value); }
+  static Value referenceType(ObjectReferenceType value) { return Value(value); }
+  static Value list(List value) { return Value(std::make_shared<const List>(std::move(value))); }
+  static Value map(Map value) { return Value(std::make_shared<const Map>(std::move(value))); }
+  static Value object(std::shared_ptr<const ArchivedObject> value) {
+    return value ? Value(std::move(value)) : Value();
+  }
+
+  bool isNull() const { return std::holds_alternative<std::monostate>(_value); }
+  const bool* asBoolean() const { return std::get_if<bool>(&_value); }
+  const std::int64_t* asInteger() const { return std::get_if<std::int64_t>(&_value); }
+  const double* asReal() const { return std::get_if<double>(&_value); }
+  const Bytes* asBytes() const { return std::get_if<Bytes>(&_value); }
+  const Text* asText() const { return std::get_if<Text>(&_value); }
+  const Date* asDate() const { return std::get_if<Date>(&_value); }
+  const ObjectReferenceType* asReferenceType() const {
+    return std::get_if<ObjectReferenceType>(&_value);
+  }
+  const List* asList() const;
+  const Map* asMap() const;
+  const std::shared_ptr<const ArchivedObject>* asObjectPointer() const {
+    return std::get_if<std::shared_ptr<const ArchivedObject>>(&_value);
+  }
+  // The object as T (or a subclass of it); null for anything else.
+  template <typename T>
+  const T* as() const {
+    auto object = asObjectPointer();
+    return object ? dynamic_cast<const T*>(object->get()) : nullptr;
+  }
+  template <typename T>
+  std::shared_ptr<const T> share() const {
+    auto object = asObjectPointer();
+    return object ? std::dynamic_pointer_cast<const T>(*object) : nullptr;
+  }
+
+  // A number as an integer (reals truncated); null for anything else.
+  std::optional<std::int64_t> number() const;
+
+  // "Null", "Integer", ..., or the object's class ("NSString", "CClass", "TypedValue").
+  std::string typeName() const;
+  // The printed form of the value, for error messages.
+  std::string toString() const;
+
+ private:
+  using Variant = std::variant<std::monostate, bool, std::int64_t, double, Bytes, Text, Date,
+                               ObjectReferenceType, std::shared_ptr<const List>,
+                               std::shared_ptr<const Map>, std::shared_ptr<const ArchivedObject>>;
+  template <typename T>
+  explicit Value(T value) : _value(std::move(value)) {}
+
+  Variant _value;
+};
+
+// Every decoded object: classes, arrays, structs, groups and the archived objects themselves.
+class ArchivedObject {
+ public:
+  virtual ~ArchivedObject() = default;
+  virtual std::string typeName() const = 0;
+};
+
+// A class as archived; it keeps no link to its superclass.
+class CClass : public ArchivedObject {
+ public:
+  CClass(std::string name, std::int64_t version) : name(std::move(name)), version(version) {}
+  std::string typeName() const override { return "CClass"; }
+
+  const std::string name;
+  const std::int64_t version;
+};
+
+// A decoded C array (byte arrays hold one integer per byte).
+class CArray : public ArchivedObject {
+ public:
+  explicit CArray(Value::List elements) : elements(std::move(elements)) {}
+  std::string typeName() const override { return "CArray"; }
+
+  const Value::List elements;
+};
+
+// Every struct value decodes to this; its fields are read and dropped.
+class GenericStruct : public ArchivedObject {
+ public:
+  std::string typeName() const override { return "GenericStruct"; }
+};
+
+// One typed-value group: its single encodings and their values, in order. A group of exactly
+// one encoding is a TypedValue.
+class TypedGroup : public ArchivedObject {
+ public:
+  TypedGroup(std::vector<std::string> encodings, Value::List values)
+      : encodings(std::move(encodings)), values(std::move(values)) {}
+  std::string typeName() const override {
+    return encodings.size() == 1 ? "TypedValue" : "TypedGroup";
+  }
+
+  const std::vector<std::string> encodings;
+  const Value::List values;
+};
+
+// An object of a class without a reader: its class and the groups of its body.
+class GenericArchivedObject : public ArchivedObject {
+ public:
+  explicit GenericArchivedObject(std::shared_ptr<const CClass> archivedClass)
+      : archivedClass(std::move(archivedClass)) {}
+  std::string typeName() const override { return "GenericArchivedObject"; }
+
+  const std::shared_ptr<const CClass> archivedClass;
+  std::vector<std::shared_ptr<const TypedGroup>> contents;
+};
+
+}  // namespace lumra::imessage

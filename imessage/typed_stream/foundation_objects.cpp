@@ -1,0 +1,110 @@
+#include "imessage/typed_stream/foundation_objects.h"
+
+#include "core/errors.h"
+#include "imessage/typed_stream/unarchiver.h"
+
+namespace lumra::imessage {
+namespace {
+
+template <typename T>
+std::shared_ptr<const KnownArchivedObject> fromUnarchiver(Unarchiver& unarchiver,
+                                                          const CClass& archivedClass) {
+  if (archivedClass.version != T::kClassVersion) {
+    throw core::Error("Unsupported version: " + std::to_string(archivedClass.version));
+  }
+  auto object = std::make_shared<T>();
+  object->decode(unarchiver);
+  return object;
+}
+
+// An element count of type "i"; anything but an integer counts as -1.
+std::int64_t decodeSignedCount(Unarchiver& unarchiver, const ArchivedObject& object) {
+  auto countValue = unarchiver.decodeValueOfType("i");
+  auto count = countValue.asInteger() ? *countValue.asInteger() : -1;
+  if (count < 0) {
+    throw core::Error(object.typeName() +
+                      " element count cannot be negative: " + std::to_string(count));
+  }
+  return count;
+}
+
+}  // namespace
+
+void registerFoundationClasses(ArchivedClassesByName& registry) {
+  registry["NSObject"] = &fromUnarchiver<NSObject>;
+  registry["NSString"] = &fromUnarchiver<NSString>;
+  registry["NSMutableString"] = &fromUnarchiver<NSMutableString>;
+  registry["NSAttributedString"] = &fromUnarchiver<NSAttributedString>;
+  registry["NSMutableAttributedString"] = &fromUnarchiver<NSMutableAttributedString>;
+  registry["NSData"] = &fromUnarchiver<NSData>;
+  registry["NSMutableData"] = &fromUnarchiver<NSMutableData>;
+  registry["NSDate"] = &fromUnarchiver<NSDate>;
+  registry["NSValue"] = &fromUnarchiver<NSValue>;
+  registry["NSNumber"] = &fromUnarchiver<NSNumber>;
+  registry["NSArray"] = &fromUnarchiver<NSArray>;
+  registry["NSMutableArray"] = &fromUnarchiver<NSMutableArray>;
+  registry["NSSet"] = &fromUnarchiver<NSSet>;
+  registry["NSMutableSet"] = &fromUnarchiver<NSMutableSet>;
+  registry["NSDictionary"] = &fromUnarchiver<NSDictionary>;
+  registry["NSMutableDictionary"] = &fromUnarchiver<NSMutableDictionary>;
+}
+
+const ArchivedClassesByName& archivedClassesByName() {
+  static const ArchivedClassesByName registry = [] {
+    ArchivedClassesByName readers;
+    registerFoundationClasses(readers);
+    return readers;
+  }();
+  return registry;
+}
+
+void NSString::decode(Unarchiver& unarchiver) {
+  auto value = unarchiver.decodeValueOfType("+");
+  if (auto bytes = value.asBytes()) {
+    string = bytes->value;
+  } else if (!value.isNull()) {
+    string = value.toString();
+  }
+}
+
+void NSData::decode(Unarchiver& unarchiver) {
+  data = unarchiver.decodeDataObject();
+}
+
+void NSDate::decode(Unarchiver& unarchiver) {
+  unarchiver.decodeValueOfType("d");
+}
+
+void NSValue::decode(Unarchiver& unarchiver) {
+  auto encodingValue = unarchiver.decodeValueOfType("*");
+  std::string encoding;
+  if (auto bytes = encodingValue.asBytes()) {
+    encoding = bytes->value;
+  } else if (auto text = encodingValue.asText()) {
+    encoding = text->value;
+  } else {
+    throw core::Error("Invalid type encoding: " + encodingValue.toString());
+  }
+  value = unarchiver.decodeValueOfType(encoding);
+}
+
+void NSArray::decode(Unarchiver& unarchiver) {
+  auto count = decodeSignedCount(unarchiver, *this);
+  for (std::int64_t i = 0; i < count; ++i) unarchiver.decodeValueOfType("@");
+}
+
+void NSSet::decode(Unarchiver& unarchiver) {
+  auto countValue = unarchiver.decodeValueOfType("I");
+  auto count = countValue.asInteger() ? *countValue.asInteger() : 0;
+  for (std::int64_t i = 0; i < count; ++i) unarchiver.decodeValueOfType("@");
+}
+
+void NSDictionary::decode(Unarchiver& unarchiver) {
+  auto count = decodeSignedCount(unarchiver, *this);
+  for (std::int64_t i = 0; i < count; ++i) {
+    auto key = unarchiver.decodeValueOfType("@");
+    contents.emplace_back(std::move(key), unarchiver.decodeValueOfType("@"));
+  }
+}
+
+}  // namespace lumra::imessage

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "imessage/typed_stream/archived_value.h"
+
+namespace lumra::imessage {
+
+class Unarchiver;
+
+// An object of a class with a registered reader. Each reader first checks the archived class's
+// version against kClassVersion, then reads the object's body through the unarchiver.
+class KnownArchivedObject : public ArchivedObject {};
+
+using ArchivedClassReader = std::shared_ptr<const KnownArchivedObject> (*)(Unarchiver&,
+                                                                           const CClass&);
+using ArchivedClassesByName = std::map<std::string, ArchivedClassReader, std::less<>>;
+
+void registerFoundationClasses(ArchivedClassesByName& registry);
+
+// The readers of the Foundation classes; built once, never changed afterwards, so that the
+// query workers may decode on their own threads.
+const ArchivedClassesByName& archivedClassesByName();
+
+class NSObject : public KnownArchivedObject {
+ public:
+  static constexpr std::int64_t kClassVersion = 0;
+  std::string typeName() const override { return "NSObject"; }
+  void decode(Unarchiver&) {}
+};
+
+class NSString : public NSObject {
+ public:
+  static constexpr std::int64_t kClassVersion = 1;
+  std::string typeName() const override { return "NSString"; }
+  void decode(Unarchiver& unarchiver);
+
+  // The archived bytes, one character per byte (UTF-8 for message texts, not decoded here).
+  std::string string;
+};
+
+class NSMutableString : public NSString {
+ public:
+  std::string typeName() const override { return "NSMutableString"; }
+};
+
+class NSAttributedString : public NSObject {
+ public:
+  std::string typeName() const override { return "NSAttributedString"; }
+  // The string group, then the attribute runs; only the string is kept.
+  void decode(Unarchiver& unarchiver);
+
+  // As NSString::string.
+  std::string string;
+};
+
+class NSMutableAttributedString : public NSAttributedString {
+ public:
+  std::string typeName() const override { return "NSMutableAttributedString"; }
+};
+
+class NSData : public NSObject {
+ public:
+  std::string typeName() const override { return "NSData"; }
+  void decode(Unarchiver& unarchiver);
+
+  std::string data;
+};
+
+class NSMutableData : public NSData {
+ public:
+  std::string typeName() const override { return "NSMutableData"; }
+};
+
+class NSDate : public NSObject {
+ public:
+  std::string typeName() const override { return "NSDate"; }
+  void decode(Unarchiver& unarchiver);
+};
+
+class NSValue : public NSObject {
+ public:
+  std::string typeName() const override { return "NSValue"; }
+  // The value's type encoding ("*"), then one value of that encoding.
+  void decode(Unarchiver& unarchiver);
+
+  Value value;
+};
+
+class NSNumber : public NSValue {
+ public:
+  std::string typeName() const override { return "NSNumber"; }
+};
+
+// Arrays and sets read their elements only to stay in step with the stream.
+class NSArray : public NSObject {
+ public:
+  std::string typeName() const override { return "NSArray"; }
+  void decode(Unarchiver& unarchiver);
+};
+
+class NSMutableArray : public NSArray {
+ public:
+  std::string typeName() const override { return "NSMutableArray"; }
+};
+
+class NSSet : public NSObject {
+ public:
+  std::string typeName() const override { return "NSSet"; }
+  void decode(Unarchiver& unarchiver);
+};
+
+class NSMutableSet : public NSSet {
+ public:
+  std::string typeName() const override { return "NSMutableSet"; }
+};
+
+class NSDictionary : public NSObject {
+ public:
+  std::string typeName() const override { return "NSDictionary"; }
+  void decode(Unarchiver& unarchiver);
+
+  // Decoded key objects to decoded value objects, in stream order.
+  Value::Map contents;
+};
+
+class NSMutableDictionary : public NSDictionary {
+ public:
+  std::string typeName() const override { return "NSMutableDictionary"; }
+};
+
+}  // namespace lumra::imessage

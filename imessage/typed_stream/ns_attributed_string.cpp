@@ -1,0 +1,74 @@
+#include <map>
+
+#include "imessage/typed_stream/foundation_objects.h"
+#include "imessage/typed_stream/unarchiver.h"
+
+namespace lumra::imessage {
+namespace {
+
+std::string readString(Unarchiver& unarchiver) {
+  auto group = unarchiver.decodeTypedValues();
+  if (group->values.empty()) return {};
+  auto string = group->values.front().as<NSString>();
+  return string ? string->string : std::string();
+}
+
+// An attribute value as the attribute map keeps it; nothing when it is skipped.
+std::optional<Value> attributeValue(const Unarchiver& unarchiver, const Value& value) {
+  if (auto string = value.as<NSString>()) return Value::text(string->string);
+  if (auto wrapped = value.as<NSValue>()) {
+    if (wrapped->value.isNull()) return std::nullopt;
+    return wrapped->value;
+  }
+  auto data = value.as<NSData>();
+  if (!data || unarchiver.mode() == BinaryDecoding::none) return std::nullopt;
+  try {
+    auto decoded = unarchiver.openNested(data->data).decodeAll();
+    auto list = decoded.asList();
+    return list && list->size() == 1 ? list->front() : decoded;
+  } catch (const std::exception&) {
+    if (unarchiver.mode() == BinaryDecoding::all) return Value::bytes(data->data);
+    return std::nullopt;
+  }
+}
+
+Value::Map readAttributeValue(Unarchiver& unarchiver) {
+  auto group = unarchiver.decodeTypedValues();
+  Value::Map attributes;
+  auto dictionary = group->values.empty() ? nullptr : group->values.front().as<NSDictionary>();
+  if (!dictionary) return attributes;
+  for (const auto& [key, value] : dictionary->contents) {
+    auto name = key.as<NSString>();
+    if (!name) continue;
+    if (auto attribute = attributeValue(unarchiver, value)) {
+      attributes.emplace_back(Value::text(name->string), std::move(*attribute));
+    }
+  }
+  return attributes;
+}
+
+// Runs of (attribute dictionary number, length) until they cover the string; each dictionary
+// is archived after the first run that uses it.
+void readAttributes(Unarchiver& unarchiver, std::int64_t length) {
+  std::map<std::int64_t, Value::Map> dictionaries;
+  std::int64_t total = 0;
+  while (total < length) {
+    auto range = unarchiver.decodeTypedValues();
+    const auto& values = range->values;
+    bool complete = values.size() >= 2;
+    auto number = complete ? values[0].number().value_or(0) : 0;
+    auto runLength = complete ? values[1].number().value_or(0) : 0;
+    if (!dictionaries.contains(number))
+      dictionaries.emplace(number, readAttributeValue(unarchiver));
+    if (__builtin_add_overflow(total, runLength, &total)) break;
+  }
+}
+
+}  // namespace
+
+void NSAttributedString::decode(Unarchiver& unarchiver) {
+  string = readString(unarchiver);
+  readAttributes(unarchiver, static_cast<std::int64_t>(string.size()));
+}
+
+}  // namespace lumra::imessage

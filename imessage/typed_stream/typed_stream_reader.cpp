@@ -1,0 +1,343 @@
+#include "imessage/typed_stream/typed_stream_reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+#include "core/errors.h"
+#include "imessage/typed_stream/type_encodings.h"
+#include "imessage/typed_stream/typed_stream_errors.h"
+
+namespace lumra::imessage {
+namespace {
+
+constexpr std::int8_t kInvalidTag = -128;
+constexpr std::int8_t kInt16Tag = -127;
+constexpr std::int8_t kInt32Tag = -126;
+constexpr std::int8_t kRealTag = -125;
+constexpr std::int8_t kNewTag = -124;
+constexpr std::int8_t kNilTag = -123;
+constexpr std::int8_t kEndOfObjectTag = -122;
+constexpr std::int8_t kLastReservedTag = -111;
+constexpr std::int64_t kReferenceBase = 110;
+constexpr std::int64_t kSignatureLength = 11;
+
+using Kind = TypedStreamEventKind;
+
+TypedStreamEvent event(Kind kind) {
+  return TypedStreamEvent{.kind = kind};
+}
+
+TypedStreamEvent integerEvent(std::int64_t value) {
+  return TypedStreamEvent{.kind = Kind::integer, .number = value};
+}
+
+TypedStreamEvent bytesEvent(Kind kind, std::optional<std::string_view> bytes) {
+  return TypedStreamEvent{.kind = kind, .bytes = bytes};
+}
+
+TypedStreamEvent referenceEvent(ObjectReferenceType type, std::int64_t number) {
+  return TypedStreamEvent{
+      .kind = Kind::objectReference, .number = number + kReferenceBase, .referenceType = type};
+}
+
+}  // namespace
+
+TypedStreamReader::TypedStreamReader(std::string data) : _data(std::move(data)) {
+  // Frames hold views into each other's encodings; no reallocation may move them.
+  _frames.reserve(kMaxNestingDepth);
+  readHeader();
+}
+
+void TypedStreamReader::readHeader() {
+  _streamerVersion = readInteger(false);
+  auto signatureLength = readInteger(false);
+  if (_streamerVersion == 3) {
+    throw InvalidTypedStreamError("Old NeXTSTEP streamer version (" +
+                                  std::to_string(_streamerVersion) + ") not supported (yet?)");
+  }
+  if (_streamerVersion != 4) {
+    throw InvalidTypedStreamError("Invalid streamer version: " + std::to_string(_streamerVersion));
+  }
+  if (signatureLength != kSignatureLength) {
+    throw InvalidTypedStreamError("The signature string must be exactly " +
+                                  std::to_string(kSignatureLength) + " bytes long, not " +
+                                  std::to_string(signatureLength));
+  }
+  auto signature = readExact(kSignatureLength);
+  if (signature == "typedstream") {
+    _byteOrder = ByteOrder::bigEndian;
+  } else if (signature == "streamtyped") {
+    _byteOrder = ByteOrder::littleEndian;
+  } else {
+    throw InvalidTypedStreamError("Invalid signature: " + std::string(signature));
+  }
+  _systemVersion = readInteger(false);
+}
+
+std::string_view TypedStreamReader::byteOrder() const {
+  return _byteOrder == ByteOrder::bigEndian ? "BE" : "LE";
+}
+
+bool TypedStreamReader::moveNext() {
+  if (_finished) return false;
+  try {
+    _current = nextEvent();
+  } catch (...) {
+    _finished = true;
+    _current.reset();
+    throw;
+  }
+  if (!_current) _finished = true;
+  return _current.has_value();
+}
+
+std::optional<TypedStreamEvent> TypedStreamReader::nextEvent() {
+  if (_frames.empty()) {
+    if (_position == _data.size()) return std::nullopt;  // the one clean end of a stream
+    return beginGroup(readHead());
+  }
+  Frame& frame = _frames.back();
+  switch (frame.kind) {
+    case FrameKind::group:
+      if (frame.next < frame.encodings.size()) return readValue(frame.encodings[frame.next++]);
+      _frames.pop_back();
+      return event(Kind::endTypedValues);
+    case FrameKind::array:
+      if (frame.remaining > 0) {
+        --frame.remaining;
+        return readValue(frame.elementEncoding);
+      }
+      _frames.pop_back();
+      return event(Kind::endArray);
+    case FrameKind::structure:
+      if (frame.next < frame.fields.size()) return readValue(frame.fields[frame.next++]);
+      _frames.pop_back();
+      return event(Kind::endStruct);
+    case FrameKind::objectClass:
+      frame.kind = FrameKind::objectBody;
+      return readClass();
+    case FrameKind::objectBody: {
+      auto head = readHead();
+      if (head != kEndOfObjectTag) return beginGroup(head);
+      _frames.pop_back();
+      return event(Kind::endObject);
+    }
+    case FrameKind::classChain:
+      return readClass();
+  }
+  return std::nullopt;
+}
+
+void TypedStreamReader::pushFrame(Frame frame) {
+  if (_frames.size() >= kMaxNestingDepth) {
+    throw InvalidTypedStreamError("Typedstream nested deeper than " +
+                                  std::to_string(kMaxNestingDepth) + " levels");
+  }
+  _frames.push_back(std::move(frame));
+}
+
+TypedStreamEvent TypedStreamReader::beginGroup(std::int8_t head) {
+  auto index = readSharedStringIndex(head);
+  if (!index) throw InvalidTypedStreamError("Encountered nil type encoding string");
+  auto encodings = encodingsOf(*index);
+  pushFrame(Frame{.kind = FrameKind::group, .encodings = encodings});
+  return TypedStreamEvent{.kind = Kind::beginTypedValues, .encodings = encodings};
+}
+
+std::span<const std::string_view> TypedStreamReader::encodingsOf(std::size_t sharedStringIndex) {
+  auto& split = _splitEncodings[sharedStringIndex];
+  if (!split) split = splitEncodings(_sharedStrings[sharedStringIndex]);
+  return *split;
+}
+
+TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
+  if (encoding.size() == 1) {
+    switch (encoding[0]) {
+      case 'C':
+        return integerEvent(static_cast<std::uint8_t>(readExact(1)[0]));
+      case 'c':
+        return integerEvent(static_cast<std::int8_t>(readExact(1)[0]));
+      case 'S':
+      case 'I':
+      case 'L':
+      case 'Q':
+        return integerEvent(readInteger(false));
+      case 's':
+      case 'i':
+      case 'l':
+      case 'q':
+        return integerEvent(readInteger(true));
+      case 'f':
+      case 'd':
+        return TypedStreamEvent{.kind = Kind::real, .real = readReal(encoding[0] == 'd')};
+      case '*':
+        return readCString();
+      case '%':
+        return bytesEvent(Kind::atom, readSharedString(std::nullopt));
+      case ':':
+        return bytesEvent(Kind::selector, readSharedString(std::nullopt));
+      case '+': {
+        auto bytes = readStringValue();
+        return bytes ? bytesEvent(Kind::byteString, bytes) : event(Kind::null);
+      }
+      case '#':
+        return readClass();
+      case '@':
+        return readObject();
+      case '!':
+        return event(Kind::null);
+    }
+  }
+  if (encoding.starts_with('[')) return readArray(encoding);
+  if (encoding.starts_with('{')) {
+    auto structure = parseStructEncoding(encoding);
+    pushFrame(
+        Frame{.kind = FrameKind::structure, .fields = std::move(structure.fieldTypeEncodings)});
+    return bytesEvent(Kind::beginStruct, structure.name);
+  }
+  throw InvalidTypedStreamError("Don't know how to read a value with type encoding " +
+                                std::string(encoding));
+}
+
+TypedStreamEvent TypedStreamReader::readArray(std::string_view encoding) {
+  auto array = parseArrayEncoding(encoding);
+  auto element = array.elementTypeEncoding;
+  if (element == "c" || element == "C") {
+    return bytesEvent(Kind::byteArray, readExact(array.length));
+  }
+  // Refuse counts the remaining bytes cannot hold before producing a single element.
+  std::int64_t least = 0;
+  if (__builtin_mul_overflow(array.length, leastValueSize(element), &least) ||
+      static_cast<std::uint64_t>(least) > _data.size() - _position) {
+    throw core::RangeError(kOutOfBoundsMessage);
+  }
+  pushFrame(Frame{.kind = FrameKind::array, .elementEncoding = element, .remaining = array.length});
+  return TypedStreamEvent{.kind = Kind::beginArray, .number = array.length};
+}
+
+TypedStreamEvent TypedStreamReader::readClass() {
+  auto head = readHead();
+  bool inChain = !_frames.empty() && _frames.back().kind == FrameKind::classChain;
+  if (head == kNewTag) {
+    auto name = readSharedString(std::nullopt);
+    if (!name) throw InvalidTypedStreamError("Class name cannot be nil");
+    auto version = readInteger(true);
+    if (!inChain) pushFrame(Frame{.kind = FrameKind::classChain});
+    return TypedStreamEvent{.kind = Kind::singleClass, .number = version, .bytes = name};
+  }
+  if (inChain) _frames.pop_back();
+  if (head == kNilTag) return event(Kind::null);
+  return referenceEvent(ObjectReferenceType::classRef, readInteger(true, head));
+}
+
+TypedStreamEvent TypedStreamReader::readObject() {
+  auto head = readHead();
+  if (head == kNilTag) return event(Kind::null);
+  if (head != kNewTag) return referenceEvent(ObjectReferenceType::object, readInteger(true, head));
+  pushFrame(Frame{.kind = FrameKind::objectClass});
+  return event(Kind::beginObject);
+}
+
+TypedStreamEvent TypedStreamReader::readCString() {
+  auto head = readHead();
+  if (head == kNilTag) return event(Kind::null);
+  if (head != kNewTag) return referenceEvent(ObjectReferenceType::cString, readInteger(true, head));
+  auto contents = readSharedString(std::nullopt);
+  if (!contents) throw InvalidTypedStreamError("Literal C string cannot be nil");
+  return bytesEvent(Kind::cString, contents);
+}
+
+std::string_view TypedStreamReader::readExact(std::int64_t count) {
+  if (count < 0 || static_cast<std::uint64_t>(count) > _data.size() - _position) {
+    throw core::RangeError(kOutOfBoundsMessage);
+  }
+  auto bytes = std::string_view(_data).substr(_position, static_cast<std::size_t>(count));
+  _position += bytes.size();
+  return bytes;
+}
+
+std::int8_t TypedStreamReader::readHead() {
+  return static_cast<std::int8_t>(readExact(1)[0]);
+}
+
+std::uint64_t TypedStreamReader::readOrdered(std::size_t size) {
+  if (_byteOrder == ByteOrder::unknown) {
+    throw core::StateError("Byte order is not known before the signature");
+  }
+  auto bytes = readExact(static_cast<std::int64_t>(size));
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    auto index = _byteOrder == ByteOrder::bigEndian ? i : size - 1 - i;
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[index]);
+  }
+  return value;
+}
+
+std::int64_t TypedStreamReader::readInteger(bool isSigned, std::optional<std::int8_t> givenHead) {
+  auto head = givenHead ? *givenHead : readHead();
+  if (head == kInvalidTag || (head >= kRealTag && head <= kLastReservedTag)) {
+    throw InvalidTypedStreamError("Invalid head tag in this context: " + std::to_string(head) +
+                                  " (" + std::to_string(static_cast<std::uint8_t>(head)) + ")");
+  }
+  if (head == kInt16Tag) {
+    auto value = static_cast<std::uint16_t>(readOrdered(2));
+    return isSigned ? std::int64_t{static_cast<std::int16_t>(value)} : std::int64_t{value};
+  }
+  if (head == kInt32Tag) {
+    auto value = static_cast<std::uint32_t>(readOrdered(4));
+    return isSigned ? std::int64_t{static_cast<std::int32_t>(value)} : std::int64_t{value};
+  }
+  return isSigned ? std::int64_t{head} : std::int64_t{static_cast<std::uint8_t>(head)};
+}
+
+double TypedStreamReader::readReal(bool isDouble) {
+  auto head = readHead();
+  if (head != kRealTag) return static_cast<double>(readInteger(true, head));
+  if (isDouble) return std::bit_cast<double>(readOrdered(8));
+  return std::bit_cast<float>(static_cast<std::uint32_t>(readOrdered(4)));
+}
+
+std::optional<std::string_view> TypedStreamReader::readUnsharedString(
+    std::optional<std::int8_t> givenHead) {
+  auto head = givenHead ? *givenHead : readHead();
+  if (head == kNilTag) return std::nullopt;
+  return readExact(readInteger(false, head));
+}
+
+std::optional<std::string_view> TypedStreamReader::readStringValue() {
+  auto head = readHead();
+  if (head == kNilTag) return std::nullopt;
+  // Bodies are found whose text claims more bytes than the archive holds; the text that is
+  // there is still the message's.
+  auto length = readInteger(false, head);
+  return readExact(
+      std::min<std::int64_t>(length, static_cast<std::int64_t>(_data.size() - _position)));
+}
+
+std::optional<std::size_t> TypedStreamReader::readSharedStringIndex(
+    std::optional<std::int8_t> givenHead) {
+  auto head = givenHead ? *givenHead : readHead();
+  if (head == kNilTag) return std::nullopt;
+  if (head == kNewTag) {
+    auto contents = readUnsharedString(std::nullopt);
+    if (!contents) {
+      throw InvalidTypedStreamError("Literal shared string cannot contain a nil unshared string");
+    }
+    _sharedStrings.push_back(*contents);
+    _splitEncodings.emplace_back();
+    return _sharedStrings.size() - 1;
+  }
+  auto index = readInteger(true, head) + kReferenceBase;
+  if (index < 0 || static_cast<std::uint64_t>(index) >= _sharedStrings.size()) return std::nullopt;
+  return static_cast<std::size_t>(index);
+}
+
+std::optional<std::string_view> TypedStreamReader::readSharedString(
+    std::optional<std::int8_t> head) {
+  auto index = readSharedStringIndex(head);
+  if (!index) return std::nullopt;
+  return _sharedStrings[*index];
+}
+
+}  // namespace lumra::imessage

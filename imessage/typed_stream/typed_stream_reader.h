@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imessage/typed_stream/typed_stream_event.h"
+
+namespace lumra::imessage {
+
+// Turns a typedstream archive into a flat sequence of events, one per moveNext(). The header is
+// read by the constructor (which raises its errors); everything after it only when pulled.
+// Reads never go past the data: a short stream raises core::RangeError (except a "+" string
+// value, which keeps the bytes that remain), a malformed one InvalidTypedStreamError, including
+// nesting deeper than kMaxNestingDepth.
+class TypedStreamReader {
+ public:
+  // Open arrays, structs, objects, class chains and typed-value groups at one time.
+  static constexpr std::size_t kMaxNestingDepth = 64;
+
+  explicit TypedStreamReader(std::string data);
+  TypedStreamReader(const TypedStreamReader&) = delete;
+  TypedStreamReader& operator=(const TypedStreamReader&) = delete;
+
+  // Produces the next event into current(); false once the data ends where a top-level group
+  // would begin. After an error the sequence is over.
+  bool moveNext();
+
+  const std::optional<TypedStreamEvent>& current() const { return _current; }
+  std::int64_t streamerVersion() const { return _streamerVersion; }
+  std::string_view byteOrder() const;  // "BE" or "LE"
+  std::int64_t systemVersion() const { return _systemVersion; }
+
+ private:
+  enum class ByteOrder { unknown, bigEndian, littleEndian };
+  enum class FrameKind { group, array, structure, objectClass, objectBody, classChain };
+
+  struct Frame {
+    FrameKind kind;
+    std::span<const std::string_view> encodings{};  // group
+    std::vector<std::string_view> fields{};         // structure
+    std::size_t next = 0;
+    std::string_view elementEncoding{};  // array
+    std::int64_t remaining = 0;          // array
+  };
+
+  void readHeader();
+  std::optional<TypedStreamEvent> nextEvent();
+  TypedStreamEvent beginGroup(std::int8_t head);
+  TypedStreamEvent readValue(std::string_view encoding);
+  TypedStreamEvent readArray(std::string_view encoding);
+  TypedStreamEvent readClass();
+  TypedStreamEvent readObject();
+  TypedStreamEvent readCString();
+  void pushFrame(Frame frame);
+
+  std::string_view readExact(std::int64_t count);
+  std::int8_t readHead();
+  std::uint64_t readOrdered(std::size_t size);
+  std::int64_t readInteger(bool isSigned, std::optional<std::int8_t> head = std::nullopt);
+  double readReal(bool isDouble);
+  std::optional<std::string_view> readUnsharedString(std::optional<std::int8_t> head);
+  // A "+" value: an unshared string, cut to the bytes that remain.
+  std::optional<std::string_view> readStringValue();
+  std::optional<std::size_t> readSharedStringIndex(std::optional<std::int8_t> head);
+  std::optional<std::string_view> readSharedString(std::optional<std::int8_t> head);
+  std::span<const std::string_view> encodingsOf(std::size_t sharedStringIndex);
+
+  const std::string _data;
+  std::size_t _position = 0;
+  std::vector<std::string_view> _sharedStrings;
+  // splitEncodings of each shared string used as a group's encoding, made on first use.
+  std::vector<std::optional<std::vector<std::string_view>>> _splitEncodings;
+  std::int64_t _streamerVersion = 0;
+  ByteOrder _byteOrder = ByteOrder::unknown;
+  std::int64_t _systemVersion = 0;
+  std::vector<Frame> _frames;
+  std::optional<TypedStreamEvent> _current;
+  bool _finished = false;
+};
+
+}  // namespace lumra::imessage

@@ -1,0 +1,271 @@
+#include "imessage/typed_stream/unarchiver.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/errors.h"
+#include "imessage/typed_stream/bplist_reader.h"
+#include "imessage/typed_stream/foundation_objects.h"
+#include "imessage/typed_stream/type_encodings.h"
+#include "imessage/typed_stream/typed_stream_errors.h"
+#include "imessage/typed_stream/typed_stream_reader.h"
+
+namespace lumra::imessage {
+namespace {
+
+using Kind = TypedStreamEventKind;
+
+std::string printList(const auto& items) {
+  std::string printed = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) printed += ", ";
+    printed += items[i];
+  }
+  return printed + "]";
+}
+
+}  // namespace
+
+Unarchiver Unarchiver::open(std::string data, BinaryDecoding mode) {
+  return Unarchiver(std::move(data), mode, 0);
+}
+
+Unarchiver::Unarchiver(std::string data, BinaryDecoding mode, int nesting)
+    : _mode(mode), _nesting(nesting) {
+  try {
+    _reader = std::make_unique<TypedStreamReader>(data);
+  } catch (const InvalidTypedStreamError&) {
+    _plist = std::make_unique<BPlistReader>(std::move(data));
+  }
+}
+
+Unarchiver::Unarchiver(Unarchiver&&) noexcept = default;
+Unarchiver& Unarchiver::operator=(Unarchiver&&) noexcept = default;
+Unarchiver::~Unarchiver() = default;
+
+Unarchiver Unarchiver::openNested(std::string data) const {
+  if (_nesting >= kMaxNestedArchives) {
+    throw core::RangeError("Archives nested deeper than " + std::to_string(kMaxNestedArchives) +
+                           " levels");
+  }
+  return Unarchiver(std::move(data), BinaryDecoding::all, _nesting + 1);
+}
+
+Value Unarchiver::decodeAll() {
+  if (_plist) return _plist->read();
+  try {
+    Value::List groups;
+    while (auto event = pull()) groups.push_back(Value::object(decodeTypedValues(*event)));
+    return Value::list(std::move(groups));
+  } catch (const std::exception&) {
+    return objectTable();
+  }
+}
+
+Value Unarchiver::objectTable() const {
+  Value::List entries;
+  entries.reserve(_table.size());
+  for (const auto& entry : _table) {
+    entries.push_back(Value::list({Value::referenceType(entry.type), entry.value}));
+  }
+  return Value::list(std::move(entries));
+}
+
+TypedStreamReader& Unarchiver::typedStream(const char* operation) {
+  if (!_reader) throw core::UnimplementedError(operation);
+  return *_reader;
+}
+
+std::optional<TypedStreamEvent> Unarchiver::pull() {
+  auto& reader = typedStream("Operation not supported for bplist data");
+  if (!reader.moveNext()) return std::nullopt;
+  return reader.current();
+}
+
+std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(
+    std::optional<TypedStreamEvent> lookahead) {
+  return std::make_shared<const TypedGroup>(decodeGroup(std::move(lookahead)));
+}
+
+TypedGroup Unarchiver::decodeGroup(std::optional<TypedStreamEvent> lookahead) {
+  typedStream("Operation not supported for bplist");
+  auto begin = lookahead ? std::move(lookahead) : pull();
+  if (!begin) throw core::StateError("Expected BeginTypedValues, but stream ended");
+  if (begin->kind != Kind::beginTypedValues) {
+    throw core::StateError("Expected BeginTypedValues, not " + std::string(typeName(*begin)));
+  }
+  std::vector<std::string> encodings(begin->encodings.begin(), begin->encodings.end());
+  Value::List values;
+  values.reserve(encodings.size());
+  for (const auto& encoding : encodings) values.push_back(decodeUntypedValue(encoding));
+  auto end = pull();
+  if (!end) throw core::StateError("EndTypedValues not found, stream ended unexpectedly");
+  if (end->kind != Kind::endTypedValues) {
+    throw core::StateError("Expected EndTypedValues, not " + std::string(typeName(*end)));
+  }
+  return TypedGroup(std::move(encodings), std::move(values));
+}
+
+Value Unarchiver::decodeUntypedValue(std::string_view encoding) {
+  auto event = pull();
+  if (!event) return {};
+  switch (event->kind) {
+    case Kind::null:
+      return {};
+    case Kind::integer:
+      return Value::integer(event->number);
+    case Kind::real:
+      return Value::real(event->real);
+    case Kind::byteString:
+      return Value::bytes(std::string(*event->bytes));
+    case Kind::byteArray: {
+      Value::List elements;
+      elements.reserve(event->bytes->size());
+      for (char byte : *event->bytes) {
+        elements.push_back(Value::integer(static_cast<std::uint8_t>(byte)));
+      }
+      return Value::object(std::make_shared<const CArray>(std::move(elements)));
+    }
+    case Kind::beginArray:
+      return decodeArrayElements(event->number, parseArrayEncoding(encoding).elementTypeEncoding);
+    case Kind::beginStruct:
+      return decodeStructFields(encoding);
+    case Kind::cString: {
+      auto contents = Value::bytes(std::string(*event->bytes));
+      _table.push_back({ObjectReferenceType::cString, contents});
+      return contents;
+    }
+    case Kind::atom:
+    case Kind::selector:
+      return event->bytes ? Value::bytes(std::string(*event->bytes)) : Value();
+    case Kind::objectReference:
+      return lookUp(event->referenceType, event->number);
+    case Kind::singleClass:
+      return Value::object(decodeClassChain(*event));
+    case Kind::beginObject:
+      return decodeObject();
+    default:
+      throw core::StateError("Unexpected event at beginning of untyped value");
+  }
+}
+
+Value Unarchiver::decodeArrayElements(std::int64_t count, std::string_view elementEncoding) {
+  // The reader refused counts that the remaining bytes cannot hold.
+  Value::List elements;
+  elements.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i) elements.push_back(decodeUntypedValue(elementEncoding));
+  auto end = pull();
+  if (!end) throw core::StateError("End of stream reached, but EndArray not found");
+  if (end->kind != Kind::endArray) throw core::StateError("Expected EndArray");
+  return Value::object(std::make_shared<const CArray>(std::move(elements)));
+}
+
+Value Unarchiver::decodeStructFields(std::string_view encoding) {
+  for (auto field : parseStructEncoding(encoding).fieldTypeEncodings) decodeUntypedValue(field);
+  auto end = pull();
+  if (!end) throw core::StateError("End of stream reached, but EndStruct not found");
+  if (end->kind != Kind::endStruct) throw core::StateError("Expected EndStruct");
+  return Value::object(std::make_shared<const GenericStruct>());
+}
+
+Value Unarchiver::lookUp(ObjectReferenceType type, std::int64_t number) const {
+  if (number < 0 || static_cast<std::uint64_t>(number) >= _table.size()) {
+    throw core::StateError("Reference number out of bounds: " + std::to_string(number));
+  }
+  const auto& entry = _table[static_cast<std::size_t>(number)];
+  if (entry.type != type) {
+    throw core::StateError(
+        "Object reference type mismatch: reference should point to an object of type " +
+        toString(type));
+  }
+  // An object still being read is not handed out: no object can end up containing itself.
+  return entry.decoding ? Value() : entry.value;
+}
+
+std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEvent& first) {
+  std::vector<std::shared_ptr<const CClass>> chain{
+      std::make_shared<const CClass>(std::string(*first.bytes), first.number)};
+  while (auto event = pull()) {
+    if (event->kind == Kind::singleClass) {
+      chain.push_back(std::make_shared<const CClass>(std::string(*event->bytes), event->number));
+      continue;
+    }
+    if (event->kind == Kind::objectReference) {
+      lookUp(event->referenceType, event->number);  // the superclass itself is not kept
+    } else if (event->kind != Kind::null) {
+      throw core::StateError("Expected SingleClass or ObjectReference");
+    }
+    break;
+  }
+  for (const auto& archivedClass : chain) {
+    _table.push_back({ObjectReferenceType::classRef, Value::object(archivedClass)});
+  }
+  return chain.front();
+}
+
+Value Unarchiver::decodeObject() {
+  auto number = _table.size();
+  _table.push_back({ObjectReferenceType::object, Value(), true});
+  auto classValue = decodeUntypedValue("#");
+  auto archivedClass = classValue.share<CClass>();
+  if (!archivedClass) {
+    throw core::StateError("Object class must be a CClass, not " + classValue.typeName());
+  }
+  const auto& readers = archivedClassesByName();
+  if (auto reader = readers.find(archivedClass->name); reader != readers.end()) {
+    auto object = Value::object(reader->second(*this, *archivedClass));
+    _table[number] = {ObjectReferenceType::object, object};
+    auto end = pull();
+    if (!end || end->kind != Kind::endObject) throw core::StateError("Expected EndObject");
+    return object;
+  }
+  auto generic = std::make_shared<GenericArchivedObject>(archivedClass);
+  _table[number].value = Value::object(generic);
+  while (auto event = pull()) {
+    if (event->kind == Kind::endObject) break;
+    generic->contents.push_back(decodeTypedValues(*event));
+  }
+  _table[number].decoding = false;
+  return _table[number].value;
+}
+
+Value::List Unarchiver::decodeValuesOfTypes(const std::vector<std::string_view>& expected) {
+  if (expected.empty()) throw std::invalid_argument("Expected at least one type encoding");
+  auto group = decodeGroup(std::nullopt);
+  if (!allEncodingsMatchExpected(group.encodings, expected)) {
+    throw core::StateError("Expected " + printList(expected) + ", but got " +
+                           printList(group.encodings) + " in stream");
+  }
+  return group.values;
+}
+
+Value Unarchiver::decodeValueOfType(std::string_view encoding) {
+  return decodeValuesOfTypes({encoding}).front();
+}
+
+std::shared_ptr<const CArray> Unarchiver::decodeArray(std::int64_t length) {
+  auto value = decodeValueOfType(buildArrayEncoding(length));
+  auto array = value.share<CArray>();
+  if (!array) throw core::StateError("Expected CArray, not " + value.typeName());
+  return array;
+}
+
+std::string Unarchiver::decodeDataObject() {
+  auto lengthValue = decodeValueOfType("i");
+  auto length = lengthValue.asInteger();
+  if (!length) {
+    throw core::StateError("Data object length must be an integer, not " + lengthValue.typeName());
+  }
+  if (*length < 0) {
+    throw core::StateError("Data object length cannot be negative: " + std::to_string(*length));
+  }
+  auto array = decodeArray(*length);
+  std::string data;
+  data.reserve(array->elements.size());
+  for (const auto& element : array->elements) {
+    data.push_back(static_cast<char>(element.asInteger() ? *element.asInteger() : 0));
+  }
+  return data;
+}
+
+}  // namespace lumra::imessage

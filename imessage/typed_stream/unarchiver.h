@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imessage/typed_stream/archived_value.h"
+#include "imessage/typed_stream/typed_stream_event.h"
+
+namespace lumra::imessage {
+
+class BPlistReader;
+class TypedStreamReader;
+
+// What becomes of data-valued attributes of attributed strings: decoded as archives of their
+// own, kept raw when that fails (all); decoded when possible (decodable); left alone (none).
+enum class BinaryDecoding { all, decodable, none };
+
+// Turns an archived body into objects: pulls the typedstream events, keeps the shared object
+// table that references point into, and hands objects of known Foundation classes to their
+// readers. Data that is no typedstream is read as a binary property list.
+class Unarchiver {
+ public:
+  // Archives inside attribute values are decoded at most this many levels deep.
+  static constexpr int kMaxNestedArchives = 4;
+
+  // Raises the header's range or state error when the data is too short for a typedstream.
+  static Unarchiver open(std::string data, BinaryDecoding mode = BinaryDecoding::all);
+
+  Unarchiver(Unarchiver&&) noexcept;
+  Unarchiver& operator=(Unarchiver&&) noexcept;
+  ~Unarchiver();
+
+  // The list of decoded top-level groups, or the property list. Never raises for a typedstream:
+  // when the decoding fails it returns the object table as it stood (a list of two-element lists:
+  // the entry's ObjectReferenceType and its value).
+  Value decodeAll();
+
+  std::shared_ptr<const TypedGroup> decodeTypedValues(
+      std::optional<TypedStreamEvent> lookahead = std::nullopt);
+  Value::List decodeValuesOfTypes(const std::vector<std::string_view>& expected);
+  Value decodeValueOfType(std::string_view encoding);
+  // A length ("i") and that many bytes.
+  std::string decodeDataObject();
+  std::shared_ptr<const CArray> decodeArray(std::int64_t length);
+
+  BinaryDecoding mode() const { return _mode; }
+  // An archive found inside this one, opened in the mode `all` one level deeper.
+  Unarchiver openNested(std::string data) const;
+
+ private:
+  struct TableEntry {
+    ObjectReferenceType type;
+    Value value;
+    bool decoding = false;  // an object whose body is still being read
+  };
+
+  Unarchiver(std::string data, BinaryDecoding mode, int nesting);
+
+  TypedStreamReader& typedStream(const char* operation);
+  std::optional<TypedStreamEvent> pull();
+  TypedGroup decodeGroup(std::optional<TypedStreamEvent> lookahead);
+  Value decodeUntypedValue(std::string_view encoding);
+  Value decodeArrayElements(std::int64_t count, std::string_view encoding);
+  Value decodeStructFields(std::string_view encoding);
+  Value lookUp(ObjectReferenceType type, std::int64_t number) const;
+  std::shared_ptr<const CClass> decodeClassChain(const TypedStreamEvent& first);
+  Value decodeObject();
+  Value objectTable() const;
+
+  std::unique_ptr<TypedStreamReader> _reader;
+  std::unique_ptr<BPlistReader> _plist;
+  BinaryDecoding _mode;
+  int _nesting;
+  std::vector<TableEntry> _table;
+};
+
+}  // namespace lumra::imessage

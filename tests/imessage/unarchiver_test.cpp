@@ -1,0 +1,324 @@
+#include "imessage/typed_stream/unarchiver.h"
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include "core/errors.h"
+#include "imessage/typed_stream/foundation_objects.h"
+#include "testing/typedstream_builder/typed_stream_builder.h"
+
+namespace lumra::imessage {
+namespace {
+
+using testing::AttributeRun;
+using testing::TypedStreamBuilder;
+
+TypedStreamBuilder body() {
+  return TypedStreamBuilder();
+}
+
+const Value::List& listOf(const Value& value) {
+  static const Value::List empty;
+  EXPECT_TRUE(value.asList()) << value.typeName();
+  return value.asList() ? *value.asList() : empty;
+}
+
+// The single value of a decoding that went through: one top-level group of one value.
+Value onlyValue(const std::string& data) {
+  auto decoded = Unarchiver::open(data).decodeAll();
+  const auto& groups = listOf(decoded);
+  EXPECT_EQ(groups.size(), 1u);
+  auto group = groups.empty() ? nullptr : groups.front().as<TypedGroup>();
+  EXPECT_TRUE(group) << "the object table came back: the decoding failed";
+  return group && group->values.size() == 1 ? group->values.front() : Value();
+}
+
+TEST(Unarchiver, DecodesAttributedStringsReadingEachDictionaryOnce) {
+  auto data = body().attributedString("Hello world", {{1, 5}, {1, 1}, {2, 3}, {1, 2}}).bytes();
+  auto value = onlyValue(data);
+  auto string = value.as<NSMutableAttributedString>();
+  ASSERT_TRUE(string);
+  EXPECT_EQ(string->string, "Hello world");
+  auto decoded = Unarchiver::open(data).decodeAll();
+  auto top = listOf(decoded).front().as<TypedGroup>();
+  EXPECT_EQ(top->typeName(), "TypedValue");
+  EXPECT_EQ(top->encodings, std::vector<std::string>{"@"});
+}
+
+TEST(Unarchiver, RunsShorterThanTheBytesLeaveTheInnerStringInTheTable) {
+  // Runs count characters; "Grüße" has 5 of them in 7 bytes.
+  auto data = body()
+                  .attributedString(
+                      "Gr\xc3\xbc\xc3\x9f"
+                      "e",
+                      {{1, 5}})
+                  .bytes();
+  auto unarchiver = Unarchiver::open(data);
+  auto table = unarchiver.decodeAll();
+  const auto& entries = listOf(table);
+  ASSERT_FALSE(entries.empty());
+  const auto& first = listOf(entries.front());
+  EXPECT_EQ(*first[0].asReferenceType(), ObjectReferenceType::object);
+  EXPECT_TRUE(first[1].isNull()) << "the attributed string never finished";
+  std::vector<std::string> strings;
+  for (const auto& entry : entries) {
+    if (auto string = listOf(entry)[1].as<NSString>()) strings.push_back(string->string);
+  }
+  ASSERT_FALSE(strings.empty());
+  EXPECT_EQ(strings.front(),
+            "Gr\xc3\xbc\xc3\x9f"
+            "e");
+}
+
+// The error that ends decoding the first top-level group; decodeAll swallows it.
+std::string firstGroupError(const std::string& data) {
+  auto unarchiver = Unarchiver::open(data);
+  try {
+    unarchiver.decodeTypedValues();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+TEST(Unarchiver, RaisesTheDecodingErrorsThatDecodeAllTurnsIntoTheTable) {
+  auto nsObject = std::vector<testing::ArchivedClassSpec>{{"NSObject", 0}};
+  struct Case {
+    std::string name;
+    std::string data;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"runs shorter than the bytes",
+       body()
+           .attributedString("Gr\xc3\xbc\xc3\x9f"
+                             "e",
+                             {{1, 5}})
+           .bytes(),
+       "Expected BeginTypedValues, not EndObject"},
+      {"reference equal to the table length",
+       body().group("*@").cString("x").objectReference(1).bytes(),
+       "Reference number out of bounds: 1"},
+      {"reference of the wrong type", body().group("*@").cString("x").objectReference(0).bytes(),
+       "Object reference type mismatch: reference should point to an object of type "
+       "ObjectReferenceType.object"},
+      {"NSString version 0",
+       body()
+           .group("@")
+           .beginObject({{"NSString", 0}, {"NSObject", 0}})
+           .group("+")
+           .unsharedString("x")
+           .endObject()
+           .bytes(),
+       "Unsupported version: 0"},
+      {"negative NSArray count",
+       body()
+           .group("@")
+           .beginObject({{"NSArray", 0}, {"NSObject", 0}})
+           .group("i")
+           .integer(-2)
+           .endObject()
+           .bytes(),
+       "NSArray element count cannot be negative: -2"},
+      {"negative NSMutableDictionary count",
+       body()
+           .group("@")
+           .beginObject({{"NSMutableDictionary", 0}})
+           .group("i")
+           .integer(-1)
+           .endObject()
+           .bytes(),
+       "NSMutableDictionary element count cannot be negative: -1"},
+      {"unexpected encoding",
+       body().group("@").beginObject({{"NSArray", 0}}).group("@").nil().endObject().bytes(),
+       "Expected [i], but got [@] in stream"},
+      {"object without class", body().group("@").raw({0x84, 0x85}).bytes(),
+       "Object class must be a CClass, not Null"},
+      {"NSNumber without type encoding",
+       body().group("@").beginObject({{"NSNumber", 0}}).group("*").nil().bytes(),
+       "Invalid type encoding: null"},
+      {"body after a reader",
+       body().group("@").beginObject(nsObject).group("i").integer(1).endObject().bytes(),
+       "Expected EndObject"},
+      {"negative data length",
+       body().group("@").beginObject({{"NSData", 0}}).group("i").integer(-1).bytes(),
+       "Data object length cannot be negative: -1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(firstGroupError(c.data), c.error) << c.name;
+    auto decoded = Unarchiver::open(c.data).decodeAll();
+    for (const auto& element : listOf(decoded)) {
+      EXPECT_TRUE(element.asList()) << c.name << ": decodeAll must return the object table";
+    }
+  }
+}
+
+TEST(Unarchiver, ReadsFoundationObjectsAndRefersBackToThem) {
+  auto builder = body();
+  builder.group("@").beginObject({{"NSMutableArray", 0}, {"NSArray", 0}, {"NSObject", 0}});
+  builder.group("i").integer(4);
+  auto numberEntry = builder.nextObjectNumber();
+  builder.nsNumber(42);
+  auto dataEntry = builder.nextObjectNumber();
+  builder.nsData("\x01\x02");
+  builder.group("@").beginObject({{"NSDate", 0}}).group("d").real(1.5).endObject();
+  builder.group("@")
+      .beginObject({{"NSSet", 0}})
+      .group("I")
+      .integer(1)
+      .nsString("in a set")
+      .endObject();
+  builder.endObject();
+  builder.group("@").objectReference(numberEntry).group("@").objectReference(dataEntry);
+
+  auto decoded = Unarchiver::open(builder.bytes()).decodeAll();
+  const auto& groups = listOf(decoded);
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_TRUE(groups[0].as<TypedGroup>()->values[0].as<NSMutableArray>());
+  auto number = groups[1].as<TypedGroup>()->values[0].as<NSNumber>();
+  ASSERT_TRUE(number);
+  EXPECT_EQ(*number->value.asInteger(), 42);
+  auto bytes = groups[2].as<TypedGroup>()->values[0].as<NSData>();
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->data, "\x01\x02");
+}
+
+TEST(Unarchiver, DictionariesKeepKeyObjectsApart) {
+  auto data =
+      body()
+          .nsDictionary({{[](auto& b) { b.nsString("k"); }, [](auto& b) { b.nsNumber(1); }},
+                         {[](auto& b) { b.nsString("k"); }, [](auto& b) { b.nsNumber(2); }}})
+          .bytes();
+  auto dictionary = onlyValue(data).share<NSDictionary>();
+  ASSERT_TRUE(dictionary);
+  ASSERT_EQ(dictionary->contents.size(), 2u);
+  EXPECT_EQ(*dictionary->contents[1].second.as<NSNumber>()->value.asInteger(), 2);
+}
+
+TEST(Unarchiver, KeepsObjectsOfUnknownClassesWithTheirGroups) {
+  auto builder = body().group("@").beginObject({{"IMCustomAttribute", 3}, {"NSObject", 0}});
+  builder.group("ii")
+      .integer(7)
+      .integer(8)
+      .nsString("inner")
+      .group("@")
+      .objectReference(0)
+      .endObject();
+  auto generic = onlyValue(builder.bytes()).share<GenericArchivedObject>();
+  ASSERT_TRUE(generic);
+  EXPECT_EQ(generic->archivedClass->name, "IMCustomAttribute");
+  EXPECT_EQ(generic->archivedClass->version, 3);
+  ASSERT_EQ(generic->contents.size(), 3u);
+  EXPECT_EQ(generic->contents[0]->values.size(), 2u);
+  EXPECT_EQ(generic->contents[1]->values[0].as<NSString>()->string, "inner");
+  EXPECT_TRUE(generic->contents[2]->values[0].isNull()) << "an unfinished object reads as null";
+}
+
+TEST(Unarchiver, DecodesArchivesNestedInAttributeValuesUpToALimit) {
+  std::string archive = body().nsString("innermost").bytes();
+  for (int level = 0; level < 20; ++level) {
+    archive = body()
+                  .attributedString("x", {{1, 1}}, true,
+                                    [&](TypedStreamBuilder& b, std::int64_t) {
+                                      b.nsDictionary({{[](auto& k) { k.nsString("data"); },
+                                                       [&](auto& v) { v.nsData(archive); }}});
+                                    })
+                  .bytes();
+  }
+  for (auto mode : {BinaryDecoding::all, BinaryDecoding::decodable, BinaryDecoding::none}) {
+    auto decoded = Unarchiver::open(archive, mode).decodeAll();
+    auto group = listOf(decoded).front().as<TypedGroup>();
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->values[0].as<NSAttributedString>()->string, "x");
+  }
+}
+
+TEST(Unarchiver, OpenRaisesOnlyForDataTooShortForAHeader) {
+  EXPECT_THROW(Unarchiver::open(""), core::RangeError);
+  auto notAnArchive = Unarchiver::open("bplist00 but nothing else");
+  EXPECT_THROW(notAnArchive.decodeAll(), core::FormatError);
+  EXPECT_THROW(notAnArchive.decodeTypedValues(), core::UnimplementedError);
+}
+
+std::string toBinary(plist_t root) {
+  char* bytes = nullptr;
+  std::uint32_t length = 0;
+  plist_to_bin(root, &bytes, &length);
+  std::string data(bytes, length);
+  free(bytes);
+  plist_free(root);
+  return data;
+}
+
+const Value* find(const Value::Map& map, std::string_view key) {
+  for (const auto& [k, v] : map) {
+    if (k.asText() && k.asText()->value == key) return &v;
+  }
+  return nullptr;
+}
+
+TEST(Unarchiver, ReadsBinaryPropertyListsWithTheirShortKeysSpelledOut) {
+  auto root = plist_new_dict();
+  auto edited = plist_new_dict();
+  plist_dict_set_item(edited, "0", plist_new_string("first edit"));
+  plist_dict_set_item(root, "ec", edited);
+  plist_dict_set_item(root, "plain", plist_new_uint(3));
+  auto range = plist_new_dict();
+  plist_dict_set_item(range, "lo", plist_new_uint(2));
+  plist_dict_set_item(range, "le", plist_new_uint(5));
+  plist_dict_set_item(root, "otr", range);
+  auto notRange = plist_new_dict();
+  plist_dict_set_item(notRange, "lo", plist_new_uint(2));
+  plist_dict_set_item(notRange, "le", plist_new_uint(5));
+  plist_dict_set_item(notRange, "t", plist_new_string("kept"));
+  plist_dict_set_item(root, "other", notRange);
+  auto parts = plist_new_dict();
+  plist_dict_set_item(parts, "0", plist_new_uint(0));
+  plist_dict_set_item(parts, "1", plist_new_uint(1));
+  plist_dict_set_item(root, "ep", parts);
+
+  auto decoded = Unarchiver::open(toBinary(root)).decodeAll();
+  ASSERT_TRUE(decoded.asMap());
+  const auto& map = *decoded.asMap();
+  EXPECT_EQ(map.size(), 5u);
+  EXPECT_FALSE(find(map, "ec"));
+  EXPECT_EQ(find(map, "editedContent")->asText()->value, "first edit");
+  EXPECT_EQ(*find(map, "plain")->asInteger(), 3);
+  const auto& pair = *find(map, "originalTextRange")->asList();
+  EXPECT_EQ(*pair[0].asInteger(), 2);
+  EXPECT_EQ(*pair[1].asInteger(), 5);
+  const auto& other = *find(map, "other")->asMap();
+  EXPECT_EQ(other.size(), 3u);
+  EXPECT_EQ(find(other, "text")->asText()->value, "kept");
+  EXPECT_EQ(find(map, "editedParts")->asMap()->size(), 2u) << "\"0\" with \"1\" stays a map";
+  EXPECT_EQ(map[0].first.asText()->value, "plain") << "renamed entries move to the end";
+}
+
+// Objects 0..n-1 are arrays [i+1, i+1]; the last is an integer: 2^n nodes once expanded.
+std::string doublingPropertyList(int arrays) {
+  std::string data = "bplist00";
+  std::vector<std::uint8_t> offsets;
+  for (int i = 0; i < arrays; ++i) {
+    offsets.push_back(static_cast<std::uint8_t>(data.size()));
+    data += {static_cast<char>(0xA2), static_cast<char>(i + 1), static_cast<char>(i + 1)};
+  }
+  offsets.push_back(static_cast<std::uint8_t>(data.size()));
+  data += {0x10, 0x07};
+  auto offsetTable = data.size();
+  for (auto offset : offsets) data.push_back(static_cast<char>(offset));
+  std::string trailer(32, '\0');
+  trailer[6] = 1;
+  trailer[7] = 1;
+  trailer[15] = static_cast<char>(arrays + 1);
+  trailer[31] = static_cast<char>(offsetTable);
+  return data + trailer;
+}
+
+TEST(Unarchiver, RefusesPropertyListsThatExpandPastTheLimit) {
+  auto small = Unarchiver::open(doublingPropertyList(3)).decodeAll();
+  EXPECT_EQ(listOf(small).size(), 2u);
+  EXPECT_THROW(Unarchiver::open(doublingPropertyList(40)).decodeAll(), core::FormatError);
+}
+
+}  // namespace
+}  // namespace lumra::imessage
