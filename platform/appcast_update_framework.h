@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QTimer>
 #include <QVersionNumber>
-#include <QCoroTask>
 #include <vector>
 
 #include "platform/update_framework.h"

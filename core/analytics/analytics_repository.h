@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/analytics/posthog_client.h"
+#include "core/chat_model/enums.h"
 #include "core/logging/app_logger.h"
 
 namespace lumra::core {
@@ -36,6 +37,36 @@ class AnalyticsRepository {
   // one, "email".
   void identify(const QString& userId, const QString& name, const std::optional<QString>& email);
   void reset();
+
+  // Messengers go out in their stored form ("TELEGRAM").
+  void messengerReadyEvent(MessengerId messengerId);
+  void chatDoneEvent(MessengerId messengerId);
+  void messageSentEvent(MessengerId messengerId);
+  void reactionSentEvent(MessengerId messengerId);
+  void sendLaterMessageAddedEvent(MessengerId messengerId, SendLaterMessageType type);
+  // "suggestion_index" is the chosen text's position in `suggestions`, 0 when it is not there.
+  void sendGeneratedMessageEvent(MessengerId messengerId, bool isPersonal,
+                                 const std::vector<QString>& suggestions, const QString& chosen);
+  void generateMessagesResponseEvent(MessengerId messengerId, bool isPersonal);
+  void messengerLoggedOutEvent(MessengerId messengerId);
+  // `fromMessengerId`: the messenger of the chat the panel belongs to; none gives "UNKNOWN".
+  void messageInButtonPressedEvent(std::optional<MessengerId> fromMessengerId,
+                                   MessengerId toMessengerId);
+  void groupNameChangedEvent(MessengerId messengerId);
+  void composeNewChatCreatedEvent(MessengerId messengerId);
+  void composeExistingChatCompletedEvent(MessengerId messengerId);
+  void chatMutedEvent(MessengerId messengerId);
+  void chatUnmutedEvent(MessengerId messengerId);
+  void chatAddedToSplitInboxEvent(MessengerId messengerId);
+  void chatRemovedFromSplitInboxEvent(MessengerId messengerId);
+  void chatMarkedImportantEvent(MessengerId messengerId);
+  void chatUnmarkedImportantEvent(MessengerId messengerId);
+  void searchedChatOpenedEvent(MessengerId messengerId);
+  void quickSetupMessangerOpenedEvent(MessengerId messengerId);
+  void sendLaterMessageContentEditedEvent(MessengerId messengerId);
+  void sendLaterMessageTimeEditedEvent(MessengerId messengerId);
+  void sendLaterMessageSentNowEvent(MessengerId messengerId);
+  void sendLaterMessageDeletedEvent(MessengerId messengerId);
 
   void changedSplitInboxFilterEvent(const QString& filterType);
   void commandSelectedInCommandBarEvent(const QString& commandName);
@@ -73,6 +104,7 @@ class AnalyticsRepository {
 
  private:
   void capture(const char* event, nlohmann::json properties = nlohmann::json::object());
+  void captureMessenger(const char* event, MessengerId messengerId);
 
   AppLogger& _logger;
   QNetworkAccessManager& _network;

@@ -39,6 +39,7 @@ PostHogClient::~PostHogClient() {
 void PostHogClient::setup() {
   _flushTimer.start(_batching.flushInterval);
   capture(kApplicationOpened);
+  if (!qGuiApp) return;
   QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &_context,
                    [this, wasActive = true](Qt::ApplicationState state) mutable {
                      const bool active = state == Qt::ApplicationActive;
@@ -79,8 +80,7 @@ void PostHogClient::flush() {
   post(_network, _endpoint, QByteArray::fromStdString(body.dump()));
 }
 
-QCoro::Task<> PostHogClient::post(QNetworkAccessManager& network, QUrl endpoint,
-                                  QByteArray body) {
+QCoro::Task<> PostHogClient::post(QNetworkAccessManager& network, QUrl endpoint, QByteArray body) {
   QNetworkRequest request(endpoint);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
   request.setTransferTimeout(int(std::chrono::milliseconds(kTransferTimeout).count()));

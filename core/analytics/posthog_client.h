@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
-#include <QCoroTask>
 #include <chrono>
 #include <nlohmann/json.hpp>
 

@@ -46,7 +46,8 @@ QCoro::Task<nlohmann::json> MethodChannel::invokeMethod(std::string method,
   auto slot = std::make_shared<ReplySlot>();
   // Always a hop, so the caller never resumes inside the handler's own call.
   MethodResult result([slot](MethodReply reply) {
-    postToGuiThread([slot, reply = std::move(reply)]() mutable { slot->complete(std::move(reply)); });
+    postToGuiThread(
+        [slot, reply = std::move(reply)]() mutable { slot->complete(std::move(reply)); });
   });
   _messenger.send(channel, MethodCall{method, std::move(arguments)}, std::move(result));
 
@@ -56,8 +57,8 @@ QCoro::Task<nlohmann::json> MethodChannel::invokeMethod(std::string method,
   if (auto* failure = std::get_if<MethodFailure>(&reply)) {
     throw MethodChannelError(failure->code, failure->message, failure->details);
   }
-  throw MethodNotImplementedError("No implementation found for method " + method +
-                                  " on channel " + channel);
+  throw MethodNotImplementedError("No implementation found for method " + method + " on channel " +
+                                  channel);
 }
 
 }  // namespace lumra::core

@@ -2,22 +2,28 @@
 
 #include <QByteArray>
 #include <QStringList>
-#include <variant>
 
 namespace lumra::core {
 
-// The clipboard holds one or more files (a file drop on the chat page uses the same record).
-struct ClipboardFilesData {
-  QStringList files;
-  bool operator==(const ClipboardFilesData&) const = default;
+// Media on the clipboard that a paste attaches instead of pasting text. Immutable once made,
+// so one instance can travel from the watcher worker to the chat page and the event bus.
+class ClipboardMediaData {
+ public:
+  virtual ~ClipboardMediaData() = default;
 };
 
-// The clipboard holds an image, as the bytes the clipboard gives.
-struct ClipboardImageData {
-  QByteArray bytes;
-  bool operator==(const ClipboardImageData&) const = default;
+// One or more files (a file drop on the chat page uses the same record).
+class ClipboardFilesData final : public ClipboardMediaData {
+ public:
+  explicit ClipboardFilesData(QStringList files) : files(std::move(files)) {}
+  const QStringList files;
 };
 
-using ClipboardMediaData = std::variant<ClipboardFilesData, ClipboardImageData>;
+// An image, as the bytes the clipboard gives.
+class ClipboardImageData final : public ClipboardMediaData {
+ public:
+  explicit ClipboardImageData(QByteArray bytes) : bytes(std::move(bytes)) {}
+  const QByteArray bytes;
+};
 
 }  // namespace lumra::core

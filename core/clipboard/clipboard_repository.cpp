@@ -19,9 +19,8 @@ void ClipboardRepository::initWorker() {
   // The worker gets a plain pointer; a queued call is dropped once the receiver is gone.
   QObject* receiver = _receiver.get();
   _worker = std::make_unique<ClipboardWorker>(_pasteboard, [this, receiver](auto output) {
-    postToGuiThread(receiver, [this, output = std::move(output)]() mutable {
-      receive(std::move(output));
-    });
+    postToGuiThread(receiver,
+                    [this, output = std::move(output)]() mutable { receive(std::move(output)); });
   });
   _worker->start();
 }

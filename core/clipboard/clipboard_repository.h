@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <memory>
-#include <optional>
 
 #include "core/clipboard/clipboard_media_data.h"
 #include "core/clipboard/clipboard_worker.h"
@@ -23,8 +22,8 @@ class ClipboardRepository {
   // Starts the worker; the base scope does not wait for it to report.
   void initWorker();
 
-  // Nothing until the first response, and whenever the clipboard holds no media.
-  const std::optional<ClipboardMediaData>& latest() const { return _latest; }
+  // Null until the first response, and whenever the clipboard holds no media.
+  const std::shared_ptr<const ClipboardMediaData>& latest() const { return _latest; }
 
   // Stops polling, drops answers still on their way and ends the worker.
   void dispose();
@@ -36,7 +35,7 @@ class ClipboardRepository {
   const platform::Pasteboard& _pasteboard;
   std::unique_ptr<ClipboardWorker> _worker;
   bool _workerReady = false;
-  std::optional<ClipboardMediaData> _latest;
+  std::shared_ptr<const ClipboardMediaData> _latest;
   std::unique_ptr<QObject> _receiver;  // answers are delivered only while it lives
 };
 

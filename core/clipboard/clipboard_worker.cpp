@@ -19,7 +19,7 @@ void ClipboardWorker::handle(ClipboardWorkerMessage message) {
 
 void ClipboardWorker::tick() {
   if (!_polling) return;
-  std::optional<ClipboardMediaData> content;
+  std::shared_ptr<const ClipboardMediaData> content;
   try {
     content = checkClipboard();
   } catch (...) {
@@ -28,12 +28,14 @@ void ClipboardWorker::tick() {
   _respond(ClipboardWorkerResponse{std::move(content)});
 }
 
-std::optional<ClipboardMediaData> ClipboardWorker::checkClipboard() const {
+std::shared_ptr<const ClipboardMediaData> ClipboardWorker::checkClipboard() const {
   if (auto files = _pasteboard.files(); !files.isEmpty()) {
-    return ClipboardFilesData{std::move(files)};
+    return std::make_shared<const ClipboardFilesData>(std::move(files));
   }
-  if (auto image = _pasteboard.image()) return ClipboardImageData{std::move(*image)};
-  return std::nullopt;
+  if (auto image = _pasteboard.image()) {
+    return std::make_shared<const ClipboardImageData>(std::move(*image));
+  }
+  return nullptr;
 }
 
 }  // namespace lumra::core

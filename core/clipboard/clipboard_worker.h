@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <optional>
+#include <memory>
 #include <variant>
 
 #include "core/clipboard/clipboard_media_data.h"
@@ -13,12 +13,13 @@ namespace lumra::core {
 // Commands from the UI thread.
 struct ClipboardWorkerStartMessage {};  // start, or restart, polling
 struct ClipboardWorkerStopMessage {};
-using ClipboardWorkerMessage = std::variant<ClipboardWorkerStartMessage, ClipboardWorkerStopMessage>;
+using ClipboardWorkerMessage =
+    std::variant<ClipboardWorkerStartMessage, ClipboardWorkerStopMessage>;
 
 // What the worker reports: once that it takes commands, then the content at every poll.
 struct ClipboardWorkerReady {};
 struct ClipboardWorkerResponse {
-  std::optional<ClipboardMediaData> content;
+  std::shared_ptr<const ClipboardMediaData> content;  // made by the worker, kept by nobody there
 };
 using ClipboardWorkerOutput = std::variant<ClipboardWorkerReady, ClipboardWorkerResponse>;
 
@@ -39,7 +40,7 @@ class ClipboardWorker final : public Worker<ClipboardWorkerMessage> {
   void tick() override;
 
  private:
-  std::optional<ClipboardMediaData> checkClipboard() const;
+  std::shared_ptr<const ClipboardMediaData> checkClipboard() const;
 
   const platform::Pasteboard& _pasteboard;
   Respond _respond;

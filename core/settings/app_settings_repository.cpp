@@ -4,8 +4,7 @@
 
 namespace lumra::core {
 
-AppSettingsRepository::AppSettingsRepository(QSettings& preferences,
-                                             AnalyticsRepository& analytics)
+AppSettingsRepository::AppSettingsRepository(QSettings& preferences, AnalyticsRepository& analytics)
     : _preferences(preferences), _analytics(analytics) {}
 
 bool AppSettingsRepository::getBoolValue(const QString& key, bool defaultValue) const {

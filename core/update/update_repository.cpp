@@ -33,9 +33,8 @@ class UpdateRepository::AppUpdateListener final : public platform::UpdaterListen
   }
   void onUpdaterCheckingForUpdate(const std::optional<platform::Appcast>& appcast) override {
     _logger.i(QStringLiteral("onUpdaterCheckingForUpdate: ") +
-              textOr(appcast, [](const platform::Appcast& a) {
-                return QString::number(a.items.size());
-              }));
+              textOr(appcast,
+                     [](const platform::Appcast& a) { return QString::number(a.items.size()); }));
   }
   void onUpdaterUpdateAvailable(const std::optional<platform::AppcastItem>& item) override {
     _logger.i(QStringLiteral("onUpdaterUpdateAvailable: ") + itemTitle(item));
@@ -62,8 +61,8 @@ UpdateRepository::UpdateRepository(AppLogger& logger, platform::UpdateFramework&
       _framework(framework),
       _restartChannel(kRestartChannel, messenger),
       _feedUrl(feedHost.resolved(QUrl(QString::fromLatin1(kFeedPath)))),
-      _listener(std::make_unique<AppUpdateListener>(
-          logger, [this] { _updateAvailable.set(true); })) {}
+      _listener(
+          std::make_unique<AppUpdateListener>(logger, [this] { _updateAvailable.set(true); })) {}
 
 UpdateRepository::~UpdateRepository() {
   _framework.removeListener(*_listener);

@@ -14,7 +14,8 @@ namespace {
 Clock::TimePoint modificationTime(const QString& path) {
   const QFileInfo info(path);
   const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
-  if (!modified.isValid()) throw NotFoundError("Cannot read the modification time of " + path.toStdString());
+  if (!modified.isValid())
+    throw NotFoundError("Cannot read the modification time of " + path.toStdString());
   return Clock::TimePoint(std::chrono::milliseconds(modified.toMSecsSinceEpoch()));
 }
 

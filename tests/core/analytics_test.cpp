@@ -36,8 +36,8 @@ class AnalyticsTest : public ::testing::Test {
   }
 
   std::unique_ptr<AnalyticsRepository> startedRepository(int flushAt) {
-    auto repository = std::make_unique<AnalyticsRepository>(
-        logger, network, server.url(), PostHogClient::Batching{flushAt, 1h});
+    auto repository = std::make_unique<AnalyticsRepository>(logger, network, server.url(),
+                                                            PostHogClient::Batching{flushAt, 1h});
     repository->init(environmentWith(QString::fromLatin1(kApiKey)));
     return repository;
   }
@@ -121,7 +121,8 @@ TEST_F(AnalyticsTest, IdentifySendsNameAndOnlyAnExistingEmail) {
             (json{{"name", "Bob"}, {"email", "bob@example.com"}}));
 
   for (const auto& batch : batches()) EXPECT_EQ(batch["api_key"], kApiKey);
-  for (const auto& entry : logger.entries) EXPECT_THAT(entry.message.toStdString(), ::testing::Not(HasSubstr(kApiKey)));
+  for (const auto& entry : logger.entries)
+    EXPECT_THAT(entry.message.toStdString(), ::testing::Not(HasSubstr(kApiKey)));
 }
 
 TEST_F(AnalyticsTest, EventsGoOutInBatchesUnderTheCurrentUser) {
@@ -146,6 +147,45 @@ TEST_F(AnalyticsTest, EventsGoOutInBatchesUnderTheCurrentUser) {
   // After a reset the events belong to a new anonymous id, neither the user nor the first one.
   EXPECT_NE(second[2]["properties"]["distinct_id"], "user-1");
   EXPECT_NE(second[2]["properties"]["distinct_id"], events()[0]["properties"]["distinct_id"]);
+}
+
+TEST_F(AnalyticsTest, MessengerEventsCarryStoredFormsFlagsAndIndexes) {
+  const std::vector<std::pair<std::function<void(AnalyticsRepository&)>, json>> cases{
+      {[](auto& r) { r.messageInButtonPressedEvent(std::nullopt, MessengerId::telegram); },
+       {{"event", "message_in_button_pressed_event"},
+        {"properties", {{"from_messenger_id", "UNKNOWN"}, {"to_messenger_id", "TELEGRAM"}}}}},
+      {[](auto& r) {
+         r.sendLaterMessageAddedEvent(MessengerId::imessage, SendLaterMessageType::ifNoReply);
+       },
+       {{"event", "send_later_message_added_event"},
+        {"properties", {{"messenger_id", "IMESSAGE"}, {"is_regardless", false}}}}},
+      {[](auto& r) {
+         r.sendGeneratedMessageEvent(MessengerId::whatsapp, true, {"a", "b", "c"}, "c");
+       },
+       {{"event", "send_generated_message_event"},
+        {"properties",
+         {{"messenger_id", "WHATSAPP"}, {"is_personal", true}, {"suggestion_index", 2}}}}},
+      {[](auto& r) { r.sendGeneratedMessageEvent(MessengerId::whatsapp, false, {"a"}, "edited"); },
+       {{"event", "send_generated_message_event"},
+        {"properties",
+         {{"messenger_id", "WHATSAPP"}, {"is_personal", false}, {"suggestion_index", 0}}}}},
+      {[](auto& r) { r.quickSetupMessangerOpenedEvent(MessengerId::whatsapp); },
+       {{"event", "quick_setup_messanger_opened_event"},
+        {"properties", {{"messenger_id", "WHATSAPP"}}}}},
+  };
+  auto repository = startedRepository(static_cast<int>(cases.size()) + 1);
+  for (const auto& [record, expected] : cases) record(*repository);
+  testing::waitUntil([&] { return !batches().empty(); });
+
+  const auto sent = events();
+  ASSERT_EQ(sent.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const json& expected = cases[i].second;
+    EXPECT_EQ(sent[i]["event"], expected["event"]);
+    for (const auto& [key, value] : expected["properties"].items()) {
+      EXPECT_EQ(sent[i]["properties"][key], value) << expected["event"] << " " << key;
+    }
+  }
 }
 
 }  // namespace

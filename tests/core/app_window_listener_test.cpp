@@ -1,8 +1,9 @@
+#include "core/utils/app_window_listener.h"
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
 
-#include "core/utils/app_window_listener.h"
 #include "support/test_support.h"
 
 namespace lumra::core {
@@ -12,13 +13,12 @@ TEST(AppWindowListenerTest, ReportsFocusAndCloseOfTheWindow) {
   QWidget window;
   int closed = 0;
   int focused = 0;
-  AppWindowListener listener(window, [&] { ++closed; }, [&] { ++focused; });
+  AppWindowListener listener(
+      window, [&] { ++closed; }, [&] { ++focused; });
 
   window.show();
   window.activateWindow();
   testing::waitUntil([&] { return focused == 1; });
-  window.resize(300, 200);
-  window.setWindowTitle("Lumra");
   EXPECT_EQ(closed, 0);
 
   window.close();

@@ -21,8 +21,7 @@ using namespace std::chrono_literals;
 
 template <typename T>
 const T* latestAs(const ClipboardRepository& repository) {
-  const auto& latest = repository.latest();
-  return latest ? std::get_if<T>(&*latest) : nullptr;
+  return dynamic_cast<const T*>(repository.latest().get());
 }
 
 TEST(ClipboardTest, ReportsFilesBeforeAnImageThenTheImageThenNothing) {
@@ -49,8 +48,7 @@ TEST(ClipboardTest, ReportsFilesBeforeAnImageThenTheImageThenNothing) {
   imageOnly->setImageData(image);
   clipboard.setMimeData(imageOnly);
   testing::waitUntil([&] { return latestAs<ClipboardImageData>(repository) != nullptr; });
-  EXPECT_EQ(QImage::fromData(latestAs<ClipboardImageData>(repository)->bytes).size(),
-            image.size());
+  EXPECT_EQ(QImage::fromData(latestAs<ClipboardImageData>(repository)->bytes).size(), image.size());
 
   clipboard.setText("just text");
   testing::waitUntil([&] { return !repository.latest(); }, 2s);

@@ -14,7 +14,8 @@ TEST(CrashReportsTest, UncaughtErrorsReachTheServiceAsFatalOnceStarted) {
   platform::RecordingCrashReports crashReports;
   EXPECT_THROW(crashReports.recordError("early", {}, true), std::logic_error);
 
-  crashReports.initialize(platform::CrashReportOptions{"key", "1:2:ios:3", "2", "lumra", "", "", ""});
+  crashReports.initialize(
+      platform::CrashReportOptions{"key", "1:2:ios:3", "2", "lumra", "", "", ""});
   testing::RecordingLogger logger;
   UncaughtErrorHooks hooks(logger, [&](const QString& error, const StackTrace& stackTrace) {
     crashReports.recordError(error, stackTrace.frames, true);

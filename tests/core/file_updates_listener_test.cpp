@@ -1,3 +1,5 @@
+#include "core/utils/file_updates_listener.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -5,7 +7,6 @@
 #include <QFile>
 
 #include "core/uncaught_errors.h"
-#include "core/utils/file_updates_listener.h"
 #include "support/test_support.h"
 #include "testing/manual_clock/manual_clock.h"
 
@@ -70,9 +71,8 @@ TEST_F(FileUpdatesListenerTest, ReportsOnlyMovesOfMoreThan100Ms) {
 
 TEST_F(FileUpdatesListenerTest, OneEventPerPollAndAMissingFileHidesNoChange) {
   std::vector<std::string> uncaught;
-  setUncaughtErrorHandler([&](const std::string& context, std::exception_ptr) {
-    uncaught.push_back(context);
-  });
+  setUncaughtErrorHandler(
+      [&](const std::string& context, std::exception_ptr) { uncaught.push_back(context); });
   setModificationTime(database, start - 1h);
   FileUpdatesListener listener({database, wal}, clock);
   int events = 0;

@@ -1,9 +1,10 @@
+#include "core/channel/method_channel.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "core/channel/method_channel.h"
 #include "core/gui_thread.h"
 #include "support/test_support.h"
 

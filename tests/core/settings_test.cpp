@@ -30,7 +30,8 @@ class SettingsTest : public ::testing::Test {
   std::vector<std::string> recordedEvents() const {
     std::vector<std::string> names;
     for (const auto& request : server.requests()) {
-      for (const auto& event : nlohmann::json::parse(request.body)["batch"]) {
+      const auto batch = nlohmann::json::parse(request.body);
+      for (const auto& event : batch["batch"]) {
         if (event["event"] != PostHogClient::kApplicationOpened) names.push_back(event["event"]);
       }
     }

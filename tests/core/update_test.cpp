@@ -80,13 +80,12 @@ TEST_F(UpdateRepositoryTest, EveryEventIsLoggedAndOnlyBeforeQuitShowsTheUpdate) 
 
   events.onUpdaterBeforeQuitForUpdate(std::nullopt);
   EXPECT_TRUE(repository.updateAvailable().value());
-  EXPECT_THAT(logger.messages(LogLevel::info),
-              ElementsAre("onUpdaterError: offline", "onUpdaterCheckingForUpdate: 2",
-                          "onUpdaterCheckingForUpdate: null",
-                          "onUpdaterUpdateAvailable: Version 1.2.0",
-                          "onUpdaterUpdateNotAvailable: null",
-                          "onUpdaterUpdateDownloaded: Version 1.2.0",
-                          "onUpdaterBeforeQuitForUpdate: null"));
+  EXPECT_THAT(
+      logger.messages(LogLevel::info),
+      ElementsAre("onUpdaterError: offline", "onUpdaterCheckingForUpdate: 2",
+                  "onUpdaterCheckingForUpdate: null", "onUpdaterUpdateAvailable: Version 1.2.0",
+                  "onUpdaterUpdateNotAvailable: null", "onUpdaterUpdateDownloaded: Version 1.2.0",
+                  "onUpdaterBeforeQuitForUpdate: null"));
 }
 
 TEST_F(UpdateRepositoryTest, RestartAsksTheHostAndLogsAFailure) {
@@ -122,7 +121,8 @@ class AppcastUpdateFrameworkTest : public ::testing::Test {
   AppcastUpdateFrameworkTest() {
     server.routes().Get("/appcast.xml", [this](const httplib::Request&, httplib::Response& r) {
       const auto enclosure = [this](const char* version, const char* file, size_t length) {
-        return QStringLiteral(R"(<enclosure url="%1" sparkle:version="%2" length="%3" type="application/octet-stream"/>)")
+        return QStringLiteral(
+                   R"(<enclosure url="%1" sparkle:version="%2" length="%3" type="application/octet-stream"/>)")
             .arg(server.url(file).toString(), version)
             .arg(length)
             .toStdString();
@@ -130,8 +130,7 @@ class AppcastUpdateFrameworkTest : public ::testing::Test {
       r.set_content(
           R"(<?xml version="1.0"?><rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>)"
           "<item><title>Version 1.1.0</title>" +
-              enclosure("1.1.0", "/old.zip", 3) +
-              "</item><item><title>Version 1.2.0</title>" +
+              enclosure("1.1.0", "/old.zip", 3) + "</item><item><title>Version 1.2.0</title>" +
               enclosure("1.2.0", "/new.zip", sizeof(kUpdateBytes) - 1) +
               "</item><item><title>Broken</title>" + enclosure("0.9", "/broken.zip", 999) +
               "</item></channel></rss>",
@@ -156,11 +155,11 @@ TEST_F(AppcastUpdateFrameworkTest, NewerReleaseIsDownloadedAndShowsTheUpdate) {
 
   testing::waitUntil([&] { return repository.updateAvailable().value(); });
   EXPECT_TRUE(framework.scheduled());
-  EXPECT_THAT(logger.messages(LogLevel::info),
-              ElementsAre("onUpdaterCheckingForUpdate: 3",
-                          "onUpdaterUpdateAvailable: Version 1.2.0",
-                          "onUpdaterUpdateDownloaded: Version 1.2.0",
-                          "onUpdaterBeforeQuitForUpdate: Version 1.2.0"));
+  EXPECT_THAT(
+      logger.messages(LogLevel::info),
+      ElementsAre("onUpdaterCheckingForUpdate: 3", "onUpdaterUpdateAvailable: Version 1.2.0",
+                  "onUpdaterUpdateDownloaded: Version 1.2.0",
+                  "onUpdaterBeforeQuitForUpdate: Version 1.2.0"));
 }
 
 TEST_F(AppcastUpdateFrameworkTest, UpToDateAndFailuresEndWithoutAnUpdate) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/utils/utils.h"
+
+#include <gtest/gtest.h>
 
 namespace lumra::core {
 namespace {
@@ -29,7 +29,7 @@ TEST(UtilsTest, PhoneNumbers) {
     EXPECT_EQ(Utils::tryFormatPhoneNumber(c.input), c.formatted);
     EXPECT_EQ(Utils::preparePhoneNumber(c.input), c.prepared);
   }
-  // Parses, but is no number of its region.
+  // A country code followed by too few digits for a number of that country.
   EXPECT_FALSE(Utils::isPhoneNumber("+4400000"));
 }
 
@@ -58,14 +58,10 @@ QDateTime local(int month, int day, int hour, int minute, int second = 0) {
 TEST(UtilsTest, ReminderAndScheduleTimes) {
   const QDateTime now = local(12, 3, 21, 5);
   const std::vector<std::pair<QDateTime, QString>> reminders{
-      {now.addSecs(-30), "Just now"},
-      {now.addSecs(30), "Just now"},
-      {now.addSecs(-59), "Just now"},
-      {now.addSecs(-60), "09:04pm"},
-      {now.addSecs(-2 * 3600), "07:05pm"},
-      {local(12, 3, 0, 30), "12:30am"},
-      {local(12, 2, 23, 59), "Dec 2"},
-      {local(1, 17, 9, 0), "Jan 17"},
+      {now.addSecs(-30), "Just now"},      {now.addSecs(30), "Just now"},
+      {now.addSecs(-59), "Just now"},      {now.addSecs(-60), "09:04pm"},
+      {now.addSecs(-2 * 3600), "07:05pm"}, {local(12, 3, 0, 30), "12:30am"},
+      {local(12, 2, 23, 59), "Dec 2"},     {local(1, 17, 9, 0), "Jan 17"},
   };
   for (const auto& [date, text] : reminders) {
     EXPECT_EQ(Utils::getReminderTime(date, now), text) << date.toString().toStdString();
