@@ -128,7 +128,7 @@ class AppcastUpdateFrameworkTest : public ::testing::Test {
             .toStdString();
       };
       r.set_content(
-          R"(<?xml version="1.0"?><rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>)"
+          R"(<?xml version="1.0"?><rss version="2.0" xmlns:sparkle="http://appcast.example/xml-namespaces/sparkle"><channel>)"
           "<item><title>Version 1.1.0</title>" +
               enclosure("1.1.0", "/old.zip", 3) + "</item><item><title>Version 1.2.0</title>" +
               enclosure("1.2.0", "/new.zip", sizeof(kUpdateBytes) - 1) +
