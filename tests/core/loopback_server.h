@@ -21,6 +21,8 @@ class LoopbackServer {
   };
 
   LoopbackServer() {
+    // One request per connection, so that stopping never waits out an idle keep-alive.
+    _server.set_keep_alive_max_count(1);
     // After routing, when the body has been read.
     _server.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
       std::lock_guard lock(_mutex);
