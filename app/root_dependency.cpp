@@ -5,6 +5,7 @@
 #include "core/ids/unified_object_id_mapper.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
+#include "core/scope/global_dependency.h"
 
 namespace lumra::app {
 
@@ -13,8 +14,13 @@ RootDependency::~RootDependency() = default;
 
 void RootDependency::init(QWidget* context) {
   auto& base = core::base(context);
+  auto& global = core::global(context);
 
   core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
+
+  _databaseFiles = std::make_unique<core::FileUpdatesListener>(
+      QStringList{global.dbPath, global.dbWalPath}, _clock);
+  _databaseFiles->start();
 
   chatModulesAggregator = std::make_unique<core::ChatModulesAggregator>(_modules(*this));
   chatModulesAggregator->initMappers();
@@ -28,6 +34,8 @@ void RootDependency::init(QWidget* context) {
 void RootDependency::dispose() {
   _featureStoreWiring.reset();
   chatModulesAggregator->dispose();
+  // Polling would otherwise go on after sign-out, once per signed-in scope ever built.
+  _databaseFiles->dispose();
 }
 
 RootDependency& root(const QWidget* context) {

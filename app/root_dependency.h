@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/aggregator/chat_modules_aggregator.h"
+#include "core/clock.h"
 #include "core/scope/app_dependency.h"
+#include "core/utils/file_updates_listener.h"
 
 namespace lumra::app {
 
@@ -29,6 +31,9 @@ class RootDependency final : public core::AppDependency {
 
  private:
   ModulesFactory _modules;
+  core::SystemClock _clock;
+  // Tells the local send-later store when the app database files change.
+  std::unique_ptr<core::FileUpdatesListener> _databaseFiles;
   std::unique_ptr<FeatureStoreWiring> _featureStoreWiring;
 };
 

@@ -1,6 +1,7 @@
 #include "core/scope/base_dependency.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include "core/errors.h"
@@ -8,7 +9,11 @@
 
 namespace lumra::core {
 
-BaseDependency::BaseDependency() = default;
+BaseDependency::BaseDependency()
+    : _pasteboard(*QGuiApplication::clipboard()),
+      clipboardRepository(std::make_unique<ClipboardRepository>(_pasteboard)) {
+  clipboardRepository->initWorker();
+}
 BaseDependency::~BaseDependency() = default;
 
 QCoro::Task<> BaseDependency::initAsync(QWidget*) {
@@ -38,6 +43,7 @@ AppEventsRepository& BaseDependency::appEvents() {
 void BaseDependency::dispose() {
   if (logger) logger->i(QStringLiteral("BaseDependency are disposed"));
   appEvents().dispose();
+  clipboardRepository->dispose();
   if (logger) logger->onDispose();
 }
 

@@ -7,6 +7,7 @@
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/env_file.h"
+#include "core/scope/global_dependency.h"
 #include "support/test_support.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 
@@ -19,7 +20,7 @@ using core::MessengerId;
 using testing::FakeChatModule;
 using testing::waitUntil;
 
-// A ready base scope with a signed-in scope below it over three fake modules.
+// Ready base and global scopes with a signed-in scope below them over three fake modules.
 class RootDependencyTest : public ::testing::Test {
  protected:
   RootDependencyTest() {
@@ -27,14 +28,19 @@ class RootDependencyTest : public ::testing::Test {
     qputenv(core::EnvFile::kPathVariable, _dir.file(".env").toUtf8());
     QFile env(_dir.file(".env"));
     env.open(QIODevice::WriteOnly);
-    env.write("SECURE_STORAGE_PASSWORD=dev\n");
+    env.write("SECURE_STORAGE_PASSWORD=dev\nAPI_URL=http://127.0.0.1:1\n");
     env.close();
     _tree = std::make_unique<core::AsyncDependencyWidget<core::BaseDependency>>(
         [] { return std::make_unique<core::BaseDependency>(); },
         [this](QWidget* parent) {
-          return _rootWidget = new core::DependencyWidget<RootDependency>(
-                     [this] { return std::make_unique<RootDependency>(fakeModules()); }, {},
-                     parent);
+          return new core::AsyncDependencyWidget<core::GlobalDependency>(
+              [] { return std::make_unique<core::GlobalDependency>(); },
+              [this](QWidget* parent) {
+                return _rootWidget = new core::DependencyWidget<RootDependency>(
+                           [this] { return std::make_unique<RootDependency>(fakeModules()); }, {},
+                           parent);
+              },
+              parent);
         });
     waitUntil([&] { return _rootWidget != nullptr; });
   }

@@ -232,13 +232,15 @@ TEST_F(AppScopesTest, MissingSettingsLeaveTheWindowEmptyWithOneLoggedError) {
   }
 }
 
-TEST_F(AppScopesTest, DisposingTheBaseScopeWithAnUnusedEventBusIsClean) {
+TEST_F(AppScopesTest, DisposingTheBaseScopeEndsTheClipboardWatcherAndAnUnusedEventBus) {
   writeEnv("SECURE_STORAGE_PASSWORD=dev\n");
   BaseDependency scope;
   QWidget context;
   scope.init(&context);
   waitUntil([&] { return scope.completed().value(); });
+  EXPECT_TRUE(scope.clipboardRepository->workerRunning());
   scope.dispose();
+  EXPECT_FALSE(scope.clipboardRepository->workerRunning());
   EXPECT_THROW(scope.appEvents().sendEvent(ChatMarkedDone(ChatMarkedAsDoneReason{})), StateError);
   EXPECT_TRUE(logged(scope, "BaseDependency are disposed"));
 }
