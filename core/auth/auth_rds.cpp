@@ -8,15 +8,22 @@ AuthRDs::AuthRDs(BackendClient& client, QString basePath)
     : _client(client), _basePath(std::move(basePath)) {}
 
 QCoro::Task<AuthSession> AuthRDs::loginWithGoogle(GoogleAuthDto dto) {
-  const auto answer = co_await _client.postJson(_client.endpoint(_basePath, "/google"), nlohmann::json(dto));
+  QUrl url = _client.endpoint(_basePath, "/google");
+  nlohmann::json body = dto;
+  const auto answer = co_await _client.postJson(std::move(url), std::move(body));
   co_return answer.get<AuthSession>();
 }
 
 QCoro::Task<AuthSession> AuthRDs::refreshAuthSession(RefreshAuthSessionDto dto) {
-  const auto answer = co_await _client.postJson(_client.endpoint(_basePath, "/refresh"), nlohmann::json(dto));
+  QUrl url = _client.endpoint(_basePath, "/refresh");
+  nlohmann::json body = dto;
+  const auto answer = co_await _client.postJson(std::move(url), std::move(body));
   co_return answer.get<AuthSession>();
 }
 
-QCoro::Task<> AuthRDs::logout() { co_await _client.post(_client.endpoint(_basePath, "/logout")); }
+QCoro::Task<> AuthRDs::logout() {
+  QUrl url = _client.endpoint(_basePath, "/logout");
+  co_await _client.post(std::move(url));
+}
 
 }  // namespace lumra::core

@@ -11,8 +11,8 @@
 
 namespace lumra::core {
 
-AuthRepository::AuthRepository(ResetAnalytics resetAnalytics, AuthLDs& localStore,
-                               AuthRDs& remote, GoogleOauthRepository& google)
+AuthRepository::AuthRepository(ResetAnalytics resetAnalytics, AuthLDs& localStore, AuthRDs& remote,
+                               GoogleOauthRepository& google)
     : _resetAnalytics(std::move(resetAnalytics)),
       _localStore(localStore),
       _remote(remote),
@@ -79,7 +79,8 @@ QCoro::Task<TokenPair> AuthRepository::refreshToken(TokenPair tokens) {
   AuthRDs remote(client, AuthRDs::kBasePath);
   std::exception_ptr failure;
   try {
-    const AuthSession session = co_await remote.refreshAuthSession({*tokens.refreshToken});
+    RefreshAuthSessionDto dto{*tokens.refreshToken};
+    const AuthSession session = co_await remote.refreshAuthSession(std::move(dto));
     if (alive.expired()) throw StateError("Signed out while refreshing");
     storeSession(session);
     co_return getTokenStore(session);
@@ -90,8 +91,7 @@ QCoro::Task<TokenPair> AuthRepository::refreshToken(TokenPair tokens) {
     try {
       clearSession();
     } catch (const std::exception& error) {
-      qCWarning(lcBackend) << "Clearing the session after a failed refresh failed:"
-                           << error.what();
+      qCWarning(lcBackend) << "Clearing the session after a failed refresh failed:" << error.what();
     }
   }
   std::rethrow_exception(failure);
@@ -109,6 +109,8 @@ void AuthRepository::clearSession() {
   _authStatus.set(AuthenticationStatus::unauthenticated);
 }
 
-void AuthRepository::dispose() { _tokens->clear(); }
+void AuthRepository::dispose() {
+  _tokens->clear();
+}
 
 }  // namespace lumra::core

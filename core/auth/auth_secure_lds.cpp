@@ -21,6 +21,8 @@ void AuthSecureLDs::setAuthSession(const AuthSession& session) {
   _storage.write(kAuthSessionKey, QString::fromStdString(nlohmann::json(session).dump()));
 }
 
-void AuthSecureLDs::logout() { _storage.remove(kAuthSessionKey); }
+void AuthSecureLDs::logout() {
+  _storage.remove(kAuthSessionKey);
+}
 
 }  // namespace lumra::core

@@ -1,8 +1,10 @@
 #include "core/auth/google_oauth_repository.h"
 
+#include <sodium.h>
+
 #include <QCryptographicHash>
 #include <QUrlQuery>
-#include <sodium.h>
+#include <memory>
 
 #include "core/auth/loopback_redirect_receiver.h"
 #include "core/backend/backend_client.h"
@@ -12,6 +14,10 @@
 namespace lumra::core {
 
 namespace {
+
+struct DeleteLater {
+  void operator()(QObject* object) const { object->deleteLater(); }
+};
 
 constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
@@ -23,7 +29,8 @@ QString randomUrlSafeText() {
 
 QString codeChallenge(const QString& verifier) {
   return QString::fromLatin1(
-      QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256).toBase64(kBase64Url));
+      QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
+          .toBase64(kBase64Url));
 }
 
 QString text(const nlohmann::json& answer, const char* key) {
@@ -33,7 +40,7 @@ QString text(const nlohmann::json& answer, const char* key) {
   return value->get<QString>();
 }
 
-// Built outside the coroutine: g++ 12 cannot keep string literals of a braced list in a frame.
+// Built outside the coroutine: g++ 12 rejects string literals of a braced list in a frame.
 nlohmann::json tokenRequest(const QString& clientId, const QString& redirectUri,
                             const QString& code, const QString& verifier) {
   return {{"client_id", clientId},
@@ -54,8 +61,11 @@ GoogleOauthRepository::GoogleOauthRepository(QString clientId, platform::UrlOpen
     : _clientId(std::move(clientId)), _urlOpener(urlOpener), _endpoints(std::move(endpoints)) {}
 
 QCoro::Task<GoogleAuthDto> GoogleOauthRepository::loginWithGoogle() {
-  LoopbackRedirectReceiver receiver;
-  const QString redirectUri = receiver.redirectUri().toString();
+  // The redirect resumes this coroutine inside the receiver's socket handler, so the
+  // receiver must outlive the coroutine's end: it is deleted later, not here.
+  const std::unique_ptr<LoopbackRedirectReceiver, DeleteLater> receiver(
+      new LoopbackRedirectReceiver);
+  const QString redirectUri = receiver->redirectUri().toString();
   const QString state = randomUrlSafeText();
   const QString verifier = randomUrlSafeText();
 
@@ -74,7 +84,7 @@ QCoro::Task<GoogleAuthDto> GoogleOauthRepository::loginWithGoogle() {
   const QUrl tokenEndpoint = _endpoints.tokenServer.resolved(QUrl("oauth2/v4/token"));
   _urlOpener.openUrl(authorization);
 
-  const QUrlQuery redirect(co_await receiver.waitForRedirect(kAuthorizationTimeout));
+  const QUrlQuery redirect(co_await receiver->waitForRedirect(kAuthorizationTimeout));
   if (redirect.queryItemValue("state", QUrl::FullyDecoded) != state)
     throw Error("Google sign-in answered with an unexpected state");
   if (redirect.hasQueryItem("error"))
@@ -84,8 +94,8 @@ QCoro::Task<GoogleAuthDto> GoogleOauthRepository::loginWithGoogle() {
   if (code.isEmpty()) throw Error("Google sign-in returned no code");
 
   BackendClient plainClient({});
-  const auto answer = co_await plainClient.postJson(
-      tokenEndpoint, tokenRequest(clientId, redirectUri, code, verifier));
+  nlohmann::json exchange = tokenRequest(clientId, redirectUri, code, verifier);
+  const auto answer = co_await plainClient.postJson(tokenEndpoint, std::move(exchange));
   co_return GoogleAuthDto{text(answer, "id_token"), text(answer, "access_token")};
 }
 

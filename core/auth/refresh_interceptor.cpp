@@ -6,8 +6,7 @@
 
 namespace lumra::core {
 
-RefreshInterceptor::RefreshInterceptor(std::shared_ptr<TokenHolder> tokens,
-                                       RefreshCallback refresh)
+RefreshInterceptor::RefreshInterceptor(std::shared_ptr<TokenHolder> tokens, RefreshCallback refresh)
     : _tokens(std::move(tokens)), _refresh(std::move(refresh)) {}
 
 bool RefreshInterceptor::isRefusal(const BackendResponse& response) {

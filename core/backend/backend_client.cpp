@@ -48,7 +48,9 @@ QCoro::Task<BackendResponse> BackendClient::send(BackendRequest request) {
 }
 
 QCoro::Task<nlohmann::json> BackendClient::getJson(QUrl url) {
-  const BackendResponse response = co_await send({"GET", std::move(url), {}, {}});
+  // Named, not braced in the co_await: g++ 12 destroys such temporaries twice.
+  BackendRequest request{"GET", std::move(url), {}, {}};
+  const BackendResponse response = co_await send(std::move(request));
   co_return decodeJsonObject(response);
 }
 
@@ -59,7 +61,10 @@ QCoro::Task<nlohmann::json> BackendClient::postJson(QUrl url, std::optional<nloh
   co_return decodeJsonObject(response);
 }
 
-QCoro::Task<> BackendClient::post(QUrl url) { co_await send({"POST", std::move(url), {}, {}}); }
+QCoro::Task<> BackendClient::post(QUrl url) {
+  BackendRequest request{"POST", std::move(url), {}, {}};
+  co_await send(std::move(request));
+}
 
 QCoro::Task<BackendResponse> BackendClient::proceed(std::size_t index, BackendRequest request) {
   if (index >= _interceptors.size()) co_return co_await transport(std::move(request));
@@ -68,16 +73,18 @@ QCoro::Task<BackendResponse> BackendClient::proceed(std::size_t index, BackendRe
   co_return co_await interceptor->intercept(std::move(request), BackendChain(*this, index + 1));
 }
 
-QCoro::Task<BackendResponse> BackendClient::transport(BackendRequest request) {
+QNetworkReply* BackendClient::start(const BackendRequest& request) {
   QNetworkRequest networkRequest(request.url);
   networkRequest.setTransferTimeout(static_cast<int>(_options.timeout.count()));
   networkRequest.setRawHeader("Accept", "application/json");
   if (!request.body.isEmpty())
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
   for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
+  return _network.sendCustomRequest(networkRequest, request.method, request.body);
+}
 
-  QPointer<QNetworkReply> reply =
-      _network.sendCustomRequest(networkRequest, request.method, request.body);
+QCoro::Task<BackendResponse> BackendClient::transport(BackendRequest request) {
+  QPointer<QNetworkReply> reply = start(request);
   co_await qCoro(reply.data()).waitForFinished();
   if (!reply) throw BackendError(0, describe(request) + " was cancelled");
   reply->deleteLater();

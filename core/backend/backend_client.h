@@ -48,6 +48,7 @@ class BackendClient {
   friend class BackendChain;
   QCoro::Task<BackendResponse> proceed(std::size_t index, BackendRequest request);
   QCoro::Task<BackendResponse> transport(BackendRequest request);
+  QNetworkReply* start(const BackendRequest& request);
 
   BackendClientOptions _options;
   QNetworkAccessManager _network;

@@ -12,7 +12,9 @@ bool OnboardingRepository::isCompleted(OnboardingStep step) const {
   return _settings.value(keyOf(step), false).toBool();
 }
 
-void OnboardingRepository::setCompleted(OnboardingStep step) { _settings.setValue(keyOf(step), true); }
+void OnboardingRepository::setCompleted(OnboardingStep step) {
+  _settings.setValue(keyOf(step), true);
+}
 
 std::optional<OnboardingStep> OnboardingRepository::getNextStep() const {
   for (const auto step : kOnboardingSteps)

@@ -18,7 +18,8 @@ namespace {
 
 constexpr char kMagic[] = "LUMRASS1";
 constexpr qsizetype kMagicSize = sizeof(kMagic) - 1;
-constexpr qsizetype kHeaderSize = kMagicSize + crypto_pwhash_SALTBYTES + crypto_secretbox_NONCEBYTES;
+constexpr qsizetype kHeaderSize =
+    kMagicSize + crypto_pwhash_SALTBYTES + crypto_secretbox_NONCEBYTES;
 
 const unsigned char* bytes(const QByteArray& data, qsizetype offset = 0) {
   return reinterpret_cast<const unsigned char*>(data.constData()) + offset;
@@ -27,12 +28,13 @@ const unsigned char* bytes(const QByteArray& data, qsizetype offset = 0) {
 }  // namespace
 
 SecureStorage::SecureStorage(QString password, QString folder, QString containerName)
-    : _password(std::move(password)),
-      _filePath(QDir(folder).filePath(containerName)) {
+    : _password(std::move(password)), _filePath(QDir(folder).filePath(containerName)) {
   if (sodium_init() < 0) throw StateError("libsodium could not be initialised");
 }
 
-SecureStorage::~SecureStorage() { sodium_memzero(_key.data(), _key.size()); }
+SecureStorage::~SecureStorage() {
+  sodium_memzero(_key.data(), _key.size());
+}
 
 QCoro::Task<> SecureStorage::init() {
   if (_initialised) co_return;

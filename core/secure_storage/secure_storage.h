@@ -1,13 +1,13 @@
 #pragma once
 
+#include <sodium.h>
+
 #include <QCoroTask>
 #include <QString>
 #include <array>
 #include <map>
 #include <memory>
 #include <optional>
-
-#include <sodium.h>
 
 namespace lumra::core {
 

@@ -13,8 +13,6 @@ QDateTime isoTime(const nlohmann::json& json, const char* key) {
   return time;
 }
 
-
-
 }  // namespace
 
 void from_json(const nlohmann::json& json, RemoteUserDto& dto) {

@@ -8,7 +8,8 @@ UserRDs::UserRDs(BackendClient& client, QString basePath)
     : _client(client), _basePath(std::move(basePath)) {}
 
 QCoro::Task<RemoteUserDto> UserRDs::getUser() {
-  const auto answer = co_await _client.getJson(_client.endpoint(_basePath, "/me"));
+  QUrl url = _client.endpoint(_basePath, "/me");
+  const auto answer = co_await _client.getJson(std::move(url));
   co_return answer.get<RemoteUserDto>();
 }
 

@@ -9,8 +9,9 @@ namespace lumra::core {
 
 UserRepository::UserRepository(IdentifyUser identifyUser, AuthRepository& auth, UserRDs& remote)
     : _identifyUser(std::move(identifyUser)), _auth(auth), _remote(remote) {
-  _authSubscription = _auth.authStatus().listen(
-      [this](const AuthenticationStatus&) { fireAndForget(fetchUser(), "UserRepository.fetchUser"); });
+  _authSubscription = _auth.authStatus().listen([this](const AuthenticationStatus&) {
+    fireAndForget(fetchUser(), "UserRepository.fetchUser");
+  });
   fireAndForget(fetchUser(), "UserRepository.fetchUser");
 }
 
@@ -36,6 +37,8 @@ QCoro::Task<std::optional<UserEntity>> UserRepository::loadUser() {
   co_return user;
 }
 
-void UserRepository::dispose() { _authSubscription.cancel(); }
+void UserRepository::dispose() {
+  _authSubscription.cancel();
+}
 
 }  // namespace lumra::core

@@ -4,6 +4,8 @@
 
 namespace lumra::platform {
 
-void DesktopUrlOpener::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+void DesktopUrlOpener::openUrl(const QUrl& url) {
+  QDesktopServices::openUrl(url);
+}
 
 }  // namespace lumra::platform

@@ -1,8 +1,8 @@
 #include "testing/fake_backend/fake_backend.h"
 
-#include <QDateTime>
 #include <httplib.h>
 
+#include <QDateTime>
 #include <algorithm>
 #include <stdexcept>
 
@@ -55,6 +55,8 @@ FakeBackend::FakeBackend(int port)
     : _server(std::make_unique<httplib::Server>()),
       _suggestions({"Sounds good!", "Let me check and get back to you.", "Thanks!"}) {
   routes();
+  // Idle keep-alive connections hold up stop() for this long.
+  _server->set_keep_alive_timeout(1);
   _port = port == 0 ? _server->bind_to_any_port("127.0.0.1") : port;
   if (_port <= 0 || (port != 0 && !_server->bind_to_port("127.0.0.1", port)))
     throw std::runtime_error("The fake backend cannot listen on 127.0.0.1");
@@ -67,28 +69,30 @@ FakeBackend::~FakeBackend() {
   _thread.join();
 }
 
-std::string FakeBackend::baseUrl() const { return "http://127.0.0.1:" + std::to_string(_port); }
+std::string FakeBackend::baseUrl() const {
+  return "http://127.0.0.1:" + std::to_string(_port);
+}
 
 void FakeBackend::routes() {
-  _server->set_pre_routing_handler([this](const httplib::Request& request,
-                                          httplib::Response& response) {
-    std::lock_guard lock(_mutex);
-    ++_counts[request.path];
-    _authorizations[request.path].push_back(request.get_header_value("Authorization"));
-    if (auto body = jsonObject(request)) _lastBodies[request.path] = *body;
-    if (const auto failure = _failures.find(request.path); failure != _failures.end()) {
-      answerError(response, failure->second, "failure switched on");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  const auto bind = [this](void (FakeBackend::*handler)(const httplib::Request&,
-                                                        httplib::Response&)) {
-    return [this, handler](const httplib::Request& request, httplib::Response& response) {
-      std::lock_guard lock(_mutex);
-      (this->*handler)(request, response);
-    };
-  };
+  _server->set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(_mutex);
+        ++_counts[request.path];
+        _authorizations[request.path].push_back(request.get_header_value("Authorization"));
+        if (auto body = jsonObject(request)) _lastBodies[request.path] = *body;
+        if (const auto failure = _failures.find(request.path); failure != _failures.end()) {
+          answerError(response, failure->second, "failure switched on");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+      });
+  const auto bind =
+      [this](void (FakeBackend::*handler)(const httplib::Request&, httplib::Response&)) {
+        return [this, handler](const httplib::Request& request, httplib::Response& response) {
+          std::lock_guard lock(_mutex);
+          (this->*handler)(request, response);
+        };
+      };
   _server->Get("/o/oauth2/v2/auth", bind(&FakeBackend::authorize));
   _server->Post("/oauth2/v4/token", bind(&FakeBackend::exchangeCode));
   _server->Post("/auth/google", bind(&FakeBackend::signInWithGoogle));
@@ -130,10 +134,10 @@ void FakeBackend::exchangeCode(const httplib::Request& request, httplib::Respons
     return;
   }
   const auto code = _codes.find((*body)["code"]);
-  const bool valid = code != _codes.end() && code->second.clientId == (*body)["client_id"] &&
-                     code->second.redirectUri == (*body)["redirect_uri"] &&
-                     code->second.codeChallenge ==
-                         FakeTokens::sha256Base64Url((*body)["code_verifier"]);
+  const bool valid =
+      code != _codes.end() && code->second.clientId == (*body)["client_id"] &&
+      code->second.redirectUri == (*body)["redirect_uri"] &&
+      code->second.codeChallenge == FakeTokens::sha256Base64Url((*body)["code_verifier"]);
   if (code != _codes.end()) _codes.erase(code);  // single use, even when refused
   if (!valid) {
     answerError(response, 400, "invalid_grant");
@@ -176,8 +180,11 @@ void FakeBackend::signInWithGoogle(const httplib::Request& request, httplib::Res
   if (userId.empty()) {
     userId = "user-" + std::to_string(_users.size() + 1);
     const std::string created = nowIso();
-    json user = {{"id", userId},         {"googleId", googleId}, {"email", (*claims)["email"]},
-                 {"createdAt", created}, {"updatedAt", created}};
+    json user = {{"id", userId},
+                 {"googleId", googleId},
+                 {"email", (*claims)["email"]},
+                 {"createdAt", created},
+                 {"updatedAt", created}};
     if (claims->contains("name")) user["name"] = (*claims)["name"];
     user["picture"] = claims->contains("picture") ? (*claims)["picture"] : json(nullptr);
     _users[userId] = user;
@@ -219,8 +226,8 @@ void FakeBackend::chatSuggestions(const httplib::Request& request, httplib::Resp
   const bool valid = body && body->size() == 2 && body->contains("messages") &&
                      (*body)["messages"].is_array() &&
                      ((*body)["chatType"] == "personal" || (*body)["chatType"] == "group");
-  if (!valid || !std::all_of((*body)["messages"].begin(), (*body)["messages"].end(),
-                             isSuggestionMessage)) {
+  if (!valid ||
+      !std::all_of((*body)["messages"].begin(), (*body)["messages"].end(), isSuggestionMessage)) {
     answerError(response, 400, "invalid suggestion request");
     return;
   }
@@ -256,11 +263,11 @@ bool FakeBackend::acceptsAccessTokenLocked(const std::string& token) const {
 
 json FakeBackend::issueSession(const std::string& userId) {
   const auto expiry = std::chrono::system_clock::now() + _accessTokenLifetime;
-  Session session{userId,
-                  _tokens.sign({{"sub", userId},
-                                {"serial", _nextSerial++},
-                                {"exp", FakeTokens::epochSeconds(expiry)}}),
-                  FakeTokens::random("refresh-")};
+  Session session{
+      userId,
+      _tokens.sign(
+          {{"sub", userId}, {"serial", _nextSerial++}, {"exp", FakeTokens::epochSeconds(expiry)}}),
+      FakeTokens::random("refresh-")};
   _sessions[session.refreshToken] = session;
   return {{"accessToken", session.accessToken}, {"refreshToken", session.refreshToken}};
 }

@@ -109,7 +109,7 @@ class FakeBackend {
   std::vector<std::string> _suggestions;
   std::map<std::string, AuthorizationCode> _codes;
   std::set<std::string> _googleIdTokens;
-  std::map<std::string, Session> _sessions;  // by refresh token
+  std::map<std::string, Session> _sessions;      // by refresh token
   std::map<std::string, nlohmann::json> _users;  // by user id
   std::map<std::string, int> _counts;
   std::map<std::string, std::vector<std::string>> _authorizations;

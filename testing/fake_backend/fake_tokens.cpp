@@ -11,7 +11,9 @@ namespace {
 
 constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
-std::string base64Url(const QByteArray& bytes) { return bytes.toBase64(kBase64Url).toStdString(); }
+std::string base64Url(const QByteArray& bytes) {
+  return bytes.toBase64(kBase64Url).toStdString();
+}
 
 QByteArray randomBytes(int count) {
   QByteArray bytes(count, Qt::Uninitialized);
@@ -24,8 +26,8 @@ QByteArray randomBytes(int count) {
 FakeTokens::FakeTokens() : _secret(randomBytes(32).toStdString()) {}
 
 std::string FakeTokens::sign(const nlohmann::json& claims) const {
-  const std::string unsigned_ =
-      base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.' + base64Url(QByteArray::fromStdString(claims.dump()));
+  const std::string unsigned_ = base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.' +
+                                base64Url(QByteArray::fromStdString(claims.dump()));
   const QByteArray signature = QMessageAuthenticationCode::hash(
       QByteArray::fromStdString(unsigned_), QByteArray::fromStdString(_secret),
       QCryptographicHash::Sha256);
@@ -37,9 +39,9 @@ std::optional<nlohmann::json> FakeTokens::verify(const std::string& token) const
   const auto firstDot = token.find('.');
   if (lastDot == std::string::npos || firstDot == lastDot) return std::nullopt;
   const std::string unsigned_ = token.substr(0, lastDot);
-  const QByteArray expected = QMessageAuthenticationCode::hash(
-      QByteArray::fromStdString(unsigned_), QByteArray::fromStdString(_secret),
-      QCryptographicHash::Sha256);
+  const QByteArray expected = QMessageAuthenticationCode::hash(QByteArray::fromStdString(unsigned_),
+                                                               QByteArray::fromStdString(_secret),
+                                                               QCryptographicHash::Sha256);
   if (base64Url(expected) != token.substr(lastDot + 1)) return std::nullopt;
   const QByteArray payload = QByteArray::fromBase64(
       QByteArray::fromStdString(token.substr(firstDot + 1, lastDot - firstDot - 1)), kBase64Url);
