@@ -12,13 +12,15 @@ function(lumra_library target)
     <functional> <memory> <optional> <string> <vector>)
 endfunction()
 
-# lumra_test(<target> SOURCES ... DEPS ...): one GoogleTest executable per subsystem.
+# lumra_test(<target> SOURCES ... DEPS ... [PROPERTIES ...]): one GoogleTest executable per
+# subsystem; PROPERTIES are extra ctest properties of every test in it (e.g. RESOURCE_LOCK).
 function(lumra_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} lumra_test_main GTest::gtest GTest::gmock)
   target_precompile_headers(${target} REUSE_FROM lumra_test_main)
   gtest_discover_tests(${target}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMRA_SHARED=${CMAKE_SOURCE_DIR}/../shared;LUMRA_NODE_MODULES=${LUMRA_NODE_MODULES}"
+               ${ARG_PROPERTIES}
     DISCOVERY_TIMEOUT 60)
 endfunction()

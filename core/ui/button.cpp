@@ -1,6 +1,7 @@
 #include "core/ui/button.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QPainter>
 
 #include "core/ui/painting.h"
@@ -106,7 +107,7 @@ void Button::paintEvent(QPaintEvent*) {
 
   const QRectF box = rect();
   paintSurface(painter, box, theme.radiusMd(), fillColor(), QColor(0, 0, 0, 0));
-  if (hasFocus() && focusPolicy() != Qt::NoFocus && _variant != ButtonVariant::link) {
+  if (_keyboardFocus && hasFocus() && _variant != ButtonVariant::link) {
     painter.setPen(QPen(withOpacity(theme.colors.ring, 0.5), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), theme.radiusMd(), theme.radiusMd());
@@ -130,6 +131,18 @@ void Button::paintEvent(QPaintEvent*) {
   painter.setFont(f);
   painter.setPen(textColor());
   painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+void Button::focusInEvent(QFocusEvent* event) {
+  _keyboardFocus = event->reason() == Qt::TabFocusReason ||
+                   event->reason() == Qt::BacktabFocusReason ||
+                   event->reason() == Qt::ShortcutFocusReason;
+  QAbstractButton::focusInEvent(event);
+}
+
+void Button::focusOutEvent(QFocusEvent* event) {
+  _keyboardFocus = false;
+  QAbstractButton::focusOutEvent(event);
 }
 
 void Button::enterEvent(QEnterEvent* event) {

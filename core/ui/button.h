@@ -26,6 +26,8 @@ class Button : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   int controlHeight() const;
@@ -35,6 +37,8 @@ class Button : public QAbstractButton {
   ButtonVariant _variant;
   ButtonSize _size = ButtonSize::normal;
   bool _hovered = false;
+  // The ring shows only for focus that came from the keyboard.
+  bool _keyboardFocus = false;
 };
 
 }  // namespace lumra::core::ui

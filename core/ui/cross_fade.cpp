@@ -38,6 +38,7 @@ void CrossFade::setChildren(QWidget* first, QWidget* second, bool showSecond) {
   for (QWidget* old : {_first.data(), _second.data()}) {
     if (!old) continue;
     _stack->removeWidget(old);
+    old->hide();
     old->deleteLater();
   }
   _first = first;

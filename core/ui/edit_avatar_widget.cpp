@@ -42,8 +42,6 @@ EditAvatarWidget::EditAvatarWidget(std::function<void()> onTap, const QString& n
   setFixedSize(size, size);
   setCursor(Qt::PointingHandCursor);
   _badgeOpacity.setDuration(kBadgeFadeMs);
-  _badgeOpacity.setStartValue(0.0);
-  _badgeOpacity.setEndValue(0.0);
   connect(&_badgeOpacity, &QVariantAnimation::valueChanged, this, [this] { update(); });
   connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
     if (onTap) onTap();
@@ -53,11 +51,18 @@ EditAvatarWidget::EditAvatarWidget(std::function<void()> onTap, const QString& n
 void EditAvatarWidget::setHovered(bool hovered) {
   if (hovered == _hovered) return;
   _hovered = hovered;
+  const qreal from = badgeOpacity();
   _badgeOpacity.stop();
-  _badgeOpacity.setStartValue(_badgeOpacity.currentValue());
+  _badgeOpacity.setStartValue(from);
   _badgeOpacity.setEndValue(hovered ? 1.0 : 0.0);
   _badgeOpacity.start();
   update();
+}
+
+qreal EditAvatarWidget::badgeOpacity() const {
+  if (_badgeOpacity.state() == QAbstractAnimation::Running)
+    return _badgeOpacity.currentValue().toReal();
+  return _hovered ? 1.0 : 0.0;
 }
 
 void EditAvatarWidget::paintEvent(QPaintEvent*) {
@@ -74,7 +79,7 @@ void EditAvatarWidget::paintEvent(QPaintEvent*) {
   if (_hovered) painter.setClipPath(editIconBorderClip(box.size()));
   _picture.paint(painter, box);
   painter.restore();
-  painter.setOpacity(_badgeOpacity.currentValue().toReal());
+  painter.setOpacity(badgeOpacity());
   paintAvatarEditBadge(painter, QRectF(_size - kAvatarEditBadgeSize, _size - kAvatarEditBadgeSize,
                                        kAvatarEditBadgeSize, kAvatarEditBadgeSize));
 }

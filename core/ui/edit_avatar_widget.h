@@ -27,6 +27,7 @@ class EditAvatarWidget : public QAbstractButton {
                    const std::optional<QString>& image, int size, QWidget* parent = nullptr);
 
   bool isHovered() const { return _hovered; }
+  qreal badgeOpacity() const;
   QSize sizeHint() const override { return QSize(_size, _size); }
 
  protected:

@@ -71,6 +71,7 @@ class FutureNotifierBuilder : public QWidget {
   void replace(QWidget* next) {
     if (_content) {
       layout()->replaceWidget(_content, next);
+      _content->hide();
       _content->deleteLater();
     } else {
       layout()->addWidget(next);

@@ -16,6 +16,7 @@ void HoverWidget::rebuild() {
   QWidget* next = _builder(_hovered);
   if (_content) {
     layout()->replaceWidget(_content, next);
+    _content->hide();
     _content->deleteLater();
   } else {
     layout()->addWidget(next);

@@ -50,6 +50,14 @@ double ResilientScrollBehavior::overscroll() const {
 }
 
 bool ResilientScrollBehavior::eventFilter(QObject*, QEvent* event) {
+  const bool relaid = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+  if (relaid && _restingViewport && !_movingViewport) {
+    // The area laid its viewport out again: that is the new resting place; shift it once the
+    // layout pass is over.
+    _restingViewport = _area->viewport()->geometry();
+    QTimer::singleShot(0, this, [this] { applyOverscroll(); });
+    return false;
+  }
   if (event->type() != QEvent::Wheel) return false;
   auto* wheel = static_cast<QWheelEvent*>(event);
   // Only trackpad gestures (which report phases) are drags; mouse wheels keep Qt's steps.
@@ -160,15 +168,21 @@ void ResilientScrollBehavior::setPixels(double pixels) {
   bar->setValue(
       int(std::lround(std::clamp(pixels, double(bar->minimum()), double(bar->maximum())))));
   _applying = false;
+  applyOverscroll();
+}
+
+void ResilientScrollBehavior::applyOverscroll() {
   // Overscroll shows as the viewport shifted off its resting place.
   QWidget* viewport = _area->viewport();
   const int shift = int(std::lround(overscroll()));
+  _movingViewport = true;
   if (shift == 0) {
     if (_restingViewport) viewport->setGeometry(*std::exchange(_restingViewport, std::nullopt));
-    return;
+  } else {
+    if (!_restingViewport) _restingViewport = viewport->geometry();
+    viewport->move(_restingViewport->topLeft() - QPoint(0, shift));
   }
-  if (!_restingViewport) _restingViewport = viewport->geometry();
-  viewport->move(_restingViewport->topLeft() - QPoint(0, shift));
+  _movingViewport = false;
 }
 
 }  // namespace lumra::core::ui

@@ -45,6 +45,7 @@ class ResilientScrollBehavior : public QObject {
   void tick();
   void stopSimulation();
   void setPixels(double pixels);
+  void applyOverscroll();
   double startThresholdAdjusted(double delta);
   double releaseVelocity() const;
 
@@ -52,6 +53,7 @@ class ResilientScrollBehavior : public QObject {
   ResilientBouncingScrollPhysics _physics;
   double _pixels = 0;
   bool _applying = false;
+  bool _movingViewport = false;
   std::optional<QRect> _restingViewport;
 
   std::unique_ptr<Simulation> _simulation;

@@ -23,6 +23,7 @@ ColorScheme ColorScheme::darkNeutral() {
   c.border = QColor(0x2E, 0x2E, 0x2E);
   c.input = QColor(0x2E, 0x2E, 0x2E);
   c.ring = QColor(0xD4, 0xD4, 0xD4);
+  c.chart1 = QColor(0x26, 0x62, 0xD9);
   c.shadow = QColor(0, 0, 0, 110);
   c.avatarInitials = QColor(0xCA, 0xCA, 0xCA);
   return c;
@@ -62,6 +63,51 @@ QFont Typography::font(TextSize size, int weight) const {
 }
 QFont Typography::monoFont(TextSize size, int weight) const {
   return makeFont(mono, size, weight);
+}
+
+QPalette Theme::palette() const {
+  const ColorScheme& c = colors;
+  QPalette p;
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const qreal fade = group == QPalette::Disabled ? 0.5 : 1.0;
+    auto set = [&](QPalette::ColorRole role, QColor color) {
+      color.setAlphaF(color.alphaF() * fade);
+      p.setColor(group, role, color);
+    };
+    set(QPalette::Window, c.background);
+    set(QPalette::WindowText, c.foreground);
+    set(QPalette::Base, c.background);
+    set(QPalette::AlternateBase, c.card);
+    set(QPalette::Text, c.foreground);
+    set(QPalette::PlaceholderText, c.mutedForeground);
+    set(QPalette::Button, c.secondary);
+    set(QPalette::ButtonText, c.secondaryForeground);
+    set(QPalette::Highlight, c.ring);
+    set(QPalette::HighlightedText, c.primaryForeground);
+    set(QPalette::ToolTipBase, c.primary);
+    set(QPalette::ToolTipText, c.primaryForeground);
+    set(QPalette::Link, c.foreground);
+    set(QPalette::Mid, c.border);
+    set(QPalette::Dark, c.muted);
+    set(QPalette::Light, c.border);
+  }
+  return p;
+}
+
+QString Theme::styleSheet() const {
+  const QString handle = colors.border.name();
+  const QString hover = colors.mutedForeground.name();
+  return QStringLiteral(
+             "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }"
+             "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }"
+             "QScrollBar::handle { background: %1; border: 2px solid transparent;"
+             " background-clip: padding; border-radius: 5px; }"
+             "QScrollBar::handle:vertical { min-height: 24px; }"
+             "QScrollBar::handle:horizontal { min-width: 24px; }"
+             "QScrollBar::handle:hover { background: %2; }"
+             "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+      .arg(handle, hover);
 }
 
 const Theme& appTheme() {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QStringList>
 
 namespace lumra::core::ui {
@@ -17,6 +18,8 @@ struct ColorScheme {
   QColor accent, accentForeground;
   QColor destructive, destructiveForeground;
   QColor border, input, ring;
+  // The first chart colour; also the colour of links in messages.
+  QColor chart1;
   QColor shadow;
   // The initials of avatars without an image.
   QColor avatarInitials;
@@ -50,6 +53,10 @@ struct Theme {
   // Spacing in steps of 4 logical pixels.
   qreal spacing(qreal steps) const { return 4 * steps * scaling; }
   int spacingPx(qreal steps) const { return qRound(spacing(steps)); }
+  // The scheme as a palette, so Qt's own widgets (text fields, scroll bars) match the kit.
+  QPalette palette() const;
+  // Application style sheet for what the palette cannot reach (thin scroll bars).
+  QString styleSheet() const;
 };
 
 // The application's theme: dark neutral, always dark.

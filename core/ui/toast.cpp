@@ -20,6 +20,18 @@ bool isTop(ToastPlacement p) {
          p == ToastPlacement::topRight;
 }
 
+QPoint toastPosition(ToastPlacement placement, QSize window, QSize toast, int offsetFromEdge) {
+  const int edge = appTheme().spacingPx(4) - Toast::shadowMargin();
+  int x = edge;
+  if (placement == ToastPlacement::topCenter || placement == ToastPlacement::bottomCenter)
+    x = (window.width() - toast.width()) / 2;
+  else if (placement == ToastPlacement::topRight || placement == ToastPlacement::bottomRight)
+    x = window.width() - edge - toast.width();
+  const int y =
+      isTop(placement) ? offsetFromEdge : window.height() - offsetFromEdge - toast.height();
+  return QPoint(x, y);
+}
+
 // Keeps the toasts of one window in their places as they come, go and the window resizes.
 class ToastLayer : public QObject {
   Q_OBJECT
@@ -32,7 +44,7 @@ class ToastLayer : public QObject {
 
   void add(Toast* toast) {
     _toasts.insert(_toasts.begin(), toast);
-    connect(toast, &QObject::destroyed, this, [this] { relayout(); });
+    // Only dismissals move the others; a toast that goes with its window just drops out.
     connect(toast, &Toast::dismissed, this, [this] { relayout(); });
     relayout();
   }
@@ -72,18 +84,6 @@ class ToastLayer : public QObject {
 };
 
 }  // namespace
-
-QPoint toastPosition(ToastPlacement placement, QSize window, QSize toast, int offsetFromEdge) {
-  const int edge = appTheme().spacingPx(4) - Toast::shadowMargin();
-  int x = edge;
-  if (placement == ToastPlacement::topCenter || placement == ToastPlacement::bottomCenter)
-    x = (window.width() - toast.width()) / 2;
-  else if (placement == ToastPlacement::topRight || placement == ToastPlacement::bottomRight)
-    x = window.width() - edge - toast.width();
-  const int y =
-      isTop(placement) ? offsetFromEdge : window.height() - offsetFromEdge - toast.height();
-  return QPoint(x, y);
-}
 
 int Toast::shadowMargin() {
   return appTheme().spacingPx(3);

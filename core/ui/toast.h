@@ -53,7 +53,4 @@ class Toast : public QWidget {
 // A toast of a title and an optional text.
 QWidget* toastMessage(const QString& title, const QString& text);
 
-// Lays out the toasts of one window. Exposed for the placement arithmetic.
-QPoint toastPosition(ToastPlacement placement, QSize window, QSize toast, int offsetFromEdge);
-
 }  // namespace lumra::core::ui

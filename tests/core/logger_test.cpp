@@ -140,6 +140,14 @@ TEST_F(AppLoggerTest, ANewFileNamedAfterItsCreationTimeEvery600Seconds) {
   EXPECT_EQ(clock.activeTimers(), 0);
 }
 
+TEST_F(AppLoggerTest, AnErrorIsWrittenByItsTextAndAFailingOutputStaysWithTheLogger) {
+  logger.setLogger("/dev/full");  // every write fails
+  EXPECT_NO_THROW(logger.e("sync failed", std::make_exception_ptr(std::runtime_error("disk full")),
+                           StackTrace{{"main (lumra)"}}));
+  EXPECT_THAT(cache.entries().first().toStdString(), HasSubstr("│ disk full"));
+  EXPECT_THAT(console.back().toStdString(), HasSubstr("Log output failed: Cannot write log file"));
+}
+
 TEST(LogFileNameTest, LocalTimeWithMicrosecondsOnlyWhenPresent) {
   const auto base = localTime(2024, 5, 1, 13, 45, 12, 345);
   EXPECT_EQ(AppLoggerImpl::logFileName(base), "2024-05-01 13:45:12.345.error.txt");

@@ -91,6 +91,7 @@ TEST(AppLocalizationDelegateTest, EnglishOnly) {
   EXPECT_FALSE(AppLocalizationDelegate::shouldReload());
 
   // A regional English name registers nothing of its own and reads the "en" catalogue.
+  S::load(AppLocalizationDelegate::resolve({"fr", "FR"}));
   const S s = S::load({"en", "US"});
   EXPECT_EQ(s.localeName(), "en_US");
   EXPECT_FALSE(MessageCatalogues::isRegistered("en_US"));

@@ -149,6 +149,18 @@ TEST_F(ScrollBehaviorTest, DragPastTheEdgeStopsAtTheLimitAndSpringsBackOnRelease
   EXPECT_EQ(area.verticalScrollBar()->value(), 0);
 }
 
+TEST_F(ScrollBehaviorTest, OverscrollSurvivesTheAreaLayingItsViewportOutAgain) {
+  wheel(Qt::ScrollBegin);
+  wheel(Qt::ScrollUpdate, 30);
+  area.resize(260, 120);  // the area lays the viewport out afresh
+  testing::pumpEvents();
+  EXPECT_EQ(area.viewport()->y(), 30);
+  wheel(Qt::ScrollEnd);
+  testing::waitUntil([&] { return !behavior->isSettling(); });
+  EXPECT_EQ(area.viewport()->y(), 0);
+  EXPECT_EQ(area.viewport()->height(), 120);
+}
+
 TEST_F(ScrollBehaviorTest, DragInsideScrollsAndSmallStartsAreAbsorbed) {
   wheel(Qt::ScrollBegin);
   wheel(Qt::ScrollUpdate, -3);  // under the 5 px start threshold

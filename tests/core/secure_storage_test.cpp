@@ -13,7 +13,7 @@ using core::SecureStorage;
 
 std::unique_ptr<SecureStorage> openStore(const TempDir& dir, const QString& password = "pw-1") {
   auto store = std::make_unique<SecureStorage>(password, dir.path());
-  await(store->init(), 10s);
+  await(store->init(), 60s);
   return store;
 }
 

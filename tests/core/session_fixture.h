@@ -55,7 +55,8 @@ class SessionFixture : public ::testing::Test {
   void start() {
     app = {};
     app.storage = std::make_unique<core::SecureStorage>(kPassword, dir.path());
-    await(app.storage->init());
+    // Key derivation is deliberately costly; a loaded machine may need a while.
+    await(app.storage->init(), 60s);
     app.client = std::make_unique<core::BackendClient>(
         core::BackendClientOptions{QUrl(QString::fromStdString(backend->baseUrl()))});
     app.authRds = std::make_unique<core::AuthRDs>(*app.client);

@@ -198,7 +198,8 @@ TEST_F(Window, ToastsUseTheirPlaceAndCloseAfterTheirTime) {
   EXPECT_EQ(second->surfaceRect().translated(second->pos()).bottom(), surface.bottom());
   EXPECT_LT(first->surfaceRect().translated(first->pos()).bottom(),
             second->surfaceRect().translated(second->pos()).top());
-  waitUntil([&] { return !second->isVisible(); }, 2s);
+  QPointer<Toast> watch = second;  // deleted soon after it hides
+  waitUntil([&] { return !watch || !watch->isVisible(); }, 2s);
   EXPECT_EQ(first->surfaceRect().translated(first->pos()).bottom(), surface.bottom());
   EXPECT_TRUE(first->isVisible());
 }

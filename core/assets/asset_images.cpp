@@ -1,0 +1,50 @@
+#include "core/assets/asset_images.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+#include <mutex>
+
+// The resources live in a static library: nothing references them, so they are registered
+// by hand before the first look-up.
+static void initCoreAssets() {
+  Q_INIT_RESOURCE(core_assets);
+}
+
+namespace lumra::core {
+
+namespace {
+void ensureResources() {
+  static std::once_flag once;
+  std::call_once(once, initCoreAssets);
+}
+}  // namespace
+
+QPixmap SvgGenImage::svg(QSize size, std::optional<QColor> colorFilter,
+                         qreal devicePixelRatio) const {
+  ensureResources();
+  QSvgRenderer renderer(resourcePath());
+  if (!renderer.isValid() || size.isEmpty()) return {};
+
+  QPixmap pixmap(size * devicePixelRatio);
+  pixmap.setDevicePixelRatio(devicePixelRatio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QSizeF fitted = QSizeF(renderer.defaultSize()).scaled(size, Qt::KeepAspectRatio);
+  const QRectF target(
+      QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted);
+  painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(size)));
+  renderer.render(&painter, target);
+  if (colorFilter) {
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), *colorFilter);
+  }
+  return pixmap;
+}
+
+QImage AssetGenImage::image() const {
+  ensureResources();
+  return QImage(resourcePath());
+}
+
+}  // namespace lumra::core

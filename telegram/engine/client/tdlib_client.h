@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+
+#include "core/observable.h"
+#include "telegram/engine/client/tdlib_client_worker.h"
+
+namespace lumra::telegram {
+
+class TdlibReceiveManager;
+
+// One TDLib client: the engine side of one Telegram account. Requests go to the account's
+// client worker with a random 32-bit "@extra"; what TDLib emits for this client id comes back
+// through the receive pipeline and splits into answers (with "@extra"), which complete their
+// requests, and updates (without), which go to `updates`. GUI thread only.
+class TdlibClient {
+ public:
+  static constexpr std::chrono::milliseconds kDefaultTimeout{10'000};
+
+  // Starts the client worker and waits for its client id. Throws TdlibCoreException when the
+  // worker cannot open the library. `receive` must outlive the client.
+  static QCoro::Task<std::unique_ptr<TdlibClient>> start(TdlibReceiveManager* receive,
+                                                         QString dylibPath,
+                                                         HeartbeatTiming timing = {});
+  // Without `close`, the worker still closes the TDLib client when the object goes.
+  ~TdlibClient();
+
+  // The answer, a TDLib `error` included, or nothing when `timeout` ran out first; an answer
+  // that arrives later is dropped.
+  QCoro::Task<std::optional<nlohmann::json>> invoke(
+      nlohmann::json function, std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // The account's providers are attached: the heartbeat may close the client from now on.
+  void providersReady();
+
+  // Asks TDLib to close the client (10 s at most), then ends the worker and the streams.
+  QCoro::Task<> close();
+
+  core::EventStream<nlohmann::json>& updates() { return _updates; }
+  int clientId() const { return _clientId; }
+
+ private:
+  struct Pending;
+  TdlibClient();
+  void route(const nlohmann::json& object);
+  void shutDown();
+
+  std::unique_ptr<QObject> _context;
+  Port<std::monostate> _polling;
+  std::unique_ptr<TdlibClientWorker> _worker;
+  int _clientId = 0;
+  std::mt19937 _random;
+  std::shared_ptr<Pending> _pending;
+  core::EventStream<nlohmann::json> _updates;
+  core::Subscription _events;
+};
+
+}  // namespace lumra::telegram

@@ -1,0 +1,65 @@
+#include "telegram/engine/client/tdlib_client_worker.h"
+
+#include "telegram/engine/l.h"
+#include "telegram/engine/runtime/thread_name.h"
+#include "telegram/engine/tdlib/td_json_library.h"
+
+namespace lumra::telegram {
+
+TdlibClientWorker::TdlibClientWorker(StartMessage start)
+    : core::Worker<ClientWorkerMessage>(start.timing.ping), _start(std::move(start)) {}
+
+TdlibClientWorker::~TdlibClientWorker() {
+  stop();
+}
+
+void TdlibClientWorker::onStart() {
+  setCurrentThreadName("TdlibClient");
+  try {
+    _library = TdJsonLibrary::open(_start.dylibPath);
+    _clientId = _library->createClientId();
+  } catch (const std::exception& error) {
+    _closed = true;
+    _start.tx.send({0, error.what()});
+    return;
+  }
+  _lastAnswer = std::chrono::steady_clock::now();
+  _start.tx.send({_clientId, {}});
+  _start.pollingTx.send({});
+}
+
+void TdlibClientWorker::handle(ClientWorkerMessage message) {
+  if (_closed) return;
+  if (auto* unit = std::get_if<InvokeDataUnit>(&message)) {
+    if (unit->function.value("@type", std::string()) == "close") _closed = true;
+    unit->function["@extra"] = unit->extra;
+    _library->send(_clientId, unit->function.dump());
+    return;
+  }
+  // The marker and ping answers are both signs of a live owner.
+  if (std::holds_alternative<ReadyMarker>(message)) _ready = true;
+  _lastAnswer = std::chrono::steady_clock::now();
+}
+
+void TdlibClientWorker::tick() {
+  if (_closed) return;
+  if (_ready && std::chrono::steady_clock::now() - _lastAnswer >= _start.timing.silenceLimit) {
+    L::w(QStringLiteral("TdlibClient-C%1 Owner silent, closing").arg(_clientId));
+    closeClient();
+    return;
+  }
+  _start.pollingTx.send({});
+}
+
+void TdlibClientWorker::onStop() {
+  // Stopped by an owner that never closed the client: close it rather than leave it open.
+  if (!_closed) closeClient();
+}
+
+void TdlibClientWorker::closeClient() {
+  _closed = true;
+  nlohmann::json close = {{"@type", "close"}, {"@extra", kSelfCloseExtra}};
+  _library->send(_clientId, close.dump());
+}
+
+}  // namespace lumra::telegram

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <variant>
+#include <vector>
+
+#include "core/worker.h"
+#include "telegram/engine/receive/registrant_protocol.h"
+
+namespace lumra::telegram {
+
+class TdJsonLibrary;
+class TdlibRxWorkerReceiver;
+
+// The registrant worker, "TdlibRxWorker": registered under "TdlibListenersRegistrantPort", it
+// keeps the subscribers and fans every object its reader decodes out to them, in the order
+// they subscribed. Objects that arrive before the first subscriber are held for it. It ends
+// itself when its last subscriber is gone or a newer registrant asks it to unmap.
+class TdlibReceiveManagerWorker {
+ public:
+  static constexpr std::chrono::milliseconds kDefaultTimeout{2000};
+
+  // Starts a registrant worker for the library at `dylibPath` and waits for its report: true
+  // once it is registered and reading, false when it could not start.
+  static bool start(const QString& dylibPath);
+
+  // Sends a request and waits up to `timeout` for its answer, or, when `oneWay`, just sends.
+  // Nothing comes back when the time ran out or the port is closed.
+  static std::optional<RegistrantAnswer> sendMessage(
+      const RegistrantPort& port, RegistrantMessage message, bool oneWay = false,
+      std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  ~TdlibReceiveManagerWorker();
+
+ private:
+  struct ExitArrival {
+    std::uint32_t token;
+  };
+  using Event = std::variant<RegistrantMessage, nlohmann::json, ExitArrival>;
+  struct Subscriber {
+    std::uint32_t token;
+    SendPort<SubscriberMessage> port;
+    std::unique_ptr<Port<std::monostate>> exitPort;
+  };
+
+  explicit TdlibReceiveManagerWorker(QString dylibPath);
+  static void tdlibRxMain(SendPort<bool> report, QString dylibPath);
+
+  bool startUp();
+  void run();
+  void handle(RegistrantMessage message);
+  SubscribeAnswer subscribe(SendPort<SubscriberMessage> port);
+  bool unsubscribe(std::uint32_t token);
+  void fanOut(nlohmann::json object);
+  void dispose();
+
+  QString _dylibPath;
+  core::Mailbox<Event> _mailbox;
+  Port<RegistrantMessage> _registrantPort;
+  Port<nlohmann::json> _objectPort;
+  std::unique_ptr<TdlibRxWorkerReceiver> _reader;
+  std::vector<Subscriber> _subscribers;
+  std::deque<nlohmann::json> _held;
+  bool _hadFirstSubscriber = false;
+  bool _disposed = false;
+  std::mt19937 _random{std::random_device{}()};
+};
+
+}  // namespace lumra::telegram

@@ -1,0 +1,43 @@
+#include "telegram/engine/receive/tdlib_rx_worker_receiver.h"
+
+#include <mutex>
+
+#include "telegram/engine/runtime/thread_name.h"
+#include "telegram/engine/tdlib/td_json_library.h"
+
+namespace lumra::telegram {
+
+namespace {
+constexpr double kReceiveTimeoutSeconds = 0.1;
+
+// TDLib allows one `td_receive` caller at a time. A reader left behind by a pipeline that was
+// declared dead holds this until it ends, so its replacement can never read alongside it.
+std::mutex& receiveTurn() {
+  static auto* turn = new std::mutex;
+  return *turn;
+}
+}  // namespace
+
+TdlibRxWorkerReceiver::TdlibRxWorkerReceiver(std::shared_ptr<const TdJsonLibrary> library,
+                                             SendPort<nlohmann::json> objects)
+    : _thread(&TdlibRxWorkerReceiver::main, std::move(library), std::move(objects)) {}
+
+TdlibRxWorkerReceiver::~TdlibRxWorkerReceiver() {
+  _thread.request_stop();
+  _thread.join();
+}
+
+void TdlibRxWorkerReceiver::main(std::stop_token stop, std::shared_ptr<const TdJsonLibrary> library,
+                                 SendPort<nlohmann::json> objects) {
+  setCurrentThreadName("TdlibRxWorkerReceiver");
+  std::lock_guard turn(receiveTurn());
+  while (!stop.stop_requested()) {
+    auto text = library->receive(kReceiveTimeoutSeconds);
+    if (!text) continue;
+    auto object = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (!object.is_object()) continue;
+    objects.send(std::move(object));
+  }
+}
+
+}  // namespace lumra::telegram

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace lumra::telegram {
+
+// Where TDLib's library comes from and what it must hash to. The values are build settings;
+// tests point them at a loopback server.
+struct DylibSettings {
+  QString downloadHost;   // HTTPS base address; the file is at host/<processor kind>/<name>
+  QString supportFolder;  // the application-support folder, where the library is kept
+  QString libraryName = QStringLiteral("libtdjson.so");
+  QByteArray sha256Arm64;  // lower-case hex
+  QByteArray sha256Intel;
+  QString unameProgram = QStringLiteral("uname");
+
+  static DylibSettings fromBuild(const QString& supportFolder);
+};
+
+}  // namespace lumra::telegram

@@ -1,0 +1,84 @@
+#pragma once
+
+// A chat module for tests: one scripted messenger that keeps the contracts' real behaviour
+// (status changes, a new dialogs repository on every start, dialog lists published as new
+// list objects, new-message callbacks, scheduled messages in their holders) and lets a test
+// script what the messenger would do: which dialogs it has, whether a start, a send, a read
+// mark or a search fails, who the person of a personal dialog is. Everything answers at once;
+// calls of the module itself are recorded in `calls`.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "core/chat_module/chat_module.h"
+#include "core/dialogs/unified_dialog_entity.h"
+#include "core/update_notifier.h"
+#include "testing/fake_chat_module/fake_object_id.h"
+#include "testing/fake_chat_module/fake_repositories.h"
+
+namespace lumra::testing {
+
+class FakeChatModule : public core::ChatModule<core::UnifiedDialogEntity> {
+ public:
+  using DialogPtr = std::shared_ptr<core::UnifiedDialogEntity>;
+
+  explicit FakeChatModule(core::MessengerId messengerId, bool hasSendLater = true);
+
+  // What the next start does: fail (status left initing), or end in this status.
+  bool failInit = false;
+  core::ChatModuleStatus statusAfterInit = core::ChatModuleStatus::ready;
+  // The list every start publishes in its new dialogs repository.
+  FakeDialogsRepository::DialogList dialogsOnInit;
+  QStringList validIdentifiers;
+  QStringList calls;
+
+  // An id of this module's messenger.
+  core::UnifiedObjectId id(const QString& native) const { return fakeId(_messengerId, native); }
+  // A dialog of this messenger, with its mute holder in this module.
+  DialogPtr makeDialog(const QString& native, std::optional<QString> title,
+                       core::DialogType type = core::DialogType::user,
+                       std::optional<int> score = std::nullopt);
+  core::UpdateNotifier<core::UnifiedObjectId, core::DialogNotificationSettings>&
+  notificationSettings() {
+    return _notificationSettings;
+  }
+
+  // The repositories of the latest start (null before the first).
+  FakeDialogsRepository* dialogs() const { return _dialogs.get(); }
+  FakeParticipantsRepository* participants() const { return _participants.get(); }
+  FakeSendLaterRepository* sendLater() const { return _sendLater.get(); }
+
+  core::MessengerId messengerId() const override { return _messengerId; }
+  core::DialogsRepository<core::UnifiedDialogEntity>* dialogsRepository() const override {
+    return _dialogs.get();
+  }
+  core::MessengerParticipantsRepository* participantsRepository() const override {
+    return _participants.get();
+  }
+  core::SendLaterRepository* sendLaterRepository() const override { return _sendLater.get(); }
+
+  QCoro::Task<> init() override;
+  void registerMappers() override;
+  QCoro::Task<core::UnifiedObjectId> createChat(std::optional<QString> title, QString text,
+                                                std::vector<core::UnifiedObjectId> participantIds,
+                                                QStringList identifiers) override;
+  QCoro::Task<bool> userIdentificatorIsValid(QString identifier) override;
+  QCoro::Task<> checkConnection() override;
+  QCoro::Task<> onAppWillClose() override;
+  QCoro::Task<> sendFcmToken(QString token) override;
+  QCoro::Task<> logout() override;
+  void dispose() override;
+
+ private:
+  core::MessengerId _messengerId;
+  bool _hasSendLater;
+  core::UpdateNotifier<core::UnifiedObjectId, core::DialogNotificationSettings>
+      _notificationSettings;
+  std::unique_ptr<FakeDialogsRepository> _dialogs;
+  std::unique_ptr<FakeParticipantsRepository> _participants;
+  std::unique_ptr<FakeSendLaterRepository> _sendLater;
+};
+
+}  // namespace lumra::testing

@@ -1,0 +1,201 @@
+// TDLib's JSON interface played from a script; see README.md.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#define FAKE_TDJSON_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+struct Rule {
+  json on;  // null: runs when played
+  json emit = json::array();
+  json answer;  // null: no answer
+  std::chrono::milliseconds delay{0};
+  bool repeat = false;
+  bool used = false;
+};
+
+class Fake {
+ public:
+  bool play(const char* script) {
+    std::lock_guard lock(_mutex);
+    _rules.clear();
+    _queue.clear();
+    _sent = json::array();
+    std::istringstream lines(script ? script : "");
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      json rule = json::parse(line, nullptr, /*allow_exceptions=*/false);
+      if (!rule.is_object()) return false;
+      _rules.push_back(parseRule(rule));
+    }
+    for (auto& rule : _rules) {
+      if (rule.on.is_null()) emitFor(rule, json::object());
+    }
+    _wake.notify_all();
+    return true;
+  }
+
+  int createClientId() {
+    std::lock_guard lock(_mutex);
+    return ++_lastClientId;
+  }
+
+  void send(int clientId, const char* text) {
+    std::lock_guard lock(_mutex);
+    json request = json::parse(text ? text : "", nullptr, false);
+    if (!request.is_object()) return;
+    request["@client_id"] = clientId;
+    _sent.push_back(request);
+    if (Rule* rule = match(request)) emitFor(*rule, request);
+    _wake.notify_all();
+  }
+
+  const char* execute(const char* text) {
+    std::lock_guard lock(_mutex);
+    json request = json::parse(text ? text : "", nullptr, false);
+    if (!request.is_object()) return nullptr;
+    _sent.push_back(request);
+    Rule* rule = match(request);
+    if (!rule || rule->answer.is_null()) return nullptr;
+    json answer = rule->answer;
+    if (request.contains("@extra")) answer["@extra"] = request["@extra"];
+    _executed = answer.dump();
+    return _executed.c_str();
+  }
+
+  const char* receive(double timeoutSeconds) {
+    std::unique_lock lock(_mutex);
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(timeoutSeconds));
+    for (;;) {
+      const auto now = Clock::now();
+      if (!_queue.empty() && _queue.begin()->first.first <= now) {
+        _received = std::move(_queue.begin()->second);
+        _queue.erase(_queue.begin());
+        return _received.c_str();
+      }
+      if (now >= deadline) return nullptr;
+      auto until = deadline;
+      if (!_queue.empty()) until = std::min(until, _queue.begin()->first.first);
+      _wake.wait_until(lock, until);
+    }
+  }
+
+  const char* sent() {
+    std::lock_guard lock(_mutex);
+    _sentText = _sent.dump();
+    return _sentText.c_str();
+  }
+
+  int pending() {
+    std::lock_guard lock(_mutex);
+    return static_cast<int>(_queue.size());
+  }
+
+ private:
+  static Rule parseRule(const json& line) {
+    Rule rule;
+    rule.on = line.value("on", json());
+    rule.emit = line.value("emit", json::array());
+    rule.answer = line.value("answer", json());
+    rule.delay = std::chrono::milliseconds(line.value("delay_ms", 0));
+    rule.repeat = line.value("repeat", false);
+    return rule;
+  }
+
+  static bool matches(const json& pattern, const json& request) {
+    for (const auto& [key, value] : pattern.items()) {
+      auto found = request.find(key);
+      if (found == request.end() || *found != value) return false;
+    }
+    return true;
+  }
+
+  Rule* match(const json& request) {
+    for (auto& rule : _rules) {
+      if (rule.used || rule.on.is_null() || !matches(rule.on, request)) continue;
+      rule.used = !rule.repeat;
+      return &rule;
+    }
+    return nullptr;
+  }
+
+  void emitFor(Rule& rule, const json& request) {
+    const auto due = Clock::now() + rule.delay;
+    for (const auto& item : rule.emit) {
+      if (item.is_string()) {
+        enqueue(due, item.get<std::string>());
+        continue;
+      }
+      json object = item;
+      if (request.contains("@client_id") && !object.contains("@client_id")) {
+        object["@client_id"] = request["@client_id"];
+      }
+      enqueue(due, object.dump());
+    }
+    if (rule.answer.is_null()) return;
+    json answer = rule.answer;
+    if (request.contains("@extra")) answer["@extra"] = request["@extra"];
+    if (request.contains("@client_id")) answer["@client_id"] = request["@client_id"];
+    enqueue(due, answer.dump());
+  }
+
+  void enqueue(Clock::time_point due, std::string text) {
+    _queue.emplace(std::make_pair(due, _sequence++), std::move(text));
+  }
+
+  std::mutex _mutex;
+  std::condition_variable _wake;
+  std::vector<Rule> _rules;
+  std::map<std::pair<Clock::time_point, std::uint64_t>, std::string> _queue;
+  std::uint64_t _sequence = 0;
+  int _lastClientId = 0;
+  json _sent = json::array();
+  std::string _received;
+  std::string _executed;
+  std::string _sentText;
+};
+
+Fake& fake() {
+  // Never destroyed: a reader thread may still be waiting in td_receive while the process exits.
+  static auto* instance = new Fake;
+  return *instance;
+}
+
+}  // namespace
+
+FAKE_TDJSON_EXPORT int td_create_client_id() {
+  return fake().createClientId();
+}
+FAKE_TDJSON_EXPORT void td_send(int client_id, const char* request) {
+  fake().send(client_id, request);
+}
+FAKE_TDJSON_EXPORT const char* td_receive(double timeout) {
+  return fake().receive(timeout);
+}
+FAKE_TDJSON_EXPORT const char* td_execute(const char* request) {
+  return fake().execute(request);
+}
+
+FAKE_TDJSON_EXPORT int fake_tdjson_play(const char* script) {
+  return fake().play(script) ? 0 : -1;
+}
+FAKE_TDJSON_EXPORT const char* fake_tdjson_sent() {
+  return fake().sent();
+}
+FAKE_TDJSON_EXPORT int fake_tdjson_pending() {
+  return fake().pending();
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QSvgRenderer>
+
+#include "core/assets/asset_images.h"
+#include "core/assets/bootstrap_icons.h"
+#include "core/errors.h"
+#include "support/test_support.h"
+
+namespace lumra::core {
+namespace {
+
+int opaquePixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += qAlpha(image.pixel(x, y)) > 0;
+  return count;
+}
+
+TEST(AssetImagesTest, EveryNamedVectorImageDrawsInsideTheRequestedSize) {
+  namespace i = assets::icons;
+  const SvgGenImage images[] = {
+      i::auth::inbox,
+      i::auth::folderOpen,
+      i::auth::circleCheck,
+      i::auth::users,
+      i::auth::command,
+      i::auth::clock,
+      i::personalDefaultAvatar,
+      i::groupDefaultAvatar,
+      i::mailOpen,
+      i::mailClosed,
+      i::plus,
+      i::settings,
+      i::notifications,
+      i::notificationsOutline,
+      i::phone,
+      i::email,
+      i::openChat,
+      i::heartReaction,
+      i::hahaReaction,
+      i::emphasizeReaction,
+      i::questionReaction,
+  };
+  for (const SvgGenImage& image : images) {
+    const QImage drawn = image.svg(QSize(32, 20)).toImage();
+    EXPECT_EQ(drawn.size(), QSize(32, 20)) << image.path().toStdString();
+    EXPECT_GT(opaquePixels(drawn), 0) << image.path().toStdString();
+    // Contain: a square drawing in a wide box leaves the sides empty.
+    EXPECT_EQ(opaquePixels(drawn.copy(0, 0, 5, 20)), 0) << image.path().toStdString();
+  }
+}
+
+TEST(AssetImagesTest, ColourFilterPaintsTheInkAndAMissingAssetDrawsNothing) {
+  const QImage tinted = assets::icons::plus.svg(QSize(24, 24), QColor(Qt::red)).toImage();
+  EXPECT_EQ(tinted.pixelColor(12, 12).rgb(), QColor(Qt::red).rgb());
+  EXPECT_EQ(qAlpha(tinted.pixel(1, 1)), 0);
+  EXPECT_TRUE(SvgGenImage("assets/icons/none.svg").svg(QSize(24, 24)).isNull());
+}
+
+TEST(AssetImagesTest, AppIconIsARasterImage) {
+  const QImage icon = assets::images::lumraIcon.image();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.size(), QSize(256, 256));
+}
+
+TEST(BootstrapIconsTest, LoadsTheFontAndFindsGlyphsByName) {
+  const BootstrapIcons icons = BootstrapIcons::load();
+  EXPECT_EQ(icons.codePoint("gear"), char32_t(0xF3E5));
+  EXPECT_EQ(icons.codePoint("no-such-icon"), std::nullopt);
+  EXPECT_THROW(icons.glyph("no-such-icon"), NotFoundError);
+  EXPECT_TRUE(QFontMetrics(icons.font(16)).inFontUcs4(*icons.codePoint("bell-fill")));
+  EXPECT_EQ(icons.glyph("gear"), BootstrapIcons::glyph(0xF3E5));
+}
+
+TEST(BootstrapIconsTest, AMissingFolderIsNotFound) {
+  testing::TempDir dir;
+  EXPECT_THROW(BootstrapIcons::load(dir.path()), NotFoundError);
+}
+
+}  // namespace
+}  // namespace lumra::core

@@ -1,0 +1,186 @@
+#include "telegram/engine/tdlib/dylib_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+#include "loopback_server.h"
+#include "support/test_support.h"
+#include "telegram/engine/tdlib_core_exception.h"
+#include "telegram_test_support.h"
+
+namespace lumra::telegram {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::await;
+
+std::string readAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read " + path.toStdString());
+  return file.readAll().toStdString();
+}
+
+QByteArray sha256(const std::string& bytes) {
+  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
+      .toHex();
+}
+
+void write(const QString& path, const std::string& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes.data(), qint64(bytes.size()));
+}
+
+bool mappedIntoProcess(const QString& folder) {
+  return QString::fromStdString(readAll(QStringLiteral("/proc/self/maps"))).contains(folder);
+}
+
+class DylibLoaderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    realBytes = new std::string(readAll(testing::realTdjsonPath()));
+    realDigest = new QByteArray(sha256(*realBytes));
+    fakeBytes = new std::string(readAll(testing::fakeTdjsonPath()));
+  }
+  static void TearDownTestSuite() {
+    delete realBytes;
+    delete realDigest;
+    delete fakeBytes;
+  }
+
+  DylibSettings settings(const QByteArray& digest = *realDigest) const {
+    DylibSettings s;
+    s.downloadHost = server.baseUrl();
+    s.supportFolder = dir.path();
+    s.sha256Intel = digest;
+    s.sha256Arm64 = QByteArray(64, '0');
+    return s;
+  }
+  QString target() const { return dir.file(QStringLiteral("libtdjson.so")); }
+
+  static inline std::string* realBytes = nullptr;
+  static inline QByteArray* realDigest = nullptr;
+  static inline std::string* fakeBytes = nullptr;
+  testing::TempDir dir;
+  testing::LoopbackServer server;
+  std::vector<double> progress;
+  DylibLoader::Progress record = [this](double p) { progress.push_back(p); };
+};
+
+TEST_F(DylibLoaderTest, FetchesVerifiesAndKeepsThePath) {
+  server.serve("/Intel/libtdjson.so", *realBytes);
+  DylibLoader loader(settings());
+  await(loader.downloadTelegramDylib(record), 60s);
+
+  EXPECT_EQ(progress, std::vector<double>{1.0});
+  EXPECT_EQ(server.requests(), std::vector<std::string>{"/Intel/libtdjson.so"});
+  EXPECT_EQ(sha256(readAll(target())), *realDigest);
+  EXPECT_TRUE(QFileInfo(target()).isExecutable());
+  EXPECT_FALSE(QFile::exists(target() + ".part"));
+  EXPECT_EQ(DylibLoader::libraryPath(), target());
+}
+
+// The progress rules hold for any body; a smaller one keeps these tests quick.
+std::string someBody() {
+  return std::string(8 << 20, 'x');
+}
+
+TEST_F(DylibLoaderTest, ReportsTheFileFractionWhileDownloading) {
+  server.serve("/Intel/libtdjson.so", someBody());
+  DylibLoader loader(settings(sha256(someBody())));
+  await(loader.downloadDylib(QStringLiteral("libtdjson.so"), record), 60s);
+
+  ASSERT_GT(progress.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_GE(progress.front(), 0.0);
+  EXPECT_LT(progress.front(), 1.0);
+  EXPECT_EQ(progress.back(), 1.0);
+}
+
+TEST_F(DylibLoaderTest, WithoutContentLengthOnlyTheEndIsReported) {
+  server.serve("/Intel/libtdjson.so", someBody(), /*announceLength=*/false);
+  DylibLoader loader(settings(sha256(someBody())));
+  await(loader.downloadDylib(QStringLiteral("libtdjson.so"), record), 60s);
+
+  EXPECT_EQ(progress, std::vector<double>{1.0});
+  EXPECT_EQ(readAll(target()), someBody());
+}
+
+TEST_F(DylibLoaderTest, MatchingFileInPlaceIsNotFetchedAgain) {
+  write(target(), *realBytes);
+  DylibLoader loader(settings());
+  await(loader.downloadTelegramDylib(record), 60s);
+
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(progress, std::vector<double>{1.0});
+  EXPECT_EQ(DylibLoader::libraryPath(), target());
+}
+
+TEST_F(DylibLoaderTest, FileInPlaceWithAnotherDigestIsReplaced) {
+  write(target(), *fakeBytes);
+  server.serve("/Intel/libtdjson.so", *realBytes);
+  DylibLoader loader(settings());
+  await(loader.downloadTelegramDylib(record), 60s);
+
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(sha256(readAll(target())), *realDigest);
+  EXPECT_FALSE(mappedIntoProcess(dir.path()));
+}
+
+// A loadable library that is not the one configured: deleted, never executable, never opened.
+TEST_F(DylibLoaderTest, MismatchingDownloadIsDeletedAndNeverOpened) {
+  server.serve("/Intel/libtdjson.so", *fakeBytes);
+  DylibLoader loader(settings());
+  try {
+    await(loader.downloadTelegramDylib(record), 60s);
+    FAIL() << "a mismatching library was accepted";
+  } catch (const TdlibCoreException& error) {
+    EXPECT_EQ(error.message(), "Digest mismatch for libtdjson.so");
+  }
+  EXPECT_FALSE(QFile::exists(target()));
+  EXPECT_FALSE(QFile::exists(target() + ".part"));
+  EXPECT_FALSE(DylibLoader::libraryPath().has_value());
+  EXPECT_FALSE(mappedIntoProcess(dir.path()));
+  EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(DylibLoaderTest, FailedRequestLeavesNothingBehind) {
+  DylibLoader loader(settings());
+  EXPECT_THROW(await(loader.downloadTelegramDylib(record), 60s), TdlibCoreException);
+  EXPECT_FALSE(QFile::exists(target()));
+  EXPECT_FALSE(QFile::exists(target() + ".part"));
+  EXPECT_FALSE(DylibLoader::libraryPath().has_value());
+}
+
+TEST_F(DylibLoaderTest, ProcessorKindComesFromUname) {
+  struct Case {
+    const char* name;
+    const char* script;  // empty: the program does not exist
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"uname missing", "", "Intel"},
+      {"arm64", "#!/bin/sh\necho arm64\n", "M"},
+      {"aarch64", "#!/bin/sh\necho aarch64\n", "M"},
+      {"x86_64", "#!/bin/sh\necho x86_64\n", "Intel"},
+      {"uname failing", "#!/bin/sh\necho arm64\nexit 1\n", "Intel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = settings();
+    s.unameProgram = dir.file(QStringLiteral("uname-") + c.name);
+    if (*c.script) {
+      write(s.unameProgram, c.script);
+      QFile::setPermissions(s.unameProgram, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    DylibLoader loader(s);
+    EXPECT_EQ(await(loader.getBaseUrl()), server.baseUrl() + "/" + c.kind + "/");
+  }
+}
+
+}  // namespace
+}  // namespace lumra::telegram

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include "chromium_processes.h"
+#include "loopback_server.h"
+#include "support/test_support.h"
+#include "whatsapp/client/cdp/browser.h"
+#include "whatsapp/client/cdp/cdp_errors.h"
+
+namespace lumra::whatsapp::cdp {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::await;
+using testing::waitUntil;
+
+constexpr auto kChromium = "/usr/bin/chromium";
+// Generous: a loaded machine takes seconds to start a renderer.
+constexpr auto kBrowserDeadline = 60s;
+
+template <typename T>
+T run(QCoro::Task<T> task) {
+  return await(std::move(task), kBrowserDeadline);
+}
+
+constexpr auto kFirstPage = R"html(<!doctype html><title>First</title><p>first</p>)html";
+constexpr auto kSecondPage = R"html(<!doctype html><title>Second</title>
+<script>
+  window.onPing('from-second').then((answer) => { window.answer = answer; });
+  setTimeout(() => { window.ready = true; }, 200);
+</script>)html";
+
+LaunchOptions launchOptions(const QString& profile) {
+  return LaunchOptions{.executablePath = kChromium,
+                       .headless = true,
+                       .args = {"--disable-notifications"},
+                       .userDataDir = profile,
+                       .timeout = 60s};
+}
+
+// Records what the page sends through an exposed function and answers it.
+struct PingRecorder {
+  std::vector<json> calls;
+
+  QCoro::Task<json> ping(json args) {
+    calls.push_back(args);
+    co_return "pong:" + args.at(0).get<std::string>();
+  }
+  static QCoro::Task<json> fail(json) {
+    throw core::Error("nope");
+    co_return json(nullptr);
+  }
+};
+
+class DevToolsClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _server.http().Get("/first", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(kFirstPage, "text/html");
+    });
+    _server.http().Get("/second", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(kSecondPage, "text/html");
+    });
+    browser = run(Browser::launch(launchOptions(_profile.path())));
+    page = run(browser->newPage());
+  }
+
+  void TearDown() override {
+    page.reset();
+    if (browser) run(browser->close());
+  }
+
+  QString url(const QString& path) const { return _server.url(path); }
+  QString profile() const { return _profile.path(); }
+
+  testing::TempDir _profile;
+  testing::LoopbackServer _server;
+  std::unique_ptr<Browser> browser;
+  std::shared_ptr<Page> page;
+};
+
+TEST_F(DevToolsClientTest, LoadsALocalPageEvaluatesAndClosesWithoutLeavingAProcess) {
+  EXPECT_TRUE(browser->address().startsWith("ws://127.0.0.1:")) << browser->address().toStdString();
+  run(page->goTo(url("/first")));
+  EXPECT_EQ(page->url(), url("/first"));
+  EXPECT_EQ(run(page->evaluate("() => 1 + 1")), json(2));
+
+  const auto groups = testing::browserGroups(profile());
+  ASSERT_FALSE(groups.isEmpty());
+  EXPECT_GT(testing::processesIn(groups), 1);  // the browser and its helpers
+  run(browser->close());
+  browser.reset();
+  waitUntil([&] { return testing::processesIn(groups) == 0; }, 15s);
+  EXPECT_TRUE(page->isClosed());
+}
+
+TEST_F(DevToolsClientTest, EvaluatePassesValuesAwaitsPromisesAndReportsPageErrors) {
+  run(page->goTo(url("/first")));
+  struct Case {
+    const char* function;
+    json args;
+    json expected;
+  };
+  const std::vector<Case> cases = {
+      {"async (a, b) => a + b", {2, 3}, 5},
+      {"(x = 'default') => x", {nullptr}, "default"},
+      {"(record) => record.inner === null && record.list.length",
+       {{{"inner", nullptr}, {"list", {1, 2}}}},
+       2},
+      {"() => undefined", json::array(), nullptr},
+      {"() => ({ title: document.title, quote: \"it's\" })",
+       json::array(),
+       {{"title", "First"}, {"quote", "it's"}}},
+      {"(text) => text", {"'); alert(1); ('"}, "'); alert(1); ('"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(page->evaluate(c.function, c.args)), c.expected) << c.function;
+  }
+
+  for (const auto* throwing : {"() => { throw new Error('boom'); }",
+                               "async () => { await null; throw new Error('boom'); }"}) {
+    try {
+      run(page->evaluate(throwing));
+      ADD_FAILURE() << throwing << " did not fail";
+    } catch (const PageError& error) {
+      EXPECT_STREQ(error.what(), "Error: boom");
+    }
+  }
+  EXPECT_EQ(run(page->evaluate("() => 'still usable'")), json("still usable"));
+}
+
+TEST_F(DevToolsClientTest, ExposedFunctionsAnswerThePageInEveryDocument) {
+  PingRecorder recorder;
+  run(page->goTo(url("/first")));
+  run(page->exposeFunction("onPing", [&](json args) { return recorder.ping(std::move(args)); }));
+  run(page->exposeFunction("onFail", &PingRecorder::fail));
+
+  EXPECT_EQ(run(page->evaluate("async (text) => await window.onPing(text, 2)", {"hi"})),
+            json("pong:hi"));
+  EXPECT_EQ(run(page->evaluate("() => window.onFail().catch((error) => error.message)")),
+            json("nope"));
+
+  // The next document has the function before its own scripts run and calls it by itself.
+  run(page->goTo(url("/second")));
+  waitUntil([&] { return recorder.calls.size() == 2; }, kBrowserDeadline);
+  EXPECT_EQ(recorder.calls, (std::vector<json>{{"hi", 2}, {"from-second"}}));
+  run(page->waitForFunction("window.answer !== undefined"));
+  EXPECT_EQ(run(page->evaluate("() => window.answer")), json("pong:from-second"));
+}
+
+TEST_F(DevToolsClientTest, ReportsNavigationsAndWaitsForPageState) {
+  std::vector<QString> navigated;
+  auto subscription = page->onFrameNavigated([&](const QString& to) { navigated.push_back(to); });
+  run(page->exposeFunction("onPing", &PingRecorder::fail));
+  run(page->setUserAgent("LumraTest/1.0"));
+
+  run(page->goTo(url("/first")));
+  EXPECT_EQ(run(page->evaluate("() => navigator.userAgent")), json("LumraTest/1.0"));
+  run(page->evaluate("() => { setTimeout(() => { location.href = '/second'; }, 50); }"));
+  run(page->waitForNavigation(30s));
+  EXPECT_EQ(navigated, (std::vector<QString>{url("/first"), url("/second")}));
+  EXPECT_EQ(page->url(), url("/second"));
+
+  run(page->waitForFunction("window.ready === true"));
+  EXPECT_THROW(run(page->waitForFunction("window.never === true", 300ms)), TimeoutError);
+
+  const auto refusing = testing::refusingUrl("/");
+  try {
+    run(page->goTo(refusing));
+    ADD_FAILURE() << "navigation to a closed port succeeded";
+  } catch (const DevToolsError& error) {
+    EXPECT_EQ(error.what(), "net::ERR_CONNECTION_REFUSED at " + refusing.toStdString());
+  }
+}
+
+TEST_F(DevToolsClientTest, ReconnectsByAddressAndClosesTheOldPages) {
+  run(page->goTo(url("/first")));
+  auto again = run(Browser::connect(browser->address()));
+  auto pages = run(again->pages());
+  auto ours = std::find_if(pages.begin(), pages.end(), [&](const auto& candidate) {
+    return candidate->url() == url("/first");
+  });
+  ASSERT_NE(ours, pages.end());
+  EXPECT_EQ(run((*ours)->evaluate("() => document.title")), json("First"));
+
+  for (const auto& old : pages) run(old->close());
+  waitUntil([&] { return page->isClosed(); }, kBrowserDeadline);
+  EXPECT_TRUE(run(again->pages()).empty());
+}
+
+TEST_F(DevToolsClientTest, CallsFailWithClearErrorsAndADroppedSocketFailsThemAll) {
+  try {
+    run(page->evaluate("() => new Promise(() => {})", json::array(), 300ms));
+    ADD_FAILURE() << "a never-settling script returned";
+  } catch (const TimeoutError& error) {
+    EXPECT_STREQ(error.what(), "DevTools call Runtime.callFunctionOn got no answer within 300 ms");
+  }
+
+  auto pending = page->evaluate("() => new Promise(() => {})", json::array(), 60s);
+  run(browser->close());
+  try {
+    run(std::move(pending));
+    ADD_FAILURE() << "a call outlived its connection";
+  } catch (const DevToolsError& error) {
+    EXPECT_TRUE(std::string(error.what()).starts_with("DevTools connection closed (Runtime."))
+        << error.what();
+  }
+  EXPECT_FALSE(browser->isConnected());
+  EXPECT_THROW(run(page->evaluate("() => 1")), DevToolsError);
+  EXPECT_THROW(run(Browser::connect(browser->address(), 2s)), DevToolsError);
+}
+
+TEST(BrowserLaunchTest, AFailedStartSaysWhy) {
+  testing::TempDir profile;
+  struct Case {
+    const char* executable;
+    const char* expectedStart;
+  };
+  for (const auto& c :
+       {Case{"/nonexistent/chromium", "Could not start the browser /nonexistent/chromium"},
+        Case{"/bin/false", "The browser ended before announcing its DevTools address"}}) {
+    auto options = launchOptions(profile.path());
+    options.executablePath = c.executable;
+    try {
+      run(Browser::launch(options));
+      ADD_FAILURE() << c.executable << " launched";
+    } catch (const DevToolsError& error) {
+      EXPECT_TRUE(std::string(error.what()).starts_with(c.expectedStart)) << error.what();
+    }
+  }
+}
+
+TEST(BrowserLaunchTest, StartsHeadlessOnLoopbackWithAPrivateProfile) {
+  const auto arguments = BrowserProcess::launchArguments(launchOptions("/tmp/profile"));
+  for (const auto* expected :
+       {"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync", "--disable-quic",
+        "--user-data-dir=/tmp/profile", "--remote-debugging-address=127.0.0.1",
+        "--remote-debugging-port=0"}) {
+    EXPECT_TRUE(arguments.contains(expected)) << expected;
+  }
+  EXPECT_EQ(arguments.contains("--no-sandbox"), ::geteuid() == 0);
+  EXPECT_LT(arguments.indexOf("--remote-debugging-port=0"),
+            arguments.indexOf("--disable-notifications"));
+}
+
+}  // namespace
+}  // namespace lumra::whatsapp::cdp

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QNetworkReply>
+#include <QObject>
+
+namespace lumra::whatsapp {
+
+// Wakes a reader when a network reply has new data or has ended, whichever comes first.
+class ReplyActivity : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ReplyActivity(QNetworkReply* reply);
+
+  QCoro::Task<> next();
+
+ Q_SIGNALS:
+  void happened();
+};
+
+}  // namespace lumra::whatsapp

@@ -1,0 +1,77 @@
+#include "whatsapp/client/cdp/browser.h"
+
+#include "whatsapp/client/cdp/cdp_errors.h"
+#include "whatsapp/whatsapp_logging.h"
+
+namespace lumra::whatsapp::cdp {
+
+using nlohmann::json;
+
+QCoro::Task<std::unique_ptr<Browser>> Browser::launch(LaunchOptions options) {
+  const auto timeout = options.timeout;
+  auto process = co_await BrowserProcess::start(std::move(options));
+  auto connection = co_await Connection::open(process->devToolsAddress(), timeout);
+  co_return co_await attach(std::move(connection), std::move(process));
+}
+
+QCoro::Task<std::unique_ptr<Browser>> Browser::connect(QString address,
+                                                       std::chrono::milliseconds timeout) {
+  auto connection = co_await Connection::open(QUrl(address), timeout);
+  co_return co_await attach(std::move(connection), nullptr);
+}
+
+QCoro::Task<std::unique_ptr<Browser>> Browser::attach(std::unique_ptr<Connection> connection,
+                                                      std::unique_ptr<BrowserProcess> process) {
+  std::unique_ptr<Browser> browser(new Browser(std::move(connection), std::move(process)));
+  // Lets pages learn that their tab went away.
+  const json discover{{"discover", true}};
+  co_await browser->_connection->send("Target.setDiscoverTargets", discover);
+  co_return browser;
+}
+
+Browser::Browser(std::unique_ptr<Connection> connection, std::unique_ptr<BrowserProcess> process)
+    : _connection(std::move(connection)), _process(std::move(process)) {}
+
+Browser::~Browser() = default;
+
+QString Browser::address() const {
+  return _connection->address().toString();
+}
+
+bool Browser::isConnected() const {
+  return _connection->isConnected();
+}
+
+QCoro::Task<std::vector<std::shared_ptr<Page>>> Browser::pages() {
+  auto targets = co_await _connection->send("Target.getTargets");
+  std::vector<std::shared_ptr<Page>> pages;
+  for (const auto& info : targets.value("targetInfos", json::array())) {
+    if (info.value("type", "") != "page") continue;
+    pages.push_back(co_await Page::attach(_connection.get(),
+                                          QString::fromStdString(info.value("targetId", "")),
+                                          QString::fromStdString(info.value("url", ""))));
+  }
+  co_return pages;
+}
+
+QCoro::Task<std::shared_ptr<Page>> Browser::newPage() {
+  const json blank{{"url", "about:blank"}};
+  auto created = co_await _connection->send("Target.createTarget", blank);
+  co_return co_await Page::attach(
+      _connection.get(), QString::fromStdString(created.value("targetId", "")), "about:blank");
+}
+
+QCoro::Task<> Browser::close() {
+  if (_connection->isConnected()) {
+    try {
+      co_await _connection->send("Browser.close", json::object(), {}, kCloseGrace);
+    } catch (const DevToolsError& error) {
+      // The browser often drops the socket before it answers.
+      qCDebug(lcDevTools) << "Browser.close:" << error.what();
+    }
+  }
+  _connection->close();
+  if (_process) co_await _process->waitForExit(kCloseGrace);
+}
+
+}  // namespace lumra::whatsapp::cdp

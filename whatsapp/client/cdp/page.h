@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "core/observable.h"
+#include "whatsapp/client/cdp/connection.h"
+
+namespace lumra::whatsapp::cdp {
+
+// One browser tab, driven through its own DevTools session.
+class Page : public QObject {
+  Q_OBJECT
+
+ public:
+  // Called with the page's arguments; its value (or failure) settles the page's promise.
+  using ExposedFunction = std::function<QCoro::Task<nlohmann::json>(nlohmann::json args)>;
+
+  static constexpr std::chrono::milliseconds kWaitTimeout = 30s;
+  static constexpr std::chrono::milliseconds kNavigationTimeout = 60s;
+  static constexpr std::chrono::milliseconds kPollInterval = 100ms;
+
+  // Opens a session on the target `targetId` of `connection`.
+  static QCoro::Task<std::shared_ptr<Page>> attach(Connection* connection, QString targetId,
+                                                   QString url);
+  ~Page() override;
+
+  QString url() const { return _url; }
+  bool isClosed() const { return _closed; }
+
+  QCoro::Task<> setUserAgent(QString userAgent);
+
+  // Navigates and waits for the new document's load event. A failed navigation fails with the
+  // browser's error text followed by " at " and `url`.
+  QCoro::Task<> goTo(QString url, QString referrer = {},
+                     std::chrono::milliseconds timeout = kNavigationTimeout);
+
+  // Calls the JavaScript function `function` with `args` in the page, awaits the promise it may
+  // return and answers its value as plain data (undefined answers null). A null argument reaches
+  // the page as undefined, so the parameter's default applies. A throw fails with PageError.
+  QCoro::Task<nlohmann::json> evaluate(
+      QString function, nlohmann::json args = nlohmann::json::array(),
+      std::chrono::milliseconds timeout = Connection::kCommandTimeout);
+
+  // Polls the page expression `expression` until it is truthy; TimeoutError after `timeout`.
+  QCoro::Task<> waitForFunction(QString expression,
+                                std::chrono::milliseconds timeout = kWaitTimeout);
+
+  // Gives the page a function `name` on its window, in this document and every later one; a
+  // call runs `function` here and the page awaits its value.
+  QCoro::Task<> exposeFunction(QString name, ExposedFunction function);
+
+  // Waits for the next document of the page to reach its load event.
+  QCoro::Task<> waitForNavigation(std::chrono::milliseconds timeout);
+
+  // Every navigation of any frame of the page, with the frame's new address.
+  core::Subscription onFrameNavigated(std::function<void(const QString& url)> listener);
+
+  QCoro::Task<> close();
+
+ private:
+  Page(Connection* connection, QString targetId, QString sessionId, QString url);
+  QCoro::Task<nlohmann::json> call(const QString& method, nlohmann::json params,
+                                   std::chrono::milliseconds timeout = Connection::kCommandTimeout);
+  QCoro::Task<nlohmann::json> evaluateExpression(QString expression,
+                                                 std::chrono::milliseconds timeout);
+  void releaseObjectGroup(const std::string& group);
+  std::shared_ptr<Deferred> nextLoad();
+  void handleEvent(const ProtocolEvent& event);
+  QCoro::Task<> answerExposedCall(QString binding, std::string payload, int contextId);
+  void markClosed();
+
+  QPointer<Connection> _connection;
+  QString _targetId;
+  QString _sessionId;
+  QString _url;
+  QString _mainFrameId;
+  bool _closed = false;
+  int _lastObjectGroup = 0;
+  std::map<QString, ExposedFunction> _exposed;  // by binding name
+  std::vector<std::shared_ptr<Deferred>> _loadWaiters;
+  core::ListenerList<QString> _frameNavigated;
+  core::Subscription _events;
+  core::Subscription _connectionClosed;
+};
+
+}  // namespace lumra::whatsapp::cdp

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace lumra::whatsapp {
+
+// The DevTools connection to the headless browser and the browser processes.
+Q_DECLARE_LOGGING_CATEGORY(lcDevTools)
+// Fetching and installing the browser.
+Q_DECLARE_LOGGING_CATEGORY(lcBrowserProvisioning)
+
+}  // namespace lumra::whatsapp
