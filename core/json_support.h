@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "core/errors.h"
@@ -34,6 +35,18 @@ inline const nlohmann::json* optionalField(const nlohmann::json& object, const c
   if (!object.is_object()) throw FormatError("Expected a JSON object");
   const auto it = object.find(key);
   return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+// An optional text field: none when it is absent or null.
+inline std::optional<QString> optionalText(const nlohmann::json& object, const char* key) {
+  const auto* value = optionalField(object, key);
+  if (!value) return std::nullopt;
+  return value->get<QString>();
+}
+
+// An optional text as JSON: the text, or null.
+inline nlohmann::json textOrNull(const std::optional<QString>& text) {
+  return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
 }
 
 }  // namespace lumra::core

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+#include <chrono>
+
+class QTcpSocket;
+
+namespace lumra::core {
+
+// Receives the browser's redirect at the end of an OAuth authorisation on 127.0.0.1, on a
+// port the system picks. Every connection is served on its own, so an idle connection the
+// browser opens ahead of time cannot hold up the real redirect.
+class LoopbackRedirectReceiver : public QObject {
+  Q_OBJECT
+
+ public:
+  LoopbackRedirectReceiver();
+
+  // "http://127.0.0.1:<port>/"; fails when no port could be opened.
+  QUrl redirectUri() const;
+  // The full redirect address; fails after `timeout`.
+  QCoro::Task<QUrl> waitForRedirect(std::chrono::milliseconds timeout);
+
+ Q_SIGNALS:
+  void redirected(const QUrl& url);
+
+ private:
+  void accept();
+  void read(QTcpSocket* socket);
+
+  QTcpServer _server;
+  QHash<QTcpSocket*, QByteArray> _pending;
+};
+
+}  // namespace lumra::core

@@ -1,0 +1,44 @@
+#include "core/user/user_repository.h"
+
+#include "core/auth/auth_repository.h"
+#include "core/errors.h"
+#include "core/fire_and_forget.h"
+#include "core/user/user_rds.h"
+
+namespace lumra::core {
+
+UserRepository::UserRepository(IdentifyUser identifyUser, AuthRepository& auth, UserRDs& remote)
+    : _identifyUser(std::move(identifyUser)), _auth(auth), _remote(remote) {
+  _authSubscription = _auth.authStatus().listen([this](const AuthenticationStatus&) {
+    fireAndForget(fetchUser(), "UserRepository.fetchUser");
+  });
+  fireAndForget(fetchUser(), "UserRepository.fetchUser");
+}
+
+std::optional<UserEntity> UserRepository::user() const {
+  const auto& data = _userNotifier.data();
+  return data ? *data : std::nullopt;
+}
+
+QCoro::Task<> UserRepository::fetchUser() {
+  if (_auth.authStatus().value() != AuthenticationStatus::authenticated) {
+    _userNotifier.setData(std::nullopt);
+    co_return;
+  }
+  co_await _userNotifier.runFuture([this] { return loadUser(); });
+}
+
+QCoro::Task<std::optional<UserEntity>> UserRepository::loadUser() {
+  std::weak_ptr<void> alive = _alive;
+  const RemoteUserDto remote = co_await _remote.getUser();
+  if (alive.expired()) throw StateError("UserRepository was destroyed");
+  UserEntity user = UserEntity::fromRemote(remote);
+  _identifyUser(user);
+  co_return user;
+}
+
+void UserRepository::dispose() {
+  _authSubscription.cancel();
+}
+
+}  // namespace lumra::core

@@ -1,0 +1,11 @@
+#include "platform/url_opener/desktop_url_opener.h"
+
+#include <QDesktopServices>
+
+namespace lumra::platform {
+
+void DesktopUrlOpener::openUrl(const QUrl& url) {
+  QDesktopServices::openUrl(url);
+}
+
+}  // namespace lumra::platform

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QUrl>
+
+namespace lumra::platform {
+
+// Opens an address in the user's browser.
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  virtual void openUrl(const QUrl& url) = 0;
+};
+
+}  // namespace lumra::platform

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <memory>
+
+#include "core/auth/auth_rds.h"
+#include "core/auth/auth_repository.h"
+#include "core/auth/auth_secure_lds.h"
+#include "core/auth/google_oauth_repository.h"
+#include "core/auth/refresh_interceptor.h"
+#include "core/backend/backend_client.h"
+#include "core/backend/request_logger.h"
+#include "core/secure_storage/secure_storage.h"
+#include "platform/url_opener/recording_url_opener.h"
+#include "support/test_support.h"
+#include "testing/fake_backend/fake_backend.h"
+
+namespace lumra::testing {
+
+// Plays the system browser: loads the address it is given and follows the redirects.
+class SimulatedBrowser {
+ public:
+  void open(const QUrl& url) {
+    QNetworkReply* reply = _network.get(QNetworkRequest(url));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+  }
+
+ private:
+  QNetworkAccessManager _network;
+};
+
+// The signed-in system as the global scope wires it, against the fake backend, with
+// everything that must survive a restart kept in one folder.
+class SessionFixture : public ::testing::Test {
+ protected:
+  static constexpr auto kPassword = "correct horse battery staple";
+  static constexpr auto kClientId = "lumra-test.apps.googleusercontent.com";
+
+  struct App {
+    std::unique_ptr<core::SecureStorage> storage;
+    std::unique_ptr<core::BackendClient> client;
+    std::unique_ptr<core::AuthRDs> authRds;
+    std::unique_ptr<core::AuthSecureLDs> authLds;
+    std::unique_ptr<core::GoogleOauthRepository> google;
+    std::unique_ptr<core::AuthRepository> auth;
+  };
+
+  void SetUp() override { start(); }
+
+  // Builds the scope afresh over the same folder, as a new start of the app would.
+  void start() {
+    app = {};
+    app.storage = std::make_unique<core::SecureStorage>(kPassword, dir.path());
+    // Key derivation is deliberately costly; a loaded machine may need a while.
+    await(app.storage->init(), 60s);
+    app.client = std::make_unique<core::BackendClient>(
+        core::BackendClientOptions{QUrl(QString::fromStdString(backend->baseUrl()))});
+    app.authRds = std::make_unique<core::AuthRDs>(*app.client);
+    app.authLds = std::make_unique<core::AuthSecureLDs>(*app.storage);
+    const QUrl fakeGoogle(QString::fromStdString(backend->baseUrl()));
+    app.google = std::make_unique<core::GoogleOauthRepository>(
+        kClientId, opener, core::GoogleOauthEndpoints{fakeGoogle, fakeGoogle});
+    app.auth = std::make_unique<core::AuthRepository>([this] { ++analyticsResets; }, *app.authLds,
+                                                      *app.authRds, *app.google);
+    await(app.auth->init());
+    app.client->addInterceptor(app.auth->refreshInterceptor());
+    app.client->addInterceptor(std::make_shared<core::RequestLogger>(
+        [this](const QString& line) { logLines.append(line); }));
+  }
+
+  void signIn() { await(app.auth->loginWithGoogle()); }
+
+  QCoro::Task<nlohmann::json> getMe() {
+    return app.client->getJson(app.client->endpoint("/users", "/me"));
+  }
+
+  QByteArray storeFile() const {
+    QFile file(app.storage->filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  TempDir dir;
+  std::unique_ptr<FakeBackend> backend = std::make_unique<FakeBackend>();
+  SimulatedBrowser browser;
+  // What the "browser" does with the authorisation address; by default, what a user would.
+  std::function<void(const QUrl&)> onOpen = [this](const QUrl& url) { browser.open(url); };
+  platform::RecordingUrlOpener opener{[this](const QUrl& url) { onOpen(url); }};
+  App app;
+  int analyticsResets = 0;
+  QStringList logLines;
+};
+
+}  // namespace lumra::testing
