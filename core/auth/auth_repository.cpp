@@ -1,5 +1,6 @@
 #include "core/auth/auth_repository.h"
 
+#include "core/analytics/analytics_repository.h"
 #include "core/auth/auth_lds.h"
 #include "core/auth/auth_rds.h"
 #include "core/auth/google_oauth_repository.h"
@@ -11,12 +12,9 @@
 
 namespace lumra::core {
 
-AuthRepository::AuthRepository(ResetAnalytics resetAnalytics, AuthLDs& localStore, AuthRDs& remote,
+AuthRepository::AuthRepository(AnalyticsRepository& analytics, AuthLDs& localStore, AuthRDs& remote,
                                GoogleOauthRepository& google)
-    : _resetAnalytics(std::move(resetAnalytics)),
-      _localStore(localStore),
-      _remote(remote),
-      _google(google) {}
+    : _analytics(analytics), _localStore(localStore), _remote(remote), _google(google) {}
 
 AuthRepository::~AuthRepository() = default;
 
@@ -61,7 +59,7 @@ QCoro::Task<> AuthRepository::logout() {
   if (alive.expired()) co_return;
   if (signedOutRemotely) {
     try {
-      _resetAnalytics();
+      _analytics.reset();
     } catch (...) {
       qCWarning(lcBackend) << "Analytics reset failed:"
                            << describeError(std::current_exception()).c_str();

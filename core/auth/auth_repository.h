@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTask>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,6 +10,7 @@
 
 namespace lumra::core {
 
+class AnalyticsRepository;
 class AuthLDs;
 class AuthRDs;
 class GoogleOauthRepository;
@@ -20,10 +20,7 @@ class RefreshInterceptor;
 // authentication status that the rest of the app follows.
 class AuthRepository {
  public:
-  // Forgets the analytics identity of the user who signs out.
-  using ResetAnalytics = std::function<void()>;
-
-  AuthRepository(ResetAnalytics resetAnalytics, AuthLDs& localStore, AuthRDs& remote,
+  AuthRepository(AnalyticsRepository& analytics, AuthLDs& localStore, AuthRDs& remote,
                  GoogleOauthRepository& google);
   ~AuthRepository();
   AuthRepository(const AuthRepository&) = delete;
@@ -50,7 +47,7 @@ class AuthRepository {
   void storeSession(const AuthSession& session);
   void clearSession();
 
-  ResetAnalytics _resetAnalytics;
+  AnalyticsRepository& _analytics;
   AuthLDs& _localStore;
   AuthRDs& _remote;
   GoogleOauthRepository& _google;

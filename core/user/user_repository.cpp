@@ -1,5 +1,6 @@
 #include "core/user/user_repository.h"
 
+#include "core/analytics/analytics_repository.h"
 #include "core/auth/auth_repository.h"
 #include "core/errors.h"
 #include "core/fire_and_forget.h"
@@ -7,8 +8,9 @@
 
 namespace lumra::core {
 
-UserRepository::UserRepository(IdentifyUser identifyUser, AuthRepository& auth, UserRDs& remote)
-    : _identifyUser(std::move(identifyUser)), _auth(auth), _remote(remote) {
+UserRepository::UserRepository(AnalyticsRepository& analytics, AuthRepository& auth,
+                               UserRDs& remote)
+    : _analytics(analytics), _auth(auth), _remote(remote) {
   _authSubscription = _auth.authStatus().listen([this](const AuthenticationStatus&) {
     fireAndForget(fetchUser(), "UserRepository.fetchUser");
   });
@@ -33,7 +35,7 @@ QCoro::Task<std::optional<UserEntity>> UserRepository::loadUser() {
   const RemoteUserDto remote = co_await _remote.getUser();
   if (alive.expired()) throw StateError("UserRepository was destroyed");
   UserEntity user = UserEntity::fromRemote(remote);
-  _identifyUser(user);
+  _analytics.identify(user.id, user.displayName, user.email);
   co_return user;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTask>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,16 +10,14 @@
 
 namespace lumra::core {
 
+class AnalyticsRepository;
 class AuthRepository;
 class UserRDs;
 
 // The signed-in user's profile, fetched again whenever the authentication status changes.
 class UserRepository {
  public:
-  // Tells analytics who the user is.
-  using IdentifyUser = std::function<void(const UserEntity& user)>;
-
-  UserRepository(IdentifyUser identifyUser, AuthRepository& auth, UserRDs& remote);
+  UserRepository(AnalyticsRepository& analytics, AuthRepository& auth, UserRDs& remote);
   UserRepository(const UserRepository&) = delete;
   UserRepository& operator=(const UserRepository&) = delete;
 
@@ -33,7 +30,7 @@ class UserRepository {
  private:
   QCoro::Task<std::optional<UserEntity>> loadUser();
 
-  IdentifyUser _identifyUser;
+  AnalyticsRepository& _analytics;
   AuthRepository& _auth;
   UserRDs& _remote;
   FutureNotifier<std::optional<UserEntity>> _userNotifier;

@@ -55,13 +55,15 @@ FakeBackend::FakeBackend(int port)
     : _server(std::make_unique<httplib::Server>()),
       _suggestions({"Sounds good!", "Let me check and get back to you.", "Thanks!"}) {
   routes();
-  // Idle keep-alive connections hold up stop() for this long.
-  _server->set_keep_alive_timeout(1);
+  // One request per connection, so that stopping never waits out an idle keep-alive.
+  _server->set_keep_alive_max_count(1);
   _port = port == 0 ? _server->bind_to_any_port("127.0.0.1") : port;
   if (_port <= 0 || (port != 0 && !_server->bind_to_port("127.0.0.1", port)))
     throw std::runtime_error("The fake backend cannot listen on 127.0.0.1");
   // The socket already listens: connections wait in its backlog until the loop runs.
   _thread = std::thread([this] { _server->listen_after_bind(); });
+  // A stop before the accept loop runs would be lost and the join would hang.
+  while (!_server->is_running()) std::this_thread::yield();
 }
 
 FakeBackend::~FakeBackend() {

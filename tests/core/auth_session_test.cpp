@@ -129,6 +129,7 @@ TEST_F(AuthSessionTest, AFailedRefreshSignsOut) {
 
 TEST_F(AuthSessionTest, SignOutEndsTheSessionOnBothSides) {
   signIn();
+  analytics->identify("user-1", "Ada", std::nullopt);
   const auto session = app.authLds->getAuthSession();
 
   await(app.auth->logout());
@@ -136,18 +137,22 @@ TEST_F(AuthSessionTest, SignOutEndsTheSessionOnBothSides) {
   EXPECT_EQ(app.auth->authStatus().value(), AuthenticationStatus::unauthenticated);
   EXPECT_FALSE(app.authLds->getAuthSession());
   EXPECT_FALSE(backend->acceptsAccessToken(session->accessToken.toStdString()));
-  EXPECT_EQ(analyticsResets, 1);
+  // Analytics was reset: what follows no longer belongs to the user.
+  analytics->settingsOpenedEvent();
+  EXPECT_NE(analyticsUserOf("settings_opened_event"), "user-1");
 }
 
 TEST_F(AuthSessionTest, SignOutWhileTheBackendIsDownStillClearsTheSession) {
   signIn();
+  analytics->identify("user-1", "Ada", std::nullopt);
   backend.reset();
 
   await(app.auth->logout());
 
   EXPECT_EQ(app.auth->authStatus().value(), AuthenticationStatus::unauthenticated);
   EXPECT_FALSE(app.authLds->getAuthSession());
-  EXPECT_EQ(analyticsResets, 0);
+  analytics->settingsOpenedEvent();
+  EXPECT_EQ(analyticsUserOf("settings_opened_event"), "user-1");
   backend = std::make_unique<FakeBackend>();
   start();
   EXPECT_EQ(app.auth->authStatus().value(), AuthenticationStatus::unauthenticated);

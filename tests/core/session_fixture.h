@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <memory>
 
+#include "core/analytics/analytics_repository.h"
 #include "core/auth/auth_rds.h"
 #include "core/auth/auth_repository.h"
 #include "core/auth/auth_secure_lds.h"
@@ -15,7 +16,9 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/request_logger.h"
 #include "core/secure_storage/secure_storage.h"
+#include "loopback_server.h"
 #include "platform/url_opener/recording_url_opener.h"
+#include "recording_logger.h"
 #include "support/test_support.h"
 #include "testing/fake_backend/fake_backend.h"
 
@@ -49,7 +52,36 @@ class SessionFixture : public ::testing::Test {
     std::unique_ptr<core::AuthRepository> auth;
   };
 
-  void SetUp() override { start(); }
+  void SetUp() override {
+    analyticsServer.routes().Post("/batch/", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content(R"({"status":1})", "application/json");
+    });
+    analyticsServer.start();
+    // Every event is posted at once, so tests can wait for it.
+    analytics = std::make_unique<core::AnalyticsRepository>(
+        analyticsLogger, analyticsNetwork, analyticsServer.url(),
+        core::PostHogClient::Batching{1, std::chrono::hours(1)});
+    analytics->init([](const QString& key) -> std::optional<QString> {
+      return key == core::AnalyticsRepository::kApiKeyName ? std::optional<QString>("phc_test")
+                                                           : std::nullopt;
+    });
+    start();
+  }
+
+  // The distinct id of the first analytics event called `name`, once it was posted.
+  std::string analyticsUserOf(const std::string& name) {
+    std::string id;
+    waitUntil([&] {
+      for (const auto& request : analyticsServer.requests()) {
+        if (request.path != "/batch/") continue;
+        const auto batch = nlohmann::json::parse(request.body);
+        for (const auto& event : batch["batch"])
+          if (event["event"] == name) id = event["properties"]["distinct_id"];
+      }
+      return !id.empty();
+    });
+    return id;
+  }
 
   // Builds the scope afresh over the same folder, as a new start of the app would.
   void start() {
@@ -64,8 +96,8 @@ class SessionFixture : public ::testing::Test {
     const QUrl fakeGoogle(QString::fromStdString(backend->baseUrl()));
     app.google = std::make_unique<core::GoogleOauthRepository>(
         kClientId, opener, core::GoogleOauthEndpoints{fakeGoogle, fakeGoogle});
-    app.auth = std::make_unique<core::AuthRepository>([this] { ++analyticsResets; }, *app.authLds,
-                                                      *app.authRds, *app.google);
+    app.auth =
+        std::make_unique<core::AuthRepository>(*analytics, *app.authLds, *app.authRds, *app.google);
     await(app.auth->init());
     app.client->addInterceptor(app.auth->refreshInterceptor());
     app.client->addInterceptor(std::make_shared<core::RequestLogger>(
@@ -83,6 +115,10 @@ class SessionFixture : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
+  LoopbackServer analyticsServer;
+  RecordingLogger analyticsLogger;
+  QNetworkAccessManager analyticsNetwork;
+  std::unique_ptr<core::AnalyticsRepository> analytics;
   TempDir dir;
   std::unique_ptr<FakeBackend> backend = std::make_unique<FakeBackend>();
   SimulatedBrowser browser;
@@ -90,7 +126,6 @@ class SessionFixture : public ::testing::Test {
   std::function<void(const QUrl&)> onOpen = [this](const QUrl& url) { browser.open(url); };
   platform::RecordingUrlOpener opener{[this](const QUrl& url) { onOpen(url); }};
   App app;
-  int analyticsResets = 0;
   QStringList logLines;
 };
 

@@ -17,13 +17,11 @@ class UserRepositoryTest : public SessionFixture {
  protected:
   void createRepository() {
     userRds = std::make_unique<core::UserRDs>(*app.client);
-    users = std::make_unique<core::UserRepository>(
-        [this](const UserEntity& user) { identified.push_back(user.id); }, *app.auth, *userRds);
+    users = std::make_unique<core::UserRepository>(*analytics, *app.auth, *userRds);
   }
 
   std::unique_ptr<core::UserRDs> userRds;
   std::unique_ptr<core::UserRepository> users;
-  std::vector<QString> identified;
 };
 
 TEST_F(UserRepositoryTest, FollowsTheAuthenticationStatus) {
@@ -39,7 +37,7 @@ TEST_F(UserRepositoryTest, FollowsTheAuthenticationStatus) {
                                         .phoneNumber = std::nullopt,
                                         .photoRemoteUrl = "https://images.example.com/ada.png",
                                         .photoLocalUrl = std::nullopt}));
-  EXPECT_EQ(identified, std::vector<QString>{"user-1"});
+  EXPECT_EQ(analyticsUserOf("$identify"), "user-1");
 
   await(app.auth->logout());
   EXPECT_EQ(users->user(), std::nullopt);
