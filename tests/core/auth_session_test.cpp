@@ -178,16 +178,6 @@ TEST_P(GoogleSignInFailureTest, NothingIsStoredAndNoCodeIsExchanged) {
   EXPECT_FALSE(app.authLds->getAuthSession());
 }
 
-QUrl loopback(const QUrl& authorization, const QString& query) {
-  QUrl url(QUrlQuery(authorization).queryItemValue("redirect_uri", QUrl::FullyDecoded));
-  url.setQuery(query);
-  return url;
-}
-
-QString stateOf(const QUrl& authorization) {
-  return QUrlQuery(authorization).queryItemValue("state");
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, GoogleSignInFailureTest,
     ::testing::Values(

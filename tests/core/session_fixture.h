@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>
+#include <QUrlQuery>
 #include <memory>
 
 #include "core/analytics/analytics_repository.h"
@@ -35,6 +36,17 @@ class SimulatedBrowser {
  private:
   QNetworkAccessManager _network;
 };
+
+// The loopback address of the authorisation request `authorization`, answered with `query`.
+inline QUrl loopback(const QUrl& authorization, const QString& query) {
+  QUrl url(QUrlQuery(authorization).queryItemValue("redirect_uri", QUrl::FullyDecoded));
+  url.setQuery(query);
+  return url;
+}
+
+inline QString stateOf(const QUrl& authorization) {
+  return QUrlQuery(authorization).queryItemValue("state");
+}
 
 // The signed-in system as the global scope wires it, against the fake backend, with
 // everything that must survive a restart kept in one folder.

@@ -1,0 +1,44 @@
+#include "core/start/logout_button.h"
+
+#include <QGraphicsOpacityEffect>
+
+#include "core/auth/auth_repository.h"
+#include "core/ui/progress_indicator.h"
+
+namespace lumra::core {
+
+namespace {
+constexpr char kLabel[] = "Logout Lumra";
+constexpr int kProgressSize = 16;
+constexpr qreal kBusyOpacity = 0.5;
+}  // namespace
+
+LogoutButton::LogoutButton(AuthRepository& authRepository, QWidget* parent)
+    : ui::Button(kLabel, ui::ButtonVariant::secondary, parent),
+      _authRepository(authRepository),
+      _logout(
+          this, [this] { return _authRepository.logout(); },
+          "Error while logging out: ", [this](bool busy) { showBusy(busy); }),
+      _labelledSize(ui::Button::sizeHint()),
+      _progress(new ui::ProgressIndicator(kProgressSize, this)),
+      _fade(new QGraphicsOpacityEffect(this)) {
+  _progress->hide();
+  _fade->setOpacity(kBusyOpacity);
+  _fade->setEnabled(false);
+  setGraphicsEffect(_fade);
+  connect(this, &QAbstractButton::clicked, this, [this] { _logout.start(); });
+}
+
+void LogoutButton::showBusy(bool busy) {
+  setText(busy ? QString() : QString(kLabel));
+  _progress->setVisible(busy);
+  _fade->setEnabled(busy);
+  setAttribute(Qt::WA_TransparentForMouseEvents, busy);
+}
+
+void LogoutButton::resizeEvent(QResizeEvent* event) {
+  _progress->move((width() - _progress->width()) / 2, (height() - _progress->height()) / 2);
+  ui::Button::resizeEvent(event);
+}
+
+}  // namespace lumra::core
