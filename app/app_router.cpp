@@ -9,8 +9,9 @@ namespace routes = core::routing;
 
 core::routing::RouteGuard AuthGuard::guard() const {
   auto& auth = _auth;
-  return {[&auth] { return auth.authStatus().value() == core::AuthenticationStatus::authenticated; },
-          routes::kAuthRoute};
+  return {
+      [&auth] { return auth.authStatus().value() == core::AuthenticationStatus::authenticated; },
+      routes::kAuthRoute};
 }
 
 std::vector<Route> AppRouter::routes() const {

@@ -29,8 +29,7 @@ class AppRouter {
     core::routing::Route::PageBuilder auth;
   };
 
-  AppRouter(core::AuthRepository& auth, Pages pages)
-      : _auth(auth), _pages(std::move(pages)) {}
+  AppRouter(core::AuthRepository& auth, Pages pages) : _auth(auth), _pages(std::move(pages)) {}
 
   // Read anew each time, so every read makes its own guard.
   std::vector<core::routing::Route> routes() const;

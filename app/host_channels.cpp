@@ -9,18 +9,16 @@
 namespace lumra::app {
 
 void registerHostChannels(core::ChannelMessenger& channels) {
-  channels.setHandler(core::UpdateRepository::kRestartChannel,
-                      [](const core::MethodCall& call, core::MethodResult result) {
-                        if (call.method != core::UpdateRepository::kRestartMethod)
-                          return result.notImplemented();
-                        auto arguments = QCoreApplication::arguments();
-                        arguments.removeFirst();
-                        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                                     arguments))
-                          return result.error("RESTART_FAILED", "Could not start the app again");
-                        result.success();
-                        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-                      });
+  channels.setHandler(core::UpdateRepository::kRestartChannel, [](const core::MethodCall& call,
+                                                                  core::MethodResult result) {
+    if (call.method != core::UpdateRepository::kRestartMethod) return result.notImplemented();
+    auto arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments))
+      return result.error("RESTART_FAILED", "Could not start the app again");
+    result.success();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  });
 }
 
 }  // namespace lumra::app

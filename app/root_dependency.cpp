@@ -25,8 +25,7 @@ void RootDependency::init(QWidget* context) {
 
   core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
 
-  sidebarRepository =
-      std::make_unique<core::SidebarRepository>(*base.prefs, analytics);
+  sidebarRepository = std::make_unique<core::SidebarRepository>(*base.prefs, analytics);
 
   _databaseFiles = std::make_unique<core::FileUpdatesListener>(
       QStringList{global.dbPath, global.dbWalPath}, _clock);

@@ -10,7 +10,7 @@
 namespace lumra::app {
 
 RootWm::RootWm(core::AuthRepository& auth, core::routing::Router& router)
-    : _auth(auth), _router(&router) {
+    : _auth(auth), _router(router) {
   _authStatus = _auth.authStatus().listen(
       [this](core::AuthenticationStatus status) { onAuthStatusChanged(status); });
   onAuthStatusChanged(_auth.authStatus().value());
@@ -23,12 +23,7 @@ bool RootWm::toggleErrorPanel() {
 void RootWm::onAuthStatusChanged(core::AuthenticationStatus status) {
   if (status != core::AuthenticationStatus::unauthenticated) return;
   // Leaving destroys this page, so it happens after the status listeners have run.
-  QMetaObject::invokeMethod(
-      _router,
-      [router = _router] {
-        if (router) router->navigate(core::routing::kAuthRoute);
-      },
-      Qt::QueuedConnection);
+  _router.navigateLater(core::routing::kAuthRoute);
 }
 
 RootView::RootView(RootDependency::ModulesFactory modules, QWidget* parent) : QWidget(parent) {

@@ -26,7 +26,7 @@ class RootWm {
   void onAuthStatusChanged(core::AuthenticationStatus status);
 
   core::AuthRepository& _auth;
-  QPointer<core::routing::Router> _router;
+  core::routing::Router& _router;
   bool _realtimeLogShown = false;
   core::Subscription _authStatus;
 };

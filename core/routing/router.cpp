@@ -42,6 +42,11 @@ void Router::navigate(const QString& name, std::any args) {
   }
 }
 
+void Router::navigateLater(const QString& name) {
+  QMetaObject::invokeMethod(
+      this, [this, name] { navigate(name); }, Qt::QueuedConnection);
+}
+
 void Router::run(const QString& name, std::any args) {
   auto target = resolve(name);
   if (target.top.guard && !target.top.guard->allows()) {

@@ -28,6 +28,9 @@ class Router final : public QStackedWidget {
   // that refuses shows its redirect and keeps this navigation pending. Asked for while a page
   // is being built, it runs once that navigation has finished.
   void navigate(const QString& name, std::any args = {});
+  // Navigates once the current event has been handled: for pages that leave themselves from
+  // inside their own listeners.
+  void navigateLater(const QString& name);
 
   const QString& currentTop() const { return _top; }
   // The child route shown in the current page's outlet: the dialog when one is open.

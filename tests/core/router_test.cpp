@@ -67,8 +67,9 @@ TEST_F(RouterTest, TheGuardRedirectsAndKeepsTheNavigationPending) {
   EXPECT_EQ(built["SignIn"], 1);
 
   signedIn = true;
-  router.navigate("List");
-  EXPECT_EQ(router.currentTop(), "Home");
+  router.navigateLater("List");
+  EXPECT_EQ(router.currentTop(), "SignIn");
+  testing::waitUntil([&] { return router.currentTop() == "Home"; });
   EXPECT_EQ(router.currentChild(), "List");
   EXPECT_FALSE(router.hasPending());
   EXPECT_EQ(router.count(), 1);  // the redirect's page is gone

@@ -40,10 +40,10 @@ class AppScopes {
   std::unique_ptr<core::BaseDependency> makeBase() {
     auto reports = std::make_unique<platform::RecordingCrashReports>();
     crashReports = reports.get();
-    return std::make_unique<core::BaseDependency>(core::BasePlatform{
-        channels, std::move(reports),
-        std::make_unique<platform::RecordingUrlOpener>(
-            [this](const QUrl& url) { browser.open(url); })});
+    return std::make_unique<core::BaseDependency>(
+        core::BasePlatform{channels, std::move(reports),
+                           std::make_unique<platform::RecordingUrlOpener>(
+                               [this](const QUrl& url) { browser.open(url); })});
   }
 
   TempDir dir;
