@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/root_view.h"
+#include "core/scope/base_dependency.h"
 #include "core/scope/global_dependency.h"
 #include "core/start/auth_view.h"
 #include "core/start/start_view.h"
@@ -29,6 +30,9 @@ App::App(RootDependency::ModulesFactory modules, QWidget* parent) : QWidget(pare
   _router =
       new core::routing::Router([router = _appRouter.get()] { return router->routes(); }, this);
   box->addWidget(_router);
+  auto& analytics = *core::base(this).analytics;
+  _router->addNavigationObserver(
+      [&analytics](const QString& route) { analytics.screenViewEvent(route); });
   _router->start();
 }
 

@@ -77,6 +77,8 @@ TEST_F(RouterTest, TheGuardRedirectsAndKeepsTheNavigationPending) {
 }
 
 TEST_F(RouterTest, DialogsCoverTheCurrentPageWithoutReplacingIt) {
+  QStringList shown;
+  router.addNavigationObserver([&](const QString& name) { shown << name; });
   signedIn = true;
   router.start();
   auto* list = outlet()->page();
@@ -93,6 +95,8 @@ TEST_F(RouterTest, DialogsCoverTheCurrentPageWithoutReplacingIt) {
   EXPECT_EQ(outlet()->dialog(), nullptr);
   EXPECT_EQ(outlet()->page(), list);
   EXPECT_EQ(built["List"], 1);
+  // Closing the dialog uncovers the page; only what was built is a new screen.
+  EXPECT_EQ(shown, (QStringList{"Home", "List", "Dialog", "Dialog"}));
 }
 
 TEST_F(RouterTest, LeavingTheTopLevelPageDestroysItAndItsDialog) {
