@@ -1,6 +1,7 @@
 #include "app/root_dependency.h"
 
 #include "app/feature_store_wiring.h"
+#include "core/fire_and_forget.h"
 #include "core/ids/temporary_object_id.h"
 #include "core/ids/unified_object_id_mapper.h"
 #include "core/scope/base_dependency.h"
@@ -15,8 +16,16 @@ RootDependency::~RootDependency() = default;
 void RootDependency::init(QWidget* context) {
   auto& base = core::base(context);
   auto& global = core::global(context);
+  auto& analytics = *base.analytics;
+
+  onboardingRepository = std::make_unique<core::OnboardingRepository>(*base.prefs);
+  _userRds = std::make_unique<core::UserRDs>(*global.backendClient);
+  userRepository =
+      std::make_unique<core::UserRepository>(analytics, *global.authRepository, *_userRds);
 
   core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
+
+  sidebarRepository = std::make_unique<core::SidebarRepository>(*base.prefs, analytics);
 
   _databaseFiles = std::make_unique<core::FileUpdatesListener>(
       QStringList{global.dbPath, global.dbWalPath}, _clock);
@@ -24,6 +33,15 @@ void RootDependency::init(QWidget* context) {
 
   chatModulesAggregator = std::make_unique<core::ChatModulesAggregator>(_modules(*this));
   chatModulesAggregator->initMappers();
+  _moduleReady = chatModulesAggregator->addOnModuleReadyCallback(
+      [&analytics](core::MessengerId messenger) { analytics.messengerReadyEvent(messenger); });
+
+  auto* aggregator = chatModulesAggregator.get();
+  _windowListener = std::make_unique<core::AppWindowListener>(
+      *context->window(), [aggregator] { aggregator->onAppWillClose(); },
+      [aggregator] {
+        core::fireAndForget(aggregator->checkConnection(), "ChatModulesAggregator.checkConnection");
+      });
 
   chatModulesAggregator->init();
 
@@ -33,7 +51,10 @@ void RootDependency::init(QWidget* context) {
 
 void RootDependency::dispose() {
   _featureStoreWiring.reset();
+  _windowListener.reset();
+  _moduleReady.cancel();
   chatModulesAggregator->dispose();
+  userRepository->dispose();
   // Polling would otherwise go on after sign-out, once per signed-in scope ever built.
   _databaseFiles->dispose();
 }

@@ -7,7 +7,12 @@
 
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/clock.h"
+#include "core/onboarding/onboarding_repository.h"
 #include "core/scope/app_dependency.h"
+#include "core/settings/sidebar_repository.h"
+#include "core/user/user_rds.h"
+#include "core/user/user_repository.h"
+#include "core/utils/app_window_listener.h"
 #include "core/utils/file_updates_listener.h"
 
 namespace lumra::app {
@@ -25,6 +30,9 @@ class RootDependency final : public core::AppDependency {
   ~RootDependency() override;
 
   std::unique_ptr<core::ChatModulesAggregator> chatModulesAggregator;
+  std::unique_ptr<core::SidebarRepository> sidebarRepository;
+  std::unique_ptr<core::UserRepository> userRepository;
+  std::unique_ptr<core::OnboardingRepository> onboardingRepository;
 
   void init(QWidget* context) override;
   void dispose() override;
@@ -32,8 +40,11 @@ class RootDependency final : public core::AppDependency {
  private:
   ModulesFactory _modules;
   core::SystemClock _clock;
+  std::unique_ptr<core::UserRDs> _userRds;
   // Tells the local send-later store when the app database files change.
   std::unique_ptr<core::FileUpdatesListener> _databaseFiles;
+  core::Subscription _moduleReady;
+  std::unique_ptr<core::AppWindowListener> _windowListener;
   std::unique_ptr<FeatureStoreWiring> _featureStoreWiring;
 };
 

@@ -10,6 +10,9 @@ namespace lumra::core {
 // they go to Qt's message handler.
 using UncaughtErrorHandler = std::function<void(const std::string& context, std::exception_ptr)>;
 
+// The context of an exception that escaped a widget's event handler.
+inline constexpr char kWidgetEventContext[] = "widget event";
+
 void setUncaughtErrorHandler(UncaughtErrorHandler handler);
 void reportUncaughtError(const std::string& context, std::exception_ptr error);
 

@@ -143,6 +143,10 @@ void AnalyticsRepository::completedCommandByCommandBarEvent(
           {{"command_name", commandName.value_or(QString()).toStdString()}});
 }
 
+void AnalyticsRepository::screenViewEvent(const QString& routeName) {
+  capture("$screen", {{"$screen_name", routeName.toStdString()}});
+}
+
 void AnalyticsRepository::notesAddedEvent() {
   capture("notes_added_event");
 }

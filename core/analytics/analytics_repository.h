@@ -101,6 +101,8 @@ class AnalyticsRepository {
   void commandBarButtonPressedEvent();
   void openCommandBarEvent();
   void settingsOpenedEvent();
+  // A page or dialog the router showed, by its route's name.
+  void screenViewEvent(const QString& routeName);
 
  private:
   void capture(const char* event, nlohmann::json properties = nlohmann::json::object());

@@ -32,6 +32,8 @@ class BackendClient {
 
   const BackendClientOptions& options() const { return _options; }
   void addInterceptor(std::shared_ptr<BackendInterceptor> interceptor);
+  // Drops the kept-alive connections to the backend.
+  void close() { _network.clearConnectionCache(); }
 
   // A data source's base path resolved as a URI reference against the base address (blank
   // keeps the base address), with the call's path appended.

@@ -14,7 +14,11 @@ UncaughtErrorHooks::~UncaughtErrorHooks() {
 
 void UncaughtErrorHooks::install() {
   setUncaughtErrorHandler([this](const std::string& context, std::exception_ptr error) {
-    onUncaughtError(context, error);
+    if (context == kWidgetEventContext) {
+      onWidgetError(error);
+    } else {
+      onUncaughtError(context, error);
+    }
   });
 }
 

@@ -29,7 +29,7 @@ class UncaughtErrorHooks {
   void install();
 
   // An exception that escaped a widget's event handler (building, layout, painting); the
-  // application's notify() catches it and calls this.
+  // application's notify() reports it with the context kWidgetEventContext.
   void onWidgetError(std::exception_ptr error);
   // Every other failure nobody awaited; `context` says what was running. Any thread.
   void onUncaughtError(const std::string& context, std::exception_ptr error);

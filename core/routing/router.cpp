@@ -8,6 +8,14 @@ namespace lumra::core::routing {
 Router::Router(RouteTable routes, QWidget* parent)
     : QStackedWidget(parent), _routes(std::move(routes)) {}
 
+void Router::addNavigationObserver(NavigationObserver observer) {
+  _observers.push_back(std::move(observer));
+}
+
+void Router::shown(const Route& route) const {
+  for (const auto& observer : _observers) observer(route.name);
+}
+
 void Router::start() {
   const auto table = _routes();
   if (table.empty()) throw StateError("The route table is empty");
@@ -42,6 +50,11 @@ void Router::navigate(const QString& name, std::any args) {
   }
 }
 
+void Router::navigateLater(const QString& name) {
+  QMetaObject::invokeMethod(
+      this, [this, name] { navigate(name); }, Qt::QueuedConnection);
+}
+
 void Router::run(const QString& name, std::any args) {
   auto target = resolve(name);
   if (target.top.guard && !target.top.guard->allows()) {
@@ -74,6 +87,7 @@ void Router::showTop(const Route& route, const std::any& args) {
   addWidget(page);
   setCurrentWidget(page);
   delete previous.data();
+  shown(route);
 }
 
 void Router::showChild(const Route& child, const std::any& args, const Route& top) {
@@ -82,12 +96,14 @@ void Router::showChild(const Route& child, const std::any& args, const Route& to
   if (child.fullscreenDialog) {
     outlet->setDialog(build(child, outlet, args));
     _childDialog = child.name;
+    shown(child);
     return;
   }
   if (_childPage == child.name && !_childDialog.isEmpty()) {
     outlet->setDialog(nullptr);
   } else if (_childPage != child.name) {
     outlet->setPage(build(child, outlet, args));
+    shown(child);
   }
   _childPage = child.name;
   _childDialog.clear();

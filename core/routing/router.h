@@ -20,7 +20,12 @@ class Router final : public QStackedWidget {
   // `routes` is read each time the table is needed, so guards are made anew.
   using RouteTable = std::function<std::vector<Route>()>;
 
+  // Told the name of every page and dialog the router shows.
+  using NavigationObserver = std::function<void(const QString& routeName)>;
+
   explicit Router(RouteTable routes, QWidget* parent = nullptr);
+
+  void addNavigationObserver(NavigationObserver observer);
 
   // Shows the first top-level route with its initial child.
   void start();
@@ -28,6 +33,9 @@ class Router final : public QStackedWidget {
   // that refuses shows its redirect and keeps this navigation pending. Asked for while a page
   // is being built, it runs once that navigation has finished.
   void navigate(const QString& name, std::any args = {});
+  // Navigates once the current event has been handled: for pages that leave themselves from
+  // inside their own listeners.
+  void navigateLater(const QString& name);
 
   const QString& currentTop() const { return _top; }
   // The child route shown in the current page's outlet: the dialog when one is open.
@@ -53,7 +61,10 @@ class Router final : public QStackedWidget {
   void showChild(const Route& child, const std::any& args, const Route& top);
   static QWidget* build(const Route& route, QWidget* parent, const std::any& args);
 
+  void shown(const Route& route) const;
+
   RouteTable _routes;
+  std::vector<NavigationObserver> _observers;
   QString _top;
   QString _childPage;
   QString _childDialog;

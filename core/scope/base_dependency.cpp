@@ -1,16 +1,21 @@
 #include "core/scope/base_dependency.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QVersionNumber>
 
 #include "core/errors.h"
 #include "core/scope/dependency_widget.h"
+#include "platform/appcast_update_framework.h"
 
 namespace lumra::core {
 
-BaseDependency::BaseDependency()
-    : _pasteboard(*QGuiApplication::clipboard()),
+BaseDependency::BaseDependency(BasePlatform platform, BuildSettings settings)
+    : _platform(std::move(platform)),
+      _settings(std::move(settings)),
+      _pasteboard(*QGuiApplication::clipboard()),
       clipboardRepository(std::make_unique<ClipboardRepository>(_pasteboard)) {
   clipboardRepository->initWorker();
 }
@@ -25,14 +30,34 @@ QCoro::Task<> BaseDependency::initAsync(QWidget*) {
       std::make_unique<AppLoggerImpl>(cachedOutput, applicationSupportDirectory + "/logs", _clock);
   logger->init();
 
-  _errorHooks = std::make_unique<UncaughtErrorHooks>(*logger, UncaughtErrorHooks::ReportFatal{});
+  _platform.crashReports->initialize(_settings.crashReports);
+  _errorHooks = std::make_unique<UncaughtErrorHooks>(
+      *logger, [this](const QString& error, const StackTrace& stackTrace) {
+        _platform.crashReports->recordError(error, stackTrace.frames, true);
+      });
   _errorHooks->install();
 
   environment = EnvFile::load();
-  environment.require("SECURE_STORAGE_PASSWORD");
+  const auto password = environment.require("SECURE_STORAGE_PASSWORD");
+
+  secureStorage = std::make_unique<SecureStorage>(password, applicationSupportDirectory);
+  analytics = std::make_unique<AnalyticsRepository>(*logger, _network, _settings.analyticsHost);
 
   prefs = std::make_unique<QSettings>();
-  co_return;
+  datePatterns = DatePatterns::system();
+  analytics->init([this](const QString& key) { return environment.value(key); });
+  co_await secureStorage->init();
+
+  _updateFramework = std::make_unique<platform::AppcastUpdateFramework>(
+      _network, QVersionNumber::fromString(QCoreApplication::applicationVersion()));
+  update = std::make_unique<UpdateRepository>(*logger, *_updateFramework, _platform.channels,
+                                              _settings.updateFeedHost);
+  appSettings = std::make_unique<AppSettingsRepository>(*prefs, *analytics);
+  if (_settings.updateFeedHost.isEmpty()) {
+    logger->i(QStringLiteral("Update checks are off: this build has no update feed"));
+  } else {
+    update->init();
+  }
 }
 
 AppEventsRepository& BaseDependency::appEvents() {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QNetworkAccessManager>
 #include <QSettings>
 #include <QString>
 #include <memory>
 
+#include "core/analytics/analytics_repository.h"
 #include "core/clipboard/clipboard_repository.h"
 #include "core/clock.h"
 #include "core/events/app_events_repository.h"
@@ -11,31 +13,52 @@
 #include "core/logging/cached_output.h"
 #include "core/logging/uncaught_error_hooks.h"
 #include "core/scope/app_dependency.h"
+#include "core/scope/base_platform.h"
+#include "core/scope/build_settings.h"
+#include "core/scope/date_patterns.h"
 #include "core/scope/env_file.h"
+#include "core/secure_storage/secure_storage.h"
+#include "core/settings/app_settings_repository.h"
+#include "core/update/update_repository.h"
 #include "platform/qt_clipboard_pasteboard.h"
+#include "platform/update_framework.h"
 
 namespace lumra::core {
 
-// The outermost scope: logging, the environment file and the platform's stores. Lives for the
-// whole run.
+// The outermost scope: logging, crash reports, the environment file, the encrypted store,
+// analytics, preferences, the update checker and the app settings. Lives for the whole run.
 class BaseDependency final : public AppAsyncDependency {
-  // First, so that it outlives the clipboard watcher.
+  // First, so that they outlive everything below that uses them.
+  BasePlatform _platform;
+  BuildSettings _settings;
+  SystemClock _clock;
   platform::QtClipboardPasteboard _pasteboard;
+  QNetworkAccessManager _network;
+  std::unique_ptr<platform::UpdateFramework> _updateFramework;
 
  public:
-  BaseDependency();
+  explicit BaseDependency(BasePlatform platform,
+                          BuildSettings settings = BuildSettings::fromBuild());
   ~BaseDependency() override;
 
   CachedOutput cachedOutput;
   std::unique_ptr<AppLoggerImpl> logger;
+  std::unique_ptr<QSettings> prefs;
   // Watched from the constructor on; its worker ends with `dispose`.
   std::unique_ptr<ClipboardRepository> clipboardRepository;
-  std::unique_ptr<QSettings> prefs;
+  DatePatterns datePatterns;
+  std::unique_ptr<UpdateRepository> update;
+  std::unique_ptr<SecureStorage> secureStorage;
+  std::unique_ptr<AnalyticsRepository> analytics;
+  std::unique_ptr<AppSettingsRepository> appSettings;
   QString applicationSupportDirectory;
   EnvFile environment;
 
   // The event bus, created on first use.
   AppEventsRepository& appEvents();
+  platform::UrlOpener& urlOpener() { return *_platform.urlOpener; }
+  platform::CrashReports& crashReports() { return *_platform.crashReports; }
+  const BuildSettings& buildSettings() const { return _settings; }
 
   void dispose() override;
 
@@ -43,7 +66,6 @@ class BaseDependency final : public AppAsyncDependency {
   QCoro::Task<> initAsync(QWidget* context) override;
 
  private:
-  SystemClock _clock;
   std::unique_ptr<AppEventsRepository> _appEvents;
   std::unique_ptr<UncaughtErrorHooks> _errorHooks;
 };

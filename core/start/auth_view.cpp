@@ -3,7 +3,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <numbers>
 
@@ -32,7 +31,8 @@ void AuthViewWm::dispose() {
 }
 
 void AuthViewWm::onAuthStatusChanged() {
-  router().navigate(routing::kChatsRoute);
+  // Passing the guard replaces this page, so not from inside the status listeners.
+  router().navigateLater(routing::kChatsRoute);
 }
 
 routing::Router& AuthViewWm::router() {
@@ -167,8 +167,7 @@ void AuthView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (_shown) return;
   _shown = true;
-  // The navigation may replace this page, which must not happen inside its own show event.
-  QTimer::singleShot(0, this, [this] { _wm.init(); });
+  _wm.init();
 }
 
 }  // namespace lumra::core

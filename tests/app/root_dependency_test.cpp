@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/env_file.h"
 #include "core/scope/global_dependency.h"
+#include "support/app_scopes.h"
 #include "support/test_support.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 
@@ -20,18 +23,31 @@ using core::MessengerId;
 using testing::FakeChatModule;
 using testing::waitUntil;
 
+// A fake module whose calls that matter after the scope is gone are kept outside it.
+class JournaledModule final : public FakeChatModule {
+ public:
+  JournaledModule(MessengerId messenger, std::shared_ptr<QStringList> journal)
+      : FakeChatModule(messenger), _journal(std::move(journal)) {}
+  QCoro::Task<> checkConnection() override {
+    _journal->append("checkConnection");
+    return FakeChatModule::checkConnection();
+  }
+  void dispose() override {
+    _journal->append("dispose");
+    FakeChatModule::dispose();
+  }
+
+ private:
+  std::shared_ptr<QStringList> _journal;
+};
+
 // Ready base and global scopes with a signed-in scope below them over three fake modules.
 class RootDependencyTest : public ::testing::Test {
  protected:
   RootDependencyTest() {
-    qputenv("XDG_DATA_HOME", _dir.file("data").toUtf8());
-    qputenv(core::EnvFile::kPathVariable, _dir.file(".env").toUtf8());
-    QFile env(_dir.file(".env"));
-    env.open(QIODevice::WriteOnly);
-    env.write("SECURE_STORAGE_PASSWORD=dev\nAPI_URL=http://127.0.0.1:1\n");
-    env.close();
+    _scopes.writeEnv("SECURE_STORAGE_PASSWORD=dev\nAPI_URL=http://127.0.0.1:1\n");
     _tree = std::make_unique<core::AsyncDependencyWidget<core::BaseDependency>>(
-        [] { return std::make_unique<core::BaseDependency>(); },
+        [this] { return _scopes.makeBase(); },
         [this](QWidget* parent) {
           return new core::AsyncDependencyWidget<core::GlobalDependency>(
               [] { return std::make_unique<core::GlobalDependency>(); },
@@ -44,18 +60,14 @@ class RootDependencyTest : public ::testing::Test {
         });
     waitUntil([&] { return _rootWidget != nullptr; });
   }
-  ~RootDependencyTest() override {
-    _tree.reset();
-    qunsetenv("XDG_DATA_HOME");
-    qunsetenv(core::EnvFile::kPathVariable);
-  }
+  ~RootDependencyTest() override { _tree.reset(); }
 
   RootDependency::ModulesFactory fakeModules() {
     return [this](RootDependency&) {
       RootDependency::Modules modules;
       for (const auto messenger :
            {MessengerId::imessage, MessengerId::whatsapp, MessengerId::telegram}) {
-        auto module = std::make_unique<FakeChatModule>(messenger);
+        auto module = std::make_unique<JournaledModule>(messenger, journal);
         fakes.push_back(module.get());
         modules.push_back(std::move(module));
       }
@@ -63,10 +75,11 @@ class RootDependencyTest : public ::testing::Test {
     };
   }
 
-  testing::TempDir _dir;
+  testing::AppScopes _scopes;
   std::unique_ptr<core::AsyncDependencyWidget<core::BaseDependency>> _tree;
   core::DependencyWidget<RootDependency>* _rootWidget = nullptr;
   std::vector<FakeChatModule*> fakes;
+  std::shared_ptr<QStringList> journal = std::make_shared<QStringList>();
 };
 
 TEST_F(RootDependencyTest, IsBuiltOnFirstReadAndStartsTheModulesInOrder) {
@@ -100,6 +113,23 @@ TEST_F(RootDependencyTest, AChatMarkedDoneIsAnnouncedOnceWithItsReason) {
   waitUntil([&] { return !announced.empty(); });
   testing::pumpEvents(20ms);
   EXPECT_EQ(announced, (std::vector{ChatMarkedAsDoneReason::readAutomatically}));
+}
+
+TEST_F(RootDependencyTest, FollowsTheWindowUntilDisposed) {
+  root(_rootWidget);
+  waitUntil([&] { return fakes[2]->dialogs() != nullptr; });
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(_tree.get(), &activate);
+  waitUntil([&] { return journal->count("checkConnection") == 3; });
+  QCloseEvent close;
+  QCoreApplication::sendEvent(_tree.get(), &close);
+  for (auto* fake : fakes) EXPECT_EQ(fake->calls.count("onAppWillClose"), 1);
+
+  delete _rootWidget;
+  EXPECT_EQ(journal->count("dispose"), 3);
+  QCoreApplication::sendEvent(_tree.get(), &activate);
+  testing::pumpEvents(20ms);
+  EXPECT_EQ(journal->count("checkConnection"), 3);
 }
 
 }  // namespace

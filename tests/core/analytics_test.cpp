@@ -172,6 +172,8 @@ TEST_F(AnalyticsTest, MessengerEventsCarryStoredFormsFlagsAndIndexes) {
       {[](auto& r) { r.quickSetupMessangerOpenedEvent(MessengerId::whatsapp); },
        {{"event", "quick_setup_messanger_opened_event"},
         {"properties", {{"messenger_id", "WHATSAPP"}}}}},
+      {[](auto& r) { r.screenViewEvent("SettingsRoute"); },
+       {{"event", "$screen"}, {"properties", {{"$screen_name", "SettingsRoute"}}}}},
   };
   auto repository = startedRepository(static_cast<int>(cases.size()) + 1);
   for (const auto& [record, expected] : cases) record(*repository);

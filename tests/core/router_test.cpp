@@ -67,8 +67,9 @@ TEST_F(RouterTest, TheGuardRedirectsAndKeepsTheNavigationPending) {
   EXPECT_EQ(built["SignIn"], 1);
 
   signedIn = true;
-  router.navigate("List");
-  EXPECT_EQ(router.currentTop(), "Home");
+  router.navigateLater("List");
+  EXPECT_EQ(router.currentTop(), "SignIn");
+  testing::waitUntil([&] { return router.currentTop() == "Home"; });
   EXPECT_EQ(router.currentChild(), "List");
   EXPECT_FALSE(router.hasPending());
   EXPECT_EQ(router.count(), 1);  // the redirect's page is gone
@@ -76,6 +77,8 @@ TEST_F(RouterTest, TheGuardRedirectsAndKeepsTheNavigationPending) {
 }
 
 TEST_F(RouterTest, DialogsCoverTheCurrentPageWithoutReplacingIt) {
+  QStringList shown;
+  router.addNavigationObserver([&](const QString& name) { shown << name; });
   signedIn = true;
   router.start();
   auto* list = outlet()->page();
@@ -92,6 +95,8 @@ TEST_F(RouterTest, DialogsCoverTheCurrentPageWithoutReplacingIt) {
   EXPECT_EQ(outlet()->dialog(), nullptr);
   EXPECT_EQ(outlet()->page(), list);
   EXPECT_EQ(built["List"], 1);
+  // Closing the dialog uncovers the page; only what was built is a new screen.
+  EXPECT_EQ(shown, (QStringList{"Home", "List", "Dialog", "Dialog"}));
 }
 
 TEST_F(RouterTest, LeavingTheTopLevelPageDestroysItAndItsDialog) {

@@ -10,6 +10,7 @@
 #include "core/scope/global_dependency.h"
 #include "core/uncaught_errors.h"
 #include "core/wait_for_value.h"
+#include "support/app_scopes.h"
 #include "support/test_support.h"
 
 namespace lumra::core {
@@ -159,22 +160,9 @@ TEST(EnvFileTest, ReadsKeyValueLines) {
 // The real base and global scopes over a temporary support folder and environment file.
 class AppScopesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    qputenv("XDG_DATA_HOME", _dir.file("data").toUtf8());
-    qputenv(EnvFile::kPathVariable, _dir.file(".env").toUtf8());
-  }
-  void TearDown() override {
-    qunsetenv("XDG_DATA_HOME");
-    qunsetenv(EnvFile::kPathVariable);
-  }
-  void writeEnv(const QByteArray& text) {
-    QFile file(_dir.file(".env"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-  }
   std::unique_ptr<AsyncDependencyWidget<BaseDependency>> makeTree(bool& globalShown) {
     return std::make_unique<AsyncDependencyWidget<BaseDependency>>(
-        [] { return std::make_unique<BaseDependency>(); },
+        [this] { return scopes.makeBase(); },
         [&globalShown](QWidget* parent) {
           return new AsyncDependencyWidget<GlobalDependency>(
               [] { return std::make_unique<GlobalDependency>(); },
@@ -189,24 +177,31 @@ class AppScopesTest : public ::testing::Test {
     return scope.cachedOutput.entries().join('\n').contains(text);
   }
 
-  TempDir _dir;
+  testing::AppScopes scopes;
 };
 
 TEST_F(AppScopesTest, BuildBothScopesFromTheEnvironmentFile) {
-  writeEnv("SECURE_STORAGE_PASSWORD=dev\nAPI_URL=http://127.0.0.1:1\n");
+  scopes.writeEnv("SECURE_STORAGE_PASSWORD=dev\nAPI_URL=http://127.0.0.1:1/api\n");
   bool shown = false;
   auto tree = makeTree(shown);
   waitUntil([&] { return shown; });
   auto* inner = tree->findChild<AsyncDependencyWidget<GlobalDependency>*>();
   auto& scope = global(inner);
-  EXPECT_EQ(scope.apiUrl, "http://127.0.0.1:1");
+  auto& outer = base(inner);
+  EXPECT_EQ(scope.backendClient->options().baseAddress, QUrl("http://127.0.0.1:1/api"));
+  EXPECT_EQ(scope.backendClient->options().timeout, std::chrono::seconds(10));
+  EXPECT_EQ(scope.authRepository->authStatus().value(), AuthenticationStatus::unauthenticated);
   EXPECT_TRUE(QFile::exists(scope.dbPath));
   EXPECT_EQ(scope.dbWalPath, scope.dbPath + "-wal");
-  EXPECT_TRUE(scope.dbPath.startsWith(base(inner).applicationSupportDirectory + "/"));
-  EXPECT_TRUE(QFile::exists(base(inner).applicationSupportDirectory + "/logs"));
+  EXPECT_TRUE(scope.dbPath.startsWith(outer.applicationSupportDirectory + "/"));
+  EXPECT_TRUE(QFile::exists(outer.applicationSupportDirectory + "/logs"));
+  // Without its key analytics stays off, and says so once.
+  EXPECT_FALSE(outer.analytics->enabled());
+  EXPECT_EQ(outer.cachedOutput.entries().filter("Error while initializing PostHog").size(), 1);
+  EXPECT_TRUE(scopes.crashReports->options().has_value());
 }
 
-TEST_F(AppScopesTest, MissingSettingsLeaveTheWindowEmptyWithOneLoggedError) {
+TEST_F(AppScopesTest, MissingSettingsLeaveTheWindowEmptyWithOneReportedError) {
   struct Case {
     QByteArray env;  // empty: no file at all
     bool baseCompletes;
@@ -219,8 +214,7 @@ TEST_F(AppScopesTest, MissingSettingsLeaveTheWindowEmptyWithOneLoggedError) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error.toStdString());
-    QFile::remove(_dir.file(".env"));
-    if (!c.env.isEmpty()) writeEnv(c.env);
+    scopes.writeEnv(c.env);
     bool shown = false;
     auto tree = makeTree(shown);
     auto& scope = base(tree.get());
@@ -229,20 +223,23 @@ TEST_F(AppScopesTest, MissingSettingsLeaveTheWindowEmptyWithOneLoggedError) {
     EXPECT_EQ(tree->isShowingChild(), c.baseCompletes);
     EXPECT_FALSE(shown);
     EXPECT_EQ(scope.cachedOutput.entries().filter("Uncaught error hook").size(), 1);
+    ASSERT_EQ(scopes.crashReports->reports().size(), 1u);
+    EXPECT_TRUE(scopes.crashReports->reports().front().error.contains(c.error));
+    EXPECT_TRUE(scopes.crashReports->reports().front().fatal);
   }
 }
 
 TEST_F(AppScopesTest, DisposingTheBaseScopeEndsTheClipboardWatcherAndAnUnusedEventBus) {
-  writeEnv("SECURE_STORAGE_PASSWORD=dev\n");
-  BaseDependency scope;
+  scopes.writeEnv("SECURE_STORAGE_PASSWORD=dev\n");
+  auto scope = scopes.makeBase();
   QWidget context;
-  scope.init(&context);
-  waitUntil([&] { return scope.completed().value(); });
-  EXPECT_TRUE(scope.clipboardRepository->workerRunning());
-  scope.dispose();
-  EXPECT_FALSE(scope.clipboardRepository->workerRunning());
-  EXPECT_THROW(scope.appEvents().sendEvent(ChatMarkedDone(ChatMarkedAsDoneReason{})), StateError);
-  EXPECT_TRUE(logged(scope, "BaseDependency are disposed"));
+  scope->init(&context);
+  waitUntil([&] { return scope->completed().value(); });
+  EXPECT_TRUE(scope->clipboardRepository->workerRunning());
+  scope->dispose();
+  EXPECT_FALSE(scope->clipboardRepository->workerRunning());
+  EXPECT_THROW(scope->appEvents().sendEvent(ChatMarkedDone(ChatMarkedAsDoneReason{})), StateError);
+  EXPECT_TRUE(logged(*scope, "BaseDependency are disposed"));
 }
 
 }  // namespace

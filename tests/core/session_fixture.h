@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSettings>
 #include <QUrlQuery>
 #include <memory>
@@ -20,22 +19,11 @@
 #include "loopback_server.h"
 #include "platform/url_opener/recording_url_opener.h"
 #include "recording_logger.h"
+#include "support/simulated_browser.h"
 #include "support/test_support.h"
 #include "testing/fake_backend/fake_backend.h"
 
 namespace lumra::testing {
-
-// Plays the system browser: loads the address it is given and follows the redirects.
-class SimulatedBrowser {
- public:
-  void open(const QUrl& url) {
-    QNetworkReply* reply = _network.get(QNetworkRequest(url));
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-  }
-
- private:
-  QNetworkAccessManager _network;
-};
 
 // The loopback address of the authorisation request `authorization`, answered with `query`.
 inline QUrl loopback(const QUrl& authorization, const QString& query) {

@@ -1,0 +1,39 @@
+#include "app/app.h"
+
+#include <QVBoxLayout>
+
+#include "app/root_view.h"
+#include "core/scope/base_dependency.h"
+#include "core/scope/global_dependency.h"
+#include "core/start/auth_view.h"
+#include "core/start/start_view.h"
+
+namespace lumra::app {
+
+App::App(RootDependency::ModulesFactory modules, QWidget* parent) : QWidget(parent) {
+  auto& auth = *core::global(this).authRepository;
+  _appRouter = std::make_unique<AppRouter>(
+      auth, AppRouter::Pages{
+                .root = [modules](QWidget* parent,
+                                  const std::any&) { return new RootView(modules, parent); },
+                // Until the inbox screens exist the chats page is the start panel; like the chats
+                // page it starts the signed-in scope as it opens.
+                .chats = [&auth](QWidget* parent, const std::any&) -> QWidget* {
+                  root(parent);
+                  return new core::StartView(auth, parent);
+                },
+                .auth = [&auth](QWidget* parent,
+                                const std::any&) { return new core::AuthView(auth, parent); },
+            });
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  _router =
+      new core::routing::Router([router = _appRouter.get()] { return router->routes(); }, this);
+  box->addWidget(_router);
+  auto& analytics = *core::base(this).analytics;
+  _router->addNavigationObserver(
+      [&analytics](const QString& route) { analytics.screenViewEvent(route); });
+  _router->start();
+}
+
+}  // namespace lumra::app

@@ -1,0 +1,29 @@
+#include "app/app_router.h"
+
+#include "core/routing/app_routes.h"
+
+namespace lumra::app {
+
+using core::routing::Route;
+namespace routes = core::routing;
+
+core::routing::RouteGuard AuthGuard::guard() const {
+  auto& auth = _auth;
+  return {
+      [&auth] { return auth.authStatus().value() == core::AuthenticationStatus::authenticated; },
+      routes::kAuthRoute};
+}
+
+std::vector<Route> AppRouter::routes() const {
+  Route root{.name = routes::kRootRoute, .page = _pages.root, .guard = AuthGuard(_auth).guard()};
+  // The command bar, settings and quick setup pages join the table with their screens.
+  root.children = {
+      Route{.name = routes::kChatsRoute, .page = _pages.chats},
+      Route{.name = routes::kCommandBarRoute, .path = "command-bar", .fullscreenDialog = true},
+      Route{.name = routes::kSettingsRoute, .path = "setttngs", .fullscreenDialog = true},
+      Route{.name = routes::kQuickSetupRoute, .path = "quick-setup", .fullscreenDialog = true},
+  };
+  return {root, Route{.name = routes::kAuthRoute, .page = _pages.auth}};
+}
+
+}  // namespace lumra::app

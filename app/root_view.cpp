@@ -1,0 +1,70 @@
+#include "app/root_view.h"
+
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "core/routing/app_routes.h"
+#include "core/routing/router_outlet.h"
+#include "core/scope/global_dependency.h"
+
+namespace lumra::app {
+
+RootWm::RootWm(core::AuthRepository& auth, core::routing::Router& router)
+    : _auth(auth), _router(router) {
+  _authStatus = _auth.authStatus().listen(
+      [this](core::AuthenticationStatus status) { onAuthStatusChanged(status); });
+  onAuthStatusChanged(_auth.authStatus().value());
+}
+
+bool RootWm::toggleErrorPanel() {
+  return _realtimeLogShown = !_realtimeLogShown;
+}
+
+void RootWm::onAuthStatusChanged(core::AuthenticationStatus status) {
+  if (status != core::AuthenticationStatus::unauthenticated) return;
+  // Leaving destroys this page, so it happens after the status listeners have run.
+  _router.navigateLater(core::routing::kAuthRoute);
+}
+
+RootView::RootView(RootDependency::ModulesFactory modules, QWidget* parent) : QWidget(parent) {
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  _scope = new core::DependencyWidget<RootDependency>(
+      [modules = std::move(modules)] { return std::make_unique<RootDependency>(modules); },
+      [this](QWidget* parent) {
+        // The outlet stays while the log is shown, so the pages keep their state.
+        auto* content = new QWidget(parent);
+        _content = new QStackedLayout(content);
+        _content->addWidget(new core::routing::RouterOutlet(content));
+        return content;
+      },
+      this);
+  box->addWidget(_scope);
+
+  auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this);
+  shortcut->setAutoRepeat(false);
+  shortcut->setContext(Qt::WindowShortcut);
+  connect(shortcut, &QShortcut::activated, this, [this] { toggleErrorPanel(); });
+
+  _wm = std::make_unique<RootWm>(*core::global(this).authRepository,
+                                 core::routing::Router::of(parent));
+}
+
+RootView::~RootView() = default;
+
+void RootView::toggleErrorPanel() {
+  if (_wm->toggleErrorPanel()) {
+    // The log list itself belongs to the inbox screens; until they are here the panel is
+    // an empty focus scope.
+    _realtimeLog = new QWidget(_content->parentWidget());
+    _realtimeLog->setFocusPolicy(Qt::StrongFocus);
+    _content->addWidget(_realtimeLog);
+    _content->setCurrentWidget(_realtimeLog);
+    _realtimeLog->setFocus();
+  } else {
+    delete _realtimeLog.data();
+    _content->setCurrentIndex(0);
+  }
+}
+
+}  // namespace lumra::app

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "core/channel/channel_messenger.h"
+#include "platform/crash_reports.h"
+#include "platform/url_opener/url_opener.h"
+
+namespace lumra::core {
+
+// What the host hands the base scope of the platform it runs on.
+struct BasePlatform {
+  // The host's channels (the restart request goes there); outlives the scope.
+  ChannelMessenger& channels;
+  std::unique_ptr<platform::CrashReports> crashReports;
+  std::unique_ptr<platform::UrlOpener> urlOpener;
+
+  // This machine's own facilities or their stand-ins.
+  static BasePlatform system(ChannelMessenger& channels);
+};
+
+}  // namespace lumra::core

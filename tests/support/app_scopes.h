@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QFile>
+#include <memory>
+
+#include "core/scope/base_dependency.h"
+#include "platform/recording_crash_reports.h"
+#include "platform/url_opener/recording_url_opener.h"
+#include "support/simulated_browser.h"
+#include "support/test_support.h"
+
+namespace lumra::testing {
+
+// What the app's real scopes need around them in a test: a private support folder and
+// environment file, the host's channels, and the platform's recording stand-ins with a
+// simulated browser behind the address opener.
+class AppScopes {
+ public:
+  AppScopes() {
+    qputenv("XDG_DATA_HOME", dir.file("data").toUtf8());
+    qputenv(core::EnvFile::kPathVariable, dir.file(".env").toUtf8());
+  }
+  ~AppScopes() {
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv(core::EnvFile::kPathVariable);
+  }
+  AppScopes(const AppScopes&) = delete;
+  AppScopes& operator=(const AppScopes&) = delete;
+
+  // Empty text: no file at all.
+  void writeEnv(const QByteArray& text) {
+    QFile::remove(dir.file(".env"));
+    if (text.isEmpty()) return;
+    QFile file(dir.file(".env"));
+    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write .env");
+    file.write(text);
+  }
+
+  // A base scope on the stand-ins; `crashReports` is then its crash-report service.
+  std::unique_ptr<core::BaseDependency> makeBase() {
+    auto reports = std::make_unique<platform::RecordingCrashReports>();
+    crashReports = reports.get();
+    return std::make_unique<core::BaseDependency>(
+        core::BasePlatform{channels, std::move(reports),
+                           std::make_unique<platform::RecordingUrlOpener>(
+                               [this](const QUrl& url) { browser.open(url); })});
+  }
+
+  TempDir dir;
+  core::ChannelMessenger channels;
+  platform::RecordingCrashReports* crashReports = nullptr;
+  SimulatedBrowser browser;
+};
+
+}  // namespace lumra::testing
