@@ -6,6 +6,7 @@
 
 #include "app/root_view.h"
 #include "core/routing/app_routes.h"
+#include "core/routing/router_outlet.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
