@@ -2,7 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <array>
 
 #include "core/aggregator/chat_modules_aggregator.h"
@@ -72,11 +71,3 @@ void BM_SearchDialogs(benchmark::State& state) {
 BENCHMARK(BM_SearchDialogs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

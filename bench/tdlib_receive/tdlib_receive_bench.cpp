@@ -145,11 +145,3 @@ void BM_PipelineToGuiSubscriber(benchmark::State& state) {
 BENCHMARK(BM_PipelineToGuiSubscriber)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -59,5 +59,3 @@ BENCHMARK(BM_DecodeRealBodies);
 BENCHMARK(BM_DecodeSynthetic4KBody);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "testing/loopback_server/loopback_server.h"
+
 namespace lumra::testing {
 
 namespace {
@@ -52,31 +54,28 @@ std::string nowIso() {
 }  // namespace
 
 FakeBackend::FakeBackend(int port)
-    : _server(std::make_unique<httplib::Server>()),
+    : _server(std::make_unique<LoopbackServer>()),
       _suggestions({"Sounds good!", "Let me check and get back to you.", "Thanks!"}) {
   routes();
-  // One request per connection, so that stopping never waits out an idle keep-alive.
-  _server->set_keep_alive_max_count(1);
-  _port = port == 0 ? _server->bind_to_any_port("127.0.0.1") : port;
-  if (_port <= 0 || (port != 0 && !_server->bind_to_port("127.0.0.1", port)))
-    throw std::runtime_error("The fake backend cannot listen on 127.0.0.1");
-  // The socket already listens: connections wait in its backlog until the loop runs.
-  _thread = std::thread([this] { _server->listen_after_bind(); });
-  // A stop before the accept loop runs would be lost and the join would hang.
-  while (!_server->is_running()) std::this_thread::yield();
+  _server->start(port);
 }
 
 FakeBackend::~FakeBackend() {
+  // The handlers use the members below; none may run once they are gone.
   _server->stop();
-  _thread.join();
 }
 
 std::string FakeBackend::baseUrl() const {
-  return "http://127.0.0.1:" + std::to_string(_port);
+  return _server->url().toString().toStdString();
+}
+
+int FakeBackend::port() const {
+  return _server->port();
 }
 
 void FakeBackend::routes() {
-  _server->set_pre_routing_handler(
+  auto& server = _server->routes();
+  server.set_pre_routing_handler(
       [this](const httplib::Request& request, httplib::Response& response) {
         std::lock_guard lock(_mutex);
         ++_counts[request.path];
@@ -95,13 +94,13 @@ void FakeBackend::routes() {
           (this->*handler)(request, response);
         };
       };
-  _server->Get("/o/oauth2/v2/auth", bind(&FakeBackend::authorize));
-  _server->Post("/oauth2/v4/token", bind(&FakeBackend::exchangeCode));
-  _server->Post("/auth/google", bind(&FakeBackend::signInWithGoogle));
-  _server->Post("/auth/refresh", bind(&FakeBackend::refresh));
-  _server->Post("/auth/logout", bind(&FakeBackend::logout));
-  _server->Get("/users/me", bind(&FakeBackend::me));
-  _server->Post("/chat-suggestions", bind(&FakeBackend::chatSuggestions));
+  server.Get("/o/oauth2/v2/auth", bind(&FakeBackend::authorize));
+  server.Post("/oauth2/v4/token", bind(&FakeBackend::exchangeCode));
+  server.Post("/auth/google", bind(&FakeBackend::signInWithGoogle));
+  server.Post("/auth/refresh", bind(&FakeBackend::refresh));
+  server.Post("/auth/logout", bind(&FakeBackend::logout));
+  server.Get("/users/me", bind(&FakeBackend::me));
+  server.Post("/chat-suggestions", bind(&FakeBackend::chatSuggestions));
 }
 
 void FakeBackend::authorize(const httplib::Request& request, httplib::Response& response) {

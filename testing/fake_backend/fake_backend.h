@@ -8,18 +8,18 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/fake_backend/fake_tokens.h"
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 }  // namespace httplib
 
 namespace lumra::testing {
+
+class LoopbackServer;
 
 // The Google account that the fake authorisation page signs in.
 struct FakeGoogleAccount {
@@ -44,7 +44,7 @@ class FakeBackend {
 
   // "http://127.0.0.1:<port>", serving both the backend and Google's endpoints.
   std::string baseUrl() const;
-  int port() const { return _port; }
+  int port() const;
 
   // Access tokens issued from now on live this long; zero or less issues expired ones.
   void setAccessTokenLifetime(std::chrono::seconds lifetime);
@@ -93,9 +93,7 @@ class FakeBackend {
   bool acceptsAccessTokenLocked(const std::string& token) const;
   nlohmann::json issueSession(const std::string& userId);
 
-  std::unique_ptr<httplib::Server> _server;
-  std::thread _thread;
-  int _port = 0;
+  std::unique_ptr<LoopbackServer> _server;
   FakeTokens _tokens;
 
   mutable std::mutex _mutex;

@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "core/analytics/analytics_repository.h"
-#include "loopback_server.h"
 #include "recording_logger.h"
 #include "support/test_support.h"
+#include "testing/loopback_server/loopback_server.h"
 
 namespace lumra::core {
 namespace {

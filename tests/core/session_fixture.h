@@ -16,12 +16,12 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/request_logger.h"
 #include "core/secure_storage/secure_storage.h"
-#include "loopback_server.h"
 #include "platform/url_opener/recording_url_opener.h"
 #include "recording_logger.h"
 #include "support/simulated_browser.h"
 #include "support/test_support.h"
 #include "testing/fake_backend/fake_backend.h"
+#include "testing/loopback_server/loopback_server.h"
 
 namespace lumra::testing {
 

@@ -6,9 +6,9 @@
 
 #include "core/settings/app_settings_repository.h"
 #include "core/settings/sidebar_repository.h"
-#include "loopback_server.h"
 #include "recording_logger.h"
 #include "support/test_support.h"
+#include "testing/loopback_server/loopback_server.h"
 
 namespace lumra::core {
 namespace {

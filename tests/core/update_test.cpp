@@ -5,10 +5,10 @@
 #include <stdexcept>
 
 #include "core/update/update_repository.h"
-#include "loopback_server.h"
 #include "platform/appcast_update_framework.h"
 #include "recording_logger.h"
 #include "support/test_support.h"
+#include "testing/loopback_server/loopback_server.h"
 
 namespace lumra::core {
 namespace {

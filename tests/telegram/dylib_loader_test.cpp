@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "loopback_server.h"
 #include "support/test_support.h"
 #include "telegram/engine/tdlib_core_exception.h"
 #include "telegram_test_support.h"
+#include "testing/loopback_server/loopback_server.h"
 
 namespace lumra::telegram {
 namespace {
@@ -41,6 +41,8 @@ bool mappedIntoProcess(const QString& folder) {
 
 class DylibLoaderTest : public ::testing::Test {
  protected:
+  DylibLoaderTest() { server.start(); }
+
   static void SetUpTestSuite() {
     realBytes = new std::string(readAll(testing::realTdjsonPath()));
     realDigest = new QByteArray(sha256(*realBytes));
@@ -54,7 +56,7 @@ class DylibLoaderTest : public ::testing::Test {
 
   DylibSettings settings(const QByteArray& digest = *realDigest) const {
     DylibSettings s;
-    s.downloadHost = server.baseUrl();
+    s.downloadHost = server.url().toString();
     s.supportFolder = dir.path();
     s.sha256Intel = digest;
     s.sha256Arm64 = QByteArray(64, '0');
@@ -77,7 +79,7 @@ TEST_F(DylibLoaderTest, FetchesVerifiesAndKeepsThePath) {
   await(loader.downloadTelegramDylib(record), 60s);
 
   EXPECT_EQ(progress, std::vector<double>{1.0});
-  EXPECT_EQ(server.requests(), std::vector<std::string>{"/Intel/libtdjson.so"});
+  EXPECT_EQ(server.requestedPaths(), std::vector<std::string>{"/Intel/libtdjson.so"});
   EXPECT_EQ(sha256(readAll(target())), *realDigest);
   EXPECT_TRUE(QFileInfo(target()).isExecutable());
   EXPECT_FALSE(QFile::exists(target() + ".part"));
@@ -178,7 +180,7 @@ TEST_F(DylibLoaderTest, ProcessorKindComesFromUname) {
       QFile::setPermissions(s.unameProgram, QFile::ReadOwner | QFile::ExeOwner);
     }
     DylibLoader loader(s);
-    EXPECT_EQ(await(loader.getBaseUrl()), server.baseUrl() + "/" + c.kind + "/");
+    EXPECT_EQ(await(loader.getBaseUrl()), server.url().toString() + "/" + c.kind + "/");
   }
 }
 

@@ -178,15 +178,20 @@ class RealClientTest : public ClientTest {
   void SetUp() override {
     testing::quietRealTdlib();
     startManager(testing::realTdjsonPath());
+    closed.emplace(*manager);
   }
   void TearDown() override {
+    std::vector<int> ids;
+    for (const auto& client : clients) ids.push_back(client->clientId());
     clients.clear();  // each closes its TDLib client on the way out
+    closed->waitFor(ids);
     ClientTest::TearDown();
   }
   TdlibClient* startClient() {
     clients.push_back(await(TdlibClient::start(manager.get(), testing::realTdjsonPath())));
     return clients.back().get();
   }
+  std::optional<testing::ClosedClients> closed;
   std::vector<std::unique_ptr<TdlibClient>> clients;
 };
 

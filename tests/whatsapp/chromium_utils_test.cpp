@@ -8,12 +8,11 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
-#include <mutex>
 
-#include "loopback_server.h"
 #include "platform/process/disk_image_tool_stand_in.h"
 #include "platform/process/system_process_runner.h"
 #include "support/test_support.h"
+#include "testing/loopback_server/loopback_server.h"
 #include "whatsapp/client/cdp/browser.h"
 
 namespace lumra::whatsapp {
@@ -108,35 +107,15 @@ class ChromiumUtilsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     image = buildImage(_scratch, /*withApp=*/true);
-    serve("/dl/ChromiumIntel.dmg", image);
-    serve("/dl/Chromium.dmg", image);
-    _server.http().Get("/chunked/ChromiumIntel.dmg",
-                       [this](const httplib::Request&, httplib::Response& res) {
-                         res.set_chunked_content_provider(
-                             "application/octet-stream", [this](size_t, httplib::DataSink& sink) {
-                               sink.write(image.constData(), image.size());
-                               sink.done();
-                               return true;
-                             });
-                       });
-    settings = ChromiumDownloadSettings{.downloadHost = QUrl(_server.url("/dl")),
+    _server.serve("/dl/ChromiumIntel.dmg", image.toStdString());
+    _server.serve("/dl/Chromium.dmg", image.toStdString());
+    _server.serve("/chunked/ChromiumIntel.dmg", image.toStdString(), /*announceLength=*/false);
+    _server.start();
+    settings = ChromiumDownloadSettings{.downloadHost = _server.url("/dl"),
                                         .appleSiliconSha256 = sha256(image),
                                         .intelSha256 = sha256(image),
                                         .mountPoint = _cache.file("mount/Chromium")};
     runner.answer = [](const QStringList& command) { return answerUname(command, "x86_64"); };
-  }
-
-  void serve(const std::string& path, const QByteArray& bytes) {
-    _server.http().Get(path, [this, bytes](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(_requestsMutex);
-      _requests.push_back(QString::fromStdString(req.path));
-      res.set_content(bytes.toStdString(), "application/octet-stream");
-    });
-  }
-
-  std::vector<QString> requests() {
-    std::lock_guard lock(_requestsMutex);
-    return _requests;
   }
 
   std::vector<ChromeDownloadStatus> provision() {
@@ -152,8 +131,6 @@ class ChromiumUtilsTest : public ::testing::Test {
   testing::TempDir _cache;
   testing::LoopbackServer _server;
   QNetworkAccessManager _network;
-  std::mutex _requestsMutex;
-  std::vector<QString> _requests;
   QByteArray image;
   ChromiumDownloadSettings settings;
   RecordingRunner runner;
@@ -205,11 +182,11 @@ TEST_F(ChromiumUtilsTest, ReportsProgressThenMountsAndReplacesTheOldApp) {
 TEST_F(ChromiumUtilsTest, FetchesTheImageOfTheProcessor) {
   struct Case {
     std::optional<QString> machine;  // none: uname cannot be run
-    QString expectedPath;
+    std::string expectedPath;
   };
   for (const auto& c : {Case{"arm64", "/dl/Chromium.dmg"}, Case{"x86_64", "/dl/ChromiumIntel.dmg"},
                         Case{std::nullopt, "/dl/ChromiumIntel.dmg"}}) {
-    _requests.clear();
+    const auto earlier = _server.requestedPaths().size();
     QDir(cacheFile("Chromium.app")).removeRecursively();
     runner.answer = [machine =
                          c.machine](const QStringList& command) -> std::optional<ProcessResult> {
@@ -224,14 +201,15 @@ TEST_F(ChromiumUtilsTest, FetchesTheImageOfTheProcessor) {
     settings.intelSha256 = arm ? "00" : sha256(image);
 
     const auto statuses = provision();
-    EXPECT_EQ(requests(), std::vector<QString>{c.expectedPath});
+    const auto paths = _server.requestedPaths();
+    EXPECT_EQ(std::vector(paths.begin() + earlier, paths.end()), std::vector{c.expectedPath});
     EXPECT_EQ(statuses.back(), ChromeDownloadStatus(ChromeDownloadStatusDone{executable()}))
-        << c.expectedPath.toStdString();
+        << c.expectedPath;
   }
 }
 
 TEST_F(ChromiumUtilsTest, WithoutASizeOnlyTheFinalProgressIsReported) {
-  settings.downloadHost = QUrl(_server.url("/chunked"));
+  settings.downloadHost = _server.url("/chunked");
   const auto statuses = provision();
   EXPECT_EQ(statuses, (std::vector<ChromeDownloadStatus>{ChromeDownloadStatusDownloading{1.0},
                                                          ChromeDownloadStatusMounting{},
@@ -239,11 +217,11 @@ TEST_F(ChromiumUtilsTest, WithoutASizeOnlyTheFinalProgressIsReported) {
 }
 
 TEST_F(ChromiumUtilsTest, DownloadFailuresAreOneErrorStatus) {
-  settings.downloadHost = QUrl(_server.url("/missing"));
+  settings.downloadHost = _server.url("/missing");
   EXPECT_EQ(provision(), (std::vector<ChromeDownloadStatus>{
                              ChromeDownloadStatusError{"Failed to download Chromium: 404"}}));
 
-  settings.downloadHost = QUrl(testing::refusingUrl("/dl"));
+  settings.downloadHost = testing::refusingUrl("/dl");
   const auto statuses = provision();
   ASSERT_EQ(statuses.size(), 1u);
   const auto* error = std::get_if<ChromeDownloadStatusError>(&statuses.front());
@@ -268,8 +246,8 @@ TEST_F(ChromiumUtilsTest, ADigestMismatchDeletesTheImageAndInstallsNothing) {
 
 TEST_F(ChromiumUtilsTest, ToolFailuresEndWithAnErrorStatusAndLeaveNothingMounted) {
   const auto appless = buildImage(testing::TempDir(), /*withApp=*/false);
-  serve("/broken/ChromiumIntel.dmg", "not a disk image");
-  serve("/appless/ChromiumIntel.dmg", appless);
+  _server.serve("/broken/ChromiumIntel.dmg", "not a disk image");
+  _server.serve("/appless/ChromiumIntel.dmg", appless.toStdString());
   struct Case {
     QString host;
     QByteArray digest;
@@ -283,7 +261,7 @@ TEST_F(ChromiumUtilsTest, ToolFailuresEndWithAnErrorStatusAndLeaveNothingMounted
       {"/dl", sha256(image), true, "Failed to unmount DMG: hdiutil: detach failed - Resource busy"},
   };
   for (const auto& c : cases) {
-    settings.downloadHost = QUrl(_server.url(c.host));
+    settings.downloadHost = _server.url(c.host);
     settings.intelSha256 = c.digest;
     runner.answer = [&c](const QStringList& command) -> std::optional<ProcessResult> {
       if (c.failDetach && command.value(1) == "detach") {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "chromium_processes.h"
-#include "loopback_server.h"
 #include "support/test_support.h"
+#include "testing/loopback_server/loopback_server.h"
 #include "whatsapp/client/cdp/browser.h"
 #include "whatsapp/client/cdp/cdp_errors.h"
 
@@ -55,12 +55,13 @@ struct PingRecorder {
 class DevToolsClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    _server.http().Get("/first", [](const httplib::Request&, httplib::Response& res) {
+    _server.routes().Get("/first", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(kFirstPage, "text/html");
     });
-    _server.http().Get("/second", [](const httplib::Request&, httplib::Response& res) {
+    _server.routes().Get("/second", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(kSecondPage, "text/html");
     });
+    _server.start();
     browser = run(Browser::launch(launchOptions(_profile.path())));
     page = run(browser->newPage());
   }
@@ -70,7 +71,7 @@ class DevToolsClientTest : public ::testing::Test {
     if (browser) run(browser->close());
   }
 
-  QString url(const QString& path) const { return _server.url(path); }
+  QString url(const QString& path) const { return _server.url(path).toString(); }
   QString profile() const { return _profile.path(); }
 
   testing::TempDir _profile;
@@ -164,7 +165,7 @@ TEST_F(DevToolsClientTest, ReportsNavigationsAndWaitsForPageState) {
   run(page->waitForFunction("window.ready === true"));
   EXPECT_THROW(run(page->waitForFunction("window.never === true", 300ms)), TimeoutError);
 
-  const auto refusing = testing::refusingUrl("/");
+  const auto refusing = testing::refusingUrl("/").toString();
   try {
     run(page->goTo(refusing));
     ADD_FAILURE() << "navigation to a closed port succeeded";

@@ -1,6 +1,6 @@
 #include "whatsapp/browser/reply_activity.h"
 
-#include <QCoroSignal>
+#include "core/next_emission.h"
 
 namespace lumra::whatsapp {
 
@@ -10,7 +10,8 @@ ReplyActivity::ReplyActivity(QNetworkReply* reply) {
 }
 
 QCoro::Task<> ReplyActivity::next() {
-  co_await qCoro(this, &ReplyActivity::happened);
+  auto woken = core::nextEmission(this, &ReplyActivity::happened);
+  co_await woken;
 }
 
 }  // namespace lumra::whatsapp

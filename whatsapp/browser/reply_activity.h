@@ -6,7 +6,8 @@
 
 namespace lumra::whatsapp {
 
-// Wakes a reader when a network reply has new data or has ended, whichever comes first.
+// Wakes a reader when a network reply has new data or has ended, whichever comes first; both at
+// once wake it once.
 class ReplyActivity : public QObject {
   Q_OBJECT
 

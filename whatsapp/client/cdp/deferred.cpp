@@ -1,7 +1,6 @@
 #include "whatsapp/client/cdp/deferred.h"
 
-#include <QCoroSignal>
-
+#include "core/next_emission.h"
 #include "whatsapp/client/cdp/cdp_errors.h"
 
 namespace lumra::whatsapp::cdp {
@@ -24,7 +23,8 @@ QCoro::Task<nlohmann::json> Deferred::wait(std::shared_ptr<Deferred> deferred,
                                            std::chrono::milliseconds timeout,
                                            QString timeoutMessage) {
   if (!deferred->_settled) {
-    co_await qCoro(deferred.get(), &Deferred::settled, timeout);
+    auto woken = core::nextEmission(deferred.get(), &Deferred::settled, timeout);
+    co_await woken;
     if (!deferred->_settled) throw TimeoutError(timeoutMessage.toStdString());
   }
   if (deferred->_error) std::rethrow_exception(deferred->_error);
