@@ -9,6 +9,8 @@ namespace lumra::core::routing {
 // Where a top-level page shows its current child route: one page, and above it at most one
 // full-screen dialog.
 class RouterOutlet final : public QWidget {
+  Q_OBJECT  // so that the router finds it among a page's children
+
  public:
   explicit RouterOutlet(QWidget* parent = nullptr);
 

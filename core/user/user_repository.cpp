@@ -27,7 +27,13 @@ QCoro::Task<> UserRepository::fetchUser() {
     _userNotifier.setData(std::nullopt);
     co_return;
   }
-  co_await _userNotifier.runFuture([this] { return loadUser(); });
+  std::weak_ptr<void> alive = _alive;
+  try {
+    co_await _userNotifier.runFuture([this] { return loadUser(); });
+  } catch (...) {
+    // A fetch that its repository did not outlive (sign-out) ends quietly.
+    if (!alive.expired()) throw;
+  }
 }
 
 QCoro::Task<std::optional<UserEntity>> UserRepository::loadUser() {

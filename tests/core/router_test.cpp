@@ -31,6 +31,8 @@ class RouterTest : public ::testing::Test {
                  ++built["Home"];
                  auto* page = new QWidget(parent);
                  new QVBoxLayout(page);
+                 // The outlet need not be the page's first child.
+                 page->layout()->addWidget(new QLabel("header", page));
                  page->layout()->addWidget(new RouterOutlet(page));
                  return page;
                }};

@@ -1,6 +1,7 @@
 #include <QSettings>
 
 #include "core/onboarding/onboarding_repository.h"
+#include "core/uncaught_errors.h"
 #include "core/user/remote_user_dto.h"
 #include "core/user/user_rds.h"
 #include "core/user/user_repository.h"
@@ -65,6 +66,20 @@ TEST_F(UserRepositoryTest, AFailedFetchKeepsTheErrorAndTheOldData) {
   EXPECT_THROW(await(users->fetchUser()), core::BackendError);
   EXPECT_TRUE(users->userNotifier().error());
   EXPECT_EQ(users->user()->id, "user-1");
+}
+
+TEST_F(UserRepositoryTest, AFetchOutlivedBySignOutEndsQuietly) {
+  signIn();
+  std::vector<std::string> reported;
+  core::setUncaughtErrorHandler([&](const std::string&, std::exception_ptr error) {
+    reported.push_back(core::describeError(error));
+  });
+  createRepository();  // starts fetching at once
+  users.reset();
+  waitUntil([&] { return backend->requestCount("/users/me") == 1; });
+  pumpEvents(100ms);
+  core::setUncaughtErrorHandler({});
+  EXPECT_EQ(reported, std::vector<std::string>{});
 }
 
 TEST(RemoteUserDtoTest, RequiredFieldsAndTimesAreChecked) {
