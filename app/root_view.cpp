@@ -54,8 +54,8 @@ RootView::~RootView() = default;
 
 void RootView::toggleErrorPanel() {
   if (_wm->toggleErrorPanel()) {
-    // The log list itself belongs to the inbox screens; until they are here the panel is
-    // an empty focus scope.
+    // The log list belongs to the inbox screens, which this build lacks: the panel is an
+    // empty focus scope.
     _realtimeLog = new QWidget(_content->parentWidget());
     _realtimeLog->setFocusPolicy(Qt::StrongFocus);
     _content->addWidget(_realtimeLog);

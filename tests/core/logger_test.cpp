@@ -230,7 +230,9 @@ TEST_F(AppLoggerTest, UncaughtErrorHooksLogNamingTheHookAndReportFatal) {
     });
     hooks.install();
     reportUncaughtError("sync", std::make_exception_ptr(std::runtime_error("disk full")));
-    hooks.onWidgetError(std::make_exception_ptr(std::runtime_error("bad layout")));
+    // What the application reports from a widget's event handler.
+    reportUncaughtError(kWidgetEventContext,
+                        std::make_exception_ptr(std::runtime_error("bad layout")));
     std::thread([] {
       reportUncaughtError("worker", std::make_exception_ptr(std::runtime_error("lost")));
     }).join();
