@@ -7,18 +7,13 @@
 namespace lumra::core::ui {
 
 namespace {
-constexpr int kStepDegrees = 12;
-constexpr int kFrameMs = 16;
+constexpr std::chrono::milliseconds kTurn{480};
 constexpr int kArcDegrees = 270;
 }  // namespace
 
-ProgressIndicator::ProgressIndicator(int size, QWidget* parent) : QWidget(parent), _size(size) {
+ProgressIndicator::ProgressIndicator(int size, QWidget* parent)
+    : QWidget(parent), _size(size), _turn(new LoopingAnimation(this, kTurn)) {
   setFixedSize(size, size);
-  _timer.setInterval(kFrameMs);
-  QObject::connect(&_timer, &QTimer::timeout, this, [this] {
-    _angle = (_angle + kStepDegrees) % 360;
-    update();
-  });
 }
 
 void ProgressIndicator::paintEvent(QPaintEvent*) {
@@ -30,17 +25,8 @@ void ProgressIndicator::paintEvent(QPaintEvent*) {
   painter.setPen(pen);
   const QRectF box = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
   // Qt counts arcs in sixteenths of a degree, counter-clockwise.
-  painter.drawArc(box, -_angle * 16, kArcDegrees * 16);
-}
-
-void ProgressIndicator::showEvent(QShowEvent* event) {
-  _timer.start();
-  QWidget::showEvent(event);
-}
-
-void ProgressIndicator::hideEvent(QHideEvent* event) {
-  _timer.stop();
-  QWidget::hideEvent(event);
+  const int angle = qRound(_turn->progress() * 360);
+  painter.drawArc(box, -angle * 16, kArcDegrees * 16);
 }
 
 }  // namespace lumra::core::ui

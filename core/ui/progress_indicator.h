@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
+
+#include "core/ui/looping_animation.h"
 
 namespace lumra::core::ui {
 
@@ -14,13 +15,10 @@ class ProgressIndicator final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
 
  private:
   int _size;
-  int _angle = 0;
-  QTimer _timer;
+  LoopingAnimation* _turn;
 };
 
 }  // namespace lumra::core::ui

@@ -9,18 +9,13 @@
 namespace lumra::core::ui {
 
 namespace {
-constexpr int kShimmerPeriodMs = 1500;
+constexpr std::chrono::milliseconds kShimmerPeriod{1500};
 }
 
 Skeleton::Skeleton(const QString& text, const QFont& font, QWidget* parent)
-    : QWidget(parent), _text(text) {
+    : QWidget(parent), _text(text), _shimmer(new LoopingAnimation(this, kShimmerPeriod)) {
   setFont(font);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  _shimmer.setStartValue(0.0);
-  _shimmer.setEndValue(1.0);
-  _shimmer.setDuration(kShimmerPeriodMs);
-  _shimmer.setLoopCount(-1);
-  connect(&_shimmer, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
 QSize Skeleton::sizeHint() const {
@@ -32,7 +27,7 @@ void Skeleton::paintEvent(QPaintEvent*) {
   const Theme& theme = appTheme();
   QPainter painter(this);
   const QRectF box = QRectF(rect()).adjusted(0, 2, 0, -2);
-  const qreal t = _shimmer.currentValue().toReal();
+  const qreal t = _shimmer->progress();
   // A light band sweeps from left to right across the block.
   const qreal band = box.width() * 0.6;
   const qreal centre = box.left() - band + t * (box.width() + 2 * band);
@@ -44,16 +39,6 @@ void Skeleton::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(gradient);
   painter.drawRoundedRect(box, theme.radiusSm(), theme.radiusSm());
-}
-
-void Skeleton::showEvent(QShowEvent* event) {
-  _shimmer.start();
-  QWidget::showEvent(event);
-}
-
-void Skeleton::hideEvent(QHideEvent* event) {
-  _shimmer.stop();
-  QWidget::hideEvent(event);
 }
 
 }  // namespace lumra::core::ui

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QVariantAnimation>
 #include <QWidget>
+
+#include "core/ui/looping_animation.h"
 
 namespace lumra::core::ui {
 
@@ -14,12 +15,10 @@ class Skeleton : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
 
  private:
   QString _text;
-  QVariantAnimation _shimmer;
+  LoopingAnimation* _shimmer;
 };
 
 }  // namespace lumra::core::ui
