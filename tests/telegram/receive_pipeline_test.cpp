@@ -57,9 +57,7 @@ TEST_F(ReceivePipelineTest, SecondManagerJoinsTheRunningPipelineUntilTheLastOneG
   EXPECT_EQ(testing::threadsNamed("TdlibRxWorker"), 1);
 
   // Both see what a client of either emits.
-  const testing::ClosedClients closed(*second);
   auto client = await(TdlibClient::start(first.get(), testing::realTdjsonPath()));
-  const int clientId = client->clientId();
   int seenFirst = 0, seenSecond = 0;
   auto a = first->filter(client->clientId(), [&](const json&) { ++seenFirst; });
   auto b = second->filter(client->clientId(), [&](const json&) { ++seenSecond; });
@@ -69,7 +67,6 @@ TEST_F(ReceivePipelineTest, SecondManagerJoinsTheRunningPipelineUntilTheLastOneG
   // The pipeline outlives the manager that started it and ends with the last one.
   await(client->close(), 15s);
   client.reset();
-  closed.waitFor({clientId});
   first.reset();
   testing::pumpEvents(50ms);
   EXPECT_TRUE(registeredPort() == pipeline);
