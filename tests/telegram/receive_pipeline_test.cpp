@@ -53,6 +53,8 @@ TEST_F(ReceivePipelineTest, SecondManagerJoinsTheRunningPipelineUntilTheLastOneG
   ASSERT_TRUE(await(second->subscribe()));
 
   EXPECT_TRUE(registeredPort() == pipeline);
+  // A new thread bears its starter's name until it has named itself.
+  waitUntil([] { return testing::pipelineReaders() > 0; });
   EXPECT_EQ(testing::pipelineReaders(), 1);
   EXPECT_EQ(testing::threadsNamed("TdlibRxWorker"), 1);
 
