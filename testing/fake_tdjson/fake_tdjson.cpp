@@ -24,6 +24,7 @@ struct Rule {
   json answer;  // null: no answer
   std::chrono::milliseconds delay{0};
   bool repeat = false;
+  bool also = false;  // later rules may match the same request too
   bool used = false;
 };
 
@@ -59,7 +60,7 @@ class Fake {
     if (!request.is_object()) return;
     request["@client_id"] = clientId;
     _sent.push_back(request);
-    if (Rule* rule = match(request)) emitFor(*rule, request);
+    for (Rule* rule : match(request)) emitFor(*rule, request);
     _wake.notify_all();
   }
 
@@ -68,9 +69,9 @@ class Fake {
     json request = json::parse(text ? text : "", nullptr, false);
     if (!request.is_object()) return nullptr;
     _sent.push_back(request);
-    Rule* rule = match(request);
-    if (!rule || rule->answer.is_null()) return nullptr;
-    json answer = rule->answer;
+    const auto rules = match(request);
+    if (rules.empty() || rules.front()->answer.is_null()) return nullptr;
+    json answer = rules.front()->answer;
     if (request.contains("@extra")) answer["@extra"] = request["@extra"];
     _executed = answer.dump();
     return _executed.c_str();
@@ -113,6 +114,7 @@ class Fake {
     rule.answer = line.value("answer", json());
     rule.delay = std::chrono::milliseconds(line.value("delay_ms", 0));
     rule.repeat = line.value("repeat", false);
+    rule.also = line.value("also", false);
     return rule;
   }
 
@@ -124,13 +126,16 @@ class Fake {
     return true;
   }
 
-  Rule* match(const json& request) {
+  // The first rule that matches, then each further one while the last taken says `also`.
+  std::vector<Rule*> match(const json& request) {
+    std::vector<Rule*> taken;
     for (auto& rule : _rules) {
       if (rule.used || rule.on.is_null() || !matches(rule.on, request)) continue;
       rule.used = !rule.repeat;
-      return &rule;
+      taken.push_back(&rule);
+      if (!rule.also) break;
     }
-    return nullptr;
+    return taken;
   }
 
   void emitFor(Rule& rule, const json& request) {

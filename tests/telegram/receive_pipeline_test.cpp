@@ -53,13 +53,13 @@ TEST_F(ReceivePipelineTest, SecondManagerJoinsTheRunningPipelineUntilTheLastOneG
   ASSERT_TRUE(await(second->subscribe()));
 
   EXPECT_TRUE(registeredPort() == pipeline);
+  // A new thread bears its starter's name until it has named itself.
+  waitUntil([] { return testing::pipelineReaders() > 0; });
   EXPECT_EQ(testing::pipelineReaders(), 1);
   EXPECT_EQ(testing::threadsNamed("TdlibRxWorker"), 1);
 
   // Both see what a client of either emits.
-  const testing::ClosedClients closed(*second);
   auto client = await(TdlibClient::start(first.get(), testing::realTdjsonPath()));
-  const int clientId = client->clientId();
   int seenFirst = 0, seenSecond = 0;
   auto a = first->filter(client->clientId(), [&](const json&) { ++seenFirst; });
   auto b = second->filter(client->clientId(), [&](const json&) { ++seenSecond; });
@@ -69,7 +69,6 @@ TEST_F(ReceivePipelineTest, SecondManagerJoinsTheRunningPipelineUntilTheLastOneG
   // The pipeline outlives the manager that started it and ends with the last one.
   await(client->close(), 15s);
   client.reset();
-  closed.waitFor({clientId});
   first.reset();
   testing::pumpEvents(50ms);
   EXPECT_TRUE(registeredPort() == pipeline);

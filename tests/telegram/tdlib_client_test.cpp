@@ -59,19 +59,34 @@ class ClientTest : public ::testing::Test {
 
 // --- against the scripted library ---
 
+constexpr char kClosedState[] =
+    R"({"@type": "updateAuthorizationState", "authorization_state": {"@type": "authorizationStateClosed"}})";
+
+std::string closeRule(const std::string& fields) {
+  return R"({"on": {"@type": "close"}, )" + fields + "}\n";
+}
+
 class FakeClientTest : public ClientTest {
  protected:
   void SetUp() override {
-    testing::FakeTdjson::play("");
+    play("");
     startManager(testing::fakeTdjsonPath());
   }
-  std::unique_ptr<TdlibClient> startClient(HeartbeatTiming timing = {}) {
-    return await(TdlibClient::start(manager.get(), testing::fakeTdjsonPath(), timing));
+  // After the test's own rules, the scripted library closes clients as TDLib does.
+  static void play(const std::string& script) {
+    testing::FakeTdjson::play(
+        script + "\n" + closeRule(R"("answer": {"@type": "ok"}, "also": true, "repeat": true)") +
+        closeRule(R"("emit": [)" + std::string(kClosedState) + R"(], "repeat": true)"));
+  }
+  std::unique_ptr<TdlibClient> startClient(HeartbeatTiming timing = {},
+                                           std::chrono::milliseconds closeTimeout = 2s) {
+    return await(
+        TdlibClient::start(manager.get(), testing::fakeTdjsonPath(), timing, closeTimeout));
   }
 };
 
 TEST_F(FakeClientTest, AnswersMatchTheirRequestsWhateverTheirOrder) {
-  testing::FakeTdjson::play(R"(
+  play(R"(
 {"on": {"@type": "getUser", "user_id": 1}, "answer": {"@type": "user", "id": 1}, "delay_ms": 120}
 {"on": {"@type": "getUser", "user_id": 2}, "answer": {"@type": "user", "id": 2}, "delay_ms": 10}
 )");
@@ -104,7 +119,7 @@ TEST_F(FakeClientTest, UnansweredRequestYieldsNothingAfterItsTimeAndLogsOnlyItsT
 }
 
 TEST_F(FakeClientTest, UpdatesAndAnswersAreKeptApart) {
-  testing::FakeTdjson::play(R"(
+  play(R"(
 {"on": {"@type": "getMe"}, "emit": [{"@type": "updateUser", "user": {"id": 5}}, {"@type": "ok", "@extra": 99}], "answer": {"@type": "user", "id": 5}}
 )");
   auto client = startClient();
@@ -123,12 +138,71 @@ TEST_F(FakeClientTest, UpdatesAndAnswersAreKeptApart) {
 }
 
 TEST_F(FakeClientTest, CloseAsksTdlibAndEndsTheClient) {
-  testing::FakeTdjson::play(R"({"on": {"@type": "close"}, "answer": {"@type": "ok"}})");
   auto client = startClient();
   await(client->close());
   EXPECT_TRUE(fakeWasSent([&](const json& r) { return isClose(r, client->clientId()); }));
   EXPECT_FALSE(await(client->invoke({{"@type", "getMe"}}, 50ms)));
   EXPECT_EQ(testing::FakeTdjson::sent().size(), 1u);
+}
+
+TEST_F(FakeClientTest, CloseEndsOnlyOnceTdlibReportsTheClientClosed) {
+  // TDLib answers "ok" at once and reports the client closed later.
+  play(closeRule(R"("answer": {"@type": "ok"}, "also": true)") +
+       closeRule(R"("emit": [)" + std::string(kClosedState) + R"(], "delay_ms": 300)"));
+  auto client = startClient();
+  std::vector<std::string> seen;
+  auto watch = manager->filter(client->clientId(), [&](const json& object) {
+    seen.push_back(
+        object.value("/authorization_state/@type"_json_pointer, object.value("@type", "")));
+  });
+  await(client->close());
+  EXPECT_EQ(seen, (std::vector<std::string>{"ok", "authorizationStateClosed"}));
+}
+
+TEST_F(FakeClientTest, CloseGivesUpWhenTdlibNeverReportsTheClientClosed) {
+  testing::EngineLogCapture log;
+  play(closeRule(R"("answer": {"@type": "ok"})"));
+  auto client = startClient({}, 400ms);
+  QElapsedTimer clock;
+  clock.start();
+  await(client->close());
+  EXPECT_GE(clock.elapsed(), 400);
+  EXPECT_TRUE(log.lines().contains(
+      QStringLiteral("TdlibClient-C%1 Not closed in time").arg(client->clientId())));
+  EXPECT_FALSE(await(client->invoke({{"@type", "getMe"}}, 50ms)));
+}
+
+// TDLib aborts a process that stops reading while it still closes a client.
+TEST_F(FakeClientTest, PipelineOutlivesItsSubscribersUntilTdlibClosedTheDroppedClient) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::chrono::milliseconds closeTimeout;
+    bool closedInTime;
+  };
+  const Case cases[] = {
+      {"closed late",
+       closeRule(R"("emit": [)" + std::string(kClosedState) + R"(], "delay_ms": 300)"), 3s, true},
+      {"never closed", closeRule(R"("answer": {"@type": "ok"})"), 300ms, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::EngineLogCapture log;
+    if (!manager) startManager(testing::fakeTdjsonPath());
+    play(c.script);
+    auto client = startClient({}, c.closeTimeout);
+    const int id = client->clientId();
+    QElapsedTimer clock;
+    clock.start();
+    client.reset();
+    manager.reset();
+    testing::waitForPipelineGone();
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_EQ(testing::FakeTdjson::pending(), 0);
+    EXPECT_EQ(
+        log.lines().contains(QStringLiteral("TdlibRxWorker Client %1 not closed in time").arg(id)),
+        !c.closedInTime);
+  }
 }
 
 TEST_F(FakeClientTest, OwnerGoneWithoutCloseStillClosesTheTdlibClient) {
@@ -178,20 +252,16 @@ class RealClientTest : public ClientTest {
   void SetUp() override {
     testing::quietRealTdlib();
     startManager(testing::realTdjsonPath());
-    closed.emplace(*manager);
   }
   void TearDown() override {
-    std::vector<int> ids;
-    for (const auto& client : clients) ids.push_back(client->clientId());
-    clients.clear();  // each closes its TDLib client on the way out
-    closed->waitFor(ids);
+    for (const auto& client : clients) await(client->close(), 15s);
+    clients.clear();
     ClientTest::TearDown();
   }
   TdlibClient* startClient() {
     clients.push_back(await(TdlibClient::start(manager.get(), testing::realTdjsonPath())));
     return clients.back().get();
   }
-  std::optional<testing::ClosedClients> closed;
   std::vector<std::unique_ptr<TdlibClient>> clients;
 };
 
@@ -215,6 +285,19 @@ TEST_F(RealClientTest, TwoClientsEachGetTheirOwnAnswers) {
     EXPECT_EQ((*gotB[i])["value"], expectB[i]);
     EXPECT_EQ((*gotB[i])["@client_id"], b->clientId());
   }
+}
+
+TEST_F(RealClientTest, CloseEndsWithTdlibsClosedState) {
+  auto* client = startClient();
+  ASSERT_TRUE(await(client->invoke({{"@type", "testCallString"}, {"x", "alive"}})));
+  std::vector<std::string> states;
+  auto watch = manager->filter(client->clientId(), [&](const json& object) {
+    if (object.contains("authorization_state"))
+      states.push_back(object["authorization_state"].value("@type", ""));
+  });
+  await(client->close(), 15s);
+  EXPECT_EQ(states,
+            (std::vector<std::string>{"authorizationStateClosing", "authorizationStateClosed"}));
 }
 
 TEST_F(RealClientTest, RequestWithoutAnswerInTimeYieldsNothingAndItsLateAnswerIsDropped) {

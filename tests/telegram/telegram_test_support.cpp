@@ -5,12 +5,10 @@
 #include <QFile>
 #include <QLibrary>
 #include <QtGlobal>
-#include <algorithm>
 #include <thread>
 
 #include "support/test_support.h"
 #include "telegram/engine/receive/registrant_protocol.h"
-#include "telegram/engine/receive/tdlib_receive_manager.h"
 #include "telegram/engine/runtime/named_port_registry.h"
 #include "telegram/engine/tdlib/td_json_library.h"
 
@@ -81,22 +79,6 @@ void waitForPipelineGone() {
                 .has_value() &&
            pipelineReaders() == 0 && threadsNamed("TdlibRxWorker") == 0;
   });
-}
-
-ClosedClients::ClosedClients(telegram::TdlibReceiveManager& manager)
-    : _watch(manager.listen([closed = _closed](const nlohmann::json& object) {
-        if (object.value("/authorization_state/@type"_json_pointer, "") ==
-            "authorizationStateClosed")
-          closed->insert(object.value("@client_id", 0));
-      })) {}
-
-void ClosedClients::waitFor(const std::vector<int>& clientIds) const {
-  waitUntil(
-      [&] {
-        return std::all_of(clientIds.begin(), clientIds.end(),
-                           [&](int id) { return _closed->contains(id); });
-      },
-      30s);
 }
 
 bool blockUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {

@@ -4,18 +4,9 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
-#include <vector>
-
-#include "core/observable.h"
-
-namespace lumra::telegram {
-class TdlibReceiveManager;
-}
 
 namespace lumra::testing {
 
@@ -43,19 +34,6 @@ int pipelineReaders();
 // Waits until no receive pipeline is registered and no reader runs, so that the next test
 // starts a fresh one.
 void waitForPipelineGone();
-
-// Records the TDLib clients that `manager` sees closed. TDLib aborts the process at exit when
-// a client is still closing, so a test waits for its clients here before its pipeline ends.
-class ClosedClients {
- public:
-  explicit ClosedClients(telegram::TdlibReceiveManager& manager);
-  // Spins the event loop until TDLib has closed each client in `clientIds`.
-  void waitFor(const std::vector<int>& clientIds) const;
-
- private:
-  std::shared_ptr<std::set<int>> _closed = std::make_shared<std::set<int>>();
-  core::Subscription _watch;
-};
 
 // Blocks the GUI thread, handling no events, until `done()` or the deadline: the GUI side is
 // silent meanwhile. Returns whether `done()` became true.

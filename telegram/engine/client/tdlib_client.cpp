@@ -3,10 +3,13 @@
 #include <QDateTime>
 #include <QTimer>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/completer.h"
 #include "telegram/engine/l.h"
 #include "telegram/engine/receive/tdlib_receive_manager.h"
+#include "telegram/engine/tdlib/td_objects.h"
 #include "telegram/engine/tdlib_core_exception.h"
 
 namespace lumra::telegram {
@@ -24,10 +27,13 @@ nlohmann::json closeRequest() {
 }
 }  // namespace
 
-// Requests waiting for their answer, by "@extra". Shared with the waiting coroutines, which
-// may outlive the client.
+// Requests waiting for their answer, by "@extra", and `close` calls waiting for TDLib's closed
+// state (true when it came). Shared with the waiting coroutines, which may outlive the client.
 struct TdlibClient::Pending {
   std::unordered_multimap<std::uint32_t, core::Completer<Answer>> byExtra;
+  std::vector<core::Completer<bool>> closing;
+  bool closed = false;
+  bool ended = false;
 
   void remove(std::uint32_t extra, const core::Completer<Answer>& completer) {
     auto [first, last] = byExtra.equal_range(extra);
@@ -53,16 +59,17 @@ TdlibClient::~TdlibClient() {
   shutDown();
 }
 
-QCoro::Task<std::unique_ptr<TdlibClient>> TdlibClient::start(TdlibReceiveManager* receive,
-                                                             QString dylibPath,
-                                                             HeartbeatTiming timing) {
+QCoro::Task<std::unique_ptr<TdlibClient>> TdlibClient::start(
+    TdlibReceiveManager* receive, QString dylibPath, HeartbeatTiming timing,
+    std::chrono::milliseconds closeTimeout) {
   std::unique_ptr<TdlibClient> client(new TdlibClient);
+  client->_closeTimeout = closeTimeout;
   core::Completer<ClientHandshake> handshake;
   Port<ClientHandshake> tx = contextPort<ClientHandshake>(
       client->_context.get(),
       [handshake](ClientHandshake message) mutable { handshake.complete(std::move(message)); });
   client->_worker = std::make_unique<TdlibClientWorker>(TdlibClientWorker::StartMessage{
-      std::move(dylibPath), client->_polling.sendPort(), tx.sendPort(), timing});
+      std::move(dylibPath), client->_polling.sendPort(), tx.sendPort(), timing, closeTimeout});
   client->_worker->start();
 
   auto arrival = handshake.wait();
@@ -77,7 +84,7 @@ QCoro::Task<std::unique_ptr<TdlibClient>> TdlibClient::start(TdlibReceiveManager
 
 QCoro::Task<std::optional<nlohmann::json>> TdlibClient::invoke(nlohmann::json function,
                                                                std::chrono::milliseconds timeout) {
-  const auto extra = std::uniform_int_distribution<std::uint32_t>()(_random);
+  const auto extra = nextExtra();
   const QString type = typeName(function);
   auto pending = _pending;
   core::Completer<Answer> answer;
@@ -102,14 +109,40 @@ void TdlibClient::providersReady() {
 }
 
 QCoro::Task<> TdlibClient::close() {
-  auto closing = invoke(closeRequest());
-  co_await closing;
+  auto pending = _pending;
+  const int clientId = _clientId;
+  core::Completer<bool> closed;
+  if (pending->closed || pending->ended) {
+    closed.complete(pending->closed);
+  } else {
+    pending->closing.push_back(closed);
+  }
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, [closed]() mutable { closed.complete(false); });
+  timer.start(_closeTimeout);
+  // TDLib's "ok" only means that closing began; the closed state ends it.
+  if (_worker) _worker->post(InvokeDataUnit{nextExtra(), closeRequest()});
+
+  auto arrival = closed.wait();
+  const bool inTime = co_await arrival;
+  if (pending->ended) co_return;
+  if (!inTime) L::w(QString("TdlibClient-C%1 Not closed in time").arg(clientId));
   shutDown();
+}
+
+std::uint32_t TdlibClient::nextExtra() {
+  return std::uniform_int_distribution<std::uint32_t>()(_random);
 }
 
 void TdlibClient::route(const nlohmann::json& object) {
   auto extra = object.find("@extra");
   if (extra == object.end() || extra->is_null()) {
+    if (reportsClientClosed(object)) {
+      _pending->closed = true;
+      for (auto& waiter : std::exchange(_pending->closing, {})) waiter.complete(true);
+    }
     _updates.add(object);
     return;
   }
@@ -124,7 +157,9 @@ void TdlibClient::shutDown() {
   _events.cancel();
   _updates.dispose();
   // Whoever still waits gets nothing rather than waiting for ever.
+  _pending->ended = true;
   for (auto& [extra, completer] : _pending->byExtra) completer.complete(std::nullopt);
+  for (auto& waiter : std::exchange(_pending->closing, {})) waiter.complete(false);
 }
 
 }  // namespace lumra::telegram

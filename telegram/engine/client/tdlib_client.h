@@ -24,13 +24,18 @@ class TdlibReceiveManager;
 class TdlibClient {
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeout{10'000};
+  // How long TDLib gets to close a client. Offline it takes a few tens of milliseconds; an
+  // account with a large database flushes it first, which can take seconds on a slow disk.
+  // Past this a wedged TDLib no longer holds up the quit.
+  static constexpr std::chrono::milliseconds kCloseTimeout{10'000};
 
   // Starts the client worker and waits for its client id. Throws TdlibCoreException when the
   // worker cannot open the library. `receive` must outlive the client.
-  static QCoro::Task<std::unique_ptr<TdlibClient>> start(TdlibReceiveManager* receive,
-                                                         QString dylibPath,
-                                                         HeartbeatTiming timing = {});
-  // Without `close`, the worker still closes the TDLib client when the object goes.
+  static QCoro::Task<std::unique_ptr<TdlibClient>> start(
+      TdlibReceiveManager* receive, QString dylibPath, HeartbeatTiming timing = {},
+      std::chrono::milliseconds closeTimeout = kCloseTimeout);
+  // Without `close`, the worker still asks TDLib to close the client when the object goes,
+  // and the receive pipeline keeps reading until TDLib has closed it (`closeTimeout` at most).
   ~TdlibClient();
 
   // The answer, a TDLib `error` included, or nothing when `timeout` ran out first; an answer
@@ -41,7 +46,9 @@ class TdlibClient {
   // The account's providers are attached: the heartbeat may close the client from now on.
   void providersReady();
 
-  // Asks TDLib to close the client (10 s at most), then ends the worker and the streams.
+  // Asks TDLib to close the client and waits until TDLib reports it closed, `closeTimeout` at
+  // most, then ends the worker and the streams. A process must not exit while TDLib is still
+  // closing one of its clients: TDLib aborts it.
   QCoro::Task<> close();
 
   core::EventStream<nlohmann::json>& updates() { return _updates; }
@@ -50,6 +57,7 @@ class TdlibClient {
  private:
   struct Pending;
   TdlibClient();
+  std::uint32_t nextExtra();
   void route(const nlohmann::json& object);
   void shutDown();
 
@@ -57,6 +65,7 @@ class TdlibClient {
   Port<std::monostate> _polling;
   std::unique_ptr<TdlibClientWorker> _worker;
   int _clientId = 0;
+  std::chrono::milliseconds _closeTimeout = kCloseTimeout;
   std::mt19937 _random;
   std::shared_ptr<Pending> _pending;
   core::EventStream<nlohmann::json> _updates;

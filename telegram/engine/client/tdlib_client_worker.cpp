@@ -1,6 +1,8 @@
 #include "telegram/engine/client/tdlib_client_worker.h"
 
 #include "telegram/engine/l.h"
+#include "telegram/engine/receive/registrant_protocol.h"
+#include "telegram/engine/runtime/named_port_registry.h"
 #include "telegram/engine/runtime/thread_name.h"
 #include "telegram/engine/tdlib/td_json_library.h"
 
@@ -31,9 +33,12 @@ void TdlibClientWorker::onStart() {
 void TdlibClientWorker::handle(ClientWorkerMessage message) {
   if (_closed) return;
   if (auto* unit = std::get_if<InvokeDataUnit>(&message)) {
-    if (unit->function.value("@type", std::string()) == "close") _closed = true;
     unit->function["@extra"] = unit->extra;
-    _library->send(_clientId, unit->function.dump());
+    if (unit->function.value("@type", std::string()) == "close") {
+      sendClose(std::move(unit->function));
+    } else {
+      _library->send(_clientId, unit->function.dump());
+    }
     return;
   }
   // The marker and ping answers are both signs of a live owner.
@@ -57,9 +62,17 @@ void TdlibClientWorker::onStop() {
 }
 
 void TdlibClientWorker::closeClient() {
+  sendClose({{"@type", "close"}, {"@extra", kSelfCloseExtra}});
+}
+
+void TdlibClientWorker::sendClose(nlohmann::json request) {
   _closed = true;
-  nlohmann::json close = {{"@type", "close"}, {"@extra", kSelfCloseExtra}};
-  _library->send(_clientId, close.dump());
+  // Told before TDLib is: the pipeline learns of the closing before it can read the outcome.
+  if (auto pipeline =
+          NamedPortRegistry::global().lookupPortByName<RegistrantMessage>(kRegistrantPortName)) {
+    pipeline->send({.type = "closing", .clientId = _clientId, .wait = _start.closeTimeout});
+  }
+  _library->send(_clientId, request.dump());
 }
 
 }  // namespace lumra::telegram

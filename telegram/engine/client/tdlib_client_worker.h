@@ -41,7 +41,9 @@ struct HeartbeatTiming {
 // The client worker of one account: it owns the TDLib client id and its `td_send` side, and
 // never reads from TDLib. It pings the GUI thread about every `ping`; after the ready marker,
 // `silenceLimit` without an answer makes it close its TDLib client, so that an owner that
-// hangs or vanished leaves no client holding its database open. Stopped by its owner.
+// hangs or vanished leaves no client holding its database open. Whenever it asks TDLib to
+// close its client, it first tells the receive pipeline, which then keeps reading until TDLib
+// has closed the client, even after its last subscriber left. Stopped by its owner.
 class TdlibClientWorker final : public core::Worker<ClientWorkerMessage> {
  public:
   // The close request that the worker itself sends, recognisable by its "@extra".
@@ -52,6 +54,7 @@ class TdlibClientWorker final : public core::Worker<ClientWorkerMessage> {
     SendPort<std::monostate> pollingTx;
     SendPort<ClientHandshake> tx;
     HeartbeatTiming timing;
+    std::chrono::milliseconds closeTimeout;
   };
 
   explicit TdlibClientWorker(StartMessage start);
@@ -65,6 +68,7 @@ class TdlibClientWorker final : public core::Worker<ClientWorkerMessage> {
 
  private:
   void closeClient();
+  void sendClose(nlohmann::json request);
 
   StartMessage _start;
   std::shared_ptr<const TdJsonLibrary> _library;

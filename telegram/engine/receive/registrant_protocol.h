@@ -31,13 +31,17 @@ struct SubscribeAnswer {
 // true for "ping" and "unmap" (false when disposing failed), a SubscribeAnswer for "subscribe".
 using RegistrantAnswer = std::variant<bool, SubscribeAnswer>;
 
-// A message on the registrant port: "ping", "unmap", "subscribe" (with `subscriber`) or
-// "unsubscribe" (with `token`). Without a reply port it is one-way and gets no answer.
+// A message on the registrant port: "ping", "unmap", "subscribe" (with `subscriber`),
+// "unsubscribe" (with `token`) or "closing" (with `clientId`: TDLib is being asked to close
+// that client; keep reading until it is closed, `wait` at most; never answered). Without a
+// reply port it is one-way and gets no answer.
 struct RegistrantMessage {
   std::string type;
   std::optional<SendPort<RegistrantAnswer>> port = std::nullopt;
   SendPort<SubscriberMessage> subscriber = {};
   std::uint32_t token = 0;
+  int clientId = 0;
+  std::chrono::milliseconds wait{0};
 };
 
 using RegistrantPort = SendPort<RegistrantMessage>;

@@ -16,7 +16,8 @@ namespace lumra::telegram {
 // The GUI thread's end of the process-wide receive pipeline. Creating it finds the running
 // pipeline (or starts one) and subscribes, without waiting; every TDLib object that arrives is
 // published in arrival order to `listen`ers and, by its "@client_id", to `filter`ers. When it
-// is destroyed, the pipeline drops it, and ends once nobody else is subscribed. GUI thread only.
+// is destroyed, the pipeline drops it, and ends once nobody else is subscribed and TDLib has
+// closed the clients it was closing. GUI thread only.
 class TdlibReceiveManager {
  public:
   using Listener = std::function<void(const nlohmann::json&)>;

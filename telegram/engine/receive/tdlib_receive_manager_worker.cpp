@@ -8,6 +8,7 @@
 #include "telegram/engine/runtime/named_port_registry.h"
 #include "telegram/engine/runtime/thread_name.h"
 #include "telegram/engine/tdlib/td_json_library.h"
+#include "telegram/engine/tdlib/td_objects.h"
 
 namespace lumra::telegram {
 
@@ -111,8 +112,11 @@ bool TdlibReceiveManagerWorker::startUp() {
 
 void TdlibReceiveManagerWorker::run() {
   while (!_disposed) {
-    auto event = _mailbox.pop(kIdleWait);
-    if (!event) continue;
+    auto event = _mailbox.pop(nextWait());
+    if (!event) {
+      if (draining()) endOnceClientsClosed();
+      continue;
+    }
     if (auto* message = std::get_if<RegistrantMessage>(&*event)) {
       handle(std::move(*message));
     } else if (auto* object = std::get_if<nlohmann::json>(&*event)) {
@@ -143,6 +147,8 @@ void TdlibReceiveManagerWorker::handle(RegistrantMessage message) {
   } else if (message.type == "unsubscribe") {
     unsubscribe(message.token);
     reply(true);
+  } else if (message.type == "closing") {
+    _closing[message.clientId] = std::chrono::steady_clock::now() + message.wait;
   }
 }
 
@@ -170,21 +176,49 @@ bool TdlibReceiveManagerWorker::unsubscribe(std::uint32_t token) {
                             [token](const Subscriber& s) { return s.token == token; });
   if (found == _subscribers.end()) return false;
   _subscribers.erase(found);
-  if (_subscribers.empty()) dispose();
+  if (_subscribers.empty()) endOnceClientsClosed();
   return true;
 }
 
 void TdlibReceiveManagerWorker::fanOut(nlohmann::json object) {
+  if (reportsClientClosed(object)) _closing.erase(object.value("@client_id", 0));
   if (!_hadFirstSubscriber) {
     _held.push_back(std::move(object));
     return;
   }
-  if (_subscribers.empty()) return;
+  if (draining()) {
+    endOnceClientsClosed();
+    return;
+  }
   // Every subscriber gets its own copy; the last one takes the original.
   for (std::size_t i = 0; i + 1 < _subscribers.size(); ++i) {
     _subscribers[i].port.send({"td", object});
   }
   _subscribers.back().port.send({"td", std::move(object)});
+}
+
+bool TdlibReceiveManagerWorker::draining() const {
+  return _hadFirstSubscriber && _subscribers.empty();
+}
+
+std::chrono::milliseconds TdlibReceiveManagerWorker::nextWait() const {
+  if (!draining() || _closing.empty()) return kIdleWait;
+  auto first = std::min_element(_closing.begin(), _closing.end(), [](const auto& a, const auto& b) {
+                 return a.second < b.second;
+               })->second;
+  return std::max(
+      std::chrono::ceil<std::chrono::milliseconds>(first - std::chrono::steady_clock::now()),
+      std::chrono::milliseconds(0));
+}
+
+void TdlibReceiveManagerWorker::endOnceClientsClosed() {
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(_closing, [&](const auto& entry) {
+    if (entry.second > now) return false;
+    L::w(QStringLiteral("TdlibRxWorker Client %1 not closed in time").arg(entry.first));
+    return true;
+  });
+  if (_closing.empty()) dispose();
 }
 
 void TdlibReceiveManagerWorker::dispose() {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -22,7 +23,9 @@ class TdlibRxWorkerReceiver;
 // The registrant worker, "TdlibRxWorker": registered under "TdlibListenersRegistrantPort", it
 // keeps the subscribers and fans every object its reader decodes out to them, in the order
 // they subscribed. Objects that arrive before the first subscriber are held for it. It ends
-// itself when its last subscriber is gone or a newer registrant asks it to unmap.
+// itself when a newer registrant asks it to unmap, or when its last subscriber is gone and
+// TDLib has closed every client it was told is closing (or their time ran out): a process
+// that stops reading while TDLib is still closing a client is aborted by TDLib at exit.
 class TdlibReceiveManagerWorker {
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeout{2000};
@@ -59,6 +62,9 @@ class TdlibReceiveManagerWorker {
   SubscribeAnswer subscribe(SendPort<SubscriberMessage> port);
   bool unsubscribe(std::uint32_t token);
   void fanOut(nlohmann::json object);
+  bool draining() const;
+  std::chrono::milliseconds nextWait() const;
+  void endOnceClientsClosed();
   void dispose();
 
   QString _dylibPath;
@@ -68,6 +74,8 @@ class TdlibReceiveManagerWorker {
   std::unique_ptr<TdlibRxWorkerReceiver> _reader;
   std::vector<Subscriber> _subscribers;
   std::deque<nlohmann::json> _held;
+  // Clients TDLib is closing, with the time their closing may take until.
+  std::unordered_map<int, std::chrono::steady_clock::time_point> _closing;
   bool _hadFirstSubscriber = false;
   bool _disposed = false;
   std::mt19937 _random{std::random_device{}()};
