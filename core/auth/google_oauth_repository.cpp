@@ -61,8 +61,8 @@ GoogleOauthRepository::GoogleOauthRepository(QString clientId, platform::UrlOpen
     : _clientId(std::move(clientId)), _urlOpener(urlOpener), _endpoints(std::move(endpoints)) {}
 
 QCoro::Task<GoogleAuthDto> GoogleOauthRepository::loginWithGoogle() {
-  // The redirect resumes this coroutine inside the receiver's socket handler, so the
-  // receiver must outlive the coroutine's end: it is deleted later, not here.
+  // Deleted from the event loop, so the coroutine's end never frees the receiver inside one of
+  // its own socket handlers.
   const std::unique_ptr<LoopbackRedirectReceiver, DeleteLater> receiver(
       new LoopbackRedirectReceiver);
   const QString redirectUri = receiver->redirectUri().toString();

@@ -1,9 +1,9 @@
 #include "core/auth/loopback_redirect_receiver.h"
 
-#include <QCoroSignal>
 #include <QTcpSocket>
 
 #include "core/errors.h"
+#include "core/next_emission.h"
 
 namespace lumra::core {
 
@@ -33,9 +33,11 @@ QUrl LoopbackRedirectReceiver::redirectUri() const {
 }
 
 QCoro::Task<QUrl> LoopbackRedirectReceiver::waitForRedirect(std::chrono::milliseconds timeout) {
-  const auto url = co_await qCoro(this, &LoopbackRedirectReceiver::redirected, timeout);
-  if (!url) throw Error("Google sign-in was not completed in time");
-  co_return *url;
+  if (!_redirect) {
+    auto arrival = nextEmission(this, &LoopbackRedirectReceiver::redirected, timeout);
+    if (!co_await arrival) throw Error("Google sign-in was not completed in time");
+  }
+  co_return *_redirect;
 }
 
 void LoopbackRedirectReceiver::accept() {
@@ -67,6 +69,8 @@ void LoopbackRedirectReceiver::read(QTcpSocket* socket) {
   answer(socket, "200 OK", "You can close this tab and return to Lumra.");
   QUrl url = redirectUri();
   url.setQuery(target.query(QUrl::FullyEncoded), QUrl::StrictMode);
+  if (_redirect) return;
+  _redirect = url;
   Q_EMIT redirected(url);
 }
 

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QUrl>
 #include <chrono>
+#include <optional>
 
 class QTcpSocket;
 
@@ -23,7 +24,7 @@ class LoopbackRedirectReceiver : public QObject {
 
   // "http://127.0.0.1:<port>/"; fails when no port could be opened.
   QUrl redirectUri() const;
-  // The full redirect address; fails after `timeout`.
+  // The full address of the first redirect; fails when none came within `timeout`.
   QCoro::Task<QUrl> waitForRedirect(std::chrono::milliseconds timeout);
 
  Q_SIGNALS:
@@ -35,6 +36,7 @@ class LoopbackRedirectReceiver : public QObject {
 
   QTcpServer _server;
   QHash<QTcpSocket*, QByteArray> _pending;
+  std::optional<QUrl> _redirect;
 };
 
 }  // namespace lumra::core

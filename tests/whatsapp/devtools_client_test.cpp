@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "chromium_processes.h"
@@ -194,7 +195,10 @@ TEST_F(DevToolsClientTest, CallsFailWithClearErrorsAndADroppedSocketFailsThemAll
     run(page->evaluate("() => new Promise(() => {})", json::array(), 300ms));
     ADD_FAILURE() << "a never-settling script returned";
   } catch (const TimeoutError& error) {
-    EXPECT_STREQ(error.what(), "DevTools call Runtime.callFunctionOn got no answer within 300 ms");
+    // A loaded machine may take the whole time already for the call that finds the global.
+    EXPECT_THAT(error.what(),
+                ::testing::MatchesRegex("DevTools call Runtime\\.(evaluate|"
+                                        "callFunctionOn) got no answer within 300 ms"));
   }
 
   auto pending = page->evaluate("() => new Promise(() => {})", json::array(), 60s);

@@ -7,6 +7,20 @@ namespace lumra::whatsapp::cdp {
 
 using nlohmann::json;
 
+namespace {
+
+// A tab closing since the listing: attaching to it is refused, its session refuses commands or
+// drops those it got. The browser answers a close before the tab is gone, so a listing right
+// after a close still has it.
+bool closedMeanwhile(const DevToolsError& error) {
+  if (dynamic_cast<const TargetClosedError*>(&error)) return true;
+  const auto* refused = dynamic_cast<const CommandRefusedError*>(&error);
+  return refused && (refused->reason() == "No target with given id found" ||
+                     refused->reason() == "Session with given id not found.");
+}
+
+}  // namespace
+
 QCoro::Task<std::unique_ptr<Browser>> Browser::launch(LaunchOptions options) {
   const auto timeout = options.timeout;
   auto process = co_await BrowserProcess::start(std::move(options));
@@ -47,9 +61,14 @@ QCoro::Task<std::vector<std::shared_ptr<Page>>> Browser::pages() {
   std::vector<std::shared_ptr<Page>> pages;
   for (const auto& info : targets.value("targetInfos", json::array())) {
     if (info.value("type", "") != "page") continue;
-    pages.push_back(co_await Page::attach(_connection.get(),
-                                          QString::fromStdString(info.value("targetId", "")),
-                                          QString::fromStdString(info.value("url", ""))));
+    const auto targetId = QString::fromStdString(info.value("targetId", ""));
+    try {
+      pages.push_back(co_await Page::attach(_connection.get(), targetId,
+                                            QString::fromStdString(info.value("url", ""))));
+    } catch (const DevToolsError& error) {
+      if (!closedMeanwhile(error)) throw;
+      qCDebug(lcDevTools) << "tab" << targetId << "closed while being attached:" << error.what();
+    }
   }
   co_return pages;
 }

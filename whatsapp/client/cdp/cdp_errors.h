@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "core/errors.h"
 
 namespace lumra::whatsapp::cdp {
@@ -12,6 +14,23 @@ class DevToolsError : public core::Error {
 
 // A command or a wait got no answer within its time.
 class TimeoutError : public DevToolsError {
+ public:
+  using DevToolsError::DevToolsError;
+};
+
+// The browser answered a command with an error; `reason` is the browser's own text.
+class CommandRefusedError : public DevToolsError {
+ public:
+  CommandRefusedError(const QString& method, QString reason)
+      : DevToolsError((method + ": " + reason).toStdString()), _reason(std::move(reason)) {}
+  const QString& reason() const { return _reason; }
+
+ private:
+  QString _reason;
+};
+
+// The tab a command went to closed before answering it; the browser never will.
+class TargetClosedError : public DevToolsError {
  public:
   using DevToolsError::DevToolsError;
 };

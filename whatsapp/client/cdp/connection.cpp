@@ -72,7 +72,7 @@ QCoro::Task<json> Connection::send(QString method, json params, QString sessionI
   }
   auto reply = std::make_shared<Deferred>();
   const int id = write(method, std::move(params), sessionId);
-  _pending.emplace(id, Pending{reply, method});
+  _pending.emplace(id, Pending{reply, method, sessionId});
   QPointer<Connection> self(this);
   try {
     co_return co_await Deferred::wait(reply, timeout,
@@ -94,20 +94,39 @@ void Connection::handleMessage(const QString& text) {
   if (auto id = message.find("id"); id != message.end() && id->is_number_integer()) {
     auto pending = _pending.find(id->get<int>());
     if (pending == _pending.end()) return;  // posted, or given up after its time-out
-    auto [reply, method] = std::move(pending->second);
+    const auto call = std::move(pending->second);
     _pending.erase(pending);
     if (auto error = message.find("error"); error != message.end()) {
-      const auto text = method + ": " + QString::fromStdString(error->value("message", "failed"));
-      reply->reject(std::make_exception_ptr(DevToolsError(text.toStdString())));
+      const auto reason = QString::fromStdString(error->value("message", "failed"));
+      call.reply->reject(std::make_exception_ptr(CommandRefusedError(call.method, reason)));
     } else {
-      reply->resolve(message.value("result", json::object()));
+      call.reply->resolve(message.value("result", json::object()));
     }
     return;
   }
   ProtocolEvent event{QString::fromStdString(message.value("method", "")),
                       message.value("params", json::object()),
                       QString::fromStdString(message.value("sessionId", ""))};
+  if (event.method == "Target.detachedFromTarget" && event.sessionId.isEmpty()) {
+    if (const auto detached = QString::fromStdString(event.params.value("sessionId", ""));
+        !detached.isEmpty()) {
+      failSession(detached);
+    }
+  }
   core::ListenerList<ProtocolEvent>::callEach(_events.snapshot(), event);
+}
+
+void Connection::failSession(const QString& sessionId) {
+  // A closing tab drops the commands it has not answered yet.
+  for (auto call = _pending.begin(); call != _pending.end();) {
+    if (call->second.sessionId != sessionId) {
+      ++call;
+      continue;
+    }
+    const auto text = "The tab closed before answering " + call->second.method;
+    call->second.reply->reject(std::make_exception_ptr(TargetClosedError(text.toStdString())));
+    call = _pending.erase(call);
+  }
 }
 
 void Connection::handleDisconnected() {

@@ -25,7 +25,8 @@ struct ProtocolEvent {
 };
 
 // One WebSocket to a browser's DevTools endpoint. Commands are matched to their answers by id;
-// every command has a time-out, and a dropped socket fails every command still waiting.
+// every command has a time-out, and a dropped socket fails every command still waiting, as a
+// detached session fails those sent to it.
 class Connection : public QObject {
   Q_OBJECT
 
@@ -57,13 +58,15 @@ class Connection : public QObject {
   int write(const QString& method, nlohmann::json params, const QString& sessionId);
   void handleMessage(const QString& text);
   void handleDisconnected();
-
   std::unique_ptr<QWebSocket> _socket;
   QUrl _address;
   int _nextId = 1;
+  void failSession(const QString& sessionId);
+
   struct Pending {
     std::shared_ptr<Deferred> reply;
     QString method;
+    QString sessionId;
   };
   std::unordered_map<int, Pending> _pending;
   core::ListenerList<ProtocolEvent> _events;

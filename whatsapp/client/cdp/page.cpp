@@ -217,14 +217,19 @@ core::Subscription Page::onFrameNavigated(std::function<void(const QString& url)
 QCoro::Task<> Page::close() {
   if (_closed || !_connection) co_return;
   const json target{{"targetId", _targetId.toStdString()}};
+  auto gone = _gone;
   co_await _connection->send("Target.closeTarget", target);
-  markClosed();
+  // The browser answers before the tab is gone; its session ends when it is.
+  co_await Deferred::wait(
+      gone, kWaitTimeout,
+      QStringLiteral("The tab did not close within %1 ms").arg(kWaitTimeout.count()));
 }
 
 void Page::markClosed() {
   if (std::exchange(_closed, true)) return;
   _events.cancel();
   _connectionClosed.cancel();
+  _gone->resolve(json(nullptr));
   for (auto& waiter : std::exchange(_loadWaiters, {})) {
     waiter->reject(std::make_exception_ptr(DevToolsError("The page was closed")));
   }

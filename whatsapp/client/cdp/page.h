@@ -62,6 +62,7 @@ class Page : public QObject {
   // Every navigation of any frame of the page, with the frame's new address.
   core::Subscription onFrameNavigated(std::function<void(const QString& url)> listener);
 
+  // Closes the tab and returns once it is gone.
   QCoro::Task<> close();
 
  private:
@@ -85,6 +86,7 @@ class Page : public QObject {
   int _lastObjectGroup = 0;
   std::map<QString, ExposedFunction> _exposed;  // by binding name
   std::vector<std::shared_ptr<Deferred>> _loadWaiters;
+  std::shared_ptr<Deferred> _gone = std::make_shared<Deferred>();
   core::ListenerList<QString> _frameNavigated;
   core::Subscription _events;
   core::Subscription _connectionClosed;
