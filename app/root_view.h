@@ -18,8 +18,7 @@ class RootWm {
  public:
   RootWm(core::AuthRepository& auth, core::routing::Router& router);
 
-  bool realtimeLogShown() const { return _realtimeLogShown; }
-  // Flips the flag; returns the new value.
+  // Flips the realtime log flag; returns the new value.
   bool toggleErrorPanel();
 
  private:
@@ -38,7 +37,6 @@ class RootView final : public QWidget {
   RootView(RootDependency::ModulesFactory modules, QWidget* parent);
   ~RootView() override;
 
-  RootWm& wm() { return *_wm; }
   core::DependencyWidget<RootDependency>& scope() { return *_scope; }
   // The realtime log panel while it is shown.
   QWidget* realtimeLog() const { return _realtimeLog; }

@@ -57,7 +57,6 @@ class BaseDependency final : public AppAsyncDependency {
   // The event bus, created on first use.
   AppEventsRepository& appEvents();
   platform::UrlOpener& urlOpener() { return *_platform.urlOpener; }
-  platform::CrashReports& crashReports() { return *_platform.crashReports; }
   const BuildSettings& buildSettings() const { return _settings; }
 
   void dispose() override;

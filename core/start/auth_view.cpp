@@ -1,6 +1,5 @@
 #include "core/start/auth_view.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 #include "core/ui/press_effect.h"
 #include "core/ui/raw_messenger_icon.h"
 #include "core/ui/text_style.h"
+#include "core/ui/widget_opacity.h"
 
 namespace lumra::core {
 
@@ -56,12 +56,6 @@ struct Feature {
   bool messengerMarks = false;
 };
 
-void fade(QWidget* widget, qreal opacity) {
-  auto* effect = new QGraphicsOpacityEffect(widget);
-  effect->setOpacity(opacity);
-  widget->setGraphicsEffect(effect);
-}
-
 QWidget* messengerMarks(QWidget* parent) {
   auto* marks = new QWidget(parent);
   auto* row = new QHBoxLayout(marks);
@@ -88,7 +82,7 @@ QWidget* featureLine(const Feature& feature, QWidget* parent) {
       ui::makeLabel(feature.text, ui::TextSize::base, ui::appTheme().colors.foreground, line));
   if (feature.messengerMarks) row->addWidget(messengerMarks(line));
   row->addStretch();
-  fade(line, kFeatureOpacity);
+  ui::setWidgetOpacity(line, kFeatureOpacity);
   return line;
 }
 

@@ -1,9 +1,8 @@
 #include "core/start/logout_button.h"
 
-#include <QGraphicsOpacityEffect>
-
 #include "core/auth/auth_repository.h"
 #include "core/ui/progress_indicator.h"
+#include "core/ui/widget_opacity.h"
 
 namespace lumra::core {
 
@@ -20,19 +19,15 @@ LogoutButton::LogoutButton(AuthRepository& authRepository, QWidget* parent)
           this, [this] { return _authRepository.logout(); },
           "Error while logging out: ", [this](bool busy) { showBusy(busy); }),
       _labelledSize(ui::Button::sizeHint()),
-      _progress(new ui::ProgressIndicator(kProgressSize, this)),
-      _fade(new QGraphicsOpacityEffect(this)) {
+      _progress(new ui::ProgressIndicator(kProgressSize, this)) {
   _progress->hide();
-  _fade->setOpacity(kBusyOpacity);
-  _fade->setEnabled(false);
-  setGraphicsEffect(_fade);
   connect(this, &QAbstractButton::clicked, this, [this] { _logout.start(); });
 }
 
 void LogoutButton::showBusy(bool busy) {
   setText(busy ? QString() : QString(kLabel));
   _progress->setVisible(busy);
-  _fade->setEnabled(busy);
+  ui::setWidgetOpacity(this, busy ? kBusyOpacity : 1.0);
   setAttribute(Qt::WA_TransparentForMouseEvents, busy);
 }
 

@@ -3,8 +3,6 @@
 #include "core/start/busy_action.h"
 #include "core/ui/button.h"
 
-class QGraphicsOpacityEffect;
-
 namespace lumra::core {
 
 class AuthRepository;
@@ -33,7 +31,6 @@ class LogoutButton final : public ui::Button {
   BusyAction _logout;
   QSize _labelledSize;
   ui::ProgressIndicator* _progress;
-  QGraphicsOpacityEffect* _fade;
 };
 
 }  // namespace lumra::core

@@ -1,24 +1,15 @@
 #include "core/ui/cross_fade.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QStackedLayout>
+
+#include "core/ui/widget_opacity.h"
 
 namespace lumra::core::ui {
 
 namespace {
 void setOpacity(QWidget* widget, qreal opacity) {
   if (!widget) return;
-  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-  if (opacity >= 1.0) {
-    // No effect at rest: it would render the child through an offscreen pixmap.
-    if (effect) widget->setGraphicsEffect(nullptr);
-  } else {
-    if (!effect) {
-      effect = new QGraphicsOpacityEffect(widget);
-      widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-  }
+  setWidgetOpacity(widget, opacity);
   widget->setVisible(opacity > 0.0);
 }
 }  // namespace
