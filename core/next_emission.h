@@ -2,10 +2,10 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QTimer>
 #include <chrono>
 
 #include "core/completer.h"
+#include "core/wait_with_deadline.h"
 
 namespace lumra::core {
 
@@ -21,12 +21,7 @@ QCoro::Task<bool> nextEmission(Sender* sender, Signal signal,
   QObject::connect(sender, signal, &connections, [emitted]() mutable { emitted.complete(true); });
   QObject::connect(sender, &QObject::destroyed, &connections,
                    [emitted]() mutable { emitted.complete(false); });
-  QTimer timer;
-  timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, &connections,
-                   [emitted]() mutable { emitted.complete(false); });
-  if (timeout.count() >= 0) timer.start(timeout);
-  auto arrival = emitted.wait();
+  auto arrival = waitWithDeadline(emitted, timeout, false);
   co_return co_await arrival;
 }
 

@@ -1,12 +1,12 @@
 #include "telegram/engine/client/tdlib_client.h"
 
 #include <QDateTime>
-#include <QTimer>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/completer.h"
+#include "core/wait_with_deadline.h"
 #include "telegram/engine/l.h"
 #include "telegram/engine/receive/tdlib_receive_manager.h"
 #include "telegram/engine/tdlib/td_objects.h"
@@ -90,14 +90,8 @@ QCoro::Task<std::optional<nlohmann::json>> TdlibClient::invoke(nlohmann::json fu
   core::Completer<Answer> answer;
   // Waiting starts before the request leaves, so no answer can slip past.
   pending->byExtra.emplace(extra, answer);
-  QTimer timer;
-  timer.setSingleShot(true);
-  timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, [answer]() mutable { answer.complete(std::nullopt); });
-  timer.start(timeout);
+  auto arrival = core::waitWithDeadline(answer, timeout, Answer{});
   if (_worker) _worker->post(InvokeDataUnit{extra, std::move(function)});
-
-  auto arrival = answer.wait();
   Answer result = co_await arrival;
   pending->remove(extra, answer);
   if (!result) L::d(QString("TdlibClient. Timeout on request %1@%2").arg(type).arg(extra));
@@ -117,15 +111,9 @@ QCoro::Task<> TdlibClient::close() {
   } else {
     pending->closing.push_back(closed);
   }
-  QTimer timer;
-  timer.setSingleShot(true);
-  timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, [closed]() mutable { closed.complete(false); });
-  timer.start(_closeTimeout);
+  auto arrival = core::waitWithDeadline(closed, _closeTimeout, false);
   // TDLib's "ok" only means that closing began; the closed state ends it.
   if (_worker) _worker->post(InvokeDataUnit{nextExtra(), closeRequest()});
-
-  auto arrival = closed.wait();
   const bool inTime = co_await arrival;
   if (pending->ended) co_return;
   if (!inTime) L::w(QString("TdlibClient-C%1 Not closed in time").arg(clientId));
