@@ -1,0 +1,53 @@
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include "core/ui/theme.h"
+#include "screen_registry.h"
+
+namespace lumra::testing {
+std::map<QString, ScreenFactory>& screenRegistry() {
+  static std::map<QString, ScreenFactory> screens;
+  return screens;
+}
+}  // namespace lumra::testing
+
+// screenshots <screen> <out.png>: renders one screen by name, offscreen, over seeded fakes.
+// screenshots --list: the names it knows.
+int main(int argc, char** argv) {
+  using lumra::testing::screenRegistry;
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  QTextStream out(stdout), err(stderr);
+  if (argc == 2 && QString::fromLocal8Bit(argv[1]) == "--list") {
+    for (const auto& [name, factory] : screenRegistry()) out << name << "\n";
+    return 0;
+  }
+  if (argc != 3) {
+    err << "usage: screenshots <screen> <out.png> | screenshots --list\n";
+    return 2;
+  }
+  const auto found = screenRegistry().find(QString::fromLocal8Bit(argv[1]));
+  if (found == screenRegistry().end()) {
+    err << "unknown screen: " << argv[1] << " (screenshots --list names them)\n";
+    return 2;
+  }
+  const auto& theme = lumra::core::ui::appTheme();
+  QApplication::setPalette(theme.palette());
+  app.setStyleSheet(theme.styleSheet());
+  QApplication::setFont(theme.typography.font(lumra::core::ui::TextSize::sm));
+  QTemporaryDir scratch;
+  std::unique_ptr<QWidget> screen = found->second(scratch.path());
+  screen->show();
+  // Let layouts, queued loads and short animations settle before the picture.
+  int status = 1;
+  QTimer::singleShot(400, [&] {
+    status = screen->grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    screen.reset();
+    app.quit();
+  });
+  app.exec();
+  return status;
+}
