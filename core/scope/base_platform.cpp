@@ -2,12 +2,25 @@
 
 #include "platform/recording_crash_reports.h"
 #include "platform/url_opener/desktop_url_opener.h"
+#include "platform/url_opener/local_browser_url_opener.h"
 
 namespace lumra::core {
 
+namespace {
+
+std::unique_ptr<platform::UrlOpener> systemUrlOpener() {
+#ifdef Q_OS_MACOS
+  return std::make_unique<platform::DesktopUrlOpener>();
+#else
+  return std::make_unique<platform::LocalBrowserUrlOpener>(
+      std::make_unique<platform::DesktopUrlOpener>());
+#endif
+}
+
+}  // namespace
+
 BasePlatform BasePlatform::system(ChannelMessenger& channels) {
-  return {channels, std::make_unique<platform::RecordingCrashReports>(),
-          std::make_unique<platform::DesktopUrlOpener>()};
+  return {channels, std::make_unique<platform::RecordingCrashReports>(), systemUrlOpener()};
 }
 
 }  // namespace lumra::core

@@ -1,6 +1,21 @@
 #include "core/ui/theme.h"
 
+#include <QFontDatabase>
+
 namespace lumra::core::ui {
+
+namespace {
+
+// The platform's own interface font; where it has none (Linux), Inter, which reads the same.
+QStringList sansFamilies() {
+#ifdef Q_OS_MACOS
+  return {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), "Inter"};
+#else
+  return {"Inter", "Liberation Sans", "DejaVu Sans"};
+#endif
+}
+
+}  // namespace
 
 ColorScheme ColorScheme::darkNeutral() {
   ColorScheme c;
@@ -113,7 +128,7 @@ QString Theme::styleSheet() const {
 const Theme& appTheme() {
   static const Theme theme{
       .colors = ColorScheme::darkNeutral(),
-      .typography = {.sans = {"Inter", "Helvetica Neue", "Liberation Sans", "DejaVu Sans"},
+      .typography = {.sans = sansFamilies(),
                      .mono = {"Menlo", "Liberation Mono", "DejaVu Sans Mono"}},
       .radiusFactor = 0.25,
       .scaling = 1.0,

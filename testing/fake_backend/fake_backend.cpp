@@ -3,6 +3,8 @@
 #include <httplib.h>
 
 #include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
 #include <algorithm>
 #include <stdexcept>
 
@@ -53,9 +55,11 @@ std::string nowIso() {
 
 }  // namespace
 
-FakeBackend::FakeBackend(int port)
-    : _server(std::make_unique<LoopbackServer>()),
+FakeBackend::FakeBackend(int port, std::string stateFile)
+    : _stateFile(std::move(stateFile)),
+      _server(std::make_unique<LoopbackServer>()),
       _suggestions({"Sounds good!", "Let me check and get back to you.", "Thanks!"}) {
+  loadState();
   routes();
   _server->start(port);
 }
@@ -213,6 +217,7 @@ void FakeBackend::logout(const httplib::Request& request, httplib::Response& res
   Session* session = authenticate(request, response);
   if (!session) return;
   _sessions.erase(session->refreshToken);
+  saveState();
   answerJson(response, 200, json::object());
 }
 
@@ -270,7 +275,50 @@ json FakeBackend::issueSession(const std::string& userId) {
           {{"sub", userId}, {"serial", _nextSerial++}, {"exp", FakeTokens::epochSeconds(expiry)}}),
       FakeTokens::random("refresh-")};
   _sessions[session.refreshToken] = session;
+  saveState();
   return {{"accessToken", session.accessToken}, {"refreshToken", session.refreshToken}};
+}
+
+void FakeBackend::loadState() {
+  QFile file(QString::fromStdString(_stateFile));
+  if (_stateFile.empty() || !file.exists()) return;
+  try {
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+    const json state = json::parse(file.readAll().toStdString());
+    _tokens = FakeTokens(
+        QByteArray::fromBase64(QByteArray::fromStdString(state.at("secret").get<std::string>()))
+            .toStdString());
+    _nextSerial = state.at("nextSerial").get<std::int64_t>();
+    for (const auto& [id, user] : state.at("users").items()) _users[id] = user;
+    for (const auto& entry : state.at("sessions")) {
+      Session session{entry.at("userId"), entry.at("accessToken"), entry.at("refreshToken")};
+      _sessions[session.refreshToken] = session;
+    }
+  } catch (const std::exception& error) {
+    throw std::runtime_error("The fake backend cannot read its state in " + _stateFile + ": " +
+                             error.what());
+  }
+}
+
+void FakeBackend::saveState() const {
+  if (_stateFile.empty()) return;
+  json sessions = json::array();
+  for (const auto& [refreshToken, session] : _sessions)
+    sessions.push_back({{"userId", session.userId},
+                        {"accessToken", session.accessToken},
+                        {"refreshToken", refreshToken}});
+  const json state = {
+      {"secret", QByteArray::fromStdString(_tokens.secret()).toBase64().toStdString()},
+      {"nextSerial", _nextSerial},
+      {"users", _users},
+      {"sessions", sessions}};
+  // The file holds live tokens and their signing key: the owner's alone.
+  QSaveFile file(QString::fromStdString(_stateFile));
+  if (!file.open(QIODevice::WriteOnly) ||
+      !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+      file.write(QByteArray::fromStdString(state.dump(2))) < 0 || !file.commit())
+    throw std::runtime_error("The fake backend cannot write its state to " + _stateFile + ": " +
+                             file.errorString().toStdString());
 }
 
 void FakeBackend::setAccessTokenLifetime(std::chrono::seconds lifetime) {

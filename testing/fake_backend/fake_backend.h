@@ -33,11 +33,14 @@ struct FakeGoogleAccount {
 // authorisation and token endpoints, served over HTTP on 127.0.0.1 on a port the system
 // picks. Access tokens are signed JSON web tokens with a real "exp"; refresh tokens are
 // single use. Switches make tokens expire, refuse requests and fail calls.
+// With a state file, the users and sessions it issued (and the key that signs the tokens)
+// are kept there and taken up again by the next backend on that file.
 class FakeBackend {
  public:
   static constexpr std::chrono::seconds kDefaultAccessTokenLifetime{3600};
 
-  explicit FakeBackend(int port = 0);
+  // Throws when `stateFile` exists but cannot be read back.
+  explicit FakeBackend(int port = 0, std::string stateFile = {});
   ~FakeBackend();
   FakeBackend(const FakeBackend&) = delete;
   FakeBackend& operator=(const FakeBackend&) = delete;
@@ -92,6 +95,11 @@ class FakeBackend {
   Session* authenticate(const httplib::Request& request, httplib::Response& response);
   bool acceptsAccessTokenLocked(const std::string& token) const;
   nlohmann::json issueSession(const std::string& userId);
+  // Under _mutex once serving; no-ops without a state file.
+  void loadState();
+  void saveState() const;
+
+  std::string _stateFile;
 
   std::unique_ptr<LoopbackServer> _server;
   FakeTokens _tokens;

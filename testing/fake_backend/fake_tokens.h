@@ -11,6 +11,10 @@ namespace lumra::testing {
 class FakeTokens {
  public:
   FakeTokens();
+  // Signs with a secret kept from an earlier run, so that its tokens stay valid.
+  explicit FakeTokens(std::string secret) : _secret(std::move(secret)) {}
+
+  const std::string& secret() const { return _secret; }
 
   // "header.payload.signature" (HS256) with `claims` as the payload.
   std::string sign(const nlohmann::json& claims) const;

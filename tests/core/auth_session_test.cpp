@@ -60,6 +60,74 @@ TEST_F(AuthSessionTest, ARestartRestoresTheStoredSession) {
             "Bearer " + before->accessToken.toStdString());
 }
 
+// The local run's backend on its state file, restarted with the app as `scripts/run` does.
+class BackendStateTest : public SessionFixture {
+ protected:
+  void SetUp() override {
+    SessionFixture::SetUp();
+    restart();
+  }
+  void restart() {
+    backend.reset();
+    backend = std::make_unique<FakeBackend>(0, stateFile().toStdString());
+    start();
+  }
+  QString stateFile() const { return dir.file("backend-state.json"); }
+  QByteArray state() const {
+    QFile file(stateFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+};
+
+TEST_F(BackendStateTest, ARestartedBackendKnowsTheSessionAndTheUserItIssued) {
+  signIn();
+  const auto session = app.authLds->getAuthSession();
+
+  restart();
+
+  EXPECT_EQ(await(getMe())["id"], "user-1");
+  EXPECT_EQ(backend->requestCount("/auth/refresh"), 0);
+  EXPECT_EQ(backend->authorizations("/users/me"),
+            std::vector<std::string>{"Bearer " + session->accessToken.toStdString()});
+  // Signing in again finds the same user rather than making a second one.
+  signIn();
+  EXPECT_EQ(await(getMe())["id"], "user-1");
+  namespace fs = std::filesystem;
+  EXPECT_EQ(fs::status(stateFile().toStdString()).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(BackendStateTest, ARestartedBackendTakesTheRefreshTokenAndForgetsASignedOutSession) {
+  backend->setAccessTokenLifetime(std::chrono::seconds(0));
+  signIn();
+
+  restart();
+
+  EXPECT_EQ(await(getMe())["id"], "user-1");
+  EXPECT_EQ(backend->requestCount("/auth/refresh"), 1);
+  const auto sessions = [this] { return nlohmann::json::parse(state())["sessions"]; };
+  ASSERT_EQ(sessions().size(), 1);
+  EXPECT_EQ(sessions()[0]["refreshToken"], app.authLds->getAuthSession()->refreshToken.toStdString());
+  await(app.auth->logout());
+  EXPECT_TRUE(sessions().empty());
+}
+
+TEST_F(BackendStateTest, AnUnreadableStateFileStopsTheBackendAndIsKept) {
+  backend.reset();
+  {
+    QFile file(stateFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"secret\": 1");
+  }
+  try {
+    FakeBackend broken(0, stateFile().toStdString());
+    FAIL() << "expected the state to be refused";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(), ::testing::HasSubstr(stateFile().toStdString()));
+  }
+  EXPECT_EQ(state(), "{\"secret\": 1");
+}
+
 TEST_F(AuthSessionTest, WithoutASessionRequestsCarryBearerNullAndAreNotRepeated) {
   EXPECT_EQ(app.auth->authStatus().value(), AuthenticationStatus::unauthenticated);
   try {
@@ -168,7 +236,7 @@ class GoogleSignInFailureTest : public SessionFixture,
                                 public ::testing::WithParamInterface<BrowserOutcome> {};
 
 TEST_P(GoogleSignInFailureTest, NothingIsStoredAndNoCodeIsExchanged) {
-  onOpen = [this](const QUrl& authorization) { browser.open(GetParam().redirect(authorization)); };
+  onOpen = [this](const QUrl& authorization) { browser.openUrl(GetParam().redirect(authorization)); };
 
   EXPECT_ANY_THROW(signIn());
 

@@ -16,9 +16,9 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/request_logger.h"
 #include "core/secure_storage/secure_storage.h"
+#include "platform/url_opener/local_browser_url_opener.h"
 #include "platform/url_opener/recording_url_opener.h"
 #include "recording_logger.h"
-#include "support/simulated_browser.h"
 #include "support/test_support.h"
 #include "testing/fake_backend/fake_backend.h"
 #include "testing/loopback_server/loopback_server.h"
@@ -121,9 +121,9 @@ class SessionFixture : public ::testing::Test {
   std::unique_ptr<core::AnalyticsRepository> analytics;
   TempDir dir;
   std::unique_ptr<FakeBackend> backend = std::make_unique<FakeBackend>();
-  SimulatedBrowser browser;
+  platform::LocalBrowserUrlOpener browser{std::make_unique<platform::RecordingUrlOpener>()};
   // What the "browser" does with the authorisation address; by default, what a user would.
-  std::function<void(const QUrl&)> onOpen = [this](const QUrl& url) { browser.open(url); };
+  std::function<void(const QUrl&)> onOpen = [this](const QUrl& url) { browser.openUrl(url); };
   platform::RecordingUrlOpener opener{[this](const QUrl& url) { onOpen(url); }};
   App app;
   QStringList logLines;

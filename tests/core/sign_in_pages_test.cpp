@@ -69,14 +69,14 @@ TEST_F(SignInPagesTest, SignInRunsOnceAtATimeAndAFailureLeavesTheButtonUsable) {
   EXPECT_FALSE(button->isEnabled());
   EXPECT_EQ(button->text(), "Continue with Google");
 
-  browser.open(loopback(asked.front(), "error=access_denied&state=" + stateOf(asked.front())));
+  browser.openUrl(loopback(asked.front(), "error=access_denied&state=" + stateOf(asked.front())));
   waitUntil([&] { return !button->busy(); });
   EXPECT_EQ(asked.size(), 1);
   EXPECT_TRUE(button->isEnabled());
   EXPECT_TRUE(toastTexts().contains(
       "Error while logging in with google: Google sign-in was refused: access_denied"));
 
-  onOpen = [this](const QUrl& url) { browser.open(url); };
+  onOpen = [this](const QUrl& url) { browser.openUrl(url); };
   button->click();
   waitUntil([&] { return !button->busy(); });
   EXPECT_EQ(app.auth->authStatus().value(), AuthenticationStatus::authenticated);

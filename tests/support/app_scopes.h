@@ -5,15 +5,13 @@
 
 #include "core/scope/base_dependency.h"
 #include "platform/recording_crash_reports.h"
-#include "platform/url_opener/recording_url_opener.h"
-#include "support/simulated_browser.h"
 #include "support/test_support.h"
 
 namespace lumra::testing {
 
 // What the app's real scopes need around them in a test: a private support folder and
-// environment file, the host's channels, and the platform's recording stand-ins with a
-// simulated browser behind the address opener.
+// environment file, the host's channels, and this machine's platform as the app picks it, with
+// crash reports the test can read.
 class AppScopes {
  public:
   AppScopes() {
@@ -40,16 +38,14 @@ class AppScopes {
   std::unique_ptr<core::BaseDependency> makeBase() {
     auto reports = std::make_unique<platform::RecordingCrashReports>();
     crashReports = reports.get();
-    return std::make_unique<core::BaseDependency>(
-        core::BasePlatform{channels, std::move(reports),
-                           std::make_unique<platform::RecordingUrlOpener>(
-                               [this](const QUrl& url) { browser.open(url); })});
+    auto platform = core::BasePlatform::system(channels);
+    platform.crashReports = std::move(reports);
+    return std::make_unique<core::BaseDependency>(std::move(platform));
   }
 
   TempDir dir;
   core::ChannelMessenger channels;
   platform::RecordingCrashReports* crashReports = nullptr;
-  SimulatedBrowser browser;
 };
 
 }  // namespace lumra::testing
