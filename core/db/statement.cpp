@@ -85,6 +85,21 @@ bool Statement::isNull(int column) const {
   return sqlite3_column_type(_statement, column) == SQLITE_NULL;
 }
 
+ColumnType Statement::columnType(int column) const {
+  switch (sqlite3_column_type(_statement, column)) {
+    case SQLITE_INTEGER:
+      return ColumnType::integer;
+    case SQLITE_FLOAT:
+      return ColumnType::real;
+    case SQLITE_TEXT:
+      return ColumnType::text;
+    case SQLITE_BLOB:
+      return ColumnType::blob;
+    default:
+      return ColumnType::null;
+  }
+}
+
 void Statement::bindNull(int index) {
   check(sqlite3_bind_null(_statement, index));
 }

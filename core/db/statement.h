@@ -19,6 +19,9 @@ struct IsOptional : std::false_type {};
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
+// The storage class of a column's value in the current row.
+enum class ColumnType { integer, real, text, blob, null };
+
 // One prepared statement with positional ("?") parameters. Values are only ever bound, never
 // spliced into the SQL. Text is UTF-8 (std::string, std::string_view, QString); QByteArray is a
 // blob; std::optional and std::nullopt bind NULL when empty.
@@ -55,6 +58,7 @@ class Statement {
   // Index of the result column called `name`; throws NotFoundError when there is none.
   int columnIndex(std::string_view name) const;
   bool isNull(int column) const;
+  ColumnType columnType(int column) const;
 
   // Column `column` (from 0) of the current row as T: std::int64_t, int, bool, double,
   // std::string, QString, QByteArray or std::optional of one of them. NULL needs an optional.

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <variant>
+
+#include "core/worker.h"
+#include "imessage/db_queries/database_change_detector.h"
+
+namespace lumra::imessage {
+
+// The watcher worker: polls the times of a database file and its "-wal" every 25 ms on its own
+// thread and calls `onChange` there for each change it detects. It takes no messages.
+class DatabaseListener final : public core::Worker<std::monostate> {
+ public:
+  static constexpr std::chrono::milliseconds kPollInterval{25};
+
+  DatabaseListener(std::filesystem::path database, std::function<void()> onChange);
+  ~DatabaseListener() override;
+
+ protected:
+  void onStart() override;
+  void handle(std::monostate) override {}
+  void tick() override;
+
+ private:
+  const std::filesystem::path _database;
+  const std::function<void()> _onChange;
+  DatabaseChangeDetector _detector;  // worker thread only
+};
+
+}  // namespace lumra::imessage

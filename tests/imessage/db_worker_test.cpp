@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <filesystem>
+
+#include "core/db/db_error.h"
+#include "core/errors.h"
+#include "imessage/db_queries/db_worker.h"
+#include "support/test_support.h"
+#include "testing/messages_fixture/messages_scenarios.h"
+
+namespace lumra::imessage {
+namespace {
+
+using core::db::Connection;
+using namespace std::chrono_literals;
+
+void setModified(const std::filesystem::path& file, std::chrono::nanoseconds time) {
+  std::filesystem::last_write_time(file, std::filesystem::file_time_type(time));
+}
+
+std::int64_t countRows(Connection& connection, const std::string& table) {
+  auto statement = connection.query("SELECT COUNT(*) FROM " + table);
+  statement.step();
+  return statement.get<std::int64_t>(0);
+}
+
+QCoro::Task<std::int64_t> count(DbWorker& worker, std::string label, std::string table) {
+  auto running = worker.runQuery(
+      std::move(label), [table](Connection& connection) { return countRows(connection, table); });
+  co_return co_await std::move(running);
+}
+
+class DbWorkerTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  std::string path = dir.file("chat.db").toStdString();
+};
+
+TEST_F(DbWorkerTest, ReportsWritesOfTheFileAndItsLog) {
+  QFile(QString::fromStdString(path)).open(QIODevice::WriteOnly);
+  DbWorker worker(path);
+  int events = 0;
+  auto subscription = worker.databaseUpdatedStream().listen([&](auto) { ++events; });
+  worker.init();
+
+  // Move the time in large steps until the watcher reports; its stored time is then `base`.
+  const std::chrono::nanoseconds start(1'700'000'000'000'000'000);
+  std::chrono::nanoseconds base = start;
+  testing::waitUntil([&] {
+    base += 100ms;
+    setModified(path, base);
+    return events > 0;
+  });
+  testing::pumpEvents(100ms);
+  events = 0;
+
+  setModified(path, base + 25ms);
+  testing::pumpEvents(150ms);
+  EXPECT_EQ(events, 0);
+
+  setModified(path, base + 26ms);
+  testing::waitUntil([&] { return events == 1; });
+  setModified(path, base);
+  testing::waitUntil([&] { return events == 2; });
+
+  // The log appears (only stored), then changes by itself.
+  const auto log = path + "-wal";
+  QFile(QString::fromStdString(log)).open(QIODevice::WriteOnly);
+  setModified(log, start);
+  testing::pumpEvents(150ms);
+  EXPECT_EQ(events, 2);
+  setModified(log, start + 30ms);
+  testing::waitUntil([&] { return events == 3; });
+
+  std::filesystem::remove(log);
+  testing::pumpEvents(150ms);
+  EXPECT_EQ(events, 3);
+}
+
+TEST_F(DbWorkerTest, AnswersEachRequestWithItsOwnReply) {
+  testing::MessagesFixture fixture(path);
+  const auto twins = testing::addTwinChats(fixture, "+15550001", QDateTime::currentDateTimeUtc());
+  DbWorker worker(path);
+  worker.init();
+
+  // Posted before the worker is ready; equal labels, different answers.
+  auto chats = count(worker, "count", "chat");
+  auto messages = count(worker, "count", "message");
+  auto failing = worker.runQuery("count", [](Connection& connection) {
+    return countRows(connection, "no_such_table");
+  });
+  auto handles = count(worker, "count", "handle");
+
+  EXPECT_EQ(testing::await(std::move(chats)), 3);
+  EXPECT_EQ(testing::await(std::move(messages)), 5);
+  try {
+    testing::await(std::move(failing));
+    FAIL() << "the query should fail";
+  } catch (const core::db::DbError& error) {
+    EXPECT_STREQ(error.what(), "no such table: no_such_table");
+  }
+  EXPECT_EQ(testing::await(std::move(handles)), 2);
+  // Still serving after the failure.
+  EXPECT_EQ(testing::await(count(worker, "count", "chat_message_join")), 6);
+}
+
+TEST_F(DbWorkerTest, AFileThatCannotBeOpenedFailsTheWaitingRequests) {
+  DbWorker worker(dir.file("missing/chat.db").toStdString());
+  worker.init();
+  auto first = count(worker, "a", "chat");
+  auto second = count(worker, "b", "chat");
+  EXPECT_THROW(testing::await(std::move(first)), core::db::DbError);
+  EXPECT_THROW(testing::await(std::move(second)), core::db::DbError);
+  EXPECT_THROW(testing::await(count(worker, "c", "chat")), core::db::DbError);
+}
+
+TEST_F(DbWorkerTest, ReadOnlyWorkerNeverWrites) {
+  testing::MessagesFixture fixture(path);
+  DbWorker worker(path);
+  worker.init();
+  auto write = worker.runQuery("write", [](Connection& connection) {
+    return connection.execute("INSERT INTO handle (id, service) VALUES ('x', 'SMS')");
+  });
+  try {
+    testing::await(std::move(write));
+    FAIL() << "a read-only connection wrote";
+  } catch (const core::db::DbError& error) {
+    EXPECT_EQ(error.primaryCode(), 8 /* SQLITE_READONLY */);
+  }
+}
+
+TEST_F(DbWorkerTest, ReadWriteWorkerCreatesTheFileInWalMode) {
+  DbWorker worker(path, false, true);
+  worker.init();
+  auto mode = worker.runQuery("mode", [](Connection& connection) {
+    connection.exec("CREATE TABLE t (x)");
+    auto statement = connection.query("PRAGMA journal_mode");
+    statement.step();
+    return statement.get<std::string>(0);
+  });
+  EXPECT_EQ(testing::await(std::move(mode)), "wal");
+}
+
+// The fixture writes through its own connections while the worker reads read-only and the
+// watcher reports the writes.
+TEST_F(DbWorkerTest, ReadsTheGeneratorsDatabaseWhileItWrites) {
+  testing::MessagesFixture fixture(path);
+  const auto twins = testing::addTwinChats(fixture, "+15550002", QDateTime::currentDateTimeUtc());
+  DbWorker worker(path);
+  int events = 0;
+  auto subscription = worker.databaseUpdatedStream().listen([&](auto) { ++events; });
+  worker.init();
+  EXPECT_EQ(testing::await(count(worker, "messages", "message")), 5);
+
+  auto start = QDateTime::currentDateTimeUtc();
+  int written = 0;
+  testing::waitUntil([&] {
+    testing::addBurst(fixture, twins.imessageChat, twins.imessageHandle, 31,
+                      start.addSecs(++written * 100));
+    return events > 0;
+  });
+  const auto total = testing::await(count(worker, "messages", "message"));
+  EXPECT_EQ(total, 5 + 31 * written);
+}
+
+}  // namespace
+}  // namespace lumra::imessage
