@@ -1,0 +1,49 @@
+#include "features/groups/groups_repository.h"
+
+#include "core/errors.h"
+
+namespace lumra::features {
+
+GroupsRepository::GroupsRepository(std::unique_ptr<GroupsDs> ds) : _ds(std::move(ds)) {}
+GroupsRepository::~GroupsRepository() = default;
+
+QCoro::Task<GroupEntity> GroupsRepository::getGroup(core::UnifiedObjectId dialogId,
+                                                    QString defaultName) {
+  if (const auto& known = _groups.value(dialogId)) co_return *known;
+  const std::weak_ptr<const bool> alive = _alive;
+  std::optional<GroupEntity> group = co_await _ds->getGroupByDialogId(dialogId);
+  if (alive.expired()) throw core::StateError("GroupsRepository was destroyed");
+  if (!group) group = co_await createGroup({dialogId, std::move(defaultName)});
+  if (alive.expired()) throw core::StateError("GroupsRepository was destroyed");
+  // A change that landed while this read keeps its newer record.
+  auto& holder = _groups[dialogId];
+  if (!holder.value()) holder.set(std::move(*group));
+  co_return *holder.value();
+}
+
+QCoro::Task<GroupEntity> GroupsRepository::createGroup(CreateGroupEntity group) {
+  const std::weak_ptr<const bool> alive = _alive;
+  // Another first request may have created it while this one read.
+  std::optional<GroupEntity> stored = co_await _ds->getGroupByDialogId(group.dialogId);
+  if (alive.expired()) throw core::StateError("GroupsRepository was destroyed");
+  if (stored) co_return std::move(*stored);
+  co_return co_await _ds->createGroup(std::move(group));
+}
+
+QCoro::Task<> GroupsRepository::updateGroup(qint64 groupId, UpdateGroupEntity update) {
+  const std::weak_ptr<const bool> alive = _alive;
+  const GroupEntity group = co_await _ds->updateGroup(groupId, std::move(update));
+  if (!alive.expired()) publish(group);
+}
+
+QCoro::Task<> GroupsRepository::setGroupNativeName(qint64 groupId, QString name,
+                                                   QDateTime time) {
+  const std::weak_ptr<const bool> alive = _alive;
+  const GroupEntity group =
+      co_await _ds->setGroupNativeName(groupId, std::move(name), std::move(time));
+  if (!alive.expired()) publish(group);
+}
+
+void GroupsRepository::publish(const GroupEntity& group) { _groups.addById(group.dialogId, group); }
+
+}  // namespace lumra::features

@@ -1,0 +1,144 @@
+#include "features/split_inboxes/important_split_inbox_repository.h"
+
+#include "core/errors.h"
+#include "core/fire_and_forget.h"
+#include "core/wait_for_value.h"
+
+namespace lumra::features {
+
+using core::MessengerId;
+
+ImportantSplitInboxRepository::ImportantSplitInboxRepository(
+    core::ChatModulesAggregator& aggregator, std::unique_ptr<ImportantSplitInboxSqliteDs> ds)
+    : _aggregator(aggregator), _ds(std::move(ds)) {
+  for (const MessengerId messengerId : _aggregator.getMessengerIdsFromActiveModules()) {
+    core::fireAndForget(initListenersForMessenger(messengerId),
+                        "ImportantSplitInboxRepository: following " +
+                            core::storedForm(messengerId).toStdString());
+  }
+}
+
+ImportantSplitInboxRepository::~ImportantSplitInboxRepository() = default;
+
+QCoro::Task<> ImportantSplitInboxRepository::markDialogAsImportant(core::UnifiedObjectId dialogId) {
+  return setImportance(std::move(dialogId), true);
+}
+
+QCoro::Task<> ImportantSplitInboxRepository::unmarkDialogAsImportant(
+    core::UnifiedObjectId dialogId) {
+  return setImportance(std::move(dialogId), false);
+}
+
+QCoro::Task<> ImportantSplitInboxRepository::setImportance(core::UnifiedObjectId dialogId,
+                                                           bool important) {
+  const std::weak_ptr<const bool> alive = _alive;
+  const bool previous = updateDialogInfo(dialogId, important);
+  try {
+    co_await (important ? _ds->markDialogAsImportant(dialogId)
+                        : _ds->unmarkDialogAsImportant(dialogId));
+  } catch (...) {
+    // Show what the database holds, unless a later toggle has changed the flag since.
+    if (!alive.expired() && _dialogsInfo[_indexById.at(dialogId)].isImportant == important)
+      updateDialogInfo(dialogId, previous);
+    throw;
+  }
+}
+
+QCoro::Task<> ImportantSplitInboxRepository::initListenersForMessenger(MessengerId messengerId) {
+  const std::weak_ptr<const bool> alive = _alive;
+  auto* module = _aggregator.getModuleByMessengerId(messengerId);
+  if (!module) co_return;
+  co_await core::waitForValue(module->status(), core::ChatModuleStatus::ready);
+  if (alive.expired()) co_return;
+
+  // Should this fail, the messenger is not followed this run.
+  const std::vector<DialogImportantInfo> stored = co_await _ds->getDialogsInfo(messengerId);
+  if (alive.expired()) co_return;
+  addDialogsInfo(stored);
+
+  // The module may have started again meanwhile, with a new repository.
+  module = _aggregator.getModuleByMessengerId(messengerId);
+  auto* dialogs = module ? module->dialogsRepository() : nullptr;
+  if (!dialogs) co_return;
+  if (!syncedMessengerIds().contains(messengerId)) {
+    core::fireAndForget(markMessengerAsSyncedWhenDone(messengerId, *dialogs),
+                        "ImportantSplitInboxRepository: marking a messenger synced");
+  }
+
+  Followed& followed = _followed[messengerId];
+  followed.updates = std::make_unique<ThrottledRunner>(
+      kDialogsUpdateWindow, [this, messengerId] { return onDialogsUpdate(messengerId); });
+  auto* updates = followed.updates.get();
+  followed.dialogs = dialogs->dialogs().listen([updates](const auto&) { updates->request(); });
+  updates->request();
+}
+
+QCoro::Task<> ImportantSplitInboxRepository::markMessengerAsSyncedWhenDone(
+    MessengerId messengerId, core::DialogsRepository<core::UnifiedDialogEntity>& dialogs) {
+  const std::weak_ptr<const bool> alive = _alive;
+  co_await core::waitForValue(dialogs.syncStatus(), core::DialogsSyncStatus::done);
+  if (alive.expired()) co_return;
+  syncedMessengerIds().insert(messengerId);
+  _ds->markMessengerAsSynced(messengerId);
+}
+
+QCoro::Task<> ImportantSplitInboxRepository::onDialogsUpdate(MessengerId messengerId) {
+  const std::weak_ptr<const bool> alive = _alive;
+  auto* module = _aggregator.getModuleByMessengerId(messengerId);
+  auto* repository = module ? module->dialogsRepository() : nullptr;
+  if (!repository) co_return;
+  const auto dialogs = repository->dialogs().value();
+
+  // One record per new id, in the order first listed; a later entry of an id decides its type.
+  std::vector<DialogImportantInfo> found;
+  std::unordered_map<core::UnifiedObjectId, std::size_t> foundIndex;
+  for (const auto& dialog : *dialogs) {
+    if (_indexById.contains(dialog->id())) continue;
+    const DialogImportantInfo info{dialog->id(), dialog->isUser()};
+    if (const auto it = foundIndex.find(info.dialogId); it != foundIndex.end()) {
+      found[it->second] = info;
+    } else {
+      foundIndex.emplace(info.dialogId, found.size());
+      found.push_back(info);
+    }
+  }
+  if (found.empty()) co_return;
+
+  const std::vector<DialogImportantInfo> stored = co_await _ds->addDialogs(std::move(found));
+  if (!alive.expired()) addDialogsInfo(stored);
+}
+
+std::set<MessengerId>& ImportantSplitInboxRepository::syncedMessengerIds() {
+  if (!_syncedMessengerIds) _syncedMessengerIds = _ds->getSyncedMessengerIds();
+  return *_syncedMessengerIds;
+}
+
+void ImportantSplitInboxRepository::addDialogsInfo(const std::vector<DialogImportantInfo>& infos) {
+  for (const auto& info : infos) {
+    if (!_indexById.emplace(info.dialogId, _dialogsInfo.size()).second) continue;
+    _dialogsInfo.push_back(info);
+  }
+  publish();
+}
+
+bool ImportantSplitInboxRepository::updateDialogInfo(const core::UnifiedObjectId& dialogId,
+                                                     bool isImportant) {
+  const auto it = _indexById.find(dialogId);
+  if (it == _indexById.end())
+    throw core::NotFoundError("Dialog info not found for dialogId: " + dialogId.value().toStdString());
+  DialogImportantInfo& info = _dialogsInfo[it->second];
+  const bool previous = info.isImportant;
+  info = info.copyWith(isImportant);
+  publish();
+  return previous;
+}
+
+void ImportantSplitInboxRepository::publish() {
+  auto ids = std::make_shared<DialogIds>();
+  for (const auto& info : _dialogsInfo) {
+    if (info.isImportant) ids->insert(info.dialogId);
+  }
+  _importantDialogIds.set(std::move(ids));
+}
+
+}  // namespace lumra::features
