@@ -51,6 +51,18 @@ class PagingController {
   }
   void appendLastPage(std::vector<Item> items) { append(std::move(items), std::nullopt); }
 
+  // Back to an empty list whose next request asks for `firstPageKey`.
+  void reset(Key firstPageKey) { replace({}, std::move(firstPageKey)); }
+
+  // The whole state at once: these rows, then `nextPageKey` (none: the list is complete).
+  void replace(std::vector<Item> items, std::optional<Key> nextPageKey) {
+    _items = std::move(items);
+    _nextPageKey = std::move(nextPageKey);
+    _loading = false;
+    _error = nullptr;
+    _changes.notifyListeners();
+  }
+
   void setError(std::exception_ptr error) {
     _loading = false;
     _error = std::move(error);

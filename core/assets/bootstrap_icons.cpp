@@ -52,6 +52,11 @@ BootstrapIcons BootstrapIcons::load(const QString& fontFolder) {
   return BootstrapIcons(loadFontFamily(folder), std::move(codePoints));
 }
 
+const BootstrapIcons& BootstrapIcons::app() {
+  static const BootstrapIcons icons = load();
+  return icons;
+}
+
 QFont BootstrapIcons::font(int pixelSize) const {
   QFont font(_family);
   font.setPixelSize(pixelSize);

@@ -18,6 +18,8 @@ class BootstrapIcons {
   // Adds the font (woff2, else woff) to the application's fonts and reads the glyph names
   // from bootstrap-icons.json. Throws NotFoundError when either is missing or unreadable.
   static BootstrapIcons load(const QString& fontFolder = defaultFontFolder());
+  // The font from the default folder, loaded on first use and kept for the process.
+  static const BootstrapIcons& app();
 
   const QString& family() const { return _family; }
   QFont font(int pixelSize) const;

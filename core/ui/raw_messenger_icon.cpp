@@ -9,42 +9,43 @@ namespace lumra::core::ui {
 
 namespace {
 
-// The font joins the process's font database once; later marks reuse it.
-const BootstrapIcons& iconFont() {
-  static const BootstrapIcons icons = BootstrapIcons::load();
-  return icons;
-}
-
-QString glyphName(MessengerId messenger) {
+std::optional<char32_t> codePoint(MessengerId messenger) {
   switch (messenger) {
     case MessengerId::telegram:
-      return "telegram";
+      return 0xF5B3;
     case MessengerId::whatsapp:
-      return "whatsapp";
+      return 0xF618;
     case MessengerId::imessage:
-      return "chat-fill";
-    default:
-      return "question-circle";
+      return 0xF268;
+    case MessengerId::unknown:
+      break;
   }
+  return std::nullopt;
 }
 
 }  // namespace
 
 RawMessengerIcon::RawMessengerIcon(MessengerId messenger, std::optional<QColor> color, int size,
                                    QWidget* parent)
-    : QWidget(parent),
-      _messenger(messenger),
-      _color(color.value_or(appTheme().colors.foreground)),
-      _size(size) {
+    : QWidget(parent), _messenger(messenger), _color(std::move(color)), _size(size) {
   setFixedSize(size, size);
+}
+
+void RawMessengerIcon::paint(QPainter& painter, const QRectF& rect, MessengerId messenger,
+                             std::optional<QColor> color) {
+  const auto glyph = codePoint(messenger);
+  if (!glyph) return;
+  painter.save();
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setPen(color.value_or(appTheme().colors.mutedForeground));
+  painter.setFont(BootstrapIcons::app().font(qRound(qMin(rect.width(), rect.height()))));
+  painter.drawText(rect, Qt::AlignCenter, BootstrapIcons::glyph(*glyph));
+  painter.restore();
 }
 
 void RawMessengerIcon::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setPen(_color);
-  painter.setFont(iconFont().font(_size));
-  painter.drawText(rect(), Qt::AlignCenter, iconFont().glyph(glyphName(_messenger)));
+  paint(painter, rect(), _messenger, _color);
 }
 
 }  // namespace lumra::core::ui

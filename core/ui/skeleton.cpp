@@ -24,10 +24,13 @@ QSize Skeleton::sizeHint() const {
 }
 
 void Skeleton::paintEvent(QPaintEvent*) {
-  const Theme& theme = appTheme();
   QPainter painter(this);
-  const QRectF box = QRectF(rect()).adjusted(0, 2, 0, -2);
-  const qreal t = _shimmer->progress();
+  paint(painter, QRectF(rect()).adjusted(0, 2, 0, -2), _shimmer->progress());
+}
+
+void Skeleton::paint(QPainter& painter, const QRectF& box, qreal t) {
+  const Theme& theme = appTheme();
+  painter.save();
   // A light band sweeps from left to right across the block.
   const qreal band = box.width() * 0.6;
   const qreal centre = box.left() - band + t * (box.width() + 2 * band);
@@ -39,6 +42,7 @@ void Skeleton::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(gradient);
   painter.drawRoundedRect(box, theme.radiusSm(), theme.radiusSm());
+  painter.restore();
 }
 
 }  // namespace lumra::core::ui

@@ -13,6 +13,9 @@ class Skeleton : public QWidget {
   explicit Skeleton(const QString& text, const QFont& font, QWidget* parent = nullptr);
   QSize sizeHint() const override;
 
+  // The block over `box`, its shine at `progress` (0..1) of a sweep; also for painted rows.
+  static void paint(QPainter& painter, const QRectF& box, qreal progress);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 

@@ -1,0 +1,75 @@
+#include "inbox/chats/chats_list_view.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+
+#include "core/ui/context_menu.h"
+#include "core/ui/overlay.h"
+#include "inbox/chats/tile/draggable_dialog_tile.h"
+
+namespace lumra::inbox {
+
+ChatsListView::ChatsListView(ChatsListModel& model, DialogTile& tile,
+                             DialogTileDelegate::Actions actions, MenuItems menuItems,
+                             QWidget* parent)
+    : QListView(parent),
+      _model(model),
+      _tile(tile),
+      _delegate(new DialogTileDelegate(model, tile, std::move(actions), this)),
+      _menuItems(std::move(menuItems)) {
+  setModel(&_model);
+  setItemDelegate(_delegate);
+  setUniformItemSizes(true);
+  setMouseTracking(true);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setFocusPolicy(Qt::NoFocus);
+  setFrameShape(QFrame::NoFrame);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragOnly);
+  viewport()->setAutoFillBackground(false);
+  setStyleSheet("QListView { background: transparent; }");
+  // Rich texts finish later: repaint the row that waits for one.
+  _tile.setOnSpanLoaded([this](const core::UnifiedObjectId& dialogId) {
+    if (const int row = _model.rowOf(dialogId); row >= 0) update(_model.index(row));
+  });
+}
+
+std::vector<core::ui::MenuItem> ChatsListView::menuItemsForRow(int row) const {
+  if (!_menuItems || row < 0 || row >= _model.rowCount()) return {};
+  return _menuItems(_model.dialogAt(row));
+}
+
+void ChatsListView::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() != QContextMenuEvent::Mouse) return;
+  const QModelIndex index = indexAt(event->pos());
+  if (!index.isValid()) return;
+  const DialogPtr dialog = _model.dialogAt(index.row());
+  auto* menu = new core::ui::PopupMenu(
+      this, core::ui::toWindow(viewport(), core::ui::ContextMenu::menuPosition(event->pos())),
+      _menuItems(dialog));
+  // The items follow the dialog while the menu is open ("Mute" becomes "Unmute").
+  _openMenuDialog =
+      dialog->addListener([this, menu, dialog] { menu->setItems(_menuItems(dialog)); });
+  connect(menu, &core::ui::OverlayEntry::dismissed, this, [this] { _openMenuDialog.cancel(); });
+  event->accept();
+}
+
+void ChatsListView::mousePressEvent(QMouseEvent* event) {
+  _pressPosition = event->position().toPoint();
+  QListView::mousePressEvent(event);
+}
+
+void ChatsListView::startDrag(Qt::DropActions) {
+  const QModelIndex pressed = indexAt(_pressPosition);
+  if (!pressed.isValid()) return;
+  const DialogPtr dialog = _model.dialogAt(pressed.row());
+  _delegate->setLiftedRow(dialog.get());
+  viewport()->update();
+  DraggableDialogTile::drag(this, _tile, dialog, _delegate->optionsFor(pressed.row(), false));
+  _delegate->setLiftedRow(nullptr);
+  viewport()->update();
+}
+
+}  // namespace lumra::inbox

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <functional>
+
+#include "inbox/chats/chats_list_model.h"
+#include "inbox/chats/tile/dialog_tile.h"
+
+namespace lumra::inbox {
+
+// Paints each visible row of a ChatsListModel with a DialogTile and turns clicks into the
+// row's press or, on a compose draft's close button, its close action.
+class DialogTileDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  struct Actions {
+    // Whether the row of this dialog is drawn as the selected one.
+    std::function<bool(const core::UnifiedDialogEntity&)> isSelected;
+    std::function<bool()> showMessengerIconAlways;
+    std::function<void(const DialogPtr&, int row)> onPressed;
+    std::function<void(const DialogPtr&)> onClose;
+    // The first paint of a row: the dialog may load what it shows beside the module's data.
+    std::function<void(const DialogPtr&)> onShown;
+  };
+
+  DialogTileDelegate(ChatsListModel& model, DialogTile& tile, Actions actions,
+                     QObject* parent = nullptr);
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+  DialogTileOptions optionsFor(int row, bool hovered) const;
+  // The row a drag has lifted, drawn as selected until the drag ends.
+  void setLiftedRow(const core::UnifiedDialogEntity* dialog) { _lifted = dialog; }
+
+ private:
+  ChatsListModel& _model;
+  DialogTile& _tile;
+  Actions _actions;
+  const core::UnifiedDialogEntity* _lifted = nullptr;
+};
+
+}  // namespace lumra::inbox

@@ -1,0 +1,203 @@
+#include "inbox/chats/tile/dialog_tile.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTimer>
+#include <QImage>
+#include <QPainter>
+
+#include "core/ui/theme.h"
+#include "inbox/chats/tile/dialog_context_menu.h"
+#include "inbox/chats/tile/dialog_time_text.h"
+#include "inbox/chats/tile/messenger_icon.h"
+#include "inbox/chats/tile/unread_badge.h"
+#include "testing/fake_chat_module/fake_chat_module.h"
+#include "tests/support/test_support.h"
+
+namespace lumra::inbox {
+namespace {
+
+using core::MessengerId;
+
+TEST(UnreadBadgeTest, ShowsCountBelowHundredElseCapped) {
+  const std::vector<std::pair<int, QString>> cases{
+      {1, "1"}, {99, "99"}, {100, "99+"}, {4321, "99+"}};
+  for (const auto& [count, text] : cases) EXPECT_EQ(UnreadBadge::text(count), text) << count;
+  EXPECT_GE(UnreadBadge::size(1).width(), 11);
+}
+
+TEST(MessengerIconTest, ComposeDraftsHaveNoBadge) {
+  const auto painted = [](MessengerId messenger) {
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    MessengerIcon::paint(painter, QRectF(1, 1, 18, 18), messenger);
+    painter.end();
+    return image;
+  };
+  QImage blank(20, 20, QImage::Format_ARGB32_Premultiplied);
+  blank.fill(Qt::transparent);
+  EXPECT_EQ(painted(MessengerId::unknown), blank);
+  for (const auto messenger : {MessengerId::telegram, MessengerId::whatsapp, MessengerId::imessage})
+    EXPECT_NE(painted(messenger), blank);
+}
+
+TEST(DialogTimeTextTest, TodayWeekdayOrDate) {
+  const core::DatePatterns patterns{.date = "dd.MM.yyyy", .time = "HH:mm"};
+  // A Wednesday.
+  const QDateTime now(QDate(2026, 12, 16), QTime(12, 0));
+  const std::vector<std::pair<std::optional<QDateTime>, QString>> cases{
+      {std::nullopt, ""},
+      {QDateTime(QDate(2026, 12, 16), QTime(9, 5)), "09:05"},
+      {QDateTime(QDate(2026, 12, 14), QTime(23, 0)), "Mon"},
+      {QDateTime(QDate(2026, 12, 13), QTime(10, 0)), "13.12.2026"},
+      {QDateTime(QDate(2025, 12, 16), QTime(10, 0)), "16.12.2025"},
+  };
+  for (const auto& [time, text] : cases)
+    EXPECT_EQ(dialogTimeText(time, now, patterns), text) << text.toStdString();
+}
+
+class DialogTileTest : public ::testing::Test {
+ protected:
+  DialogTileTest() {
+    tile.setOnSpanLoaded([this](const core::UnifiedObjectId& id) { loaded << id.value(); });
+  }
+  std::shared_ptr<core::LastMessagePreview> lastMessage(const QString& text) {
+    return std::make_shared<core::LastMessagePreview>(module.id("m"), QDateTime::currentDateTime(),
+                                                      text);
+  }
+
+  testing::FakeChatModule module{MessengerId::whatsapp};
+  DialogTile tile{core::ui::ChatsTextStyles(core::ui::appTheme()),
+                  core::DatePatterns{.date = "dd.MM.yy", .time = "HH:mm"}};
+  QStringList loaded;
+};
+
+TEST_F(DialogTileTest, DraftWinsOverLastMessage) {
+  auto dialog = module.makeDialog("a", "Anna");
+  dialog->setLastMessagePreview(lastMessage("see you"));
+  EXPECT_EQ(tile.preview(*dialog).kind, TilePreviewKind::plain);
+  EXPECT_EQ(tile.preview(*dialog).text, "see you");
+
+  dialog->setNativeDraft(core::DialogDraft{.text = "half written"});
+  const auto preview = tile.preview(*dialog);
+  EXPECT_EQ(preview.kind, TilePreviewKind::draftText);
+  EXPECT_EQ(preview.text, "half written");
+
+  auto empty = module.makeDialog("b", "Ben");
+  EXPECT_EQ(tile.preview(*empty).kind, TilePreviewKind::plain);
+  EXPECT_EQ(tile.preview(*empty).text, "");
+}
+
+TEST_F(DialogTileTest, RichPreviewShowsLoadingUntilBuiltThenKeepsIt) {
+  auto dialog = module.makeDialog("a", "Anna");
+  auto preview = lastMessage("plain");
+  auto builds = std::make_shared<int>(0);
+  preview->setMessageSpanBuilder(
+      [builds](core::ui::ChatsTextStyles) -> QCoro::Task<core::RichTextSpan> {
+        ++*builds;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return core::RichTextSpan{"<b>rich</b>"};
+      });
+  dialog->setLastMessagePreview(preview);
+
+  EXPECT_EQ(tile.preview(*dialog).kind, TilePreviewKind::spanLoading);
+  testing::waitUntil([&] { return loaded.contains(dialog->id().value()); });
+  const auto shown = tile.preview(*dialog);
+  EXPECT_EQ(shown.kind, TilePreviewKind::span);
+  EXPECT_EQ(shown.text, "<b>rich</b>");
+  EXPECT_EQ(*builds, 1);
+}
+
+TEST_F(DialogTileTest, DraftSpanIsBuiltOncePerDraft) {
+  auto dialog = module.makeDialog("a", "Anna");
+  auto builds = std::make_shared<int>(0);
+  const core::SpanBuilder builder =
+      [builds](core::ui::ChatsTextStyles) -> QCoro::Task<core::RichTextSpan> {
+    ++*builds;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_return core::RichTextSpan{"<i>draft</i>"};
+  };
+  dialog->setNativeDraft(core::DialogDraft{.text = "draft", .spanBuilder = builder});
+  EXPECT_EQ(tile.preview(*dialog).kind, TilePreviewKind::draftLoading);
+  testing::waitUntil([&] { return !loaded.isEmpty(); });
+  EXPECT_EQ(tile.preview(*dialog).kind, TilePreviewKind::draftSpan);
+  EXPECT_EQ(*builds, 1);
+
+  dialog->setNativeDraft(core::DialogDraft{.text = "draft 2", .spanBuilder = builder});
+  EXPECT_EQ(tile.preview(*dialog).kind, TilePreviewKind::draftLoading);
+  testing::waitUntil([&] { return loaded.size() == 2; });
+  EXPECT_EQ(*builds, 2);
+}
+
+TEST_F(DialogTileTest, TimeIsTheLastMessageElseTheDialogDate) {
+  auto dialog = module.makeDialog("a", "Anna");
+  EXPECT_FALSE(DialogTile::tileTime(*dialog));
+  const QDateTime own = QDateTime::currentDateTime().addDays(-30);
+  dialog->setDate(own);
+  EXPECT_EQ(DialogTile::tileTime(*dialog), own);
+  auto message = lastMessage("x");
+  dialog->setLastMessagePreview(message);
+  EXPECT_EQ(DialogTile::tileTime(*dialog), message->date());
+}
+
+TEST_F(DialogTileTest, PaintsEveryKindOfRowWithoutTouchingTheDialog) {
+  // Loading title, muted, draft, huge unread count, compose: the painter copes with each.
+  auto loading = module.makeDialog("a", std::nullopt);
+  module.notificationSettings().addById(
+      module.id("a"), core::DialogNotificationSettings{.dialogId = module.id("a"), .muted = true});
+  loading->setUnreadCount(1000);
+  loading->setNativeDraft(core::DialogDraft{.text = QString(500, QChar('x'))});
+  QImage image(360, tile.height(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  tile.paint(painter, image.rect(), *loading, {.selected = true, .isCompose = true});
+  painter.end();
+  EXPECT_NE(image.pixel(5, 5), QColor(Qt::black).rgb()) << "the selected row is filled";
+  EXPECT_EQ(loading->unreadCount(), 1000);
+}
+
+class DialogMenuTest : public ::testing::Test {
+ protected:
+  QStringList labels(const DialogPtr& dialog) {
+    QStringList result;
+    for (const auto& item : dialogMenuItems(dialog, actions)) result << item.label;
+    return result;
+  }
+
+  testing::FakeChatModule module{MessengerId::telegram};
+  bool important = false;
+  bool splitInboxSelected = false;
+  QStringList ran;
+  DialogMenuActions actions{
+      .toggleNotificationSettings = [this](const DialogPtr&) { ran << "mute"; },
+      .markRead = [this](const DialogPtr&) { ran << "read"; },
+      .isDialogImportant = [this](const core::UnifiedObjectId&) { return important; },
+      .toggleImportant = [this](const DialogPtr&) { ran << "important"; },
+      .addToSplitInbox = [this](const DialogPtr&) { ran << "add"; },
+      .splitInboxSelected = [this] { return splitInboxSelected; },
+      .removeFromSplitInbox = [this](const DialogPtr&) { ran << "remove"; },
+  };
+};
+
+TEST_F(DialogMenuTest, ItemsFollowTheDialogsState) {
+  auto dialog = module.makeDialog("a", "Anna");
+  EXPECT_EQ(labels(dialog), (QStringList{"Mute", "Add to Important", "Add to Split Inbox"}));
+
+  // Muted by the flag although the end date has passed.
+  module.notificationSettings().addById(
+      dialog->id(),
+      core::DialogNotificationSettings{.dialogId = dialog->id(),
+                                       .muted = true,
+                                       .mutedUntil = QDateTime::currentDateTime().addDays(-1)});
+  dialog->setUnreadCount(2);
+  important = true;
+  splitInboxSelected = true;
+  EXPECT_EQ(labels(dialog), (QStringList{"Unmute", "Mark as Read", "Remove from Important",
+                                         "Add to Split Inbox", "Remove from Split Inbox"}));
+  for (const auto& item : dialogMenuItems(dialog, actions)) item.onSelected();
+  EXPECT_EQ(ran, (QStringList{"mute", "read", "important", "add", "remove"}));
+}
+
+}  // namespace
+}  // namespace lumra::inbox
