@@ -148,7 +148,7 @@
   Msg.getMessagesById = (ids) => Promise.resolve({ messages: ids.map((id) => Msg.get(id)).filter(Boolean) });
 
   const Socket = new Model({ state: 'OPENING', hasSynced: false });
-  Socket.logout = () => fake.logout();
+  Object.defineProperty(Socket, 'logout', { configurable: true, writable: true, value: () => fake.logout() });
   const Conn = new Model({ ref: 'ref-1', platform: 'android', pushname: 'Fake Me' });
   const Cmd = new Emitter();
   Cmd.refreshQR = () => Conn.set('ref', 'ref-' + (Number(Conn.ref.split('-')[1]) + 1));
@@ -162,9 +162,38 @@
   };
 
   const bytes = (text) => new TextEncoder().encode(text);
+  const ProfilePicThumb = new Collection();
+  const Stream = { available: false, markAvailable() { this.available = true; } };
+  const peerDataRequests = [];
+
+  const addMessage = (chatModel, fields) => {
+    const message = new Model(fields);
+    Msg.add(message);
+    chatModel.msgs.add(message);
+    chatModel.lastReceivedKey = fields.id;
+    chatModel.msgs.trigger('change:last', message);
+    return message;
+  };
+
+  const is = (contact, server) => contact.id.server === server;
+  const contactGetters = {
+    getIsMe: (contact) => keyOf(contact.id) === keyOf(me()),
+    getIsUser: (contact) => is(contact, 'c.us'),
+    getIsGroup: (contact) => is(contact, 'g.us'),
+    getIsWAContact: (contact) => is(contact, 'c.us'),
+    getIsMyContact: (contact) => Boolean(contact.name),
+    getUserid: (contact) => contact.id.user,
+    getIsEnterprise: () => false,
+    getVerifiedName: (contact) => contact.verifiedName,
+    getVerifiedLevel: (contact) => contact.verifiedLevel,
+    getStatusMute: () => false,
+    getName: (contact) => contact.name,
+    getShortName: (contact) => contact.shortName,
+    getPushname: (contact) => contact.pushname,
+  };
   const modules = {
     WAWebCollections: { Msg, Chat, Contact, GroupMetadata, Reactions: new Collection(),
-      ProfilePicThumb: new Collection(), NewsletterCollection: new Collection(),
+      ProfilePicThumb, NewsletterCollection: new Collection(),
       BusinessProfile: new Collection() },
     WAWebSocketModel: { Socket },
     WAWebConnModel: { Conn },
@@ -178,11 +207,15 @@
     WAWebSignalStoreApi: { waSignalStore: { getRegistrationInfo: () => Promise.resolve({ identityKeyPair: { pubKey: bytes('identity') } }) } },
     WAWebDownloadManager: { downloadManager: {} },
     WAWebMsgKey: MsgKey,
-    WAWebSendMsgChatAction: {},
-    WAWebUpdateUnreadChatAction: {},
-    WAWebStreamModel: { Stream: { markAvailable: () => {} } },
+    WAWebSendMsgChatAction: {
+      addAndSendMsgToChat: (chat, fields) => Promise.resolve(addMessage(chat, { ...fields, ack: 1 })),
+    },
+    WAWebUpdateUnreadChatAction: {
+      sendSeen: (chat) => Promise.resolve(chat.set('unreadCount', 0)),
+    },
+    WAWebStreamModel: { Stream },
     WAWebUserPrefsMeUser: { getMeUser: me, getMaybeMeUser: me },
-    WAWebContactGetters: {},
+    WAWebContactGetters: contactGetters,
     WALinkify: {
       findLinks: (text) => (text.match(/https?:\/\/\S+/g) ?? []).map((href) => ({
         href, suspiciousCharacters: new Set([...href].filter((c) => c.charCodeAt(0) > 127)),
@@ -195,10 +228,16 @@
     WAWebSendReactionMsgAction: { sendReactionToMsg: () => Promise.resolve() },
     WAWebDBCreateOrUpdateReactions: reactionsModule,
     WAWebGetEphemeralFieldsMsgActionsUtils: { getEphemeralFields: () => ({}) },
-    WAWebQuotedMsgModelUtils: {},
+    WAWebQuotedMsgModelUtils: {
+      getQuotedMsgObj: (quoted) => ({
+        msgContextInfo: () => ({ quotedMsg: quoted.serialize(), quotedStanzaID: quoted.id.id }),
+      }),
+    },
     WAWebQueryExistsJob: { queryWidExists: () => Promise.resolve(null) },
-    WAWebMsgReply: {},
-    WAWebSendNonMessageDataRequest: {},
+    WAWebMsgReply: { canReplyMsg: (message) => message.type !== 'revoked' },
+    WAWebSendNonMessageDataRequest: {
+      sendPeerDataOperationRequest: (kind, request) => { peerDataRequests.push({ kind, chatId: keyOf(request.chatId) }); return Promise.resolve(); },
+    },
     WAWebAddonReactionTableMode: { reactionTableMode },
     WAWebChatGetters: {},
     WAWebGroupCreateJob: {},
@@ -251,11 +290,7 @@
         type, t, isNewMsg, ack: fromMe ? 1 : 0, isEphemeral: false, isStatusV3: false };
       if (body !== undefined) fields.body = body;
       if (author) fields.author = createWid(author);
-      const message = new Model(fields);
-      Msg.add(message);
-      chatModel.msgs.add(message);
-      chatModel.lastReceivedKey = key;
-      chatModel.msgs.trigger('change:last', message);
+      addMessage(chatModel, fields);
       return key._serialized;
     },
 
@@ -293,6 +328,14 @@
 
     storedReactions: () => reactionRows.length,
 
+    addContact({ id, name, shortName, pushname, isBusiness }) {
+      Contact.add(new Model({ id: createWid(id), name, shortName, pushname, isBusiness, isContactBlocked: false }));
+    },
+
+    setProfilePicture(chatId, img) { ProfilePicThumb.add(new Model({ id: createWid(chatId), img })); },
+    streamAvailable: () => Stream.available,
+    peerDataRequests: () => peerDataRequests,
+
     offlineProgress(progress) {
       offlineProgress = progress;
       Cmd.trigger('offline_progress_update');
@@ -300,10 +343,12 @@
 
     refreshQr() { Cmd.refreshQR(); },
 
+    // Signs out as WhatsApp does: the page reloads into its signed-out state.
     logout() {
       localStorage.removeItem('fake.paired');
       Cmd.trigger('logout');
-      location.search = '?post_logout=1';
+      setTimeout(() => { location.search = '?post_logout=1'; }, 0);
+      return Promise.resolve();
     },
   };
   window.fake = fake;

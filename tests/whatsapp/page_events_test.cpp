@@ -9,6 +9,7 @@
 #include "whatsapp/client/page_scripts.h"
 #include "whatsapp/client/pup_client.h"
 #include "whatsapp/models/client_info_model.h"
+#include "whatsapp/models/contact_model.h"
 
 namespace lumra::whatsapp {
 namespace {
@@ -278,6 +279,53 @@ TEST_F(PageEventsTest, FindsAGroupByItsOtherMembers) {
 
   const auto me = ClientInfoModel::fromMap(run(page->evaluate(pageScript(PageScript::me))));
   EXPECT_EQ(me.wid.serialized, "4917600000000@c.us");
+}
+
+TEST_F(PageEventsTest, HelpersSendReadDescribeAndSignOut) {
+  open();
+  fake("pair", {"4917600000000@c.us"});
+  inject();
+  const auto chat = fake("addChat", {{{"id", "4915112345678@c.us"}, {"unreadCount", 3}}});
+  const auto earlier = fake("addMessage", {{{"chat", chat}, {"id", "M1"}, {"body", "question"}}});
+
+  const auto send = QStringLiteral(R"js(async (chatId, text, options) => {
+    const chat = await window.WWebJS.getChat(chatId, { getAsModel: false });
+    return window.WWebJS.getMessageModel(await window.WWebJS.sendMessage(chat, text, options));
+  })js");
+  const auto plain = MessageModel::fromMap(run(page->evaluate(send, {chat, "see https://example.test", nullptr})));
+  EXPECT_TRUE(plain.fromMe());
+  EXPECT_EQ(plain.chatId()->serialized, "4915112345678@c.us");
+  EXPECT_EQ(plain.body(), "see https://example.test");
+  EXPECT_EQ(plain.links, (std::vector<MessageLink>{{"https://example.test", false}}));
+  EXPECT_FALSE(plain.hasQuotedMsg);
+  const auto reply = MessageModel::fromMap(
+      run(page->evaluate(send, {chat, "answer", {{"quotedMessageId", earlier}}})));
+  EXPECT_TRUE(reply.hasQuotedMsg);
+  EXPECT_THROW(run(page->evaluate(send, {chat, "lost", {{"quotedMessageId", "false_x@c.us_GONE"}}})),
+               cdp::PageError);
+  EXPECT_EQ(fake("peerDataRequests").size(), 2u);
+
+  EXPECT_EQ(run(page->evaluate("(id) => window.WWebJS.sendSeen(id)", {chat})), json(true));
+  EXPECT_EQ(fake("streamAvailable"), json(true));
+  EXPECT_EQ(ChatModel::fromMap(run(page->evaluate("(id) => window.WWebJS.getChat(id)", {chat}))).unreadCount, 0);
+  EXPECT_EQ(run(page->evaluate("(id) => window.WWebJS.sendSeen(id)", {"404@c.us"})), json(false));
+
+  fake("addContact", {{{"id", "4915112345678@c.us"}, {"pushname", "Ann"}}});
+  const auto contact = ContactModel::fromMap(
+      run(page->evaluate("(id) => window.WWebJS.getContact(id)", {"4915112345678@c.us"})));
+  EXPECT_EQ(contact.displayName(), "Ann");
+  EXPECT_TRUE(contact.isUser);
+  EXPECT_FALSE(contact.isMyContact);
+
+  fake("setProfilePicture", {chat, "data:image/jpeg;base64,/9j/AA=="});
+  const auto picture = QStringLiteral("(id) => window.WWebJS.getProfilePicThumbToBase64(id)");
+  EXPECT_EQ(run(page->evaluate(picture, {chat})), json("/9j/AA=="));
+  EXPECT_EQ(run(page->evaluate(picture, {"404@c.us"})), json());
+
+  QStringList navigations;
+  const auto subscription = page->onFrameNavigated([&](const QString& url) { navigations << url; });
+  run(page->evaluate(pageScript(PageScript::signOut)));
+  waitUntil([&] { return navigations.filter("post_logout=1").size() == 1; }, kDeadline);
 }
 
 TEST_F(PageEventsTest, SignInCallbacksFilterWhatTheyReport) {

@@ -137,7 +137,7 @@
         ?? (await Store.Msg.getMessagesById([options.quotedMessageId]))?.messages?.[0];
       if (quoted) {
         const canReply = Store.ReplyUtils
-          ? Store.ReplyUtils.canReplyMsg(quoted.unsafe())
+          ? Store.ReplyUtils.canReplyMsg(quoted)
           : quoted.canReply();
         if (canReply) quotedContext = Store.QuotedMsg.getQuotedMsgObj(quoted).msgContextInfo(chat);
       } else if (!options.ignoreQuoteErrors) {
