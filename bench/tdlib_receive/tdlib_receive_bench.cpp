@@ -9,16 +9,24 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "telegram/engine/client/tdlib_client.h"
+#include "telegram/engine/client/tdlib_toolbox.h"
+#include "telegram/engine/providers/chat_lists_provider.h"
+#include "telegram/engine/providers/chats_provider.h"
+#include "telegram/engine/providers/messages_provider.h"
+#include "telegram/engine/providers/scheduled_messages_provider.h"
 #include "telegram/engine/receive/tdlib_receive_manager.h"
 #include "telegram/engine/tdlib/td_json_library.h"
 
 namespace {
 
-using lumra::telegram::TdJsonLibrary;
-using lumra::telegram::TdlibReceiveManager;
+using namespace lumra::telegram;
 using nlohmann::json;
 
 constexpr int kObjects = 5000;
+constexpr int kChats = 500;
+constexpr int kProviders = 20;
+constexpr int kViews = 50;
 const QString kLibrary = QStringLiteral(LUMRA_FAKE_TDJSON_PATH);
 
 std::string text(std::mt19937& random, int length) {
@@ -48,12 +56,13 @@ json message(std::mt19937& random, std::int64_t chatId) {
                                          {"type", {{"@type", "textEntityTypeBold"}}}}})}}}}}};
 }
 
-// The mix: new messages, last-message changes, users and read states.
-std::string updatesScript() {
+// The mix: new messages, last-message changes, users and read states, every fourth object a
+// new message. With a client id the objects are that client's updates.
+std::string updatesScript(int clientId = 0) {
   std::mt19937 random(7);
   json objects = json::array();
   for (int i = 0; i < kObjects; ++i) {
-    const std::int64_t chat = -1000000000000 - std::int64_t(random() % 500);
+    const std::int64_t chat = -1000000000000 - std::int64_t(random() % kChats);
     switch (i % 4) {
       case 0:
         objects.push_back({{"@type", "updateNewMessage"}, {"message", message(random, chat)}});
@@ -88,6 +97,9 @@ std::string updatesScript() {
                            {"unread_count", random() % 50},
                            {"draft_note", text(random, 1000 + random() % 2000)}});
     }
+  }
+  if (clientId != 0) {
+    for (auto& object : objects) object["@client_id"] = clientId;
   }
   return json{{"emit", objects}}.dump();
 }
@@ -143,5 +155,80 @@ void BM_PipelineToGuiSubscriber(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_PipelineToGuiSubscriber)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+
+// The same road on to an account: its client splits answers from updates, and the account's
+// providers and the open message views of a busy session follow every update.
+void BM_PipelineToProvidersAndViews(benchmark::State& state) {
+  play("");
+  TdlibReceiveManager manager(kLibrary);
+  while (!manager.online()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  std::unique_ptr<TdlibClient> client;
+  QEventLoop starting;
+  [](TdlibReceiveManager* manager, std::unique_ptr<TdlibClient>* out,
+     QEventLoop* loop) -> QCoro::Task<> {
+    *out = co_await TdlibClient::start(manager, kLibrary);
+    loop->quit();
+  }(&manager, &client, &starting);
+  if (!client) starting.exec();
+  const TdlibToolbox box(*client);
+
+  auto messages = std::make_unique<MessagesProvider>();
+  std::vector<std::unique_ptr<TdlibDataProvider>> providers;
+  providers.push_back(std::make_unique<ChatListsProvider>());
+  while (int(providers.size()) < kProviders - 1) {
+    providers.push_back(std::make_unique<ChatsProvider>());
+    providers.push_back(std::make_unique<ScheduledMessagesProvider>());
+  }
+  // Attaching completes at once; nothing is awaited.
+  for (auto& provider : providers) (void)provider->attach(box);
+  (void)messages->attach(box);
+
+  QEventLoop loop;
+  int updates = 0, newMessages = 0, matched = 0;
+  const int expectedNewMessages = kObjects / 4;
+  auto done = [&] {
+    if (updates == kObjects && newMessages == expectedNewMessages) loop.quit();
+  };
+  auto all = client->updates().listen([&](const json&) {
+    ++updates;
+    done();
+  });
+  // One view follows every chat's new messages; the others each follow one chat's message.
+  std::vector<lumra::core::Subscription> views;
+  views.push_back(messages->filter({"updateNewMessage"}, [&](const MessageUpdate&) {
+    ++newMessages;
+    done();
+  }));
+  for (int i = 1; i < kViews; ++i) {
+    views.push_back(messages->filter(
+        {"updateNewMessage", "updateMessageContent", "updateMessageSendSucceeded",
+         "updateDeleteMessages"},
+        [&](const MessageUpdate&) { ++matched; }, -1000000000000 - std::int64_t(i % kChats),
+        std::int64_t(i)));
+  }
+  const std::string text = updatesScript(client->clientId());
+  for (auto _ : state) {
+    updates = newMessages = 0;
+    play(text);
+    const auto start = std::chrono::steady_clock::now();
+    loop.exec();
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.SetItemsProcessed(state.iterations() * kObjects);
+  views.clear();
+  for (auto& provider : providers) (void)provider->detach();
+  (void)messages->detach();
+  play(R"({"on": {"@type": "close"}, "emit": [{"@type": "updateAuthorizationState", )"
+       R"("authorization_state": {"@type": "authorizationStateClosed"}}]})");
+  QEventLoop closing;
+  [](TdlibClient* client, QEventLoop* loop) -> QCoro::Task<> {
+    co_await client->close();
+    loop->quit();
+  }(client.get(), &closing);
+  closing.exec();
+}
+BENCHMARK(BM_PipelineToProvidersAndViews)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

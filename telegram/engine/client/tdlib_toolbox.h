@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <chrono>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -11,22 +12,35 @@
 namespace lumra::telegram {
 
 // What a provider or service of an account receives: the account's updates, its client id and
-// its request operation.
+// its request operation. A small value; the stream and whatever `invoke` reaches must outlive
+// every copy.
 class TdlibToolbox {
  public:
-  explicit TdlibToolbox(TdlibClient& client) : _client(client) {}
+  using Invoke = std::function<QCoro::Task<std::optional<nlohmann::json>>(
+      nlohmann::json, std::chrono::milliseconds)>;
 
-  core::EventStream<nlohmann::json>& updates() const { return _client.updates(); }
-  int clientId() const { return _client.clientId(); }
+  explicit TdlibToolbox(TdlibClient& client)
+      : TdlibToolbox(client.updates(), client.clientId(),
+                     [&client](nlohmann::json function, std::chrono::milliseconds timeout) {
+                       return client.invoke(std::move(function), timeout);
+                     }) {}
+  // An account without a library behind it (tests play TDLib's part through `invoke`).
+  TdlibToolbox(core::EventStream<nlohmann::json>& updates, int clientId, Invoke invoke)
+      : _updates(&updates), _clientId(clientId), _invoke(std::move(invoke)) {}
+
+  core::EventStream<nlohmann::json>& updates() const { return *_updates; }
+  int clientId() const { return _clientId; }
 
   QCoro::Task<std::optional<nlohmann::json>> invoke(
       nlohmann::json function,
       std::chrono::milliseconds timeout = TdlibClient::kDefaultTimeout) const {
-    return _client.invoke(std::move(function), timeout);
+    return _invoke(std::move(function), timeout);
   }
 
  private:
-  TdlibClient& _client;
+  core::EventStream<nlohmann::json>* _updates;
+  int _clientId;
+  Invoke _invoke;
 };
 
 }  // namespace lumra::telegram

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "telegram/engine/providers/tdlib_data_updates_provider.h"
+#include "telegram/engine/providers/tdlib_request_wrappers.h"
+
+namespace lumra::telegram {
+
+// A TDLib update about one chat, unchanged, with the chat it concerns.
+struct ChatUpdate {
+  std::int64_t chatId = 0;
+  nlohmann::json update;
+};
+
+// Carries the chat-scoped updates to whoever follows one chat, and the chat requests.
+class ChatsProvider : public TdlibDataUpdatesProvider<ChatUpdate>,
+                      public TdlibUpdatesProviderTypicalWrappers<ChatsProvider> {
+ public:
+  ChatsProvider() : TdlibDataUpdatesProvider("ChatsProvider") {}
+
+  // The updates of `chatId` whose exact type is one of `types`.
+  core::Subscription filter(std::int64_t chatId, std::vector<std::string> types,
+                            Listener listener);
+
+  QCoro::Task<nlohmann::json> getChat(std::int64_t chatId);
+  QCoro::Task<> openChat(std::int64_t chatId);
+  QCoro::Task<> markAsRead(std::int64_t chatId, std::vector<std::int64_t> messageIds);
+  // `settings` is the chat's current chatNotificationSettings; only mute_for changes.
+  QCoro::Task<> setNotificationSettings(std::int64_t chatId, nlohmann::json settings,
+                                        int muteForSeconds);
+  // Both yield the new chat's id.
+  QCoro::Task<std::int64_t> createBasicGroupChat(std::string title,
+                                                 std::vector<std::int64_t> userIds);
+  QCoro::Task<std::int64_t> createPersonChat(std::int64_t userId);
+  QCoro::Task<nlohmann::json> searchChats(std::string query);
+
+ protected:
+  void updatesListener(const nlohmann::json& update) override;
+};
+
+}  // namespace lumra::telegram

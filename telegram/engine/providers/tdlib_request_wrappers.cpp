@@ -1,0 +1,56 @@
+#include "telegram/engine/providers/tdlib_request_wrappers.h"
+
+#include "telegram/engine/l.h"
+#include "telegram/engine/tdlib/td_fields.h"
+#include "telegram/engine/tdlib_core_exception.h"
+
+namespace lumra::telegram {
+
+namespace {
+constexpr char kSource[] = "TdlibGetWrapper";
+
+QString q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+bool isError(const std::optional<nlohmann::json>& answer) {
+  return answer && td::typeOf(*answer) == "error";
+}
+
+QString errorSuffix(const nlohmann::json& error) {
+  return QStringLiteral(" [%1]: %2")
+      .arg(error.value("code", 0))
+      .arg(q(error.value("message", std::string())));
+}
+}  // namespace
+
+QCoro::Task<nlohmann::json> tdlibGetAnySingle(std::optional<TdlibToolbox> box, std::string type,
+                                              nlohmann::json function) {
+  const std::string expected = td::className(type);
+  // Without a toolbox (a detached provider) the answer counts as missing.
+  std::optional<nlohmann::json> answer;
+  if (box) answer = co_await box->invoke(std::move(function));
+  if (answer && td::typeOf(*answer) == type) co_return std::move(*answer);
+  if (isError(answer)) {
+    L::e(q(kSource) + " Failed to get " + q(expected) + errorSuffix(*answer));
+    throw TdlibCoreException::fromTd(kSource, *answer);
+  }
+  const std::string got = td::classNameOf(answer);
+  L::e(q(kSource) + " Failed to get " + q(expected) + ": got " + q(got));
+  throw TdlibCoreException("Got " + got + " instead of " + expected, kSource);
+}
+
+QCoro::Task<> tdlibOkAction(std::optional<TdlibToolbox> box, nlohmann::json function) {
+  const QString request = q(function.dump());
+  std::optional<nlohmann::json> answer;
+  if (box) answer = co_await box->invoke(std::move(function));
+  if (answer && td::typeOf(*answer) == "ok") co_return;
+  if (isError(answer)) {
+    L::e(q(kSource) + " Failed to perform " + request + errorSuffix(*answer));
+    throw TdlibCoreException::fromTd(kSource, *answer);
+  }
+  L::e(q(kSource) + " Failed to perform " + request);
+  throw TdlibCoreException("Got " + td::classNameOf(answer) + " instead of td.Ok", kSource);
+}
+
+}  // namespace lumra::telegram
