@@ -12,8 +12,10 @@ namespace {
 // The ECMAScript time value range: +-100,000,000 days around the epoch.
 constexpr qint64 kMaxMillisecondsFromEpoch = 8'640'000'000'000'000;
 
+}  // namespace
+
 // Calendar date, optional time with seconds and fraction, optional zone ("Z" or an offset).
-std::optional<QDateTime> parseIso8601(const QString& text) {
+std::optional<QDateTime> CustomDateTimeMapper::parseIso8601(const QString& text) {
   static const QRegularExpression pattern(
       QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d))"
                      R"((?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
@@ -33,8 +35,10 @@ std::optional<QDateTime> parseIso8601(const QString& text) {
   return QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds).toLocalTime();
 }
 
+namespace {
+
 QDateTime decodeText(const QString& text) {
-  if (auto parsed = parseIso8601(text)) return *parsed;
+  if (auto parsed = CustomDateTimeMapper::parseIso8601(text)) return *parsed;
 
   const QString beforeDot = text.section(u'.', 0, 0);
   const QDateTime withMinutes =

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace lumra::core {
 
@@ -17,6 +18,10 @@ class CustomDateTimeMapper {
 
   // Local time in ISO 8601 without a zone designator ("2024-03-05T10:20:30.000").
   static QString encode(const QDateTime& date);
+
+  // An ISO 8601 date with optional time and zone designator, in local time; none when the text
+  // is not one.
+  static std::optional<QDateTime> parseIso8601(const QString& text);
 };
 
 }  // namespace lumra::core

@@ -1,0 +1,361 @@
+// A stand-in for the WhatsApp web client: the module registry, collections, models and events
+// that the injected scripts read, plus `window.fake`, the controls that tests drive.
+(() => {
+  const params = new URLSearchParams(location.search);
+  window.Debug = { VERSION: params.get('version') ?? '2.3000.1020000000' };
+  // Older versions stored reactions through a function of their own instead of a table.
+  const legacyReactions = params.has('legacyReactions');
+
+  class Emitter {
+    constructor() {
+      Object.defineProperty(this, '_listeners', { value: new Map() });
+    }
+
+    on(events, listener) {
+      for (const event of events.split(' ')) {
+        if (!this._listeners.has(event)) this._listeners.set(event, []);
+        this._listeners.get(event).push(listener);
+      }
+    }
+
+    once(event, listener) {
+      const wrapper = (...args) => {
+        this.off(event, wrapper);
+        listener(...args);
+      };
+      this.on(event, wrapper);
+    }
+
+    off(event, listener) {
+      const listeners = this._listeners.get(event) ?? [];
+      const index = listeners.indexOf(listener);
+      if (index >= 0) listeners.splice(index, 1);
+    }
+
+    trigger(event, ...args) {
+      for (const listener of [...(this._listeners.get(event) ?? [])]) listener(...args);
+    }
+  }
+
+  const plain = (value) => {
+    if (value instanceof Model || value instanceof Collection) return value.serialize();
+    if (Array.isArray(value)) return value.map(plain);
+    if (value && typeof value === 'object') {
+      return Object.fromEntries(Object.entries(value).map(([key, inner]) => [key, plain(inner)]));
+    }
+    return value;
+  };
+
+  // Fields are the model's own enumerable properties; events also reach its collections.
+  class Model extends Emitter {
+    constructor(fields) {
+      super();
+      Object.defineProperty(this, '_collections', { value: new Set() });
+      Object.assign(this, fields);
+    }
+
+    trigger(event, ...args) {
+      super.trigger(event, ...args);
+      for (const collection of this._collections) collection.trigger(event, ...args);
+    }
+
+    set(key, value) {
+      const previous = this[key];
+      if (previous === value) return;
+      this[key] = value;
+      this.trigger('change:' + key, this, value, previous);
+      this.trigger('change', this);
+    }
+
+    serialize() {
+      return plain(Object.assign({}, this));
+    }
+
+    // A model handed to an exposed function as it is: its keys write their chat ids as text.
+    toJSON() {
+      return Object.assign({}, this);
+    }
+  }
+
+  const keyOf = (id) => (typeof id === 'string' ? id : id?._serialized);
+
+  class Collection extends Emitter {
+    constructor() {
+      super();
+      Object.defineProperty(this, '_models', { value: [] });
+    }
+
+    get length() { return this._models.length; }
+    get(id) { return this._models.find((model) => keyOf(model.id) === keyOf(id)); }
+    getModelsArray() { return [...this._models]; }
+    find(id) { return Promise.resolve(this.get(id)); }
+
+    add(model) {
+      this._models.push(model);
+      model._collections.add(this);
+      this.trigger('add', model);
+      return model;
+    }
+
+    remove(model) {
+      const index = this._models.indexOf(model);
+      if (index < 0) return;
+      this._models.splice(index, 1);
+      model._collections.delete(this);
+      this.trigger('remove', model);
+    }
+
+    serialize() { return this._models.map((model) => model.serialize()); }
+    toJSON() { return this._models; }
+  }
+
+  const createWid = (text) => {
+    const [user, server] = String(text).split('@');
+    return { server, user, _serialized: text };
+  };
+
+  class MsgKey {
+    constructor({ fromMe, from, to, id, remote, participant, selfDir }) {
+      this.fromMe = fromMe ?? selfDir === 'out';
+      this.remote = remote ?? (this.fromMe ? to : from);
+      this.id = id;
+      if (participant) this.participant = participant;
+      this._serialized = `${this.fromMe}_${keyOf(this.remote)}_${id}`;
+    }
+
+    toString() { return this._serialized; }
+
+    toJSON() {
+      return { fromMe: this.fromMe, remote: keyOf(this.remote), id: this.id, _serialized: this._serialized };
+    }
+
+    static fromString(text) {
+      const [fromMe, remote, id] = text.split('_');
+      return new MsgKey({ fromMe: fromMe === 'true', remote: createWid(remote), id });
+    }
+
+    static newId() { return Promise.resolve('FAKE' + Math.random().toString(16).slice(2, 12).toUpperCase()); }
+  }
+
+  const stored = (key, fallback) => localStorage.getItem(key) ?? fallback;
+  const me = () => (stored('fake.paired') ? createWid(stored('fake.me', '4917600000000@c.us')) : undefined);
+
+  const Msg = new Collection();
+  const Chat = new Collection();
+  const Contact = new Collection();
+  const GroupMetadata = new Collection();
+  GroupMetadata.update = () => Promise.resolve();
+  Msg.getMessagesById = (ids) => Promise.resolve({ messages: ids.map((id) => Msg.get(id)).filter(Boolean) });
+
+  const Socket = new Model({ state: 'OPENING', hasSynced: false });
+  Object.defineProperty(Socket, 'logout', { configurable: true, writable: true, value: () => fake.logout() });
+  const Conn = new Model({ ref: 'ref-1', platform: 'android', pushname: 'Fake Me' });
+  const Cmd = new Emitter();
+  Cmd.refreshQR = () => Conn.set('ref', 'ref-' + (Number(Conn.ref.split('-')[1]) + 1));
+  let offlineProgress = 0;
+  const OfflineMessageHandler = { getOfflineDeliveryProgress: () => offlineProgress };
+
+  const reactionRows = [];
+  const reactionTableMode = { bulkUpsert: (rows) => { reactionRows.push(...rows); return Promise.resolve(); } };
+  const reactionsModule = {
+    createOrUpdateReactions: (rows) => { reactionRows.push(...rows); return Promise.resolve(); },
+  };
+
+  const bytes = (text) => new TextEncoder().encode(text);
+  const ProfilePicThumb = new Collection();
+  const Stream = { available: false, markAvailable() { this.available = true; } };
+  const peerDataRequests = [];
+
+  const addMessage = (chatModel, fields) => {
+    const message = new Model(fields);
+    Msg.add(message);
+    chatModel.msgs.add(message);
+    chatModel.lastReceivedKey = fields.id;
+    chatModel.msgs.trigger('change:last', message);
+    return message;
+  };
+
+  const is = (contact, server) => contact.id.server === server;
+  const contactGetters = {
+    getIsMe: (contact) => keyOf(contact.id) === keyOf(me()),
+    getIsUser: (contact) => is(contact, 'c.us'),
+    getIsGroup: (contact) => is(contact, 'g.us'),
+    getIsWAContact: (contact) => is(contact, 'c.us'),
+    getIsMyContact: (contact) => Boolean(contact.name),
+    getUserid: (contact) => contact.id.user,
+    getIsEnterprise: () => false,
+    getVerifiedName: (contact) => contact.verifiedName,
+    getVerifiedLevel: (contact) => contact.verifiedLevel,
+    getStatusMute: () => false,
+    getName: (contact) => contact.name,
+    getShortName: (contact) => contact.shortName,
+    getPushname: (contact) => contact.pushname,
+  };
+  const modules = {
+    WAWebCollections: { Msg, Chat, Contact, GroupMetadata, Reactions: new Collection(),
+      ProfilePicThumb, NewsletterCollection: new Collection(),
+      BusinessProfile: new Collection() },
+    WAWebSocketModel: { Socket },
+    WAWebConnModel: { Conn },
+    WAWebCmd: { Cmd },
+    WAWebOfflineHandler: { OfflineMessageHandler },
+    WAWebAltDeviceLinkingApi: {},
+    WABase64: { encodeB64: (data) => btoa(String.fromCharCode(...data)) },
+    WAWebCompanionRegClientUtils: { DEVICE_PLATFORM: 'Chrome' },
+    WAWebAdvSignatureApi: { getADVSecretKey: () => Promise.resolve('c2VjcmV0') },
+    WAWebUserPrefsInfoStore: { waNoiseInfo: { get: () => Promise.resolve({ staticKeyPair: { pubKey: bytes('noise') } }) } },
+    WAWebSignalStoreApi: { waSignalStore: { getRegistrationInfo: () => Promise.resolve({ identityKeyPair: { pubKey: bytes('identity') } }) } },
+    WAWebDownloadManager: { downloadManager: {} },
+    WAWebMsgKey: MsgKey,
+    WAWebSendMsgChatAction: {
+      addAndSendMsgToChat: (chat, fields) => Promise.resolve(addMessage(chat, { ...fields, ack: 1 })),
+    },
+    WAWebUpdateUnreadChatAction: {
+      sendSeen: (chat) => Promise.resolve(chat.set('unreadCount', 0)),
+    },
+    WAWebStreamModel: { Stream },
+    WAWebUserPrefsMeUser: { getMeUser: me, getMaybeMeUser: me },
+    WAWebContactGetters: contactGetters,
+    WALinkify: {
+      findLinks: (text) => (text.match(/https?:\/\/\S+/g) ?? []).map((href) => ({
+        href, suspiciousCharacters: new Set([...href].filter((c) => c.charCodeAt(0) > 127)),
+      })),
+    },
+    WAWebWidFactory: { createWid, toUserWid: (wid) => wid },
+    WAWebContactProfilePicThumbBridge: {},
+    WAWebContactStatusBridge: {},
+    WAWebChatLoadMessages: {},
+    WAWebSendReactionMsgAction: { sendReactionToMsg: () => Promise.resolve() },
+    WAWebDBCreateOrUpdateReactions: reactionsModule,
+    WAWebGetEphemeralFieldsMsgActionsUtils: { getEphemeralFields: () => ({}) },
+    WAWebQuotedMsgModelUtils: {
+      getQuotedMsgObj: (quoted) => ({
+        msgContextInfo: () => ({ quotedMsg: quoted.serialize(), quotedStanzaID: quoted.id.id }),
+      }),
+    },
+    WAWebQueryExistsJob: { queryWidExists: () => Promise.resolve(null) },
+    WAWebMsgReply: { canReplyMsg: (message) => message.type !== 'revoked' },
+    WAWebSendNonMessageDataRequest: {
+      sendPeerDataOperationRequest: (kind, request) => { peerDataRequests.push({ kind, chatId: keyOf(request.chatId) }); return Promise.resolve(); },
+    },
+    WAWebAddonReactionTableMode: { reactionTableMode },
+    WAWebChatGetters: {},
+    WAWebGroupCreateJob: {},
+    WAWebGroupModifyInfoJob: {},
+    WAWebExitGroupAction: {},
+    WAWebGroupInviteV4Job: {},
+    WAWebChatSendMessages: {},
+    WAWebBackendJobsCommon: { mediaTypeFromProtobuf: (message) => (message?.imageMessage ? 'image' : 'none') },
+    WAWebE2EProtoUtils: { typeAttributeFromProtobuf: (message) => (message?.imageMessage ? 'media' : 'unknown') },
+  };
+  window.require = (name) => {
+    if (!(name in modules)) throw new Error(`Module ${name} is not defined`);
+    return modules[name];
+  };
+
+  const group = (members, { isParentGroup = false, parentGroup } = {}) => {
+    const participants = new Collection();
+    for (const member of members) participants.add(new Model({ id: createWid(member), isAdmin: false, isSuperAdmin: false }));
+    const fields = { participants, isParentGroup, announce: false };
+    if (parentGroup) fields.parentGroup = parentGroup;
+    return new Model(fields);
+  };
+
+  // Controls for tests: each changes the page the way WhatsApp would.
+  const fake = {
+    pair(account = '4917600000000@c.us') {
+      localStorage.setItem('fake.paired', '1');
+      localStorage.setItem('fake.me', account);
+      fake.connect();
+    },
+
+    connect() {
+      Socket.set('state', 'CONNECTED');
+      Socket.set('hasSynced', true);
+    },
+
+    addChat({ id, title = id, members, isParentGroup, parentGroup, unreadCount = 0, t, muteExpiration = 0 }) {
+      const fields = { id: createWid(id), formattedTitle: title, unreadCount, muteExpiration,
+        mute: { expiration: muteExpiration }, msgs: new Collection() };
+      if (t !== undefined) fields.t = t;
+      if (members) fields.groupMetadata = group(members, { isParentGroup, parentGroup });
+      return Chat.add(new Model(fields)).id._serialized;
+    },
+
+    addMessage({ chat, id, body, type = 'chat', fromMe = false, author, t = Math.floor(Date.now() / 1000), isNewMsg = true }) {
+      const chatModel = Chat.get(chat);
+      const account = me() ?? createWid('4917600000000@c.us');
+      const key = new MsgKey({ fromMe, remote: chatModel.id, id });
+      const fields = { id: key, from: fromMe ? account : chatModel.id, to: fromMe ? chatModel.id : account,
+        type, t, isNewMsg, ack: fromMe ? 1 : 0, isEphemeral: false, isStatusV3: false };
+      if (body !== undefined) fields.body = body;
+      if (author) fields.author = createWid(author);
+      addMessage(chatModel, fields);
+      return key._serialized;
+    },
+
+    decrypt(id, { type = 'chat', body }) {
+      const message = Msg.get(id);
+      if (body !== undefined) message.set('body', body);
+      message.set('type', type);
+    },
+
+    edit(id, body) { Msg.get(id).set('body', body); },
+    revoke(id) { Msg.get(id).set('type', 'revoked'); },
+    ack(id, level) { Msg.get(id).set('ack', level); },
+    removeMessage(id) { Msg.remove(Msg.get(id)); },
+    removeChat(id) { Chat.remove(Chat.get(id)); },
+    setUnreadCount(id, count) { Chat.get(id).set('unreadCount', count); },
+    setTimestamp(id, t) { Chat.get(id).set('t', t); },
+    setState(state) { Socket.set('state', state); },
+
+    // Reactions stored in one batch, as the page's version stores them.
+    react(reactions) {
+      const rows = reactions.map(({ message, emoji, sender, id, fromMe = false }) => {
+        const parent = Msg.get(message);
+        const remote = keyOf(parent.id.remote);
+        const row = { reactionText: emoji, read: false, orphan: 0, reactionTimestamp: Date.now() };
+        const reactionKey = `${fromMe}_${remote}_${id}`;
+        if (!legacyReactions) {
+          return { ...row, id: { fromMe, remote, id, _serialized: reactionKey },
+            reactionParentKey: parent.id._serialized, from: createWid(sender) };
+        }
+        return { ...row, id: { fromMe, remote, id, _serialized: reactionKey }, msgKey: reactionKey,
+          parentMsgKey: parent.id._serialized, senderUserJid: sender, timestamp: row.reactionTimestamp };
+      });
+      return legacyReactions ? reactionsModule.createOrUpdateReactions(rows) : reactionTableMode.bulkUpsert(rows);
+    },
+
+    storedReactions: () => reactionRows.length,
+
+    addContact({ id, name, shortName, pushname, isBusiness }) {
+      Contact.add(new Model({ id: createWid(id), name, shortName, pushname, isBusiness, isContactBlocked: false }));
+    },
+
+    setProfilePicture(chatId, img) { ProfilePicThumb.add(new Model({ id: createWid(chatId), img })); },
+    streamAvailable: () => Stream.available,
+    peerDataRequests: () => peerDataRequests,
+
+    offlineProgress(progress) {
+      offlineProgress = progress;
+      Cmd.trigger('offline_progress_update');
+    },
+
+    refreshQr() { Cmd.refreshQR(); },
+
+    // Signs out as WhatsApp does: the page reloads into its signed-out state.
+    logout() {
+      localStorage.removeItem('fake.paired');
+      Cmd.trigger('logout');
+      setTimeout(() => { location.search = '?post_logout=1'; }, 0);
+      return Promise.resolve();
+    },
+  };
+  window.fake = fake;
+
+  // Start-up: a signed-in profile connects; otherwise the page waits for a scan.
+  setTimeout(() => {
+    if (stored('fake.paired')) fake.connect();
+    else Socket.set('state', 'UNPAIRED');
+  }, 50);
+})();

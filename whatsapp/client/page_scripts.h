@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace lumra::whatsapp {
+
+// The scripts evaluated in the WhatsApp web page, each one JavaScript function.
+enum class PageScript {
+  authStore,
+  signInState,
+  qr,
+  authListeners,
+  injectedTest,
+  store,
+  wwebjs,
+  eventListeners,
+  me,
+  signOut,
+};
+
+// The script's text, compiled into the program.
+QString pageScript(PageScript script);
+
+}  // namespace lumra::whatsapp

@@ -1,0 +1,1 @@
+() => typeof window.Store !== 'undefined' && typeof window.WWebJS !== 'undefined'

@@ -1,0 +1,1 @@
+() => ({ ...window.Store.Conn.serialize(), wid: window.WWebJS.getMeUser() })
