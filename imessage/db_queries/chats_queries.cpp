@@ -42,12 +42,14 @@ GetDataResult<ChatModel> ChatsQueries::getChats(core::db::Connection& db,
     guidValue = params.globGuid ? "%" + *params.chatGuid + "%" : *params.chatGuid;
   }
   QString sql =
-      "SELECT chat.*, MAX(cmj.message_date) as last_message_date FROM chat "
-      "left join chat_message_join cmj on cmj.chat_id = chat.ROWID "
+      // Each chat's newest date through the (chat_id, message_date) index: a grouped join
+      // over every message row would read the whole table for one page.
+      "SELECT chat.*, (SELECT MAX(cmj.message_date) FROM chat_message_join cmj "
+      "WHERE cmj.chat_id = chat.ROWID) as last_message_date FROM chat "
       "WHERE NOT (" + hiddenTwin("SMS;-;") + " OR " + hiddenTwin("iMessageLite;-;") + " OR " +
       hiddenTwin("RCS;-;") + ") ";
   if (!conditions.isEmpty()) sql += "AND " + conditions.join(" AND ") + " ";
-  sql += "GROUP BY chat.ROWID " + orderClause(params) + " ";
+  sql += orderClause(params) + " ";
   sql += params.limit ? "LIMIT ? " : "LIMIT -1 ";
   sql += "OFFSET ? ";
 
