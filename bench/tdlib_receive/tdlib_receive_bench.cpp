@@ -156,7 +156,6 @@ void BM_PipelineToGuiSubscriber(benchmark::State& state) {
 }
 BENCHMARK(BM_PipelineToGuiSubscriber)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-
 // The same road on to an account: its client splits answers from updates, and the account's
 // providers and the open message views of a busy session follow every update.
 void BM_PipelineToProvidersAndViews(benchmark::State& state) {
