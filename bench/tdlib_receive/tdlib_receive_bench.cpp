@@ -13,8 +13,11 @@
 #include "telegram/engine/client/tdlib_toolbox.h"
 #include "telegram/engine/providers/chat_lists_provider.h"
 #include "telegram/engine/providers/chats_provider.h"
+#include "telegram/engine/providers/entity_providers.h"
+#include "telegram/engine/providers/full_info_providers.h"
 #include "telegram/engine/providers/messages_provider.h"
 #include "telegram/engine/providers/scheduled_messages_provider.h"
+#include "telegram/engine/providers/storage_provider.h"
 #include "telegram/engine/receive/tdlib_receive_manager.h"
 #include "telegram/engine/tdlib/td_json_library.h"
 
@@ -156,7 +159,6 @@ void BM_PipelineToGuiSubscriber(benchmark::State& state) {
 }
 BENCHMARK(BM_PipelineToGuiSubscriber)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-
 // The same road on to an account: its client splits answers from updates, and the account's
 // providers and the open message views of a busy session follow every update.
 void BM_PipelineToProvidersAndViews(benchmark::State& state) {
@@ -176,10 +178,21 @@ void BM_PipelineToProvidersAndViews(benchmark::State& state) {
   auto messages = std::make_unique<MessagesProvider>();
   std::vector<std::unique_ptr<TdlibDataProvider>> providers;
   providers.push_back(std::make_unique<ChatListsProvider>());
-  while (int(providers.size()) < kProviders - 1) {
+  providers.push_back(std::make_unique<ChatsProvider>());
+  providers.push_back(std::make_unique<ScheduledMessagesProvider>());
+  providers.push_back(std::make_unique<UsersProvider>());
+  providers.push_back(std::make_unique<BasicGroupsProvider>());
+  providers.push_back(std::make_unique<SupergroupsProvider>());
+  providers.push_back(std::make_unique<SecretChatsProvider>());
+  providers.push_back(std::make_unique<UsersFullInfoProvider>());
+  providers.push_back(std::make_unique<SupergroupsFullInfoProvider>());
+  providers.push_back(std::make_unique<BasicGroupsFullInfoProvider>());
+  providers.push_back(std::make_unique<StickersProvider>());
+  providers.push_back(std::make_unique<StoriesProvider>());
+  providers.push_back(std::make_unique<StorageProvider>());
+  // Stand-ins for the kinds still to come, so the account has its twenty.
+  while (int(providers.size()) < kProviders - 1)
     providers.push_back(std::make_unique<ChatsProvider>());
-    providers.push_back(std::make_unique<ScheduledMessagesProvider>());
-  }
   // Attaching completes at once; nothing is awaited.
   for (auto& provider : providers) (void)provider->attach(box);
   (void)messages->attach(box);

@@ -78,10 +78,9 @@ TEST_F(MessagesProviderTest, UpdatesCarryTheChatAndEveryMessageTheyConcern) {
       {{"@type", "updateChatTitle"}, {"chat_id", 5}},
   });
   seen.pop_back();  // the marker
-  ASSERT_EQ(typesOf(seen),
-            (std::vector<std::string>{"updateNewMessage", "updateMessageEdited",
-                                      "updateDeleteMessages", "updateMessageSendSucceeded",
-                                      "updateMessageSendFailed"}));
+  ASSERT_EQ(typesOf(seen), (std::vector<std::string>{
+                               "updateNewMessage", "updateMessageEdited", "updateDeleteMessages",
+                               "updateMessageSendSucceeded", "updateMessageSendFailed"}));
   const std::vector<std::pair<std::int64_t, std::vector<std::int64_t>>> keys = {
       {5, {1}}, {5, {1}}, {6, {3, 4}}, {7, {11, 10}}, {7, {13, 12}}};
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -93,14 +92,14 @@ TEST_F(MessagesProviderTest, UpdatesCarryTheChatAndEveryMessageTheyConcern) {
 
 TEST_F(MessagesProviderTest, FiltersMatchExactTypesChatsAndMessageIds) {
   std::vector<MessageUpdate> byOldId, contentOnly, everyChat, otherChat;
-  auto a = provider.filter({"updateMessageSendSucceeded"},
-                           [&](const MessageUpdate& u) { byOldId.push_back(u); }, 7, 10);
-  auto b = provider.filter({"updateMessageContent"},
-                           [&](const MessageUpdate& u) { contentOnly.push_back(u); }, 5);
+  auto a = provider.filter(
+      {"updateMessageSendSucceeded"}, [&](const MessageUpdate& u) { byOldId.push_back(u); }, 7, 10);
+  auto b = provider.filter(
+      {"updateMessageContent"}, [&](const MessageUpdate& u) { contentOnly.push_back(u); }, 5);
   auto c = provider.filter({"updateNewMessage"},
                            [&](const MessageUpdate& u) { everyChat.push_back(u); });
-  auto d = provider.filter({"updateNewMessage"},
-                           [&](const MessageUpdate& u) { otherChat.push_back(u); }, 9);
+  auto d = provider.filter(
+      {"updateNewMessage"}, [&](const MessageUpdate& u) { otherChat.push_back(u); }, 9);
   deliverAll({
       sendSucceeded(7, 10, 11),
       {{"@type", "updateMessageContentOpened"}, {"chat_id", 5}, {"message_id", 1}},
@@ -143,8 +142,9 @@ TEST(ScheduledMessagesProviderTest, PassesOnOnlyTheScheduledMessagesNews) {
   await(provider.attach(account.toolbox()));
   std::vector<json> seen;
   auto sub = provider.listen([&](const json& u) { seen.push_back(u); });
-  const json news = {
-      {"@type", "updateChatHasScheduledMessages"}, {"chat_id", 5}, {"has_scheduled_messages", true}};
+  const json news = {{"@type", "updateChatHasScheduledMessages"},
+                     {"chat_id", 5},
+                     {"has_scheduled_messages", true}};
   account.deliver(newMessage(5, 1));
   account.deliver(news);
   waitUntil([&] { return !seen.empty(); });
@@ -158,10 +158,12 @@ TEST(ProviderRequestsTest, OperationsSendTheirRequestsWithTheirFixedFields) {
   MessagesProvider messages;
   ChatsProvider chats;
   ScheduledMessagesProvider scheduled;
-  for (TdlibDataProvider* p : std::initializer_list<TdlibDataProvider*>{&messages, &chats, &scheduled})
+  for (TdlibDataProvider* p :
+       std::initializer_list<TdlibDataProvider*>{&messages, &chats, &scheduled})
     await(p->attach(account.toolbox()));
   for (const char* type : {"sendMessage", "sendMessageAlbum", "editMessageText", "getMessage"})
-    account.answer(type, {{"@type", type == std::string("sendMessageAlbum") ? "messages" : "message"}});
+    account.answer(type,
+                   {{"@type", type == std::string("sendMessageAlbum") ? "messages" : "message"}});
   for (const char* type : {"setChatNotificationSettings", "viewMessages", "addMessageReaction",
                            "editMessageSchedulingState"})
     account.answer(type, {{"@type", "ok"}});
@@ -180,27 +182,51 @@ TEST(ProviderRequestsTest, OperationsSendTheirRequestsWithTheirFixedFields) {
 
   const json sendAt = {{"@type", "messageSchedulingStateSendAtDate"}, {"send_date", 1'800'000'000}};
   const std::vector<json> expected = {
-      {{"@type", "sendMessage"}, {"chat_id", 5}, {"message_thread_id", 0}, {"reply_to", nullptr},
+      {{"@type", "sendMessage"},
+       {"chat_id", 5},
+       {"message_thread_id", 0},
+       {"reply_to", nullptr},
        {"input_message_content", text}},
-      {{"@type", "sendMessageAlbum"}, {"chat_id", 5}, {"message_thread_id", 0}, {"reply_to", reply},
+      {{"@type", "sendMessageAlbum"},
+       {"chat_id", 5},
+       {"message_thread_id", 0},
+       {"reply_to", reply},
        {"input_message_contents", {text, text}}},
-      {{"@type", "addMessageReaction"}, {"chat_id", 5}, {"message_id", 3},
-       {"reaction_type", {{"@type", "reactionTypeEmoji"}, {"emoji", "👍"}}}, {"is_big", false},
+      {{"@type", "addMessageReaction"},
+       {"chat_id", 5},
+       {"message_id", 3},
+       {"reaction_type", {{"@type", "reactionTypeEmoji"}, {"emoji", "👍"}}},
+       {"is_big", false},
        {"update_recent_reactions", true}},
-      {{"@type", "viewMessages"}, {"chat_id", 5}, {"message_ids", {3, 4}}, {"source", nullptr},
+      {{"@type", "viewMessages"},
+       {"chat_id", 5},
+       {"message_ids", {3, 4}},
+       {"source", nullptr},
        {"force_read", true}},
-      {{"@type", "setChatNotificationSettings"}, {"chat_id", 5},
+      {{"@type", "setChatNotificationSettings"},
+       {"chat_id", 5},
        {"notification_settings",
         {{"@type", "chatNotificationSettings"}, {"mute_for", 3600}, {"sound_id", "7"}}}},
-      {{"@type", "sendMessage"}, {"chat_id", 5}, {"message_thread_id", 0},
+      {{"@type", "sendMessage"},
+       {"chat_id", 5},
+       {"message_thread_id", 0},
        {"options",
-        {{"@type", "messageSendOptions"}, {"direct_messages_chat_topic_id", 0},
-         {"disable_notification", true}, {"from_background", false}, {"protect_content", false},
-         {"allow_paid_broadcast", false}, {"paid_message_star_count", 0},
-         {"update_order_of_installed_sticker_sets", false}, {"scheduling_state", sendAt},
-         {"effect_id", 0}, {"sending_id", 0}, {"only_preview", false}}},
+        {{"@type", "messageSendOptions"},
+         {"direct_messages_chat_topic_id", 0},
+         {"disable_notification", true},
+         {"from_background", false},
+         {"protect_content", false},
+         {"allow_paid_broadcast", false},
+         {"paid_message_star_count", 0},
+         {"update_order_of_installed_sticker_sets", false},
+         {"scheduling_state", sendAt},
+         {"effect_id", 0},
+         {"sending_id", 0},
+         {"only_preview", false}}},
        {"input_message_content", text}},
-      {{"@type", "editMessageSchedulingState"}, {"chat_id", 5}, {"message_id", 3},
+      {{"@type", "editMessageSchedulingState"},
+       {"chat_id", 5},
+       {"message_id", 3},
        {"scheduling_state", sendAt}},
   };
   ASSERT_EQ(account.sent().size(), expected.size());

@@ -1,3 +1,5 @@
+#include "telegram/engine/providers/chat_lists_provider.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 
 #include "in_memory_account.h"
 #include "support/test_support.h"
-#include "telegram/engine/providers/chat_lists_provider.h"
 #include "telegram/engine/tdlib_core_exception.h"
 
 namespace lumra::telegram {
@@ -24,7 +25,9 @@ json folder(int id) {
 
 json position(const json& list, std::int64_t order) {
   // TDLib writes the order, an int64, as a string.
-  return {{"@type", "chatPosition"}, {"list", list}, {"order", std::to_string(order)},
+  return {{"@type", "chatPosition"},
+          {"list", list},
+          {"order", std::to_string(order)},
           {"is_pinned", false}};
 }
 
@@ -33,7 +36,8 @@ json added(std::int64_t chatId, const json& list = kMain) {
 }
 
 json positioned(std::int64_t chatId, std::int64_t order, const json& list = kMain) {
-  return {{"@type", "updateChatPosition"}, {"chat_id", chatId}, {"position", position(list, order)}};
+  return {
+      {"@type", "updateChatPosition"}, {"chat_id", chatId}, {"position", position(list, order)}};
 }
 
 json lastMessage(std::int64_t chatId, std::optional<std::int64_t> messageId,
@@ -194,12 +198,12 @@ TEST_F(ChatListsProviderTest, FoldersKeepTheirListsAcrossChangesAndTheMainListTa
   int notified = 0;
   auto sub = provider.addListener([&] { ++notified; });
   deliver({folders({{3, "Work"}, {4, "Home"}}, 1), added(1, folder(3)), positioned(1, 5, folder(3)),
-        lastMessage(1, 10), added(1), positioned(1, 5)});
+           lastMessage(1, 10), added(1), positioned(1, 5)});
   ASSERT_EQ(provider.folderLists().size(), 2u);
   auto* work = provider.folderLists()[0].get();
   EXPECT_EQ(provider.chatLists(),
             (std::vector<UnorderedChatList*>{work, provider.chatListMain(),
-                                              provider.folderLists()[1].get()}));
+                                             provider.folderLists()[1].get()}));
   EXPECT_EQ(idsOf(*work), std::vector<std::int64_t>{1});
   EXPECT_EQ(idsOf(*provider.chatListMain()), std::vector<std::int64_t>{1});
 
@@ -237,8 +241,8 @@ TEST(ChatListsLoadingTest, LoadingMoreChatsAsksForTheMainListAndFailsWithItsOwnS
       EXPECT_EQ(e.message(), c.failure.value_or("(none)"));
       EXPECT_EQ(e.source(), "ChatListsProvider");
     }
-    EXPECT_EQ(account.sent(), (std::vector<json>{
-                                  {{"@type", "loadChats"}, {"chat_list", nullptr}, {"limit", 20}}}));
+    EXPECT_EQ(account.sent(),
+              (std::vector<json>{{{"@type", "loadChats"}, {"chat_list", nullptr}, {"limit", 20}}}));
   }
 }
 

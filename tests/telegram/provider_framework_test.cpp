@@ -77,8 +77,7 @@ TEST_F(WrapperTest, OkRequestsNameTheRequestTheyFailedToPerform) {
       R"(TdlibGetWrapper Failed to perform {"@type":"openChat","chat_id":5} [401]: Unauthorized)"));
 
   account.answer("deleteMessages", {{"@type", "message"}});
-  EXPECT_EQ(failureOf(messages.deleteMessage(5, {1})).message(),
-            "Got Message instead of td.Ok");
+  EXPECT_EQ(failureOf(messages.deleteMessage(5, {1})).message(), "Got Message instead of td.Ok");
 }
 
 // Requests answered by `ok` through the typed wrapper fail as a typed request of Ok.
@@ -98,10 +97,9 @@ TEST_F(WrapperTest, DetachedProviderFailsItsRequestsWithoutSendingThem) {
 }
 
 TEST_F(WrapperTest, ResultsAreTakenFromTheExpectedAnswers) {
-  account.answer("getChatHistory",
-                 {{"@type", "messages"},
-                  {"total_count", 2},
-                  {"messages", {{{"@type", "message"}, {"id", 9}}, nullptr}}});
+  account.answer("getChatHistory", {{"@type", "messages"},
+                                    {"total_count", 2},
+                                    {"messages", {{{"@type", "message"}, {"id", 9}}, nullptr}}});
   account.answer("createNewBasicGroupChat", {{"@type", "createdBasicGroupChat"}, {"chat_id", -44}});
   account.answer("createPrivateChat", {{"@type", "chat"}, {"id", 45}});
   const auto history = await(messages.getHistory(5, 0, 0));

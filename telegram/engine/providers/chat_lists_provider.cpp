@@ -21,8 +21,8 @@ std::vector<UnorderedChatList*> ChatListsProvider::chatLists() const {
   std::vector<UnorderedChatList*> lists;
   for (const auto& folder : _folderLists) lists.push_back(folder.get());
   if (_chatListMain) {
-    const auto at = std::clamp<std::size_t>(std::size_t(std::max(_mainChatListPosition, 0)), 0,
-                                            lists.size());
+    const auto at =
+        std::clamp<std::size_t>(std::size_t(std::max(_mainChatListPosition, 0)), 0, lists.size());
     lists.insert(lists.begin() + std::ptrdiff_t(at), _chatListMain.get());
   }
   return lists;

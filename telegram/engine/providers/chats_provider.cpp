@@ -67,8 +67,7 @@ QCoro::Task<> ChatsProvider::openChat(std::int64_t chatId) {
   return tdlibOkActionWrapper({{"@type", "openChat"}, {"chat_id", chatId}});
 }
 
-QCoro::Task<> ChatsProvider::markAsRead(std::int64_t chatId,
-                                        std::vector<std::int64_t> messageIds) {
+QCoro::Task<> ChatsProvider::markAsRead(std::int64_t chatId, std::vector<std::int64_t> messageIds) {
   return tdlibOkActionWrapper({{"@type", "viewMessages"},
                                {"chat_id", chatId},
                                {"message_ids", std::move(messageIds)},
@@ -86,11 +85,11 @@ QCoro::Task<> ChatsProvider::setNotificationSettings(std::int64_t chatId, json s
 
 QCoro::Task<std::int64_t> ChatsProvider::createBasicGroupChat(std::string title,
                                                               std::vector<std::int64_t> userIds) {
-  auto created = tdlibGetAnySingleBasicWrapper("createdBasicGroupChat",
-                                               {{"@type", "createNewBasicGroupChat"},
-                                                {"user_ids", std::move(userIds)},
-                                                {"title", std::move(title)},
-                                                {"message_auto_delete_time", 0}});
+  auto created =
+      tdlibGetAnySingleBasicWrapper("createdBasicGroupChat", {{"@type", "createNewBasicGroupChat"},
+                                                              {"user_ids", std::move(userIds)},
+                                                              {"title", std::move(title)},
+                                                              {"message_auto_delete_time", 0}});
   co_return td::chatIdOf(co_await std::move(created));
 }
 

@@ -22,8 +22,7 @@ class ChatsProvider : public TdlibDataUpdatesProvider<ChatUpdate>,
   ChatsProvider() : TdlibDataUpdatesProvider("ChatsProvider") {}
 
   // The updates of `chatId` whose exact type is one of `types`.
-  core::Subscription filter(std::int64_t chatId, std::vector<std::string> types,
-                            Listener listener);
+  core::Subscription filter(std::int64_t chatId, std::vector<std::string> types, Listener listener);
 
   QCoro::Task<nlohmann::json> getChat(std::int64_t chatId);
   QCoro::Task<> openChat(std::int64_t chatId);

@@ -12,12 +12,10 @@ using nlohmann::json;
 
 bool isAboutOneMessage(std::string_view type) {
   static const std::unordered_set<std::string_view> kinds = {
-      "updateMessageContent",       "updateMessageContentOpened",
-      "updateMessageEdited",        "updateMessageInteractionInfo",
-      "updateMessageIsPinned",      "updateMessageMentionRead",
-      "updateMessageFactCheck",     "updateMessageLiveLocationViewed",
-      "updateMessageReaction",      "updateMessageReactions",
-      "updateMessageSendAcknowledged",
+      "updateMessageContent",         "updateMessageContentOpened",      "updateMessageEdited",
+      "updateMessageInteractionInfo", "updateMessageIsPinned",           "updateMessageMentionRead",
+      "updateMessageFactCheck",       "updateMessageLiveLocationViewed", "updateMessageReaction",
+      "updateMessageReactions",       "updateMessageSendAcknowledged",
   };
   return kinds.contains(type);
 }

@@ -25,17 +25,17 @@ void TdlibDataProvider::claimAttach() {
 
 core::Subscription TdlibDataProvider::followUpdates(
     const TdlibToolbox& box, std::function<void(const nlohmann::json&)> listener) const {
-  return box.updates().listen([name = _name, listener = std::move(listener)](
-                                  const nlohmann::json& update) {
-    try {
-      listener(update);
-    } catch (...) {
-      L::e(QStringLiteral("%1 Failed to handle %2")
-               .arg(name, QString::fromUtf8(td::typeOf(update).data(),
-                                            qsizetype(td::typeOf(update).size()))),
-           std::current_exception());
-    }
-  });
+  return box.updates().listen(
+      [name = _name, listener = std::move(listener)](const nlohmann::json& update) {
+        try {
+          listener(update);
+        } catch (...) {
+          L::e(QStringLiteral("%1 Failed to handle %2")
+                   .arg(name, QString::fromUtf8(td::typeOf(update).data(),
+                                                qsizetype(td::typeOf(update).size()))),
+               std::current_exception());
+        }
+      });
 }
 
 }  // namespace lumra::telegram

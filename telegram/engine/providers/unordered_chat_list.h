@@ -15,8 +15,8 @@ namespace lumra::telegram {
 // The chats of one TDLib chat list, unordered. A chat is admitted once the list was told that
 // it was added, has a position with an order other than 0 and a last message, in any order;
 // it leaves at order 0 or when it has no last message any more. The list notifies when its
-// membership (or a member's position) changes, at most once per update; a member's own holder in `chats` notifies when
-// its last message or draft changes. GUI thread only.
+// membership (or a member's position) changes, at most once per update; a member's own holder in
+// `chats` notifies when its last message or draft changes. GUI thread only.
 class UnorderedChatList : public core::ChangeNotifier {
  public:
   // `list` is a TDLib chatList; `folderInfo` the chatFolderInfo of a folder's list.

@@ -2,12 +2,10 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 namespace lumra::telegram {
 
@@ -79,39 +77,14 @@ class Port {
 };
 
 // A port whose messages run `handler` on the thread of `context`, in the order they were sent.
-// Messages still queued when `context` is destroyed are dropped with it. Messages that arrive
-// while earlier ones wait share one hop to that thread: a burst costs one event, not one each.
+// Messages still queued when `context` is destroyed are dropped with it.
 template <typename T>
 Port<T> contextPort(QObject* context, std::function<void(T)> handler) {
-  struct Queue {
-    std::mutex mutex;
-    std::vector<T> waiting;
-    std::function<void(T)> handler;
-  };
-  auto queue = std::make_shared<Queue>();
-  queue->handler = std::move(handler);
-  return Port<T>([context, queue](T message) {
-    bool first;
-    {
-      std::lock_guard lock(queue->mutex);
-      first = queue->waiting.empty();
-      queue->waiting.push_back(std::move(message));
-    }
-    if (!first) return;
+  auto shared = std::make_shared<std::function<void(T)>>(std::move(handler));
+  return Port<T>([context, shared](T message) {
     QMetaObject::invokeMethod(
         context,
-        [queue, alive = QPointer<QObject>(context)] {
-          std::vector<T> batch;
-          {
-            std::lock_guard lock(queue->mutex);
-            batch.swap(queue->waiting);
-          }
-          // A handler may destroy the context; what is left of the batch goes with it.
-          for (auto& message : batch) {
-            if (!alive) return;
-            queue->handler(std::move(message));
-          }
-        },
+        [shared, message = std::move(message)]() mutable { (*shared)(std::move(message)); },
         Qt::QueuedConnection);
   });
 }

@@ -67,10 +67,6 @@ const json& objectField(const json& object, const char* name) {
   return found != object.end() && found->is_object() ? *found : nullJson();
 }
 
-bool hasObject(const json& object, const char* name) {
-  return objectField(object, name).is_object();
-}
-
 std::vector<std::int64_t> messageIdsOf(const json& object) {
   std::vector<std::int64_t> ids;
   for (const auto& id : arrayField(object, "message_ids")) ids.push_back(int64Value(id));

@@ -27,15 +27,22 @@ bool typeIsOneOf(const json& object, const std::vector<std::string>& types);
 std::int64_t int64Field(const json& object, const char* name);
 // A nested object, or null when absent.
 const json& objectField(const json& object, const char* name);
-bool hasObject(const json& object, const char* name);
 
-inline std::int64_t chatIdOf(const json& object) { return int64Field(object, "chat_id"); }
-inline std::int64_t messageIdOf(const json& object) { return int64Field(object, "message_id"); }
-inline std::int64_t idOf(const json& object) { return int64Field(object, "id"); }
+inline std::int64_t chatIdOf(const json& object) {
+  return int64Field(object, "chat_id");
+}
+inline std::int64_t messageIdOf(const json& object) {
+  return int64Field(object, "message_id");
+}
+inline std::int64_t idOf(const json& object) {
+  return int64Field(object, "id");
+}
 std::vector<std::int64_t> messageIdsOf(const json& object);
 
 // updateNewMessage, updateMessageSendSucceeded/Failed, updateChatLastMessage ...
-inline const json& messageOf(const json& update) { return objectField(update, "message"); }
+inline const json& messageOf(const json& update) {
+  return objectField(update, "message");
+}
 inline std::int64_t oldMessageIdOf(const json& update) {
   return int64Field(update, "old_message_id");
 }
@@ -46,17 +53,27 @@ inline const json& draftMessageOf(const json& update) {
   return objectField(update, "draft_message");
 }
 // A draftMessage's date.
-inline std::int64_t dateOf(const json& object) { return int64Field(object, "date"); }
+inline std::int64_t dateOf(const json& object) {
+  return int64Field(object, "date");
+}
 
 // chatPosition
-inline const json& positionOf(const json& update) { return objectField(update, "position"); }
-inline const json& listOf(const json& position) { return objectField(position, "list"); }
-inline std::int64_t orderOf(const json& position) { return int64Field(position, "order"); }
+inline const json& positionOf(const json& update) {
+  return objectField(update, "position");
+}
+inline const json& listOf(const json& position) {
+  return objectField(position, "list");
+}
+inline std::int64_t orderOf(const json& position) {
+  return int64Field(position, "order");
+}
 // The "positions" list of updateChatLastMessage and updateChatDraftMessage.
 const json& positionsOf(const json& update);
 
 // chatList (chatListMain, chatListArchive, chatListFolder)
-inline const json& chatListOf(const json& update) { return objectField(update, "chat_list"); }
+inline const json& chatListOf(const json& update) {
+  return objectField(update, "chat_list");
+}
 inline std::int64_t chatFolderIdOf(const json& list) {
   return int64Field(list, "chat_folder_id");
 }
