@@ -3,7 +3,9 @@
 #include <QFile>
 #include <mutex>
 
-static void initFakeWhatsappPage() { Q_INIT_RESOURCE(fake_whatsapp_page); }
+static void initFakeWhatsappPage() {
+  Q_INIT_RESOURCE(fake_whatsapp_page);
+}
 
 namespace lumra::testing {
 namespace {

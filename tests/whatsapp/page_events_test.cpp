@@ -55,9 +55,8 @@ class PageEventsTest : public ::testing::Test {
   }
 
   void attach() {
-    run(PupClient::attachEventListeners(page, [this](WhatsappEvent event) {
-      events.push_back(std::move(event));
-    }));
+    run(PupClient::attachEventListeners(
+        page, [this](WhatsappEvent event) { events.push_back(std::move(event)); }));
   }
 
   json fake(const QString& call, json args = json::array()) {
@@ -177,9 +176,14 @@ TEST_F(PageEventsTest, ReactionsOfOneBatchArriveInOrder) {
     attach();
     const auto chat = fake("addChat", {{{"id", "4915112345678@c.us"}}});
     const auto key = fake("addMessage", {{{"chat", chat}, {"id", "M1"}, {"body", "hi"}}});
-    fake("react", {{{{"message", key}, {"emoji", "👍"}, {"sender", "4915112345678@c.us"}, {"id", "R1"}},
-                    {{"message", key}, {"emoji", "❤"}, {"sender", "4917600000000@c.us"}, {"id", "R2"}, {"fromMe", true}},
-                    {{"message", key}, {"emoji", "😂"}, {"sender", "4915112345678@c.us"}, {"id", "R3"}}}});
+    fake("react",
+         {{{{"message", key}, {"emoji", "👍"}, {"sender", "4915112345678@c.us"}, {"id", "R1"}},
+           {{"message", key},
+            {"emoji", "❤"},
+            {"sender", "4917600000000@c.us"},
+            {"id", "R2"},
+            {"fromMe", true}},
+           {{"message", key}, {"emoji", "😂"}, {"sender", "4915112345678@c.us"}, {"id", "R3"}}}});
     const auto reactions = waitFor<MessageReactionEvent>(3);
     ASSERT_EQ(reactions.size(), 3u) << query;
     EXPECT_EQ(reactions[0].payload.reactionType, "👍") << query;
@@ -263,7 +267,8 @@ TEST_F(PageEventsTest, FindsAGroupByItsOtherMembers) {
   open();
   fake("pair", {"4917600000000@c.us"});
   inject();
-  fake("addChat", {{{"id", "20@g.us"}, {"members", {"4917600000000@c.us", "1@c.us", "2@c.us", "3@c.us"}}}});
+  fake("addChat",
+       {{{"id", "20@g.us"}, {"members", {"4917600000000@c.us", "1@c.us", "2@c.us", "3@c.us"}}}});
   fake("addChat", {{{"id", "21@g.us"}, {"members", {"4917600000000@c.us", "1@c.us", "2@c.us"}}}});
   const auto find = QStringLiteral("(ids) => window.WWebJS.getChatIdWithExactParticipantIds(ids)");
   const json group{{"server", "g.us"}, {"user", "21"}, {"serialized", "21@g.us"}};
@@ -292,7 +297,8 @@ TEST_F(PageEventsTest, HelpersSendReadDescribeAndSignOut) {
     const chat = await window.WWebJS.getChat(chatId, { getAsModel: false });
     return window.WWebJS.getMessageModel(await window.WWebJS.sendMessage(chat, text, options));
   })js");
-  const auto plain = MessageModel::fromMap(run(page->evaluate(send, {chat, "see https://example.test", nullptr})));
+  const auto plain =
+      MessageModel::fromMap(run(page->evaluate(send, {chat, "see https://example.test", nullptr})));
   EXPECT_TRUE(plain.fromMe());
   EXPECT_EQ(plain.chatId()->serialized, "4915112345678@c.us");
   EXPECT_EQ(plain.body(), "see https://example.test");
@@ -301,13 +307,16 @@ TEST_F(PageEventsTest, HelpersSendReadDescribeAndSignOut) {
   const auto reply = MessageModel::fromMap(
       run(page->evaluate(send, {chat, "answer", {{"quotedMessageId", earlier}}})));
   EXPECT_TRUE(reply.hasQuotedMsg);
-  EXPECT_THROW(run(page->evaluate(send, {chat, "lost", {{"quotedMessageId", "false_x@c.us_GONE"}}})),
-               cdp::PageError);
+  EXPECT_THROW(
+      run(page->evaluate(send, {chat, "lost", {{"quotedMessageId", "false_x@c.us_GONE"}}})),
+      cdp::PageError);
   EXPECT_EQ(fake("peerDataRequests").size(), 2u);
 
   EXPECT_EQ(run(page->evaluate("(id) => window.WWebJS.sendSeen(id)", {chat})), json(true));
   EXPECT_EQ(fake("streamAvailable"), json(true));
-  EXPECT_EQ(ChatModel::fromMap(run(page->evaluate("(id) => window.WWebJS.getChat(id)", {chat}))).unreadCount, 0);
+  EXPECT_EQ(ChatModel::fromMap(run(page->evaluate("(id) => window.WWebJS.getChat(id)", {chat})))
+                .unreadCount,
+            0);
   EXPECT_EQ(run(page->evaluate("(id) => window.WWebJS.sendSeen(id)", {"404@c.us"})), json(false));
 
   fake("addContact", {{{"id", "4915112345678@c.us"}, {"pushname", "Ann"}}});
@@ -330,7 +339,9 @@ TEST_F(PageEventsTest, HelpersSendReadDescribeAndSignOut) {
 
 TEST_F(PageEventsTest, SignInCallbacksFilterWhatTheyReport) {
   open();
-  const PupClient::Report report = [this](WhatsappEvent event) { events.push_back(std::move(event)); };
+  const PupClient::Report report = [this](WhatsappEvent event) {
+    events.push_back(std::move(event));
+  };
   run(page->evaluate(pageScript(PageScript::authStore)));
   EXPECT_EQ(run(page->evaluate(pageScript(PageScript::signInState))), json(true));
   run(PupClient::exposeIfMissing(page, "onQRChangedEvent", PupClient::onQrChanged(report)));

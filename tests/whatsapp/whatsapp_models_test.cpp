@@ -18,8 +18,8 @@ using nlohmann::json;
 constexpr auto kKey = "false_4915112345678@c.us_3EB0A1";
 
 json pageKey() {
-  return {{"fromMe", false}, {"remote", "4915112345678@c.us"}, {"id", "3EB0A1"},
-          {"_serialized", kKey}};
+  return {
+      {"fromMe", false}, {"remote", "4915112345678@c.us"}, {"id", "3EB0A1"}, {"_serialized", kKey}};
 }
 
 json pageMessage(json extra) {
@@ -46,7 +46,8 @@ TEST(WhatsappMessageModel, BodyComesFromCaptionTextOrPollName) {
     QString body;
   };
   const Case cases[] = {
-      {"media with caption", {{"directPath", "/v/t62"}, {"caption", "look"}, {"body", "/9j/4AAQ"}},
+      {"media with caption",
+       {{"directPath", "/v/t62"}, {"caption", "look"}, {"body", "/9j/4AAQ"}},
        "look"},
       {"media without caption", {{"directPath", "/v/t62"}, {"body", "/9j/4AAQ"}}, ""},
       {"text", {{"body", "hello"}, {"pollName", "lunch?"}}, "hello"},
@@ -67,8 +68,8 @@ TEST(WhatsappMessageModel, ChatAndAuthorFollowTheDirection) {
 
   auto outgoingKey = pageKey();
   outgoingKey["fromMe"] = true;
-  const auto outgoing = MessageModel::fromMap(
-      pageMessage({{"id", outgoingKey}, {"author", "4917611111111@c.us"}}));
+  const auto outgoing =
+      MessageModel::fromMap(pageMessage({{"id", outgoingKey}, {"author", "4917611111111@c.us"}}));
   EXPECT_EQ(outgoing.chatId()->serialized, "4917600000000@c.us");
   EXPECT_EQ(outgoing.author()->serialized, "4917611111111@c.us");
 }
@@ -81,13 +82,13 @@ TEST(WhatsappMessageModel, DefaultsHooksAndDates) {
   EXPECT_TRUE(plain.links.empty());
   EXPECT_FALSE(plain.type.has_value());
 
-  const auto full = MessageModel::fromMap(pageMessage(
-      {{"quotedMsg", {{"body", "earlier"}}},
-       {"t", 60},
-       {"latestEditSenderTimestampMs", 90'500},
-       {"type", "ptt"},
-       {"star", true},
-       {"links", {{{"link", "https://example.test"}, {"isSuspicious", false}}}}}));
+  const auto full = MessageModel::fromMap(
+      pageMessage({{"quotedMsg", {{"body", "earlier"}}},
+                   {"t", 60},
+                   {"latestEditSenderTimestampMs", 90'500},
+                   {"type", "ptt"},
+                   {"star", true},
+                   {"links", {{{"link", "https://example.test"}, {"isSuspicious", false}}}}}));
   EXPECT_TRUE(full.hasQuotedMsg);
   EXPECT_TRUE(full.isStarred);
   EXPECT_EQ(full.type, MessageTypes::voice);
@@ -100,24 +101,40 @@ TEST(WhatsappMessageModel, DefaultsHooksAndDates) {
 TEST(WhatsappMessageModel, BadPageObjectsFailNamingTheField) {
   auto keyWithoutId = pageKey();
   keyWithoutId.erase("id");
-  expectDecodeError([&] { MessageModel::fromMap(pageMessage({{"id", keyWithoutId}})); },
-                    "MessageModel.id: MessageId.id");
+  expectDecodeError(
+      [&] {
+        MessageModel::fromMap(pageMessage({{"id", keyWithoutId}}));
+      },
+      "MessageModel.id: MessageId.id");
   expectDecodeError([] { MessageModel::fromMap(pageMessage({{"body", 5}})); }, "MessageModel.body");
-  expectDecodeError([] { MessageModel::fromMap(pageMessage({{"star", "yes"}})); },
-                    "MessageModel.star");
-  expectDecodeError([] { MessageModel::fromMap(pageMessage({{"forwardingScore", 1.5}})); },
-                    "MessageModel.forwardingScore");
-  expectDecodeError([] { MessageModel::fromMap(pageMessage({{"from", "no-at-sign"}})); },
-                    "MessageModel.from");
-  expectDecodeError([] { MessageModel::fromMap(pageMessage({{"links", {{{"link", "x"}}}}})); },
-                    "MessageModel.links: [0]: MessageLink.isSuspicious");
+  expectDecodeError(
+      [] {
+        MessageModel::fromMap(pageMessage({{"star", "yes"}}));
+      },
+      "MessageModel.star");
+  expectDecodeError(
+      [] {
+        MessageModel::fromMap(pageMessage({{"forwardingScore", 1.5}}));
+      },
+      "MessageModel.forwardingScore");
+  expectDecodeError(
+      [] {
+        MessageModel::fromMap(pageMessage({{"from", "no-at-sign"}}));
+      },
+      "MessageModel.from");
+  expectDecodeError(
+      [] {
+        MessageModel::fromMap(pageMessage({{"links", {{{"link", "x"}}}}}));
+      },
+      "MessageModel.links: [0]: MessageLink.isSuspicious");
   expectDecodeError([] { MessageModel::fromMap(json::array()); }, "MessageModel");
   try {
     MessageModel::fromMap(pageMessage({{"t", 1.5}}));
     FAIL();
   } catch (const DecodeError& error) {
-    EXPECT_NE(std::string(error.what()).find("CustomDateTimeMapper - decode: value is not a String"),
-              std::string::npos);
+    EXPECT_NE(
+        std::string(error.what()).find("CustomDateTimeMapper - decode: value is not a String"),
+        std::string::npos);
   }
 }
 
@@ -145,9 +162,11 @@ TEST(WhatsappDates, TheApplicationsRecordsStillReadMilliseconds) {
 TEST(WhatsappWidModel, TextAndObjectFormsDecodeEqual) {
   const auto fromText = MessageModel::fromMap(pageMessage({{"from", "4915112345678@c.us"}}));
   const auto fromPageObject = MessageModel::fromMap(pageMessage(
-      {{"from", {{"server", "c.us"}, {"user", "4915112345678"}, {"_serialized", "4915112345678@c.us"}}}}));
+      {{"from",
+        {{"server", "c.us"}, {"user", "4915112345678"}, {"_serialized", "4915112345678@c.us"}}}}));
   const auto fromScriptObject = MessageModel::fromMap(pageMessage(
-      {{"from", {{"server", "c.us"}, {"user", "4915112345678"}, {"serialized", "4915112345678@c.us"}}}}));
+      {{"from",
+        {{"server", "c.us"}, {"user", "4915112345678"}, {"serialized", "4915112345678@c.us"}}}}));
   EXPECT_EQ(fromText.rawFrom, fromPageObject.rawFrom);
   EXPECT_EQ(fromText.rawFrom, fromScriptObject.rawFrom);
   EXPECT_EQ(qHash(*fromText.rawFrom), qHash(*fromPageObject.rawFrom));
@@ -178,14 +197,15 @@ json pageReaction(json extra) {
 
 TEST(WhatsappReactionModel, KeysFromTextAndKeyObject) {
   const auto reaction = ReactionModel::fromMap(pageReaction({}));
-  EXPECT_EQ(reaction.id, (MessageId{"R1", false, "4915112345678@c.us", "false_4915112345678@c.us_R1"}));
+  EXPECT_EQ(reaction.id,
+            (MessageId{"R1", false, "4915112345678@c.us", "false_4915112345678@c.us_R1"}));
   EXPECT_EQ(reaction.messageId, MessageId::fromMap(pageKey()));
   EXPECT_FALSE(reaction.isFromMe);
   EXPECT_EQ(reaction.chatId.serialized, "4915112345678@c.us");
 
-  const auto mine = ReactionModel::fromMap(pageReaction(
-      {{"msgKey", "true_1@g.us_R2_extra"},
-       {"id", {{"fromMe", true}, {"remote", {{"_serialized", "1@g.us"}}}}}}));
+  const auto mine = ReactionModel::fromMap(
+      pageReaction({{"msgKey", "true_1@g.us_R2_extra"},
+                    {"id", {{"fromMe", true}, {"remote", {{"_serialized", "1@g.us"}}}}}}));
   EXPECT_TRUE(mine.isFromMe);
   EXPECT_EQ(mine.id.id, "R2");
   EXPECT_EQ(mine.chatId, WidModel::fromSerialized("1@g.us"));
@@ -216,8 +236,9 @@ TEST(WhatsappChatModel, DefaultsGroupsAndCommunities) {
   EXPECT_FALSE(single.isGroup());
 
   const json participants = {{{"id", {{"_serialized", "1@c.us"}}}, {"isAdmin", true}}};
-  const auto group = ChatModel::fromMap(
-      {{"id", "1@g.us"}, {"groupMetadata", {{"participants", participants}}}, {"lastMessage", pageMessage({})}});
+  const auto group = ChatModel::fromMap({{"id", "1@g.us"},
+                                         {"groupMetadata", {{"participants", participants}}},
+                                         {"lastMessage", pageMessage({})}});
   EXPECT_TRUE(group.isGroup());
   EXPECT_FALSE(group.isCommunityChat());
   EXPECT_TRUE(group.groupMetadata->participants.at(0).isAdmin);
@@ -225,10 +246,14 @@ TEST(WhatsappChatModel, DefaultsGroupsAndCommunities) {
 
   for (const auto& metadata : {json{{"participants", participants}, {"parentGroup", "2@g.us"}},
                                json{{"participants", participants}, {"isParentGroup", true}}})
-    EXPECT_TRUE(ChatModel::fromMap({{"id", "1@g.us"}, {"groupMetadata", metadata}}).isCommunityChat());
+    EXPECT_TRUE(
+        ChatModel::fromMap({{"id", "1@g.us"}, {"groupMetadata", metadata}}).isCommunityChat());
 
-  expectDecodeError([] { ChatModel::fromMap({{"id", "1@g.us"}, {"groupMetadata", json::object()}}); },
-                    "ChatModel.groupMetadata: GroupMetadataModel.participants");
+  expectDecodeError(
+      [] {
+        ChatModel::fromMap({{"id", "1@g.us"}, {"groupMetadata", json::object()}});
+      },
+      "ChatModel.groupMetadata: GroupMetadataModel.participants");
   expectDecodeError([] { ChatModel::fromMap({{"lastMessage", nullptr}}); }, "ChatModel.id");
 }
 
@@ -257,11 +282,16 @@ TEST(WhatsappContactModel, DisplayNameFallsBack) {
 }
 
 TEST(WhatsappSmallRecords, ClientInfoGroupAnswerAndMedia) {
-  EXPECT_EQ(ClientInfoModel::fromMap({{"wid", {{"_serialized", "1@c.us"}, {"user", "1"}, {"server", "c.us"}}},
-                                      {"platform", "android"}}),
+  EXPECT_EQ(ClientInfoModel::fromMap(
+                {{"wid", {{"_serialized", "1@c.us"}, {"user", "1"}, {"server", "c.us"}}},
+                 {"platform", "android"}}),
             (ClientInfoModel{WidModel::fromSerialized("1@c.us"), "android"}));
   EXPECT_EQ(CreateGroupResponse::fromMap({{"title", "Team"}, {"gid", "9@g.us"}}).groupId.user, "9");
-  expectDecodeError([] { ClientInfoModel::fromMap({{"wid", "1@c.us"}}); }, "ClientInfoModel.platform");
+  expectDecodeError(
+      [] {
+        ClientInfoModel::fromMap({{"wid", "1@c.us"}});
+      },
+      "ClientInfoModel.platform");
 
   struct Case {
     json media;

@@ -7,23 +7,35 @@
 
 // The scripts live in a static library: nothing references them, so they are registered by
 // hand before the first look-up.
-static void initWhatsappScripts() { Q_INIT_RESOURCE(whatsapp_scripts); }
+static void initWhatsappScripts() {
+  Q_INIT_RESOURCE(whatsapp_scripts);
+}
 
 namespace lumra::whatsapp {
 namespace {
 
 const char* fileName(PageScript script) {
   switch (script) {
-    case PageScript::authStore: return "auth_store.js";
-    case PageScript::signInState: return "sign_in_state.js";
-    case PageScript::qr: return "qr.js";
-    case PageScript::authListeners: return "auth_listeners.js";
-    case PageScript::injectedTest: return "injected_test.js";
-    case PageScript::store: return "store.js";
-    case PageScript::wwebjs: return "wwebjs.js";
-    case PageScript::eventListeners: return "event_listeners.js";
-    case PageScript::me: return "me.js";
-    case PageScript::signOut: return "sign_out.js";
+    case PageScript::authStore:
+      return "auth_store.js";
+    case PageScript::signInState:
+      return "sign_in_state.js";
+    case PageScript::qr:
+      return "qr.js";
+    case PageScript::authListeners:
+      return "auth_listeners.js";
+    case PageScript::injectedTest:
+      return "injected_test.js";
+    case PageScript::store:
+      return "store.js";
+    case PageScript::wwebjs:
+      return "wwebjs.js";
+    case PageScript::eventListeners:
+      return "event_listeners.js";
+    case PageScript::me:
+      return "me.js";
+    case PageScript::signOut:
+      return "sign_out.js";
   }
   throw core::RangeError("Unknown page script");
 }

@@ -56,68 +56,58 @@ struct NamedFunction {
   cdp::Page::ExposedFunction function;
 };
 
-std::vector<NamedFunction> eventFunctions(QPointer<cdp::Page> page, const PupClient::Report& report) {
+std::vector<NamedFunction> eventFunctions(QPointer<cdp::Page> page,
+                                          const PupClient::Report& report) {
   return {
-      {"onAddMessageEvent",
-       immediate([report](const json& args) {
+      {"onAddMessageEvent", immediate([report](const json& args) {
          report(NewMessageEvent{{MessageModel::fromMap(argument(args, 0))}});
        })},
-      {"onChangeMessageTypeEvent",
-       immediate([report](const json& args) {
+      {"onChangeMessageTypeEvent", immediate([report](const json& args) {
          if (!isRevoked(argument(args, 0))) return;
          report(MessageRevokedEveryoneEvent{{MessageModel::fromMap(argument(args, 0))}});
        })},
-      {"onChangeMessageEvent",
-       immediate([report](const json& args) {
+      {"onChangeMessageEvent", immediate([report](const json& args) {
          auto message = MessageModel::fromMap(argument(args, 0));
          auto body = message.body();
          report(MessageEditEvent{{{std::move(message), std::move(body)}}});
        })},
-      {"onRemoveMessageEvent",
-       immediate([report](const json& args) {
+      {"onRemoveMessageEvent", immediate([report](const json& args) {
          const auto& message = argument(args, 0);
          if (!message.is_object() || message.value("isNewMsg", json()) != true) return;
          report(MessageRevokedMeEvent{{MessageModel::fromMap(message)}});
        })},
-      {"onMessageAckEvent",
-       immediate([report](const json& args) {
+      {"onMessageAckEvent", immediate([report](const json& args) {
          auto message = MessageModel::fromMap(argument(args, 0));
          const auto ack = argument(args, 1).get<MessageAck>();
          report(MessageAckEvent{{{std::move(message), ack}}});
        })},
-      {"onAppStateChangedEvent",
-       immediate([report](const json& args) {
+      {"onAppStateChangedEvent", immediate([report](const json& args) {
          report(StateChangedEvent{{argument(args, 0).get<WAState>()}});
        })},
-      {"onReaction",
-       immediate([report](const json& args) {
+      {"onReaction", immediate([report](const json& args) {
          // All decoded before any is reported: a bad batch reports nothing.
          for (auto& reaction : decodeValue<std::vector<ReactionModel>>(argument(args, 0)))
            report(MessageReactionEvent{{std::move(reaction)}});
        })},
-      {"onEditMessageEvent",
-       immediate([report](const json& args) {
+      {"onEditMessageEvent", immediate([report](const json& args) {
          if (isRevoked(argument(args, 0))) return;
          auto message = MessageModel::fromMap(argument(args, 0));
          const auto& newBody = argument(args, 1);
-         report(MessageEditEvent{{{std::move(message), newBody.is_null()
-                                                         ? std::nullopt
-                                                         : std::optional(newBody.get<QString>())}}});
+         report(MessageEditEvent{
+             {{std::move(message),
+               newBody.is_null() ? std::nullopt : std::optional(newBody.get<QString>())}}});
        })},
-      {"onAddChatEvent",
-       immediate([report](const json& args) {
+      {"onAddChatEvent", immediate([report](const json& args) {
          auto chat = ChatModel::fromMap(argument(args, 0));
          // "0@c.us" is WhatsApp's own system chat.
          const bool system = chat.id.user == u"0" && chat.id.server == u"c.us";
          if (chat.isCommunityChat() || system) return;
          report(ChatAddedEvent{{std::move(chat)}});
        })},
-      {"onRemoveChatEvent",
-       immediate([report](const json& args) {
+      {"onRemoveChatEvent", immediate([report](const json& args) {
          report(ChatRemovedEvent{{ChatModel::fromMap(argument(args, 0)).id}});
        })},
-      {"onLastMessageChangedEvent",
-       immediate([report](const json& args) {
+      {"onLastMessageChangedEvent", immediate([report](const json& args) {
          const auto& record = argument(args, 0);
          const FieldReader reader(record, "onLastMessageChangedEvent");
          if (!record.contains("lastMessage")) return;
@@ -127,8 +117,7 @@ std::vector<NamedFunction> eventFunctions(QPointer<cdp::Page> page, const PupCli
        })},
       {"onChatUnreadCountEvent",
        [page, report](json args) { return reportUnreadCount(page, report, std::move(args)); }},
-      {"onChatTimestampChangedEvent",
-       immediate([report](const json& args) {
+      {"onChatTimestampChangedEvent", immediate([report](const json& args) {
          const auto& record = argument(args, 0);
          auto id = chatIdOf(record, "onChatTimestampChangedEvent");
          const auto t = record.value("t", json());
@@ -144,7 +133,8 @@ QCoro::Task<> PupClient::exposeIfMissing(std::shared_ptr<cdp::Page> page, QStrin
                                          cdp::Page::ExposedFunction function) {
   json property = json::array();
   property.push_back(name);
-  const auto present = co_await page->evaluate(QString::fromLatin1(kHasProperty), std::move(property));
+  const auto present =
+      co_await page->evaluate(QString::fromLatin1(kHasProperty), std::move(property));
   if (present == true) co_return;
   co_await page->exposeFunction(std::move(name), std::move(function));
 }

@@ -32,7 +32,8 @@ QDateTime decodeText(const QString& text) {
     return withMinutes.toLocalTime();
   }
   const QDate day = QDate::fromString(beforeDot, QStringLiteral("yyyy-MM-dd"));
-  if (!day.isValid()) throw core::FormatError("Invalid date format: \"" + text.toStdString() + "\"");
+  if (!day.isValid())
+    throw core::FormatError("Invalid date format: \"" + text.toStdString() + "\"");
   return day.startOfDay(Qt::UTC);
 }
 

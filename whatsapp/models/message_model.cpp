@@ -6,7 +6,9 @@
 namespace lumra::whatsapp {
 namespace {
 
-nlohmann::json quotedMsgHook(const nlohmann::json& raw) { return !raw.is_null(); }
+nlohmann::json quotedMsgHook(const nlohmann::json& raw) {
+  return !raw.is_null();
+}
 
 }  // namespace
 
@@ -38,8 +40,8 @@ MessageModel MessageModel::fromMap(const nlohmann::json& map) {
       .title = reader.optional<QString>("title"),
       .description = reader.optional<QString>("description"),
       // As the key says, milliseconds: the page passes WhatsApp's value on unchanged.
-      .editedAt = reader.optionalWith("latestEditSenderTimestampMs",
-                                      core::CustomDateTimeMapper::decode),
+      .editedAt =
+          reader.optionalWith("latestEditSenderTimestampMs", core::CustomDateTimeMapper::decode),
       .links = reader.orDefault<std::vector<MessageLink>>("links", {}),
       .directPath = reader.optional<QString>("directPath"),
       .caption = reader.optional<QString>("caption"),

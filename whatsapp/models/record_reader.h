@@ -40,7 +40,8 @@ T decodeValue(const nlohmann::json& value) {
   if constexpr (std::is_same_v<T, nlohmann::json>) {
     return value;
   } else if constexpr (std::is_same_v<T, bool>) {
-    if (!value.is_boolean()) throw core::TypeError(std::string("expected a bool, got ") + value.type_name());
+    if (!value.is_boolean())
+      throw core::TypeError(std::string("expected a bool, got ") + value.type_name());
     return value.get<bool>();
   } else if constexpr (std::is_same_v<T, qint64>) {
     if (!value.is_number_integer())
@@ -49,12 +50,14 @@ T decodeValue(const nlohmann::json& value) {
   } else if constexpr (std::is_same_v<T, QDateTime>) {
     return CustomDateTimeMapper::decode(value);
   } else if constexpr (std::is_same_v<T, QStringList>) {
-    if (!value.is_array()) throw core::TypeError(std::string("expected a list, got ") + value.type_name());
+    if (!value.is_array())
+      throw core::TypeError(std::string("expected a list, got ") + value.type_name());
     QStringList list;
     for (const auto& element : value) list.append(element.get<QString>());
     return list;
   } else if constexpr (IsVector<T>::value) {
-    if (!value.is_array()) throw core::TypeError(std::string("expected a list, got ") + value.type_name());
+    if (!value.is_array())
+      throw core::TypeError(std::string("expected a list, got ") + value.type_name());
     T list;
     for (std::size_t i = 0; i < value.size(); ++i) {
       try {

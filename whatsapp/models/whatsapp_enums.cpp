@@ -4,7 +4,9 @@
 
 namespace lumra::whatsapp {
 
-int messageAckValue(MessageAck ack) { return core::position(ack) - 1; }
+int messageAckValue(MessageAck ack) {
+  return core::position(ack) - 1;
+}
 
 MessageAck messageAckFromValue(long long value) {
   if (value < -1 || value > 4)
@@ -54,7 +56,8 @@ void adl_serializer<lumra::whatsapp::MessageAck>::from_json(const json& j,
 
 void adl_serializer<lumra::whatsapp::MessageTypes>::from_json(const json& j,
                                                               lumra::whatsapp::MessageTypes& type) {
-  if (!j.is_string()) throw lumra::core::TypeError("Expected a string, got " + std::string(j.type_name()));
+  if (!j.is_string())
+    throw lumra::core::TypeError("Expected a string, got " + std::string(j.type_name()));
   type = lumra::whatsapp::messageTypeFromWire(j.get_ref<const std::string&>());
 }
 

@@ -38,8 +38,8 @@ nlohmann::json widHook(const nlohmann::json& raw) {
             {"serialized", wid.serialized}};
   }
   if (raw.is_object()) {
-    const auto serialized =
-        raw.contains("_serialized") ? raw["_serialized"] : raw.value("serialized", nlohmann::json());
+    const auto serialized = raw.contains("_serialized") ? raw["_serialized"]
+                                                        : raw.value("serialized", nlohmann::json());
     return {{"server", raw.value("server", nlohmann::json())},
             {"user", raw.value("user", nlohmann::json())},
             {"serialized", serialized}};
