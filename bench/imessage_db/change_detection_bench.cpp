@@ -32,7 +32,8 @@ struct BigDatabase {
     for (int i = 0; i < 20; ++i) holder.execute("UPDATE filler SET data = zeroblob(1048576) WHERE rowid = ?", i + 1);
   }
 
-  void write() { holder.execute("UPDATE filler SET data = zeroblob(16) WHERE rowid = 1"); }
+  // New bytes each time: SQLite skips writing a cell whose content does not change.
+  void write() { holder.execute("UPDATE filler SET data = randomblob(16) WHERE rowid = 1"); }
 };
 
 BigDatabase& database() {

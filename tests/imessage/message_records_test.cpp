@@ -3,7 +3,10 @@
 #include <QFile>
 #include <nlohmann/json.hpp>
 
+#include <QLoggingCategory>
+
 #include "imessage/models/attachment_model.h"
+#include "imessage/models/attributed_body_decoder.h"
 #include "imessage/models/chat_model.h"
 #include "imessage/models/date_time_hook.h"
 #include "imessage/models/handle_model.h"
@@ -211,6 +214,25 @@ TEST(UniversalText, RealBodies) {
       EXPECT_TRUE(text->startsWith(QString::fromStdString(entry["string_starts_with"])));
     }
   }
+}
+
+QStringList logLines;
+
+TEST(AttributedBodyDecoder, LogsOnlyBodiesThatFailToDecode) {
+  logLines.clear();
+  QLoggingCategory::setFilterRules("lumra.imessage.debug=true");
+  auto previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& line) { logLines << line; });
+  const auto convert = &AttributedBodyDecoder::convertAttributedBody;
+  EXPECT_FALSE(convert(QByteArray()));
+  EXPECT_FALSE(convert(blob(testing::TypedStreamBuilder().nsString("plain").bytes())));
+  const auto quiet = logLines.size();
+  EXPECT_FALSE(convert(QByteArray("not an archive at all")));
+  qInstallMessageHandler(previous);
+  QLoggingCategory::setFilterRules("");
+  EXPECT_EQ(quiet, 0);
+  ASSERT_EQ(logLines.size(), 1);
+  EXPECT_TRUE(logLines[0].startsWith("Failed to deserialize archive: ")) << logLines[0].toStdString();
 }
 
 TEST(Reaction, FromATapbackRow) {
