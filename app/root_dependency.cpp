@@ -22,6 +22,7 @@ void RootDependency::init(QWidget* context) {
   _userRds = std::make_unique<core::UserRDs>(*global.backendClient);
   userRepository =
       std::make_unique<core::UserRepository>(analytics, *global.authRepository, *_userRds);
+  _teardown.add([this] { userRepository->dispose(); });
 
   core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
 
@@ -30,11 +31,15 @@ void RootDependency::init(QWidget* context) {
   _databaseFiles = std::make_unique<core::FileUpdatesListener>(
       QStringList{global.dbPath, global.dbWalPath}, _clock);
   _databaseFiles->start();
+  // Polling would otherwise go on after sign-out, once per signed-in scope ever built.
+  _teardown.add([this] { _databaseFiles->dispose(); });
 
   chatModulesAggregator = std::make_unique<core::ChatModulesAggregator>(_modules(*this));
+  _teardown.add([this] { chatModulesAggregator->dispose(); });
   chatModulesAggregator->initMappers();
   _moduleReady = chatModulesAggregator->addOnModuleReadyCallback(
       [&analytics](core::MessengerId messenger) { analytics.messengerReadyEvent(messenger); });
+  _teardown.add([this] { _moduleReady.cancel(); });
 
   auto* aggregator = chatModulesAggregator.get();
   _windowListener = std::make_unique<core::AppWindowListener>(
@@ -42,21 +47,17 @@ void RootDependency::init(QWidget* context) {
       [aggregator] {
         core::fireAndForget(aggregator->checkConnection(), "ChatModulesAggregator.checkConnection");
       });
+  _teardown.add([this] { _windowListener.reset(); });
 
   chatModulesAggregator->init();
 
   _featureStoreWiring =
       std::make_unique<FeatureStoreWiring>(*chatModulesAggregator, base.appEvents());
+  _teardown.add([this] { _featureStoreWiring.reset(); });
 }
 
 void RootDependency::dispose() {
-  _featureStoreWiring.reset();
-  _windowListener.reset();
-  _moduleReady.cancel();
-  chatModulesAggregator->dispose();
-  userRepository->dispose();
-  // Polling would otherwise go on after sign-out, once per signed-in scope ever built.
-  _databaseFiles->dispose();
+  _teardown.run();
 }
 
 RootDependency& root(const QWidget* context) {

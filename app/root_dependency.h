@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/onboarding/onboarding_repository.h"
 #include "core/scope/app_dependency.h"
+#include "core/scope/teardown.h"
 #include "core/settings/sidebar_repository.h"
 #include "core/user/user_rds.h"
 #include "core/user/user_repository.h"
@@ -46,6 +47,8 @@ class RootDependency final : public core::AppDependency {
   core::Subscription _moduleReady;
   std::unique_ptr<core::AppWindowListener> _windowListener;
   std::unique_ptr<FeatureStoreWiring> _featureStoreWiring;
+  // Undoes what `init` built, so that dispose is safe after a failed init too.
+  core::Teardown _teardown;
 };
 
 // The nearest signed-in scope above `context`.

@@ -9,15 +9,12 @@
 #include "core/auth/loopback_redirect_receiver.h"
 #include "core/backend/backend_client.h"
 #include "core/json_support.h"
+#include "core/utils/delete_later.h"
 #include "platform/url_opener/url_opener.h"
 
 namespace lumra::core {
 
 namespace {
-
-struct DeleteLater {
-  void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
@@ -63,8 +60,7 @@ GoogleOauthRepository::GoogleOauthRepository(QString clientId, platform::UrlOpen
 QCoro::Task<GoogleAuthDto> GoogleOauthRepository::loginWithGoogle() {
   // Deleted from the event loop, so the coroutine's end never frees the receiver inside one of
   // its own socket handlers.
-  const std::unique_ptr<LoopbackRedirectReceiver, DeleteLater> receiver(
-      new LoopbackRedirectReceiver);
+  const LaterPtr<LoopbackRedirectReceiver> receiver(new LoopbackRedirectReceiver);
   const QString redirectUri = receiver->redirectUri().toString();
   const QString state = randomUrlSafeText();
   const QString verifier = randomUrlSafeText();

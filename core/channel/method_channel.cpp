@@ -1,37 +1,8 @@
 #include "core/channel/method_channel.h"
 
-#include <coroutine>
-#include <optional>
-
-#include "core/gui_thread.h"
+#include "core/completer.h"
 
 namespace lumra::core {
-
-namespace {
-
-// Where the answer lands; touched on the GUI thread only.
-struct ReplySlot {
-  std::optional<MethodReply> reply;
-  std::coroutine_handle<> waiter;
-
-  void complete(MethodReply value) {
-    reply = std::move(value);
-    if (waiter) std::exchange(waiter, {}).resume();
-  }
-};
-
-class ReplyAwaiter {
- public:
-  explicit ReplyAwaiter(std::shared_ptr<ReplySlot> slot) : _slot(std::move(slot)) {}
-  bool await_ready() const { return _slot->reply.has_value(); }
-  void await_suspend(std::coroutine_handle<> waiter) { _slot->waiter = waiter; }
-  MethodReply await_resume() { return std::move(*_slot->reply); }
-
- private:
-  std::shared_ptr<ReplySlot> _slot;
-};
-
-}  // namespace
 
 MethodChannel::MethodChannel(std::string name, ChannelMessenger& messenger)
     : _name(std::move(name)), _messenger(messenger) {}
@@ -43,16 +14,13 @@ void MethodChannel::setMethodCallHandler(ChannelMessenger::Handler handler) {
 QCoro::Task<nlohmann::json> MethodChannel::invokeMethod(std::string method,
                                                         nlohmann::json arguments) const {
   const std::string channel = _name;  // the channel object may be gone when the answer comes
-  auto slot = std::make_shared<ReplySlot>();
-  // Always a hop, so the caller never resumes inside the handler's own call.
-  MethodResult result([slot](MethodReply reply) {
-    postToGuiThread(
-        [slot, reply = std::move(reply)]() mutable { slot->complete(std::move(reply)); });
-  });
+  // The completer resumes the caller from the event loop, never inside the handler's own call.
+  Completer<MethodReply> answered;
+  auto arrival = answered.wait();
+  MethodResult result(
+      [answered](MethodReply reply) mutable { answered.complete(std::move(reply)); });
   _messenger.send(channel, MethodCall{method, std::move(arguments)}, std::move(result));
-
-  ReplyAwaiter awaiter{slot};
-  MethodReply reply = co_await awaiter;
+  MethodReply reply = co_await arrival;
   if (auto* success = std::get_if<MethodSuccess>(&reply)) co_return std::move(success->value);
   if (auto* failure = std::get_if<MethodFailure>(&reply)) {
     throw MethodChannelError(failure->code, failure->message, failure->details);

@@ -9,25 +9,18 @@ namespace lumra::core::db {
 namespace detail {
 
 Job::~Job() {
-  if (_state) finish(std::make_exception_ptr(StateError("The database is closed")));
+  if (!_done.isCompleted())
+    _done.fail(std::make_exception_ptr(StateError("The database is closed")));
 }
 
 void Job::run(Connection& connection) {
-  std::exception_ptr error;
   try {
     work(connection);
   } catch (...) {
-    error = std::current_exception();
+    _done.fail(std::current_exception());
+    return;
   }
-  finish(error);
-}
-
-void Job::finish(std::exception_ptr error) {
-  postToGuiThread([state = std::move(_state), error] {
-    state->done = true;
-    state->error = error;
-    if (state->waiter) state->waiter.resume();
-  });
+  _done.complete();
 }
 
 }  // namespace detail
@@ -58,11 +51,9 @@ QCoro::Task<std::unique_ptr<Database>> Database::open(Connect connect) {
   co_return database;
 }
 
-detail::JobAwaiter Database::post(std::unique_ptr<detail::Job> job,
-                                  std::shared_ptr<detail::JobState> state) {
+void Database::post(std::unique_ptr<detail::Job> job) {
   LUMRA_ASSERT_GUI_THREAD();
   _thread->post(std::move(job));
-  return detail::JobAwaiter(std::move(state));
 }
 
 }  // namespace lumra::core::db

@@ -1,44 +1,24 @@
 #pragma once
 
 #include <QCoroTask>
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
 
+#include "core/completer.h"
 #include "core/db/connection.h"
 
 namespace lumra::core::db {
 
 namespace detail {
 
-// Where a job's outcome meets the coroutine awaiting it; touched only on the GUI thread.
-struct JobState {
-  bool done = false;
-  std::exception_ptr error;
-  std::coroutine_handle<> waiter;
-};
-
-class JobAwaiter {
- public:
-  explicit JobAwaiter(std::shared_ptr<JobState> state) : _state(std::move(state)) {}
-  bool await_ready() const noexcept { return _state->done; }
-  void await_suspend(std::coroutine_handle<> waiter) noexcept { _state->waiter = waiter; }
-  void await_resume() const {
-    if (_state->error) std::rethrow_exception(_state->error);
-  }
-
- private:
-  std::shared_ptr<JobState> _state;
-};
-
-// Work for the database thread. It reports its outcome to the GUI thread exactly once, also
-// when it is dropped unrun because the database closed first.
+// Work for the database thread. It settles `done` exactly once, also when it is dropped unrun
+// because the database closed first.
 class Job {
  public:
-  explicit Job(std::shared_ptr<JobState> state) : _state(std::move(state)) {}
+  explicit Job(Completer<> done) : _done(std::move(done)) {}
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
   virtual ~Job();
@@ -48,16 +28,13 @@ class Job {
   virtual void work(Connection& connection) = 0;
 
  private:
-  void finish(std::exception_ptr error);
-
-  std::shared_ptr<JobState> _state;
+  Completer<> _done;
 };
 
 template <typename Work>
 class WorkJob final : public Job {
  public:
-  WorkJob(Work work, std::shared_ptr<JobState> state)
-      : Job(std::move(state)), _work(std::move(work)) {}
+  WorkJob(Work work, Completer<> done) : Job(std::move(done)), _work(std::move(work)) {}
 
  protected:
   void work(Connection& connection) override { _work(connection); }
@@ -90,8 +67,7 @@ class Database {
   class Thread;
 
   Database();
-  detail::JobAwaiter post(std::unique_ptr<detail::Job> job,
-                          std::shared_ptr<detail::JobState> state);
+  void post(std::unique_ptr<detail::Job> job);
 
   std::unique_ptr<Thread> _thread;
 };
@@ -99,19 +75,18 @@ class Database {
 template <typename Work>
 auto Database::run(Work work) -> QCoro::Task<std::invoke_result_t<Work&, Connection&>> {
   using Result = std::invoke_result_t<Work&, Connection&>;
-  auto state = std::make_shared<detail::JobState>();
+  Completer<> done;
+  auto finished = done.wait();
   if constexpr (std::is_void_v<Result>) {
-    detail::JobAwaiter done =
-        post(std::make_unique<detail::WorkJob<Work>>(std::move(work), state), state);
-    co_await done;
+    post(std::make_unique<detail::WorkJob<Work>>(std::move(work), done));
+    co_await finished;
   } else {
     auto result = std::make_shared<std::optional<Result>>();
     auto store = [work = std::move(work), result](Connection& connection) mutable {
       result->emplace(work(connection));
     };
-    detail::JobAwaiter done =
-        post(std::make_unique<detail::WorkJob<decltype(store)>>(std::move(store), state), state);
-    co_await done;
+    post(std::make_unique<detail::WorkJob<decltype(store)>>(std::move(store), done));
+    co_await finished;
     co_return std::move(**result);
   }
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "core/errors.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/env_file.h"
@@ -64,6 +65,7 @@ class RootDependencyTest : public ::testing::Test {
 
   RootDependency::ModulesFactory fakeModules() {
     return [this](RootDependency&) {
+      if (failModules) throw core::StateError("no modules");
       RootDependency::Modules modules;
       for (const auto messenger :
            {MessengerId::imessage, MessengerId::whatsapp, MessengerId::telegram}) {
@@ -79,6 +81,7 @@ class RootDependencyTest : public ::testing::Test {
   std::unique_ptr<core::AsyncDependencyWidget<core::BaseDependency>> _tree;
   core::DependencyWidget<RootDependency>* _rootWidget = nullptr;
   std::vector<FakeChatModule*> fakes;
+  bool failModules = false;
   std::shared_ptr<QStringList> journal = std::make_shared<QStringList>();
 };
 
@@ -130,6 +133,15 @@ TEST_F(RootDependencyTest, FollowsTheWindowUntilDisposed) {
   QCoreApplication::sendEvent(_tree.get(), &activate);
   testing::pumpEvents(20ms);
   EXPECT_EQ(journal->count("checkConnection"), 3);
+}
+
+// Half of the scope was built when its init failed: disposing it undoes just that half.
+TEST_F(RootDependencyTest, AScopeWhoseInitFailedIsDisposedWithoutACrash) {
+  failModules = true;
+  EXPECT_THROW(root(_rootWidget), core::StateError);
+  EXPECT_TRUE(_rootWidget->hasScope());
+  delete _rootWidget;
+  EXPECT_TRUE(fakes.empty());
 }
 
 }  // namespace

@@ -39,6 +39,17 @@ bool mappedIntoProcess(const QString& folder) {
   return QString::fromStdString(readAll(QStringLiteral("/proc/self/maps"))).contains(folder);
 }
 
+// Answers `uname -m` with `machine`.
+struct MachineRunner final : platform::ProcessRunner {
+  QString machine = "x86_64";
+  QCoro::Task<platform::ProcessResult> run(QString program, QStringList) override {
+    if (program != "uname")
+      throw platform::ProcessStartError("unexpected " + program.toStdString());
+    co_return platform::ProcessResult{
+        .exitCode = 0, .standardOutput = machine + "\n", .standardError = {}};
+  }
+};
+
 class DylibLoaderTest : public ::testing::Test {
  protected:
   DylibLoaderTest() { server.start(); }
@@ -69,13 +80,14 @@ class DylibLoaderTest : public ::testing::Test {
   static inline std::string* fakeBytes = nullptr;
   testing::TempDir dir;
   testing::LoopbackServer server;
+  MachineRunner runner;
   std::vector<double> progress;
   DylibLoader::Progress record = [this](double p) { progress.push_back(p); };
 };
 
 TEST_F(DylibLoaderTest, FetchesVerifiesAndKeepsThePath) {
   server.serve("/Intel/libtdjson.so", *realBytes);
-  DylibLoader loader(settings());
+  DylibLoader loader(settings(), runner);
   await(loader.downloadTelegramDylib(record), 60s);
 
   EXPECT_EQ(progress, std::vector<double>{1.0});
@@ -93,7 +105,7 @@ std::string someBody() {
 
 TEST_F(DylibLoaderTest, ReportsTheFileFractionWhileDownloading) {
   server.serve("/Intel/libtdjson.so", someBody());
-  DylibLoader loader(settings(sha256(someBody())));
+  DylibLoader loader(settings(sha256(someBody())), runner);
   await(loader.downloadDylib(QStringLiteral("libtdjson.so"), record), 60s);
 
   ASSERT_GT(progress.size(), 2u);
@@ -105,7 +117,7 @@ TEST_F(DylibLoaderTest, ReportsTheFileFractionWhileDownloading) {
 
 TEST_F(DylibLoaderTest, WithoutContentLengthOnlyTheEndIsReported) {
   server.serve("/Intel/libtdjson.so", someBody(), /*announceLength=*/false);
-  DylibLoader loader(settings(sha256(someBody())));
+  DylibLoader loader(settings(sha256(someBody())), runner);
   await(loader.downloadDylib(QStringLiteral("libtdjson.so"), record), 60s);
 
   EXPECT_EQ(progress, std::vector<double>{1.0});
@@ -114,7 +126,7 @@ TEST_F(DylibLoaderTest, WithoutContentLengthOnlyTheEndIsReported) {
 
 TEST_F(DylibLoaderTest, MatchingFileInPlaceIsNotFetchedAgain) {
   write(target(), *realBytes);
-  DylibLoader loader(settings());
+  DylibLoader loader(settings(), runner);
   await(loader.downloadTelegramDylib(record), 60s);
 
   EXPECT_TRUE(server.requests().empty());
@@ -125,7 +137,7 @@ TEST_F(DylibLoaderTest, MatchingFileInPlaceIsNotFetchedAgain) {
 TEST_F(DylibLoaderTest, FileInPlaceWithAnotherDigestIsReplaced) {
   write(target(), *fakeBytes);
   server.serve("/Intel/libtdjson.so", *realBytes);
-  DylibLoader loader(settings());
+  DylibLoader loader(settings(), runner);
   await(loader.downloadTelegramDylib(record), 60s);
 
   EXPECT_EQ(server.requests().size(), 1u);
@@ -136,7 +148,7 @@ TEST_F(DylibLoaderTest, FileInPlaceWithAnotherDigestIsReplaced) {
 // A loadable library that is not the one configured: deleted, never executable, never opened.
 TEST_F(DylibLoaderTest, MismatchingDownloadIsDeletedAndNeverOpened) {
   server.serve("/Intel/libtdjson.so", *fakeBytes);
-  DylibLoader loader(settings());
+  DylibLoader loader(settings(), runner);
   try {
     await(loader.downloadTelegramDylib(record), 60s);
     FAIL() << "a mismatching library was accepted";
@@ -151,36 +163,18 @@ TEST_F(DylibLoaderTest, MismatchingDownloadIsDeletedAndNeverOpened) {
 }
 
 TEST_F(DylibLoaderTest, FailedRequestLeavesNothingBehind) {
-  DylibLoader loader(settings());
+  DylibLoader loader(settings(), runner);
   EXPECT_THROW(await(loader.downloadTelegramDylib(record), 60s), TdlibCoreException);
   EXPECT_FALSE(QFile::exists(target()));
   EXPECT_FALSE(QFile::exists(target() + ".part"));
   EXPECT_FALSE(DylibLoader::libraryPath().has_value());
 }
 
-TEST_F(DylibLoaderTest, ProcessorKindComesFromUname) {
-  struct Case {
-    const char* name;
-    const char* script;  // empty: the program does not exist
-    const char* kind;
-  };
-  const Case cases[] = {
-      {"uname missing", "", "Intel"},
-      {"arm64", "#!/bin/sh\necho arm64\n", "M"},
-      {"aarch64", "#!/bin/sh\necho aarch64\n", "M"},
-      {"x86_64", "#!/bin/sh\necho x86_64\n", "Intel"},
-      {"uname failing", "#!/bin/sh\necho arm64\nexit 1\n", "Intel"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto s = settings();
-    s.unameProgram = dir.file(QStringLiteral("uname-") + c.name);
-    if (*c.script) {
-      write(s.unameProgram, c.script);
-      QFile::setPermissions(s.unameProgram, QFile::ReadOwner | QFile::ExeOwner);
-    }
-    DylibLoader loader(s);
-    EXPECT_EQ(await(loader.getBaseUrl()), server.url().toString() + "/" + c.kind + "/");
+TEST_F(DylibLoaderTest, TheProcessorKindPicksTheFolder) {
+  for (const auto& [machine, kind] : {std::pair{"aarch64", "M"}, std::pair{"x86_64", "Intel"}}) {
+    runner.machine = machine;
+    DylibLoader loader(settings(), runner);
+    EXPECT_EQ(await(loader.getBaseUrl()), server.url().toString() + "/" + kind + "/");
   }
 }
 

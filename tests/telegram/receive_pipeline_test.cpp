@@ -3,11 +3,11 @@
 #include <QElapsedTimer>
 #include <nlohmann/json.hpp>
 
+#include "core/ports/named_port_registry.h"
 #include "support/test_support.h"
 #include "telegram/engine/client/tdlib_client.h"
 #include "telegram/engine/receive/tdlib_receive_manager.h"
 #include "telegram/engine/receive/tdlib_receive_manager_worker.h"
-#include "telegram/engine/runtime/named_port_registry.h"
 #include "telegram_test_support.h"
 
 namespace lumra::telegram {
@@ -19,7 +19,7 @@ using testing::await;
 using testing::waitUntil;
 
 std::optional<RegistrantPort> registeredPort() {
-  return NamedPortRegistry::global().lookupPortByName<RegistrantMessage>(kRegistrantPortName);
+  return core::NamedPortRegistry::global().lookupPortByName<RegistrantMessage>(kRegistrantPortName);
 }
 
 class ReceivePipelineTest : public ::testing::Test {
@@ -78,9 +78,9 @@ TEST_F(ReceivePipelineTest, SecondManagerJoinsTheRunningPipelineUntilTheLastOneG
 }
 
 TEST_F(ReceivePipelineTest, RegistrationThatNoLongerAnswersIsReplaced) {
-  Port<RegistrantMessage> dead([](RegistrantMessage) {});
+  core::Port<RegistrantMessage> dead([](RegistrantMessage) {});
   ASSERT_TRUE(
-      NamedPortRegistry::global().registerPortWithName(dead.sendPort(), kRegistrantPortName));
+      core::NamedPortRegistry::global().registerPortWithName(dead.sendPort(), kRegistrantPortName));
   testing::FakeTdjson::play("");
   TdlibReceiveManager manager(testing::fakeTdjsonPath());
   std::vector<json> received;
@@ -102,7 +102,7 @@ TEST_F(ReceivePipelineTest, NewRegistrantUnmapsTheOldOne) {
 
   EXPECT_FALSE(registeredPort() == old);
   EXPECT_FALSE(
-      TdlibReceiveManagerWorker::sendMessage(*old, {.type = "ping"}, false, 200ms).has_value());
+      TdlibReceiveManagerWorker::sendMessage(*old, {PingRequest{}}, false, 200ms).has_value());
   waitUntil([] { return testing::pipelineReaders() == 1; });
 
   // Subscribing and leaving ends the survivor too.

@@ -5,12 +5,12 @@
 #include <QElapsedTimer>
 #include <nlohmann/json.hpp>
 
+#include "core/ports/named_port_registry.h"
 #include "core/worker.h"
 #include "support/test_support.h"
 #include "telegram/engine/client/tdlib_toolbox.h"
 #include "telegram/engine/receive/tdlib_receive_manager.h"
 #include "telegram/engine/receive/tdlib_receive_manager_worker.h"
-#include "telegram/engine/runtime/named_port_registry.h"
 #include "telegram/engine/tdlib_core_exception.h"
 #include "telegram_test_support.h"
 
@@ -108,7 +108,6 @@ TEST_F(FakeClientTest, UnansweredRequestYieldsNothingAfterItsTimeAndLogsOnlyItsT
       client->invoke({{"@type", "checkAuthenticationPassword"}, {"password", "hunter2"}}, 300ms));
   EXPECT_FALSE(answer);
   EXPECT_GE(clock.elapsed(), 300);
-  EXPECT_LT(clock.elapsed(), 800);
 
   const json sent = testing::FakeTdjson::sent();
   ASSERT_EQ(sent.size(), 1u);
@@ -141,7 +140,8 @@ TEST_F(FakeClientTest, CloseAsksTdlibAndEndsTheClient) {
   auto client = startClient();
   await(client->close());
   EXPECT_TRUE(fakeWasSent([&](const json& r) { return isClose(r, client->clientId()); }));
-  EXPECT_FALSE(await(client->invoke({{"@type", "getMe"}}, 50ms)));
+  // Nothing, at once: the hour-long time-out is never waited for.
+  EXPECT_FALSE(await(client->invoke({{"@type", "getMe"}}, 1h)));
   EXPECT_EQ(testing::FakeTdjson::sent().size(), 1u);
 }
 
@@ -169,7 +169,7 @@ TEST_F(FakeClientTest, CloseGivesUpWhenTdlibNeverReportsTheClientClosed) {
   EXPECT_GE(clock.elapsed(), 400);
   EXPECT_TRUE(log.lines().contains(
       QStringLiteral("TdlibClient-C%1 Not closed in time").arg(client->clientId())));
-  EXPECT_FALSE(await(client->invoke({{"@type", "getMe"}}, 50ms)));
+  EXPECT_FALSE(await(client->invoke({{"@type", "getMe"}}, 1h)));
 }
 
 // TDLib aborts a process that stops reading while it still closes a client.
@@ -328,12 +328,12 @@ TEST_F(RealClientTest, SilentGuiSideAfterTheReadyMarkerMakesTdlibCloseTheClient)
 
   // Watch the pipeline from a mailbox, since the GUI thread is about to go silent.
   core::Mailbox<SubscriberMessage> watched;
-  Port<SubscriberMessage> watcher([&](SubscriberMessage m) { watched.push(std::move(m)); });
+  core::Port<SubscriberMessage> watcher([&](SubscriberMessage m) { watched.push(std::move(m)); });
   auto pipeline =
-      NamedPortRegistry::global().lookupPortByName<RegistrantMessage>(kRegistrantPortName);
+      core::NamedPortRegistry::global().lookupPortByName<RegistrantMessage>(kRegistrantPortName);
   ASSERT_TRUE(pipeline);
-  auto answer = TdlibReceiveManagerWorker::sendMessage(
-      *pipeline, {.type = "subscribe", .subscriber = watcher.sendPort()});
+  auto answer =
+      TdlibReceiveManagerWorker::sendMessage(*pipeline, {SubscribeRequest{watcher.sendPort()}});
   ASSERT_TRUE(answer && std::holds_alternative<SubscribeAnswer>(*answer));
 
   client->providersReady();

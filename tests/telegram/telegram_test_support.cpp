@@ -7,9 +7,9 @@
 #include <QtGlobal>
 #include <thread>
 
+#include "core/ports/named_port_registry.h"
 #include "support/test_support.h"
 #include "telegram/engine/receive/registrant_protocol.h"
-#include "telegram/engine/runtime/named_port_registry.h"
 #include "telegram/engine/tdlib/td_json_library.h"
 
 namespace lumra::testing {
@@ -74,7 +74,7 @@ int pipelineReaders() {
 
 void waitForPipelineGone() {
   waitUntil([] {
-    return !telegram::NamedPortRegistry::global()
+    return !core::NamedPortRegistry::global()
                 .lookupPortByName<telegram::RegistrantMessage>(telegram::kRegistrantPortName)
                 .has_value() &&
            pipelineReaders() == 0 && threadsNamed("TdlibRxWorker") == 0;

@@ -64,30 +64,36 @@ json refusal(const std::string& message) {
   return {{"error", {{"code", -32602}, {"message", message}}}};
 }
 
-TEST(BrowserTargetsTest, ATabClosingWhileWeAttachIsNotListedAndOtherRefusalsStillFail) {
+json listing() {
+  return {{"result",
+           {{"targetInfos",
+             {target("A", "page"), target("W", "service_worker"), target("B", "page"),
+              target("C", "page")}}}}};
+}
+
+TEST(BrowserTargetsTest, ATabClosingWhileWeAttachSaysSoAndOtherRefusalsStillFail) {
   const json detached{{"method", "Target.detachedFromTarget"},
                       {"params", {{"sessionId", "session-B"}, {"targetId", "B"}}}};
   struct Case {
     const char* method;  // the command to tab "B" that the browser does not carry out
     json answer;
-    const char* expectedError;  // none: "B" is left out
+    bool closedMeanwhile;
+    const char* expectedError;
   };
   const std::vector<Case> cases = {
-      {"Target.attachToTarget", refusal("No target with given id found"), nullptr},
-      {"Page.enable", refusal("Session with given id not found."), nullptr},
-      {"Page.enable", detached, nullptr},
-      {"Target.attachToTarget", refusal("Not allowed"), "Target.attachToTarget: Not allowed"},
+      {"Target.attachToTarget", refusal("No target with given id found"), true,
+       "The tab closed before it was attached: http://127.0.0.1/B"},
+      {"Page.enable", refusal("Session with given id not found."), true,
+       "The tab closed before it was attached: http://127.0.0.1/B"},
+      {"Page.enable", detached, true, "The tab closed before it was attached: http://127.0.0.1/B"},
+      {"Target.attachToTarget", refusal("Not allowed"), false,
+       "Target.attachToTarget: Not allowed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer.dump());
     ScriptedDevTools devTools([&](const std::string& method, const json& params,
                                   const std::string& sessionId) -> json {
-      if (method == "Target.getTargets") {
-        return {{"result",
-                 {{"targetInfos",
-                   {target("A", "page"), target("W", "service_worker"), target("B", "page"),
-                    target("C", "page")}}}}};
-      }
+      if (method == "Target.getTargets") return listing();
       const bool toB = sessionId == "session-B" || params.value("targetId", "") == "B";
       if (toB && method == c.method) return c.answer;
       if (method == "Target.attachToTarget") {
@@ -96,19 +102,46 @@ TEST(BrowserTargetsTest, ATabClosingWhileWeAttachIsNotListedAndOtherRefusalsStil
       return {{"result", json::object()}};
     });
     auto browser = await(Browser::connect(devTools.address()));
-    if (!c.expectedError) {
-      std::vector<QString> urls;
-      for (const auto& page : await(browser->pages())) urls.push_back(page->url());
-      EXPECT_EQ(urls, (std::vector<QString>{"http://127.0.0.1/A", "http://127.0.0.1/C"}));
-      continue;
-    }
+    const auto targets = await(browser->pageTargets());
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(await(browser->attach(targets[0]))->url(), "http://127.0.0.1/A");
     try {
-      await(browser->pages());
-      ADD_FAILURE() << "listed all the same";
+      await(browser->attach(targets[1]));
+      ADD_FAILURE() << "attached all the same";
+    } catch (const TargetClosedError& error) {
+      EXPECT_TRUE(c.closedMeanwhile);
+      EXPECT_STREQ(error.what(), c.expectedError);
     } catch (const DevToolsError& error) {
+      EXPECT_FALSE(c.closedMeanwhile);
       EXPECT_STREQ(error.what(), c.expectedError);
     }
   }
+}
+
+TEST(BrowserTargetsTest, ListingOpensNoSessionAndADroppedPageEndsItsOwn) {
+  std::vector<std::string> commands;
+  ScriptedDevTools devTools([&](const std::string& method, const json& params,
+                                const std::string& sessionId) -> json {
+    commands.push_back(sessionId.empty() ? method : method + "@" + sessionId);
+    if (method == "Target.getTargets") return listing();
+    if (method == "Target.attachToTarget") {
+      return {{"result", {{"sessionId", "session-" + params.at("targetId").get<std::string>()}}}};
+    }
+    if (method == "Target.detachFromTarget") {
+      EXPECT_EQ(params.value("sessionId", ""), "session-C");
+    }
+    return {{"result", json::object()}};
+  });
+  auto browser = await(Browser::connect(devTools.address()));
+  for (int i = 0; i < 3; ++i) await(browser->pageTargets());
+  auto page = await(browser->attach(await(browser->pageTargets()).back()));
+  page.reset();
+  testing::waitUntil([&] { return commands.back() == "Target.detachFromTarget"; });
+  EXPECT_EQ(commands,
+            (std::vector<std::string>{"Target.setDiscoverTargets", "Target.getTargets",
+                                      "Target.getTargets", "Target.getTargets", "Target.getTargets",
+                                      "Target.attachToTarget", "Page.enable@session-C",
+                                      "Runtime.enable@session-C", "Target.detachFromTarget"}));
 }
 
 }  // namespace

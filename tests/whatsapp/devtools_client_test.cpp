@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <atomic>
+
 #include "chromium_processes.h"
 #include "support/test_support.h"
 #include "testing/loopback_server/loopback_server.h"
@@ -175,19 +178,96 @@ TEST_F(DevToolsClientTest, ReportsNavigationsAndWaitsForPageState) {
   }
 }
 
-TEST_F(DevToolsClientTest, ReconnectsByAddressAndClosesTheOldPages) {
+TEST_F(DevToolsClientTest, ReconnectsByAddressAndClosesTheOldTabs) {
   run(page->goTo(url("/first")));
   auto again = run(Browser::connect(browser->address()));
-  auto pages = run(again->pages());
-  auto ours = std::find_if(pages.begin(), pages.end(), [&](const auto& candidate) {
-    return candidate->url() == url("/first");
-  });
-  ASSERT_NE(ours, pages.end());
-  EXPECT_EQ(run((*ours)->evaluate("() => document.title")), json("First"));
+  const auto tabs = run(again->pageTargets());
+  auto ours = std::find_if(tabs.begin(), tabs.end(),
+                           [&](const PageTarget& tab) { return tab.url == url("/first"); });
+  ASSERT_NE(ours, tabs.end());
+  EXPECT_EQ(run(run(again->attach(*ours))->evaluate("() => document.title")), json("First"));
 
-  for (const auto& old : pages) run(old->close());
+  for (const auto& tab : tabs) run(again->closeTarget(tab.targetId));
   waitUntil([&] { return page->isClosed(); }, kBrowserDeadline);
-  EXPECT_TRUE(run(again->pages()).empty());
+  EXPECT_TRUE(run(again->pageTargets()).empty());
+  run(again->closeTarget(ours->targetId));  // gone already: nothing to do
+}
+
+TEST_F(DevToolsClientTest, ListingOpensNoSessionAndADroppedPageEndsItsOwn) {
+  const auto targetId = page->targetId();
+  auto attached = [&] {
+    for (const auto& tab : run(browser->pageTargets())) {
+      if (tab.targetId == targetId) return tab.attached;
+    }
+    throw std::runtime_error("the tab is gone");
+  };
+  EXPECT_TRUE(attached());
+  page.reset();
+  waitUntil([&] { return !attached(); }, kBrowserDeadline);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(attached());
+}
+
+TEST_F(DevToolsClientTest, TheBrowserOutlivesItsDisconnectedBrowserUntilItsOwnerEndsIt) {
+  run(page->goTo(url("/first")));
+  const auto groups = testing::browserGroups(profile());
+  const auto address = browser->address();
+  browser->disconnect();
+  waitUntil([&] { return page->isClosed(); });
+  browser.reset();  // with the process that launched it
+
+  auto again = run(Browser::connect(address));
+  const auto tabs = run(again->pageTargets());
+  EXPECT_TRUE(std::any_of(tabs.begin(), tabs.end(),
+                          [&](const PageTarget& tab) { return tab.url == url("/first"); }));
+  EXPECT_GT(testing::processesIn(groups), 0);
+  run(again->close());
+  waitUntil([&] { return testing::processesIn(groups) == 0; }, 15s);
+}
+
+struct WorkerDrive {
+  std::atomic<bool> done = false;
+  std::atomic<bool> stayedOnItsThread = true;
+  std::string title;
+  std::string failure;
+};
+
+QCoro::Task<> driveFromWorker(QString address, QString url, WorkerDrive* out) {
+  QThread* const thread = QThread::currentThread();
+  auto check = [&] {
+    out->stayedOnItsThread = out->stayedOnItsThread && QThread::currentThread() == thread;
+  };
+  try {
+    auto browser = co_await Browser::connect(address);
+    check();
+    auto page = co_await browser->newPage();
+    check();
+    co_await page->goTo(url);
+    check();
+    out->title = (co_await page->evaluate("() => document.title")).get<std::string>();
+    check();
+    co_await page->close();
+    check();
+  } catch (const std::exception& error) {
+    out->failure = error.what();
+  }
+  out->done = true;
+}
+
+TEST_F(DevToolsClientTest, APageIsDrivenFromAWorkerThreadsEventLoop) {
+  QThread worker;
+  worker.start();
+  QObject onWorker;
+  onWorker.moveToThread(&worker);
+  WorkerDrive drive;
+  QMetaObject::invokeMethod(&onWorker, [&, address = browser->address(), first = url("/first")] {
+    driveFromWorker(address, first, &drive);
+  });
+  waitUntil([&] { return drive.done.load(); }, kBrowserDeadline);
+  worker.quit();
+  worker.wait();
+  EXPECT_EQ(drive.failure, "");
+  EXPECT_EQ(drive.title, "First");
+  EXPECT_TRUE(drive.stayedOnItsThread);
 }
 
 TEST_F(DevToolsClientTest, CallsFailWithClearErrorsAndADroppedSocketFailsThemAll) {

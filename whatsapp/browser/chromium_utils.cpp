@@ -1,13 +1,11 @@
 #include "whatsapp/browser/chromium_utils.h"
 
-#include <QCoroFuture>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent>
 
-#include "whatsapp/browser/image_download.h"
+#include "core/net/file_download.h"
+#include "platform/process/processor_kind.h"
 #include "whatsapp/whatsapp_logging.h"
 
 namespace lumra::whatsapp {
@@ -16,12 +14,19 @@ namespace {
 constexpr auto kAppName = "Chromium.app";
 constexpr auto kExecutable = "Chromium.app/Contents/MacOS/Chromium";
 
-// Hex SHA-256 of a file, or an empty text when it cannot be read.
-QByteArray sha256Of(const QString& path) {
-  QFile file(path);
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return {};
-  return hash.result().toHex();
+// A transfer that moves no byte for this long is given up.
+constexpr std::chrono::milliseconds kStallTimeout = std::chrono::seconds(30);
+
+// The status that ends a failed download.
+QString describe(const core::DownloadError& error) {
+  switch (error.kind()) {
+    case core::DownloadError::Kind::httpStatus:
+      return "Failed to download Chromium: " + QString::number(error.httpStatus());
+    case core::DownloadError::Kind::digest:
+      return "The downloaded Chromium failed its SHA-256 check";
+    default:
+      return QString::fromStdString(error.what());
+  }
 }
 
 QUrl imageUrl(QUrl host, const QString& imageName) {
@@ -67,42 +72,37 @@ QCoro::Task<platform::ProcessResult> ChromiumUtils::runTool(QString program,
   }
 }
 
-QCoro::Task<bool> ChromiumUtils::isMacArm64() {
-  const QStringList arguments{"-m"};
-  const auto uname = co_await runTool("uname", arguments);
-  co_return uname.exitCode == 0 && uname.standardOutput.trimmed() == QLatin1String("arm64");
-}
-
 QCoro::AsyncGenerator<ChromeDownloadStatus> ChromiumUtils::downloadChromium() {
-  const bool arm64 = co_await isMacArm64();
+  const bool arm64 = co_await platform::isArm64Processor(_processes);
   const QString imageName = QString(arm64 ? "Chromium" : "ChromiumIntel") + ".dmg";
   const auto imagePath = QDir(_cacheFolder).filePath(imageName);
   const auto url = imageUrl(_settings.downloadHost, imageName);
-  QDir().mkpath(_cacheFolder);
   qCInfo(lcBrowserProvisioning) << "downloading" << url.toString();
   // Yielded values stay named: g++ 12 may end a temporary before the listener has read it.
   ChromeDownloadStatus next;
 
-  bool downloaded = false;
-  auto download = downloadToFile(_network, url, imagePath);
-  QCORO_FOREACH(const ChromeDownloadStatus& status, download) {
-    downloaded = !std::holds_alternative<ChromeDownloadStatusError>(status);
-    next = status;
-    co_yield next;
-  }
-  if (!downloaded) co_return;
-
   // Nothing downloaded is used before it matches the digest configured for it.
   const auto expected = (arm64 ? _settings.appleSiliconSha256 : _settings.intelSha256).toLower();
-  auto hashing = qCoro(QtConcurrent::run(sha256Of, imagePath));
-  const auto actual = co_await hashing.waitForFinished();
-  if (actual.isEmpty() || actual != expected) {
-    QFile::remove(imagePath);
-    qCWarning(lcBrowserProvisioning) << "digest mismatch for" << imageName;
-    next = ChromeDownloadStatusError{"The downloaded Chromium failed its SHA-256 check"};
+  std::optional<QString> failure;
+  try {
+    auto download = core::downloadFile(_network, url, imagePath, expected, kStallTimeout);
+    QCORO_FOREACH(double share, download) {
+      next = ChromeDownloadStatusDownloading{share};
+      co_yield next;
+    }
+  } catch (const core::DownloadError& error) {
+    if (error.kind() == core::DownloadError::Kind::digest) {
+      qCWarning(lcBrowserProvisioning) << "digest mismatch for" << imageName;
+    }
+    failure = describe(error);
+  }
+  if (failure) {
+    next = ChromeDownloadStatusError{*failure};
     co_yield next;
     co_return;
   }
+  next = ChromeDownloadStatusDownloading{1.0};
+  co_yield next;
 
   next = ChromeDownloadStatusMounting{};
   co_yield next;

@@ -36,7 +36,6 @@ class ChromiumUtils {
   QCoro::AsyncGenerator<ChromeDownloadStatus> downloadChromium();
 
  private:
-  QCoro::Task<bool> isMacArm64();
   // Runs a tool; a tool that cannot start reads as a failed run carrying the reason.
   QCoro::Task<platform::ProcessResult> runTool(QString program, QStringList arguments);
   QString executablePath() const;

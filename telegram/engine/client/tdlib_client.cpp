@@ -1,7 +1,6 @@
 #include "telegram/engine/client/tdlib_client.h"
 
 #include <QDateTime>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,7 +16,6 @@ namespace lumra::telegram {
 namespace {
 using Answer = std::optional<nlohmann::json>;
 
-// Only the type name: a request body may hold the two-step password.
 QString typeName(const nlohmann::json& function) {
   return QString::fromStdString(function.value("@type", std::string("?")));
 }
@@ -27,33 +25,31 @@ nlohmann::json closeRequest() {
 }
 }  // namespace
 
-// Requests waiting for their answer, by "@extra", and `close` calls waiting for TDLib's closed
-// state (true when it came). Shared with the waiting coroutines, which may outlive the client.
-struct TdlibClient::Pending {
-  std::unordered_multimap<std::uint32_t, core::Completer<Answer>> byExtra;
-  std::vector<core::Completer<bool>> closing;
+// `close` calls waiting for TDLib's closed state (true when it came). Shared with the waiting
+// coroutines, which may outlive the client.
+struct TdlibClient::Closing {
+  std::vector<core::Completer<bool>> waiters;
   bool closed = false;
   bool ended = false;
-
-  void remove(std::uint32_t extra, const core::Completer<Answer>& completer) {
-    auto [first, last] = byExtra.equal_range(extra);
-    for (auto it = first; it != last; ++it) {
-      if (it->second == completer) {
-        byExtra.erase(it);
-        return;
-      }
-    }
-  }
 };
 
 TdlibClient::TdlibClient()
     : _context(std::make_unique<QObject>()),
-      _polling(contextPort<std::monostate>(_context.get(),
-                                           [this](std::monostate) {
-                                             if (_worker) _worker->post(PingAnswer{});
-                                           })),
+      _polling(core::contextPort<std::monostate>(_context.get(),
+                                                 [this](std::monostate) {
+                                                   if (_worker) _worker->post(PingAnswer{});
+                                                 })),
       _random(static_cast<std::mt19937::result_type>(QDateTime::currentMSecsSinceEpoch())),
-      _pending(std::make_shared<Pending>()) {}
+      _requests({.timedOut =
+                     [](core::Completer<Answer>& answer, const QString& label,
+                        std::chrono::milliseconds) {
+                       L::d("TdlibClient. Timeout on request " + label);
+                       answer.complete(std::nullopt);
+                     },
+                 // As after a time-out, without waiting for it.
+                 .closed = [](core::Completer<Answer>& answer,
+                              const QString&) { answer.complete(std::nullopt); }}),
+      _closing(std::make_shared<Closing>()) {}
 
 TdlibClient::~TdlibClient() {
   shutDown();
@@ -65,7 +61,7 @@ QCoro::Task<std::unique_ptr<TdlibClient>> TdlibClient::start(
   std::unique_ptr<TdlibClient> client(new TdlibClient);
   client->_closeTimeout = closeTimeout;
   core::Completer<ClientHandshake> handshake;
-  Port<ClientHandshake> tx = contextPort<ClientHandshake>(
+  core::Port<ClientHandshake> tx = core::contextPort<ClientHandshake>(
       client->_context.get(),
       [handshake](ClientHandshake message) mutable { handshake.complete(std::move(message)); });
   client->_worker = std::make_unique<TdlibClientWorker>(TdlibClientWorker::StartMessage{
@@ -84,18 +80,14 @@ QCoro::Task<std::unique_ptr<TdlibClient>> TdlibClient::start(
 
 QCoro::Task<std::optional<nlohmann::json>> TdlibClient::invoke(nlohmann::json function,
                                                                std::chrono::milliseconds timeout) {
-  const auto extra = nextExtra();
-  const QString type = typeName(function);
-  auto pending = _pending;
-  core::Completer<Answer> answer;
+  std::uint32_t extra = nextExtra();
+  while (_requests.contains(extra)) extra = nextExtra();
+  // Only the type name labels it: a request body may hold the two-step password.
+  const QString label = QString("%1@%2").arg(typeName(function)).arg(extra);
   // Waiting starts before the request leaves, so no answer can slip past.
-  pending->byExtra.emplace(extra, answer);
-  auto arrival = core::waitWithDeadline(answer, timeout, Answer{});
+  auto answer = _requests.call(extra, label, timeout);
   if (_worker) _worker->post(InvokeDataUnit{extra, std::move(function)});
-  Answer result = co_await arrival;
-  pending->remove(extra, answer);
-  if (!result) L::d(QString("TdlibClient. Timeout on request %1@%2").arg(type).arg(extra));
-  co_return result;
+  return answer;
 }
 
 void TdlibClient::providersReady() {
@@ -103,19 +95,19 @@ void TdlibClient::providersReady() {
 }
 
 QCoro::Task<> TdlibClient::close() {
-  auto pending = _pending;
+  auto closing = _closing;
   const int clientId = _clientId;
   core::Completer<bool> closed;
-  if (pending->closed || pending->ended) {
-    closed.complete(pending->closed);
+  if (closing->closed || closing->ended) {
+    closed.complete(closing->closed);
   } else {
-    pending->closing.push_back(closed);
+    closing->waiters.push_back(closed);
   }
   auto arrival = core::waitWithDeadline(closed, _closeTimeout, false);
   // TDLib's "ok" only means that closing began; the closed state ends it.
   if (_worker) _worker->post(InvokeDataUnit{nextExtra(), closeRequest()});
   const bool inTime = co_await arrival;
-  if (pending->ended) co_return;
+  if (closing->ended) co_return;
   if (!inTime) L::w(QString("TdlibClient-C%1 Not closed in time").arg(clientId));
   shutDown();
 }
@@ -128,15 +120,14 @@ void TdlibClient::route(const nlohmann::json& object) {
   auto extra = object.find("@extra");
   if (extra == object.end() || extra->is_null()) {
     if (reportsClientClosed(object)) {
-      _pending->closed = true;
-      for (auto& waiter : std::exchange(_pending->closing, {})) waiter.complete(true);
+      _closing->closed = true;
+      for (auto& waiter : std::exchange(_closing->waiters, {})) waiter.complete(true);
     }
     _updates.add(object);
     return;
   }
   if (!extra->is_number_unsigned()) return;
-  auto [first, last] = _pending->byExtra.equal_range(extra->get<std::uint32_t>());
-  for (auto it = first; it != last; ++it) it->second.complete(object);
+  _requests.answer(extra->get<std::uint32_t>(), object);
 }
 
 void TdlibClient::shutDown() {
@@ -145,9 +136,9 @@ void TdlibClient::shutDown() {
   _events.cancel();
   _updates.dispose();
   // Whoever still waits gets nothing rather than waiting for ever.
-  _pending->ended = true;
-  for (auto& [extra, completer] : _pending->byExtra) completer.complete(std::nullopt);
-  for (auto& waiter : std::exchange(_pending->closing, {})) waiter.complete(false);
+  _requests.close();
+  _closing->ended = true;
+  for (auto& waiter : std::exchange(_closing->waiters, {})) waiter.complete(false);
 }
 
 }  // namespace lumra::telegram

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "core/observable.h"
+#include "core/request_registry.h"
 #include "telegram/engine/client/tdlib_client_worker.h"
 
 namespace lumra::telegram {
@@ -39,7 +40,7 @@ class TdlibClient {
   ~TdlibClient();
 
   // The answer, a TDLib `error` included, or nothing when `timeout` ran out first; an answer
-  // that arrives later is dropped.
+  // that arrives later is dropped. After the client ended, nothing at once.
   QCoro::Task<std::optional<nlohmann::json>> invoke(
       nlohmann::json function, std::chrono::milliseconds timeout = kDefaultTimeout);
 
@@ -55,19 +56,20 @@ class TdlibClient {
   int clientId() const { return _clientId; }
 
  private:
-  struct Pending;
+  struct Closing;
   TdlibClient();
   std::uint32_t nextExtra();
   void route(const nlohmann::json& object);
   void shutDown();
 
   std::unique_ptr<QObject> _context;
-  Port<std::monostate> _polling;
+  core::Port<std::monostate> _polling;
   std::unique_ptr<TdlibClientWorker> _worker;
   int _clientId = 0;
   std::chrono::milliseconds _closeTimeout = kCloseTimeout;
   std::mt19937 _random;
-  std::shared_ptr<Pending> _pending;
+  core::RequestRegistry<std::uint32_t, std::optional<nlohmann::json>, QString> _requests;
+  std::shared_ptr<Closing> _closing;
   core::EventStream<nlohmann::json> _updates;
   core::Subscription _events;
 };

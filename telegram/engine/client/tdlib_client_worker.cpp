@@ -1,8 +1,8 @@
 #include "telegram/engine/client/tdlib_client_worker.h"
 
+#include "core/ports/named_port_registry.h"
 #include "telegram/engine/l.h"
 #include "telegram/engine/receive/registrant_protocol.h"
-#include "telegram/engine/runtime/named_port_registry.h"
 #include "telegram/engine/runtime/thread_name.h"
 #include "telegram/engine/tdlib/td_json_library.h"
 
@@ -68,9 +68,9 @@ void TdlibClientWorker::closeClient() {
 void TdlibClientWorker::sendClose(nlohmann::json request) {
   _closed = true;
   // Told before TDLib is: the pipeline learns of the closing before it can read the outcome.
-  if (auto pipeline =
-          NamedPortRegistry::global().lookupPortByName<RegistrantMessage>(kRegistrantPortName)) {
-    pipeline->send({.type = "closing", .clientId = _clientId, .wait = _start.closeTimeout});
+  if (auto pipeline = core::NamedPortRegistry::global().lookupPortByName<RegistrantMessage>(
+          kRegistrantPortName)) {
+    pipeline->send({ClosingNotice{_clientId, _start.closeTimeout}});
   }
   _library->send(_clientId, request.dump());
 }

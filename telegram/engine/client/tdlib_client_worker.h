@@ -8,8 +8,8 @@
 #include <string>
 #include <variant>
 
+#include "core/ports/port.h"
 #include "core/worker.h"
-#include "telegram/engine/runtime/port.h"
 
 namespace lumra::telegram {
 
@@ -51,8 +51,8 @@ class TdlibClientWorker final : public core::Worker<ClientWorkerMessage> {
 
   struct StartMessage {
     QString dylibPath;
-    SendPort<std::monostate> pollingTx;
-    SendPort<ClientHandshake> tx;
+    core::SendPort<std::monostate> pollingTx;
+    core::SendPort<ClientHandshake> tx;
     HeartbeatTiming timing;
     std::chrono::milliseconds closeTimeout;
   };

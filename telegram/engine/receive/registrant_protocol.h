@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "telegram/engine/runtime/port.h"
+#include "core/ports/port.h"
 
 namespace lumra::telegram {
 
@@ -21,29 +21,42 @@ struct SubscriberMessage {
 };
 
 // Told once when a subscriber is gone, so the pipeline can drop it.
-using ExitListenerPort = SendPort<std::monostate>;
+using ExitListenerPort = core::SendPort<std::monostate>;
 
 struct SubscribeAnswer {
   std::uint32_t token = 0;
   ExitListenerPort exitListenerPort;
 };
 
-// true for "ping" and "unmap" (false when disposing failed), a SubscribeAnswer for "subscribe".
+// true for a ping, an unsubscribe and an unmap (false when disposing failed), a SubscribeAnswer
+// for a subscribe.
 using RegistrantAnswer = std::variant<bool, SubscribeAnswer>;
 
-// A message on the registrant port: "ping", "unmap", "subscribe" (with `subscriber`),
-// "unsubscribe" (with `token`) or "closing" (with `clientId`: TDLib is being asked to close
-// that client; keep reading until it is closed, `wait` at most; never answered). Without a
-// reply port it is one-way and gets no answer.
-struct RegistrantMessage {
-  std::string type;
-  std::optional<SendPort<RegistrantAnswer>> port = std::nullopt;
-  SendPort<SubscriberMessage> subscriber = {};
+// Is the pipeline alive?
+struct PingRequest {};
+// A newer pipeline takes over: this one ends.
+struct UnmapRequest {};
+struct SubscribeRequest {
+  core::SendPort<SubscriberMessage> subscriber;
+};
+struct UnsubscribeRequest {
   std::uint32_t token = 0;
+};
+// TDLib is being asked to close `clientId`: keep reading until it is closed, `wait` at most.
+// Never answered.
+struct ClosingNotice {
   int clientId = 0;
   std::chrono::milliseconds wait{0};
 };
+using RegistrantRequest =
+    std::variant<PingRequest, UnmapRequest, SubscribeRequest, UnsubscribeRequest, ClosingNotice>;
 
-using RegistrantPort = SendPort<RegistrantMessage>;
+// A message on the registrant port. Without a reply port it is one-way and gets no answer.
+struct RegistrantMessage {
+  RegistrantRequest request;
+  std::optional<core::SendPort<RegistrantAnswer>> port = std::nullopt;
+};
+
+using RegistrantPort = core::SendPort<RegistrantMessage>;
 
 }  // namespace lumra::telegram

@@ -4,9 +4,9 @@
 #include <QtConcurrent>
 
 #include "core/completer.h"
+#include "core/ports/named_port_registry.h"
 #include "telegram/engine/l.h"
 #include "telegram/engine/receive/tdlib_receive_manager_worker.h"
-#include "telegram/engine/runtime/named_port_registry.h"
 #include "telegram/engine/tdlib_core_exception.h"
 
 namespace lumra::telegram {
@@ -21,17 +21,17 @@ struct ConnectOutcome {
 };
 
 std::optional<RegistrantPort> registeredPort() {
-  return NamedPortRegistry::global().lookupPortByName<RegistrantMessage>(kRegistrantPortName);
+  return core::NamedPortRegistry::global().lookupPortByName<RegistrantMessage>(kRegistrantPortName);
 }
 
 // A registered pipeline that does not answer "ping" in time is dead: its name is freed.
 bool registeredPipelineAnswers() {
   auto port = registeredPort();
   if (!port) return false;
-  auto pong = TdlibReceiveManagerWorker::sendMessage(*port, {.type = "ping"}, false, kPingTimeout);
+  auto pong = TdlibReceiveManagerWorker::sendMessage(*port, {PingRequest{}}, false, kPingTimeout);
   if (pong && std::holds_alternative<bool>(*pong) && std::get<bool>(*pong)) return true;
   L::d(QStringLiteral("TdlibReceiveManager Restarting worker..."));
-  NamedPortRegistry::global().removePortNameMapping(kRegistrantPortName, *port);
+  core::NamedPortRegistry::global().removePortNameMapping(kRegistrantPortName, *port);
   return false;
 }
 
@@ -43,7 +43,8 @@ bool startWorker(const QString& dylibPath) {
 
 // Blocking; runs off the GUI thread. A first "subscribe" left unanswered starts one new
 // pipeline; a second one fails the connection.
-ConnectOutcome connectBlocking(const QString& dylibPath, const SendPort<SubscriberMessage>& rrx) {
+ConnectOutcome connectBlocking(const QString& dylibPath,
+                               const core::SendPort<SubscriberMessage>& rrx) {
   bool started = false;
   if (!registeredPipelineAnswers()) {
     if (!startWorker(dylibPath)) return {};
@@ -55,8 +56,7 @@ ConnectOutcome connectBlocking(const QString& dylibPath, const SendPort<Subscrib
       L::d(QStringLiteral("TdlibReceiveManager Worker is offline"));
       return {};
     }
-    auto answer =
-        TdlibReceiveManagerWorker::sendMessage(*port, {.type = "subscribe", .subscriber = rrx});
+    auto answer = TdlibReceiveManagerWorker::sendMessage(*port, {SubscribeRequest{rrx}});
     if (answer && std::holds_alternative<SubscribeAnswer>(*answer)) {
       return {true, std::get<SubscribeAnswer>(*answer).exitListenerPort};
     }
@@ -81,8 +81,8 @@ struct TdlibReceiveManager::Connection {
 
 TdlibReceiveManager::TdlibReceiveManager(QString dylibPath)
     : _context(std::make_unique<QObject>()),
-      _rrx(contextPort<SubscriberMessage>(_context.get(),
-                                          [this](SubscriberMessage message) { arrived(message); })),
+      _rrx(core::contextPort<SubscriberMessage>(
+          _context.get(), [this](SubscriberMessage message) { arrived(message); })),
       _connection(std::make_shared<Connection>()) {
   connect(_connection, std::move(dylibPath), _rrx.sendPort());
 }
@@ -95,7 +95,8 @@ TdlibReceiveManager::~TdlibReceiveManager() {
 }
 
 QCoro::Task<> TdlibReceiveManager::connect(std::shared_ptr<Connection> connection,
-                                           QString dylibPath, SendPort<SubscriberMessage> rrx) {
+                                           QString dylibPath,
+                                           core::SendPort<SubscriberMessage> rrx) {
   auto connecting = QtConcurrent::run(&connectBlocking, dylibPath, rrx);
   const ConnectOutcome outcome = co_await connecting;
   if (connection->managerGone) {

@@ -39,11 +39,11 @@ class TdlibReceiveManager {
  private:
   struct Connection;
   static QCoro::Task<> connect(std::shared_ptr<Connection> connection, QString dylibPath,
-                               SendPort<SubscriberMessage> rrx);
+                               core::SendPort<SubscriberMessage> rrx);
   void arrived(const SubscriberMessage& message);
 
   std::unique_ptr<QObject> _context;
-  Port<SubscriberMessage> _rrx;
+  core::Port<SubscriberMessage> _rrx;
   std::shared_ptr<Connection> _connection;
   core::ListenerList<nlohmann::json> _raw;
   std::unordered_map<int, core::ListenerList<nlohmann::json>> _byClient;

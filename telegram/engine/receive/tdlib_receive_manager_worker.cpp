@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/ports/named_port_registry.h"
 #include "telegram/engine/l.h"
 #include "telegram/engine/receive/tdlib_rx_worker_receiver.h"
-#include "telegram/engine/runtime/named_port_registry.h"
 #include "telegram/engine/runtime/thread_name.h"
 #include "telegram/engine/tdlib/td_json_library.h"
 #include "telegram/engine/tdlib/td_objects.h"
@@ -22,14 +22,14 @@ constexpr auto kIdleWait = std::chrono::hours(1);
 constexpr int kStartAttempts = 5;
 constexpr auto kFirstRetryPause = 100ms;
 
-NamedPortRegistry& registry() {
-  return NamedPortRegistry::global();
+core::NamedPortRegistry& registry() {
+  return core::NamedPortRegistry::global();
 }
 }  // namespace
 
 bool TdlibReceiveManagerWorker::start(const QString& dylibPath) {
   core::Mailbox<bool> reports;
-  Port<bool> report([&reports](bool started) { reports.push(started); });
+  core::Port<bool> report([&reports](bool started) { reports.push(started); });
   // The pipeline outlives whoever started it: the thread ends itself once disposed.
   std::thread(&TdlibReceiveManagerWorker::tdlibRxMain, report.sendPort(), dylibPath).detach();
   for (;;) {
@@ -46,7 +46,7 @@ std::optional<RegistrantAnswer> TdlibReceiveManagerWorker::sendMessage(
     return std::nullopt;
   }
   core::Mailbox<RegistrantAnswer> answers;
-  Port<RegistrantAnswer> reply([&answers](RegistrantAnswer answer) { answers.push(answer); });
+  core::Port<RegistrantAnswer> reply([&answers](RegistrantAnswer answer) { answers.push(answer); });
   message.port = reply.sendPort();
   if (!port.send(std::move(message))) return std::nullopt;
   return answers.pop(timeout);
@@ -61,7 +61,7 @@ TdlibReceiveManagerWorker::~TdlibReceiveManagerWorker() {
   dispose();
 }
 
-void TdlibReceiveManagerWorker::tdlibRxMain(SendPort<bool> report, QString dylibPath) {
+void TdlibReceiveManagerWorker::tdlibRxMain(core::SendPort<bool> report, QString dylibPath) {
   setCurrentThreadName("TdlibRxWorker");
   auto pause = kFirstRetryPause;
   for (int attempt = 1;; ++attempt) {
@@ -94,7 +94,7 @@ bool TdlibReceiveManagerWorker::startUp() {
   // Open the library first: a bad path fails here, before anything is registered.
   std::shared_ptr<const TdJsonLibrary> library = TdJsonLibrary::open(_dylibPath);
   if (auto old = registry().lookupPortByName<RegistrantMessage>(kRegistrantPortName)) {
-    auto answer = sendMessage(*old, {.type = "unmap"}, false, kUnmapTimeout);
+    auto answer = sendMessage(*old, {UnmapRequest{}}, false, kUnmapTimeout);
     const bool unmapped =
         answer && std::holds_alternative<bool>(*answer) && std::get<bool>(*answer);
     if (!unmapped) registry().removePortNameMapping(kRegistrantPortName, *old);
@@ -131,9 +131,10 @@ void TdlibReceiveManagerWorker::handle(RegistrantMessage message) {
   auto reply = [&](RegistrantAnswer answer) {
     if (message.port) message.port->send(std::move(answer));
   };
-  if (message.type == "ping") {
+  auto& request = message.request;
+  if (std::holds_alternative<PingRequest>(request)) {
     reply(true);
-  } else if (message.type == "unmap") {
+  } else if (std::holds_alternative<UnmapRequest>(request)) {
     bool disposed = true;
     try {
       dispose();
@@ -141,25 +142,25 @@ void TdlibReceiveManagerWorker::handle(RegistrantMessage message) {
       disposed = false;
     }
     reply(disposed);
-  } else if (message.type == "subscribe") {
-    if (!message.subscriber) return;
-    reply(subscribe(std::move(message.subscriber)));
-  } else if (message.type == "unsubscribe") {
-    unsubscribe(message.token);
+  } else if (auto* subscribing = std::get_if<SubscribeRequest>(&request)) {
+    if (!subscribing->subscriber) return;
+    reply(subscribe(std::move(subscribing->subscriber)));
+  } else if (auto* unsubscribing = std::get_if<UnsubscribeRequest>(&request)) {
+    unsubscribe(unsubscribing->token);
     reply(true);
-  } else if (message.type == "closing") {
-    _closing[message.clientId] = std::chrono::steady_clock::now() + message.wait;
+  } else if (auto* closing = std::get_if<ClosingNotice>(&request)) {
+    _closing[closing->clientId] = std::chrono::steady_clock::now() + closing->wait;
   }
 }
 
-SubscribeAnswer TdlibReceiveManagerWorker::subscribe(SendPort<SubscriberMessage> port) {
+SubscribeAnswer TdlibReceiveManagerWorker::subscribe(core::SendPort<SubscriberMessage> port) {
   std::uniform_int_distribution<std::uint32_t> draw;
   std::uint32_t token;
   do {
     token = draw(_random);
   } while (std::any_of(_subscribers.begin(), _subscribers.end(),
                        [token](const Subscriber& s) { return s.token == token; }));
-  auto exitPort = std::make_unique<Port<std::monostate>>(
+  auto exitPort = std::make_unique<core::Port<std::monostate>>(
       [this, token](std::monostate) { _mailbox.push(ExitArrival{token}); });
   SubscribeAnswer answer{token, exitPort->sendPort()};
   _subscribers.push_back({token, std::move(port), std::move(exitPort)});

@@ -49,17 +49,17 @@ class TdlibReceiveManagerWorker {
   using Event = std::variant<RegistrantMessage, nlohmann::json, ExitArrival>;
   struct Subscriber {
     std::uint32_t token;
-    SendPort<SubscriberMessage> port;
-    std::unique_ptr<Port<std::monostate>> exitPort;
+    core::SendPort<SubscriberMessage> port;
+    std::unique_ptr<core::Port<std::monostate>> exitPort;
   };
 
   explicit TdlibReceiveManagerWorker(QString dylibPath);
-  static void tdlibRxMain(SendPort<bool> report, QString dylibPath);
+  static void tdlibRxMain(core::SendPort<bool> report, QString dylibPath);
 
   bool startUp();
   void run();
   void handle(RegistrantMessage message);
-  SubscribeAnswer subscribe(SendPort<SubscriberMessage> port);
+  SubscribeAnswer subscribe(core::SendPort<SubscriberMessage> port);
   bool unsubscribe(std::uint32_t token);
   void fanOut(nlohmann::json object);
   bool draining() const;
@@ -69,8 +69,8 @@ class TdlibReceiveManagerWorker {
 
   QString _dylibPath;
   core::Mailbox<Event> _mailbox;
-  Port<RegistrantMessage> _registrantPort;
-  Port<nlohmann::json> _objectPort;
+  core::Port<RegistrantMessage> _registrantPort;
+  core::Port<nlohmann::json> _objectPort;
   std::unique_ptr<TdlibRxWorkerReceiver> _reader;
   std::vector<Subscriber> _subscribers;
   std::deque<nlohmann::json> _held;

@@ -19,7 +19,7 @@ std::mutex& receiveTurn() {
 }  // namespace
 
 TdlibRxWorkerReceiver::TdlibRxWorkerReceiver(std::shared_ptr<const TdJsonLibrary> library,
-                                             SendPort<nlohmann::json> objects)
+                                             core::SendPort<nlohmann::json> objects)
     : _thread(&TdlibRxWorkerReceiver::main, std::move(library), std::move(objects)) {}
 
 TdlibRxWorkerReceiver::~TdlibRxWorkerReceiver() {
@@ -28,7 +28,7 @@ TdlibRxWorkerReceiver::~TdlibRxWorkerReceiver() {
 }
 
 void TdlibRxWorkerReceiver::main(std::stop_token stop, std::shared_ptr<const TdJsonLibrary> library,
-                                 SendPort<nlohmann::json> objects) {
+                                 core::SendPort<nlohmann::json> objects) {
   setCurrentThreadName("TdlibRxWorkerReceiver");
   std::lock_guard turn(receiveTurn());
   while (!stop.stop_requested()) {

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "telegram/engine/runtime/port.h"
+#include "core/ports/port.h"
 
 namespace lumra::telegram {
 
@@ -16,14 +16,14 @@ class TdJsonLibrary;
 class TdlibRxWorkerReceiver {
  public:
   TdlibRxWorkerReceiver(std::shared_ptr<const TdJsonLibrary> library,
-                        SendPort<nlohmann::json> objects);
+                        core::SendPort<nlohmann::json> objects);
   ~TdlibRxWorkerReceiver();
   TdlibRxWorkerReceiver(const TdlibRxWorkerReceiver&) = delete;
   TdlibRxWorkerReceiver& operator=(const TdlibRxWorkerReceiver&) = delete;
 
  private:
   static void main(std::stop_token stop, std::shared_ptr<const TdJsonLibrary> library,
-                   SendPort<nlohmann::json> objects);
+                   core::SendPort<nlohmann::json> objects);
 
   std::jthread _thread;
 };

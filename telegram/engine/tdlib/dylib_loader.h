@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/process/process_runner.h"
 #include "telegram/engine/tdlib/dylib_settings.h"
 
 class QNetworkAccessManager;
@@ -19,7 +20,8 @@ class DylibLoader {
  public:
   using Progress = std::function<void(double)>;
 
-  explicit DylibLoader(DylibSettings settings);
+  // `processes` runs `uname`, which tells the processor kind.
+  DylibLoader(DylibSettings settings, platform::ProcessRunner& processes);
   ~DylibLoader();
 
   // Makes sure the verified library is in place, keeps its path for the process, then reports
@@ -37,9 +39,10 @@ class DylibLoader {
   static std::optional<QString> libraryPath();
 
  private:
-  QCoro::Task<> fetch(QString url, QString target, Progress onProgress);
+  QCoro::Task<> fetch(QString url, QString path, QByteArray sha256, Progress onProgress);
 
   DylibSettings _settings;
+  platform::ProcessRunner& _processes;
   std::unique_ptr<QNetworkAccessManager> _network;
 };
 

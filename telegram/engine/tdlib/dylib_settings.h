@@ -13,7 +13,6 @@ struct DylibSettings {
   QString libraryName = QStringLiteral("libtdjson.so");
   QByteArray sha256Arm64;  // lower-case hex
   QByteArray sha256Intel;
-  QString unameProgram = QStringLiteral("uname");
 
   static DylibSettings fromBuild(const QString& supportFolder);
 };

@@ -1,5 +1,7 @@
 #include "whatsapp/client/cdp/browser.h"
 
+#include "core/completer.h"
+#include "core/wait_with_deadline.h"
 #include "whatsapp/client/cdp/cdp_errors.h"
 #include "whatsapp/whatsapp_logging.h"
 
@@ -25,17 +27,17 @@ QCoro::Task<std::unique_ptr<Browser>> Browser::launch(LaunchOptions options) {
   const auto timeout = options.timeout;
   auto process = co_await BrowserProcess::start(std::move(options));
   auto connection = co_await Connection::open(process->devToolsAddress(), timeout);
-  co_return co_await attach(std::move(connection), std::move(process));
+  co_return co_await attachTo(std::move(connection), std::move(process));
 }
 
 QCoro::Task<std::unique_ptr<Browser>> Browser::connect(QString address,
                                                        std::chrono::milliseconds timeout) {
   auto connection = co_await Connection::open(QUrl(address), timeout);
-  co_return co_await attach(std::move(connection), nullptr);
+  co_return co_await attachTo(std::move(connection), nullptr);
 }
 
-QCoro::Task<std::unique_ptr<Browser>> Browser::attach(std::unique_ptr<Connection> connection,
-                                                      std::unique_ptr<BrowserProcess> process) {
+QCoro::Task<std::unique_ptr<Browser>> Browser::attachTo(std::unique_ptr<Connection> connection,
+                                                        std::unique_ptr<BrowserProcess> process) {
   std::unique_ptr<Browser> browser(new Browser(std::move(connection), std::move(process)));
   // Lets pages learn that their tab went away.
   const json discover{{"discover", true}};
@@ -56,21 +58,24 @@ bool Browser::isConnected() const {
   return _connection->isConnected();
 }
 
-QCoro::Task<std::vector<std::shared_ptr<Page>>> Browser::pages() {
+QCoro::Task<std::vector<PageTarget>> Browser::pageTargets() {
   auto targets = co_await _connection->send("Target.getTargets");
-  std::vector<std::shared_ptr<Page>> pages;
+  std::vector<PageTarget> pages;
   for (const auto& info : targets.value("targetInfos", json::array())) {
     if (info.value("type", "") != "page") continue;
-    const auto targetId = QString::fromStdString(info.value("targetId", ""));
-    try {
-      pages.push_back(co_await Page::attach(_connection.get(), targetId,
-                                            QString::fromStdString(info.value("url", ""))));
-    } catch (const DevToolsError& error) {
-      if (!closedMeanwhile(error)) throw;
-      qCDebug(lcDevTools) << "tab" << targetId << "closed while being attached:" << error.what();
-    }
+    pages.push_back({QString::fromStdString(info.value("targetId", "")),
+                     QString::fromStdString(info.value("url", "")), info.value("attached", false)});
   }
   co_return pages;
+}
+
+QCoro::Task<std::shared_ptr<Page>> Browser::attach(PageTarget target) {
+  try {
+    co_return co_await Page::attach(_connection.get(), target.targetId, target.url);
+  } catch (const DevToolsError& error) {
+    if (!closedMeanwhile(error)) throw;
+  }
+  throw TargetClosedError(("The tab closed before it was attached: " + target.url).toStdString());
 }
 
 QCoro::Task<std::shared_ptr<Page>> Browser::newPage() {
@@ -78,6 +83,32 @@ QCoro::Task<std::shared_ptr<Page>> Browser::newPage() {
   auto created = co_await _connection->send("Target.createTarget", blank);
   co_return co_await Page::attach(
       _connection.get(), QString::fromStdString(created.value("targetId", "")), "about:blank");
+}
+
+QCoro::Task<> Browser::closeTarget(QString targetId) {
+  core::Completer<> gone;
+  auto watch = _connection->onEvent([gone, targetId](const ProtocolEvent& event) mutable {
+    if (event.method == "Target.targetDestroyed" &&
+        QString::fromStdString(event.params.value("targetId", "")) == targetId) {
+      gone.complete();
+    }
+  });
+  const json target{{"targetId", targetId.toStdString()}};
+  try {
+    co_await _connection->send("Target.closeTarget", target);
+  } catch (const DevToolsError& error) {
+    if (!closedMeanwhile(error)) throw;
+    co_return;
+  }
+  // The browser answers before the tab is gone.
+  co_await core::waitWithDeadline(
+      gone, Page::kWaitTimeout,
+      timeoutError(
+          QStringLiteral("The tab did not close within %1 ms").arg(Page::kWaitTimeout.count())));
+}
+
+void Browser::disconnect() {
+  _connection->close();
 }
 
 QCoro::Task<> Browser::close() {
@@ -90,7 +121,7 @@ QCoro::Task<> Browser::close() {
     }
   }
   _connection->close();
-  if (_process) co_await _process->waitForExit(kCloseGrace);
+  if (_process) co_await _process->end(kCloseGrace);
 }
 
 }  // namespace lumra::whatsapp::cdp

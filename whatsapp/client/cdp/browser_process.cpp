@@ -3,21 +3,24 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QCoroProcess>
+#include <QCoroTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryFile>
+#include <algorithm>
 
 #include "whatsapp/client/cdp/cdp_errors.h"
-#include "whatsapp/client/cdp/deferred.h"
 #include "whatsapp/whatsapp_logging.h"
 
 namespace lumra::whatsapp::cdp {
 namespace {
 
 // Enough of the browser's last words to explain a failed start.
-constexpr qsizetype kErrorTailLength = 2000;
+constexpr qint64 kErrorTailLength = 2000;
 constexpr auto kKillWait = 5s;
+constexpr auto kPollInterval = 50ms;
 
 }  // namespace
 
@@ -43,73 +46,89 @@ QCoro::Task<std::unique_ptr<BrowserProcess>> BrowserProcess::start(LaunchOptions
   if (options.userDataDir.isEmpty()) throw DevToolsError("The browser needs a profile folder");
   QDir().mkpath(options.userDataDir);
 
-  auto process = std::make_unique<QProcess>();
-  process->setProgram(options.executablePath);
-  process->setArguments(launchArguments(options));
-  process->setStandardOutputFile(QProcess::nullDevice());
-  process->setChildProcessModifier([] { ::setpgid(0, 0); });
-  std::unique_ptr<BrowserProcess> browser(new BrowserProcess(std::move(process)));
-  QProcess* raw = browser->_process.get();
+  // The browser writes its messages to a file that loses its name with this object: a browser
+  // that outlives us has nobody to write to through a pipe.
+  auto log = std::make_unique<QTemporaryFile>(QDir::temp().filePath("lumra-browser-XXXXXX.log"));
+  if (!log->open()) throw DevToolsError("Could not create the browser's message file");
+  QProcess launcher;
+  launcher.setProgram(options.executablePath);
+  launcher.setArguments(launchArguments(options));
+  launcher.setStandardInputFile(QProcess::nullDevice());
+  launcher.setStandardOutputFile(QProcess::nullDevice());
+  launcher.setStandardErrorFile(log->fileName());
+  qint64 pid = 0;
+  if (!launcher.startDetached(&pid)) {
+    throw DevToolsError(QStringLiteral("Could not start the browser %1: %2")
+                            .arg(options.executablePath, launcher.errorString())
+                            .toStdString());
+  }
+  std::unique_ptr<BrowserProcess> browser(new BrowserProcess(pid, std::move(log)));
 
-  auto announced = std::make_shared<Deferred>();
-  auto stderrTail = std::make_shared<QString>();
   static const QRegularExpression kListening(QStringLiteral("DevTools listening on (ws://\\S+)"));
-  QObject::connect(raw, &QProcess::readyReadStandardError, browser.get(),
-                   [raw, announced, stderrTail] {
-                     const auto text = QString::fromLocal8Bit(raw->readAllStandardError());
-                     if (announced->isSettled()) return;  // keep the pipe drained
-                     *stderrTail = (*stderrTail + text).right(kErrorTailLength);
-                     if (auto match = kListening.match(*stderrTail); match.hasMatch()) {
-                       announced->resolve(match.captured(1).toStdString());
-                     }
-                   });
-  QObject::connect(raw, &QProcess::errorOccurred, browser.get(),
-                   [raw, announced](QProcess::ProcessError error) {
-                     if (error != QProcess::FailedToStart) return;
-                     const auto text = QStringLiteral("Could not start the browser %1: %2")
-                                           .arg(raw->program(), raw->errorString());
-                     announced->reject(std::make_exception_ptr(DevToolsError(text.toStdString())));
-                   });
-  QObject::connect(raw, &QProcess::finished, browser.get(), [announced, stderrTail] {
-    const auto text =
-        "The browser ended before announcing its DevTools address: " + stderrTail->trimmed();
-    announced->reject(std::make_exception_ptr(DevToolsError(text.toStdString())));
-  });
-
-  raw->start();
-  browser->_groupId = raw->processId();  // its own group: the group id is its pid
-  auto address = co_await Deferred::wait(
-      announced, options.timeout,
-      QStringLiteral("The browser did not announce its DevTools address within %1 ms")
-          .arg(options.timeout.count()));
-  browser->_address = QUrl(QString::fromStdString(address.get<std::string>()));
-  qCInfo(lcDevTools) << "browser started, pid" << browser->_groupId << "at"
-                     << browser->_address.toString();
+  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  for (;;) {
+    browser->_log->seek(std::max<qint64>(0, browser->_log->size() - kErrorTailLength));
+    const auto tail = QString::fromLocal8Bit(browser->_log->readAll());
+    if (auto match = kListening.match(tail); match.hasMatch()) {
+      browser->_address = QUrl(match.captured(1));
+      break;
+    }
+    if (!browser->isRunning()) {
+      const auto text =
+          "The browser ended before announcing its DevTools address: " + tail.trimmed();
+      throw DevToolsError(text.toStdString());
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // Nobody could ever reach it.
+      co_await browser->end(0ms);
+      throw TimeoutError(
+          QStringLiteral("The browser did not announce its DevTools address within %1 ms")
+              .arg(options.timeout.count())
+              .toStdString());
+    }
+    co_await QCoro::sleepFor(kPollInterval);
+  }
+  qCInfo(lcDevTools) << "browser started, pid" << pid << "at" << browser->_address.toString();
   co_return browser;
 }
 
-BrowserProcess::BrowserProcess(std::unique_ptr<QProcess> process) : _process(std::move(process)) {}
-
-BrowserProcess::~BrowserProcess() {
-  _process->disconnect(this);
-  killGroup();
-  if (_process->state() != QProcess::NotRunning) _process->waitForFinished(kKillWait.count());
+BrowserProcess::BrowserProcess(qint64 pid, std::unique_ptr<QTemporaryFile> log)
+    : _pid(pid), _log(std::move(log)) {
+  // Started detached in a session of its own; never signal our own group.
+  const pid_t group = ::getpgid(static_cast<pid_t>(pid));
+  if (group > 0 && group != ::getpgrp()) _groupId = group;
 }
 
-void BrowserProcess::killGroup() {
-  if (_groupId <= 0 || std::exchange(_groupKilled, true)) return;
-  ::kill(static_cast<pid_t>(-_groupId), SIGKILL);
+BrowserProcess::~BrowserProcess() = default;
+
+bool BrowserProcess::isRunning() const {
+  if (_pid <= 0 || ::kill(static_cast<pid_t>(_pid), 0) != 0) return false;
+  // Nobody may reap a detached browser that ended: a zombie has ended too.
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(_pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const auto state = QString::fromLatin1(stat.readAll()).section(')', -1).trimmed().left(1);
+  return state != "Z" && state != "X";
 }
 
-QCoro::Task<> BrowserProcess::waitForExit(std::chrono::milliseconds grace) {
-  if (_process->state() != QProcess::NotRunning) {
-    co_await qCoro(*_process).waitForFinished(grace);
+QCoro::Task<bool> BrowserProcess::waitForExit(std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (isRunning()) {
+    if (std::chrono::steady_clock::now() >= deadline) co_return false;
+    co_await QCoro::sleepFor(kPollInterval);
   }
+  co_return true;
+}
+
+QCoro::Task<> BrowserProcess::end(std::chrono::milliseconds grace) {
+  co_await waitForExit(grace);
   // The main process may be gone while helpers of its group linger.
-  killGroup();
-  if (_process->state() != QProcess::NotRunning) {
-    co_await qCoro(*_process).waitForFinished(kKillWait);
+  if (_groupId > 0) {
+    ::kill(static_cast<pid_t>(-_groupId), SIGKILL);
+  } else if (isRunning()) {
+    ::kill(static_cast<pid_t>(_pid), SIGKILL);
   }
+  if (!co_await waitForExit(kKillWait))
+    qCWarning(lcDevTools) << "browser" << _pid << "outlived SIGKILL";
 }
 
 }  // namespace lumra::whatsapp::cdp

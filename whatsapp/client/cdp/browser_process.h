@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QObject>
+#include <QCoroTask>
 #include <QStringList>
 #include <QUrl>
 #include <chrono>
 #include <memory>
 
-class QProcess;
+class QTemporaryFile;
 
 namespace lumra::whatsapp::cdp {
 
@@ -21,32 +21,37 @@ struct LaunchOptions {
   std::chrono::milliseconds timeout = 30s;
 };
 
-// A Chromium started by us, in a process group of its own so that closing it leaves none of its
-// helper processes behind. Its DevTools address is read from the line it prints at start.
-class BrowserProcess : public QObject {
-  Q_OBJECT
-
+// A Chromium started by us, detached: it outlives this object, its worker and the app, so that
+// a later run reconnects to it. Only `end` stops it; the browser runs in a process group of its
+// own so that ending it leaves none of its helpers behind. Its DevTools address is read from the
+// line it prints at start. Used on the thread that started it.
+class BrowserProcess {
  public:
   static QCoro::Task<std::unique_ptr<BrowserProcess>> start(LaunchOptions options);
-  // Kills whatever is still running of the browser.
-  ~BrowserProcess() override;
+  // Leaves the browser running.
+  ~BrowserProcess();
+  BrowserProcess(const BrowserProcess&) = delete;
+  BrowserProcess& operator=(const BrowserProcess&) = delete;
 
   // The switches the browser is started with: ours, then the caller's.
   static QStringList launchArguments(const LaunchOptions& options);
 
   QUrl devToolsAddress() const { return _address; }
+  qint64 processId() const { return _pid; }
+  bool isRunning() const;
 
-  // Gives the browser `grace` to end on its own, then kills what is left.
-  QCoro::Task<> waitForExit(std::chrono::milliseconds grace);
+  // Gives the browser `grace` to end on its own (after being asked to over DevTools), then
+  // kills what is left of its group.
+  QCoro::Task<> end(std::chrono::milliseconds grace);
 
  private:
-  explicit BrowserProcess(std::unique_ptr<QProcess> process);
-  void killGroup();
+  BrowserProcess(qint64 pid, std::unique_ptr<QTemporaryFile> log);
+  QCoro::Task<bool> waitForExit(std::chrono::milliseconds timeout) const;
 
-  std::unique_ptr<QProcess> _process;
-  qint64 _groupId = 0;
+  qint64 _pid = 0;
+  qint64 _groupId = 0;  // 0 when the browser shares ours: then only the browser itself is killed
+  std::unique_ptr<QTemporaryFile> _log;
   QUrl _address;
-  bool _groupKilled = false;
 };
 
 }  // namespace lumra::whatsapp::cdp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 
 #include "core/errors.h"
 
@@ -17,6 +18,10 @@ class TimeoutError : public DevToolsError {
  public:
   using DevToolsError::DevToolsError;
 };
+
+inline std::exception_ptr timeoutError(const QString& message) {
+  return std::make_exception_ptr(TimeoutError(message.toStdString()));
+}
 
 // The browser answered a command with an error; `reason` is the browser's own text.
 class CommandRefusedError : public DevToolsError {

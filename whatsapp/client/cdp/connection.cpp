@@ -26,7 +26,21 @@ QCoro::Task<std::unique_ptr<Connection>> Connection::open(QUrl address,
 }
 
 Connection::Connection(std::unique_ptr<QWebSocket> socket, QUrl address)
-    : _socket(std::move(socket)), _address(std::move(address)) {
+    : _socket(std::move(socket)),
+      _address(std::move(address)),
+      _calls({.timedOut =
+                  [](core::Completer<json>& answer, const CallLabel& call,
+                     std::chrono::milliseconds timeout) {
+                    const auto text = QStringLiteral("DevTools call %1 got no answer within %2 ms")
+                                          .arg(call.method)
+                                          .arg(timeout.count());
+                    answer.fail(std::make_exception_ptr(TimeoutError(text.toStdString())));
+                  },
+              .closed =
+                  [](core::Completer<json>& answer, const CallLabel& call) {
+                    const auto text = "DevTools connection closed (" + call.method + ")";
+                    answer.fail(std::make_exception_ptr(DevToolsError(text.toStdString())));
+                  }}) {
   connect(_socket.get(), &QWebSocket::textMessageReceived, this, &Connection::handleMessage);
   connect(_socket.get(), &QWebSocket::disconnected, this, &Connection::handleDisconnected);
 }
@@ -53,16 +67,14 @@ core::Subscription Connection::onClosed(std::function<void()> listener) {
   return _closed.listen(std::move(listener));
 }
 
-int Connection::write(const QString& method, json params, const QString& sessionId) {
-  const int id = _nextId++;
+void Connection::write(int id, const QString& method, json params, const QString& sessionId) {
   json message{{"id", id}, {"method", method.toStdString()}, {"params", std::move(params)}};
   if (!sessionId.isEmpty()) message["sessionId"] = sessionId.toStdString();
   _socket->sendTextMessage(QString::fromStdString(message.dump()));
-  return id;
 }
 
 void Connection::post(const QString& method, json params, const QString& sessionId) {
-  if (isConnected()) write(method, std::move(params), sessionId);
+  if (isConnected()) write(_nextId++, method, std::move(params), sessionId);
 }
 
 QCoro::Task<json> Connection::send(QString method, json params, QString sessionId,
@@ -70,19 +82,10 @@ QCoro::Task<json> Connection::send(QString method, json params, QString sessionI
   if (!isConnected()) {
     throw DevToolsError(("DevTools connection is closed (" + method + ")").toStdString());
   }
-  auto reply = std::make_shared<Deferred>();
-  const int id = write(method, std::move(params), sessionId);
-  _pending.emplace(id, Pending{reply, method, sessionId});
-  QPointer<Connection> self(this);
-  try {
-    co_return co_await Deferred::wait(reply, timeout,
-                                      QStringLiteral("DevTools call %1 got no answer within %2 ms")
-                                          .arg(method)
-                                          .arg(timeout.count()));
-  } catch (const TimeoutError&) {
-    if (self) self->_pending.erase(id);
-    throw;
-  }
+  const int id = _nextId++;
+  auto answer = _calls.call(id, {method, sessionId}, timeout);
+  write(id, method, std::move(params), sessionId);
+  co_return co_await std::move(answer);
 }
 
 void Connection::handleMessage(const QString& text) {
@@ -92,15 +95,14 @@ void Connection::handleMessage(const QString& text) {
     return;
   }
   if (auto id = message.find("id"); id != message.end() && id->is_number_integer()) {
-    auto pending = _pending.find(id->get<int>());
-    if (pending == _pending.end()) return;  // posted, or given up after its time-out
-    const auto call = std::move(pending->second);
-    _pending.erase(pending);
+    // An id nobody waits for was posted, or given up after its time-out.
     if (auto error = message.find("error"); error != message.end()) {
       const auto reason = QString::fromStdString(error->value("message", "failed"));
-      call.reply->reject(std::make_exception_ptr(CommandRefusedError(call.method, reason)));
+      _calls.fail(id->get<int>(), [&](const CallLabel& call) {
+        return std::make_exception_ptr(CommandRefusedError(call.method, reason));
+      });
     } else {
-      call.reply->resolve(message.value("result", json::object()));
+      _calls.answer(id->get<int>(), message.value("result", json::object()));
     }
     return;
   }
@@ -118,23 +120,15 @@ void Connection::handleMessage(const QString& text) {
 
 void Connection::failSession(const QString& sessionId) {
   // A closing tab drops the commands it has not answered yet.
-  for (auto call = _pending.begin(); call != _pending.end();) {
-    if (call->second.sessionId != sessionId) {
-      ++call;
-      continue;
-    }
-    const auto text = "The tab closed before answering " + call->second.method;
-    call->second.reply->reject(std::make_exception_ptr(TargetClosedError(text.toStdString())));
-    call = _pending.erase(call);
-  }
+  _calls.failWhere([&](const CallLabel& call) { return call.sessionId == sessionId; },
+                   [](const CallLabel& call) {
+                     const auto text = "The tab closed before answering " + call.method;
+                     return std::make_exception_ptr(TargetClosedError(text.toStdString()));
+                   });
 }
 
 void Connection::handleDisconnected() {
-  auto pending = std::exchange(_pending, {});
-  for (auto& [id, call] : pending) {
-    const auto text = "DevTools connection closed (" + call.method + ")";
-    call.reply->reject(std::make_exception_ptr(DevToolsError(text.toStdString())));
-  }
+  _calls.close();
   if (std::exchange(_closedAnnounced, true)) return;
   qCDebug(lcDevTools) << "DevTools connection closed" << _address.toString();
   core::ListenerList<>::callEach(_closed.snapshot());

@@ -6,10 +6,9 @@
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <unordered_map>
 
 #include "core/observable.h"
-#include "whatsapp/client/cdp/deferred.h"
+#include "core/request_registry.h"
 
 class QWebSocket;
 
@@ -26,7 +25,8 @@ struct ProtocolEvent {
 
 // One WebSocket to a browser's DevTools endpoint. Commands are matched to their answers by id;
 // every command has a time-out, and a dropped socket fails every command still waiting, as a
-// detached session fails those sent to it.
+// detached session fails those sent to it. Lives on the thread that opened it (any thread with
+// an event loop); its commands are awaited there.
 class Connection : public QObject {
   Q_OBJECT
 
@@ -55,20 +55,20 @@ class Connection : public QObject {
 
  private:
   Connection(std::unique_ptr<QWebSocket> socket, QUrl address);
-  int write(const QString& method, nlohmann::json params, const QString& sessionId);
-  void handleMessage(const QString& text);
-  void handleDisconnected();
-  std::unique_ptr<QWebSocket> _socket;
-  QUrl _address;
-  int _nextId = 1;
-  void failSession(const QString& sessionId);
-
-  struct Pending {
-    std::shared_ptr<Deferred> reply;
+  struct CallLabel {
     QString method;
     QString sessionId;
   };
-  std::unordered_map<int, Pending> _pending;
+
+  void write(int id, const QString& method, nlohmann::json params, const QString& sessionId);
+  void handleMessage(const QString& text);
+  void handleDisconnected();
+  void failSession(const QString& sessionId);
+
+  std::unique_ptr<QWebSocket> _socket;
+  QUrl _address;
+  int _nextId = 1;
+  core::RequestRegistry<int, nlohmann::json, CallLabel> _calls;
   core::ListenerList<ProtocolEvent> _events;
   core::ListenerList<> _closed;
   bool _closedAnnounced = false;

@@ -3,6 +3,8 @@
 #include <QCoroTimer>
 #include <QTimer>
 
+#include "core/fire_and_forget.h"
+#include "core/wait_with_deadline.h"
 #include "whatsapp/client/cdp/cdp_errors.h"
 #include "whatsapp/whatsapp_logging.h"
 
@@ -85,6 +87,10 @@ Page::Page(Connection* connection, QString targetId, QString sessionId, QString 
 }
 
 Page::~Page() {
+  // The tab stays open; only our session on it ends.
+  if (!_closed && _connection) {
+    _connection->post("Target.detachFromTarget", {{"sessionId", _sessionId.toStdString()}}, {});
+  }
   // Whoever still waits for a load is told the page is gone.
   markClosed();
 }
@@ -102,8 +108,8 @@ QCoro::Task<> Page::setUserAgent(QString userAgent) {
   co_await call("Network.setUserAgentOverride", params);
 }
 
-std::shared_ptr<Deferred> Page::nextLoad() {
-  auto loaded = std::make_shared<Deferred>();
+core::Completer<> Page::nextLoad() {
+  core::Completer<> loaded;
   _loadWaiters.push_back(loaded);
   return loaded;
 }
@@ -117,15 +123,18 @@ QCoro::Task<> Page::goTo(QString url, QString referrer, std::chrono::millisecond
     throw DevToolsError(QString::fromStdString(error + " at ").append(url).toStdString());
   }
   if (!navigated.contains("loaderId")) co_return;  // same document: there is no new load
-  co_await Deferred::wait(
+  co_await core::waitWithDeadline(
       loaded, timeout,
-      QStringLiteral("Navigation to %1 did not load within %2 ms").arg(url).arg(timeout.count()));
+      timeoutError(QStringLiteral("Navigation to %1 did not load within %2 ms")
+                       .arg(url)
+                       .arg(timeout.count())));
 }
 
 QCoro::Task<> Page::waitForNavigation(std::chrono::milliseconds timeout) {
-  co_await Deferred::wait(
+  co_await core::waitWithDeadline(
       nextLoad(), timeout,
-      QStringLiteral("No navigation finished loading within %1 ms").arg(timeout.count()));
+      timeoutError(
+          QStringLiteral("No navigation finished loading within %1 ms").arg(timeout.count())));
 }
 
 QCoro::Task<json> Page::evaluate(QString function, json args, std::chrono::milliseconds timeout) {
@@ -220,18 +229,18 @@ QCoro::Task<> Page::close() {
   auto gone = _gone;
   co_await _connection->send("Target.closeTarget", target);
   // The browser answers before the tab is gone; its session ends when it is.
-  co_await Deferred::wait(
+  co_await core::waitWithDeadline(
       gone, kWaitTimeout,
-      QStringLiteral("The tab did not close within %1 ms").arg(kWaitTimeout.count()));
+      timeoutError(QStringLiteral("The tab did not close within %1 ms").arg(kWaitTimeout.count())));
 }
 
 void Page::markClosed() {
   if (std::exchange(_closed, true)) return;
   _events.cancel();
   _connectionClosed.cancel();
-  _gone->resolve(json(nullptr));
+  _gone.complete();
   for (auto& waiter : std::exchange(_loadWaiters, {})) {
-    waiter->reject(std::make_exception_ptr(DevToolsError("The page was closed")));
+    waiter.fail(std::make_exception_ptr(DevToolsError("The page was closed")));
   }
 }
 
@@ -260,12 +269,13 @@ void Page::handleEvent(const ProtocolEvent& event) {
     if (QString::fromStdString(params.value("frameId", "")) == _mainFrameId) _url = url;
     core::ListenerList<QString>::callEach(_frameNavigated.snapshot(), url);
   } else if (event.method == "Page.loadEventFired") {
-    for (auto& waiter : std::exchange(_loadWaiters, {})) waiter->resolve(json(nullptr));
+    for (auto& waiter : std::exchange(_loadWaiters, {})) waiter.complete();
   } else if (event.method == "Runtime.bindingCalled") {
     const auto binding = QString::fromStdString(params.value("name", ""));
     if (_exposed.contains(binding)) {
-      answerExposedCall(binding, params.value("payload", ""),
-                        params.value("executionContextId", 0));
+      core::fireAndForget(answerExposedCall(binding, params.value("payload", ""),
+                                            params.value("executionContextId", 0)),
+                          "answering the page's call of " + binding.toStdString());
     }
   } else if (event.method == "Inspector.detached") {
     markClosed();

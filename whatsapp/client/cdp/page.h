@@ -9,12 +9,14 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "core/completer.h"
 #include "core/observable.h"
 #include "whatsapp/client/cdp/connection.h"
 
 namespace lumra::whatsapp::cdp {
 
-// One browser tab, driven through its own DevTools session.
+// One browser tab, driven through its own DevTools session, which ends when the page is dropped
+// (the tab stays open). Lives on its connection's thread.
 class Page : public QObject {
   Q_OBJECT
 
@@ -31,6 +33,7 @@ class Page : public QObject {
                                                    QString url);
   ~Page() override;
 
+  QString targetId() const { return _targetId; }
   QString url() const { return _url; }
   bool isClosed() const { return _closed; }
 
@@ -72,7 +75,7 @@ class Page : public QObject {
   QCoro::Task<nlohmann::json> evaluateExpression(QString expression,
                                                  std::chrono::milliseconds timeout);
   void releaseObjectGroup(const std::string& group);
-  std::shared_ptr<Deferred> nextLoad();
+  core::Completer<> nextLoad();
   void handleEvent(const ProtocolEvent& event);
   QCoro::Task<> answerExposedCall(QString binding, std::string payload, int contextId);
   void markClosed();
@@ -85,8 +88,8 @@ class Page : public QObject {
   bool _closed = false;
   int _lastObjectGroup = 0;
   std::map<QString, ExposedFunction> _exposed;  // by binding name
-  std::vector<std::shared_ptr<Deferred>> _loadWaiters;
-  std::shared_ptr<Deferred> _gone = std::make_shared<Deferred>();
+  std::vector<core::Completer<>> _loadWaiters;
+  core::Completer<> _gone;
   core::ListenerList<QString> _frameNavigated;
   core::Subscription _events;
   core::Subscription _connectionClosed;

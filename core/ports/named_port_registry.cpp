@@ -1,6 +1,6 @@
-#include "telegram/engine/runtime/named_port_registry.h"
+#include "core/ports/named_port_registry.h"
 
-namespace lumra::telegram {
+namespace lumra::core {
 
 NamedPortRegistry& NamedPortRegistry::global() {
   // Never destroyed: detached pipeline threads may still look it up while the process exits.
@@ -8,4 +8,4 @@ NamedPortRegistry& NamedPortRegistry::global() {
   return *registry;
 }
 
-}  // namespace lumra::telegram
+}  // namespace lumra::core

@@ -1,8 +1,8 @@
-#include "whatsapp/browser/reply_activity.h"
+#include "core/net/reply_activity.h"
 
 #include "core/next_emission.h"
 
-namespace lumra::whatsapp {
+namespace lumra::core {
 
 ReplyActivity::ReplyActivity(QNetworkReply* reply) {
   connect(reply, &QNetworkReply::readyRead, this, &ReplyActivity::happened);
@@ -10,8 +10,8 @@ ReplyActivity::ReplyActivity(QNetworkReply* reply) {
 }
 
 QCoro::Task<> ReplyActivity::next() {
-  auto woken = core::nextEmission(this, &ReplyActivity::happened);
+  auto woken = nextEmission(this, &ReplyActivity::happened);
   co_await woken;
 }
 
-}  // namespace lumra::whatsapp
+}  // namespace lumra::core

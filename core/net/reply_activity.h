@@ -4,7 +4,7 @@
 #include <QNetworkReply>
 #include <QObject>
 
-namespace lumra::whatsapp {
+namespace lumra::core {
 
 // Wakes a reader when a network reply has new data or has ended, whichever comes first; both at
 // once wake it once.
@@ -20,4 +20,4 @@ class ReplyActivity : public QObject {
   void happened();
 };
 
-}  // namespace lumra::whatsapp
+}  // namespace lumra::core

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-namespace lumra::telegram {
+namespace lumra::core {
 
 namespace detail {
 template <typename T>
@@ -89,4 +89,4 @@ Port<T> contextPort(QObject* context, std::function<void(T)> handler) {
   });
 }
 
-}  // namespace lumra::telegram
+}  // namespace lumra::core

@@ -6,9 +6,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "telegram/engine/runtime/port.h"
+#include "core/ports/port.h"
 
-namespace lumra::telegram {
+namespace lumra::core {
 
 // Process-wide rendezvous of send ports by name. Registering and removing a name are atomic, so
 // two starters can never both believe they own a name.
@@ -50,4 +50,4 @@ class NamedPortRegistry {
   std::unordered_map<std::string, std::any> _ports;
 };
 
-}  // namespace lumra::telegram
+}  // namespace lumra::core
