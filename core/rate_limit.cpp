@@ -3,6 +3,8 @@
 namespace lumra::core {
 
 Debouncer::Debouncer(std::chrono::milliseconds window) {
+  // A coarse timer may fire 5 % early: the quiet time would be shorter than promised.
+  _timer.setTimerType(Qt::PreciseTimer);
   _timer.setSingleShot(true);
   _timer.setInterval(window);
   QObject::connect(&_timer, &QTimer::timeout, [this] {
@@ -23,6 +25,7 @@ void Debouncer::cancel() {
 }
 
 Throttler::Throttler(std::chrono::milliseconds window) {
+  _window.setTimerType(Qt::PreciseTimer);
   _window.setSingleShot(true);
   _window.setInterval(window);
 }

@@ -117,7 +117,7 @@ QCoro::Task<> ChatsListController::_mergeDialogLists() {
   if (alive.expired() || isDisposed()) co_return;
 
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  const std::vector<qint64> times = sortDialogsByDate(sorted, now);
+  const std::vector<qint64> times = sortDialogsByDate(sorted, now, _sortTimes);
   _input = _input.copyWith(std::move(sorted));
 
   DialogList shown;
@@ -134,7 +134,7 @@ QCoro::Task<> ChatsListController::_mergeDialogLists() {
   } else {
     // The rows shown keep their extent: dialogs that sort after the last one come with the
     // next page request.
-    const qint64 boundary = dialogSortTime(*shown.back(), now);
+    const qint64 boundary = _sortTimes.of(*shown.back(), now);
     DialogList kept;
     for (std::size_t i = 0; i < dialogs.size() && times[i] >= boundary; ++i) {
       if (_filterDialog(*dialogs[i])) kept.push_back(dialogs[i]);

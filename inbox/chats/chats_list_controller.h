@@ -69,6 +69,7 @@ class ChatsListController : public core::PagingController<std::optional<QString>
   DialogTest _matchesUnreadFilter;
   DialogList _pendingDialogs;
   ChatsListInputParams _input;
+  DialogSortTimes _sortTimes;
   core::Debouncer _debouncer{kMergeWindow};
   core::Throttler _throttler{kMergeWindow};
   core::AsyncLock _lock;

@@ -1,31 +1,57 @@
 #include "inbox/chats/dialog_order.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <unordered_set>
 #include <utility>
 
 namespace lumra::inbox {
 
-qint64 dialogSortTime(const core::UnifiedDialogEntity& dialog, qint64 nowMs) {
-  if (const auto date = dialog.date()) return date->toMSecsSinceEpoch();
-  if (const auto& preview = dialog.lastMessagePreview(); preview && preview->date().isValid())
-    return preview->date().toMSecsSinceEpoch();
-  return nowMs;
+qint64 DialogSortTimes::of(const core::UnifiedDialogEntity& dialog, qint64 nowMs) {
+  std::optional<QDateTime> date = dialog.date();
+  if (!date) {
+    if (const auto& preview = dialog.lastMessagePreview(); preview && preview->date().isValid())
+      date = preview->date();
+  }
+  if (!date) return nowMs;
+  auto& converted = _converted[&dialog];
+  // The same date converts to the same time, whichever dialog now lives at this address.
+  if (converted.date != *date || !converted.date.isValid()) {
+    converted.date = *date;
+    converted.ms = date->toMSecsSinceEpoch();
+  }
+  return converted.ms;
 }
 
-std::vector<qint64> sortDialogsByDate(DialogList& dialogs, qint64 nowMs) {
+void DialogSortTimes::prune(const DialogList& listed) {
+  if (_converted.size() <= 2 * listed.size()) return;
+  std::unordered_set<const core::UnifiedDialogEntity*> keep;
+  for (const auto& dialog : listed) keep.insert(dialog.get());
+  std::erase_if(_converted, [&](const auto& entry) { return !keep.contains(entry.first); });
+}
+
+std::vector<qint64> sortDialogsByDate(DialogList& dialogs, qint64 nowMs, DialogSortTimes& times) {
   // Each key is computed once: reading a dialog's dates per comparison costs more than the sort.
-  std::vector<std::pair<qint64, DialogPtr>> keyed;
-  keyed.reserve(dialogs.size());
-  for (auto& dialog : dialogs)
-    keyed.emplace_back(dialogSortTime(*dialog, nowMs), std::move(dialog));
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<qint64> times(keyed.size());
-  for (std::size_t i = 0; i < keyed.size(); ++i) {
-    times[i] = keyed[i].first;
-    dialogs[i] = std::move(keyed[i].second);
+  const std::size_t count = dialogs.size();
+  std::vector<qint64> keys(count);
+  for (std::size_t i = 0; i < count; ++i) keys[i] = times.of(*dialogs[i], nowMs);
+  // Positions move, not the dialogs: cheaper swaps.
+  std::vector<std::uint32_t> order(count);
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return keys[a] > keys[b]; });
+  DialogList sorted;
+  sorted.reserve(count);
+  std::vector<qint64> sortedKeys;
+  sortedKeys.reserve(count);
+  for (const std::uint32_t i : order) {
+    sorted.push_back(std::move(dialogs[i]));
+    sortedKeys.push_back(keys[i]);
   }
-  return times;
+  dialogs = std::move(sorted);
+  times.prune(dialogs);
+  return sortedKeys;
 }
 
 }  // namespace lumra::inbox
