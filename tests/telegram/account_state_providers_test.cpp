@@ -18,14 +18,6 @@ using testing::await;
 using testing::InMemoryAccount;
 using testing::waitUntil;
 
-// Delivers the updates and waits until the account's listeners have had them all.
-void deliverAll(InMemoryAccount& account, const std::vector<json>& updates) {
-  int seen = 0;
-  auto sub = account.toolbox().updates().listen([&](const json&) { ++seen; });
-  for (const auto& update : updates) account.deliver(update);
-  waitUntil([&] { return seen == int(updates.size()); });
-}
-
 json option(const char* name, json value) {
   return {{"@type", "updateOption"}, {"name", name}, {"value", std::move(value)}};
 }
@@ -35,8 +27,8 @@ TEST(ConnectionStateProviderTest, StartsConnectingAndFollowsTdlib) {
   ConnectionStateProvider provider;
   await(provider.attach(account.toolbox()));
   EXPECT_EQ(provider.state()["@type"], "connectionStateConnecting");
-  deliverAll(account, {{{"@type", "updateConnectionState"},
-                        {"state", {{"@type", "connectionStateReady"}}}}});
+  account.deliverAll(
+      {{{"@type", "updateConnectionState"}, {"state", {{"@type", "connectionStateReady"}}}}});
   EXPECT_EQ(provider.state()["@type"], "connectionStateReady");
 }
 
@@ -53,10 +45,10 @@ class OptionsProviderTest : public ::testing::Test {
 };
 
 TEST_F(OptionsProviderTest, ReportedOptionsAreStoredConvertedAndServedWithoutARequest) {
-  deliverAll(account,
-             {option("my_id", {{"@type", "optionValueInteger"}, {"value", "777"}}),
-              option("is_location_visible", {{"@type", "optionValueBoolean"}, {"value", true}}),
-              option("version", {{"@type", "optionValueString"}, {"value", "1.8.52"}})});
+  account.deliverAll(
+      {option("my_id", {{"@type", "optionValueInteger"}, {"value", "777"}}),
+       option("is_location_visible", {{"@type", "optionValueBoolean"}, {"value", true}}),
+       option("version", {{"@type", "optionValueString"}, {"value", "1.8.52"}})});
   EXPECT_EQ(notified, 3);
   EXPECT_EQ(await(provider.getMaybeCached("my_id")), OptionValue(std::int64_t(777)));
   EXPECT_EQ(provider.options().at("is_location_visible"), OptionValue(true));
@@ -65,7 +57,7 @@ TEST_F(OptionsProviderTest, ReportedOptionsAreStoredConvertedAndServedWithoutARe
 }
 
 TEST_F(OptionsProviderTest, MissingOrEmptyOptionIsAskedForAndTheAnswerStored) {
-  deliverAll(account, {option("my_id", {{"@type", "optionValueEmpty"}})});
+  account.deliverAll({option("my_id", {{"@type", "optionValueEmpty"}})});
   ASSERT_TRUE(provider.options().contains("my_id"));
   EXPECT_FALSE(provider.options().at("my_id"));
 
@@ -148,13 +140,13 @@ TEST_F(ScopeSettingsTest, UpdatesApplyOnlyOnceLoaded) {
   const json groupsMuted = {{"@type", "updateScopeNotificationSettings"},
                             {"scope", {{"@type", "notificationSettingsScopeGroupChats"}}},
                             {"notification_settings", scopeSettings(99)}};
-  deliverAll(account, {groupsMuted});
+  account.deliverAll({groupsMuted});
   EXPECT_FALSE(loaded());
   answerScopes();
   await(provider.onAuthorized());
   EXPECT_EQ(loaded()->groups, scopeSettings(2));
 
-  deliverAll(account, {groupsMuted});
+  account.deliverAll({groupsMuted});
   EXPECT_EQ(*loaded(),
             (AllScopesNotificationSettings{scopeSettings(1), scopeSettings(99), scopeSettings(3)}));
 }

@@ -1,5 +1,7 @@
 #include "in_memory_account.h"
 
+#include "support/test_support.h"
+
 namespace lumra::testing {
 
 namespace {
@@ -18,6 +20,14 @@ void InMemoryAccount::answerWith(
     const std::string& type,
     std::function<std::optional<nlohmann::json>(const nlohmann::json&)> responder) {
   _state->answers[type] = std::move(responder);
+}
+
+void InMemoryAccount::deliverAll(const std::vector<nlohmann::json>& updates) {
+  // Listeners are called in the order they subscribed: this one hears each update last.
+  int seen = 0;
+  auto sub = _updates.listen([&](const nlohmann::json&) { ++seen; });
+  for (const auto& update : updates) deliver(update);
+  waitUntil([&] { return seen == int(updates.size()); });
 }
 
 telegram::TdlibToolbox InMemoryAccount::toolbox() {

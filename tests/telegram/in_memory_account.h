@@ -28,6 +28,8 @@ class InMemoryAccount {
                   std::function<std::optional<nlohmann::json>(const nlohmann::json&)> responder);
   // Delivered to the account's update listeners on the next turns of the event loop.
   void deliver(nlohmann::json update) { _updates.add(std::move(update)); }
+  // Delivers the updates and waits until the account's listeners have had them all.
+  void deliverAll(const std::vector<nlohmann::json>& updates);
   telegram::TdlibToolbox toolbox();
   // The requests sent so far, in order.
   const std::vector<nlohmann::json>& sent() const { return _state->sent; }
