@@ -178,13 +178,6 @@ TEST_F(ChatListTest, ValueKeepsTheOrderInWhichChatsWereFirstSeen) {
 class ChatListsProviderTest : public ::testing::Test {
  protected:
   void SetUp() override { await(provider.attach(account.toolbox())); }
-  // Emits the updates and waits until the provider has handled them all.
-  void deliver(const std::vector<json>& updates) {
-    int seen = 0;
-    auto sub = account.toolbox().updates().listen([&](const json&) { ++seen; });
-    for (const auto& update : updates) account.deliver(update);
-    testing::waitUntil([&] { return seen == int(updates.size()); });
-  }
   InMemoryAccount account;
   ChatListsProvider provider;
 };
@@ -197,8 +190,8 @@ TEST_F(ChatListsProviderTest, MainListAloneUntilTheFoldersArrive) {
 TEST_F(ChatListsProviderTest, FoldersKeepTheirListsAcrossChangesAndTheMainListTakesItsPlace) {
   int notified = 0;
   auto sub = provider.addListener([&] { ++notified; });
-  deliver({folders({{3, "Work"}, {4, "Home"}}, 1), added(1, folder(3)), positioned(1, 5, folder(3)),
-           lastMessage(1, 10), added(1), positioned(1, 5)});
+  account.deliverAll({folders({{3, "Work"}, {4, "Home"}}, 1), added(1, folder(3)),
+                      positioned(1, 5, folder(3)), lastMessage(1, 10), added(1), positioned(1, 5)});
   ASSERT_EQ(provider.folderLists().size(), 2u);
   auto* work = provider.folderLists()[0].get();
   EXPECT_EQ(provider.chatLists(),
@@ -207,7 +200,7 @@ TEST_F(ChatListsProviderTest, FoldersKeepTheirListsAcrossChangesAndTheMainListTa
   EXPECT_EQ(idsOf(*work), std::vector<std::int64_t>{1});
   EXPECT_EQ(idsOf(*provider.chatListMain()), std::vector<std::int64_t>{1});
 
-  deliver({folders({{5, "New"}, {3, "Work renamed"}}, 0)});
+  account.deliverAll({folders({{5, "New"}, {3, "Work renamed"}}, 0)});
   EXPECT_EQ(notified, 2);
   ASSERT_EQ(provider.folderLists().size(), 2u);
   EXPECT_EQ(provider.folderLists()[1].get(), work);

@@ -1,5 +1,7 @@
 #include "in_memory_account.h"
 
+#include "support/test_support.h"
+
 namespace lumra::testing {
 
 namespace {
@@ -11,17 +13,30 @@ QCoro::Task<std::optional<nlohmann::json>> reply(std::optional<nlohmann::json> a
 InMemoryAccount::InMemoryAccount() : _state(std::make_shared<State>()) {}
 
 void InMemoryAccount::answer(const std::string& type, nlohmann::json answer) {
-  _state->answers[type] = std::move(answer);
+  answerWith(type, [answer = std::move(answer)](const nlohmann::json&) { return answer; });
+}
+
+void InMemoryAccount::answerWith(
+    const std::string& type,
+    std::function<std::optional<nlohmann::json>(const nlohmann::json&)> responder) {
+  _state->answers[type] = std::move(responder);
+}
+
+void InMemoryAccount::deliverAll(const std::vector<nlohmann::json>& updates) {
+  // Listeners are called in the order they subscribed: this one hears each update last.
+  int seen = 0;
+  auto sub = _updates.listen([&](const nlohmann::json&) { ++seen; });
+  for (const auto& update : updates) deliver(update);
+  waitUntil([&] { return seen == int(updates.size()); });
 }
 
 telegram::TdlibToolbox InMemoryAccount::toolbox() {
   return telegram::TdlibToolbox(
       _updates, kClientId, [state = _state](nlohmann::json function, std::chrono::milliseconds) {
         const std::string type = function.value("@type", "");
-        state->sent.push_back(std::move(function));
+        state->sent.push_back(function);
         auto found = state->answers.find(type);
-        return reply(found == state->answers.end() ? std::nullopt
-                                                   : std::optional<nlohmann::json>(found->second));
+        return reply(found == state->answers.end() ? std::nullopt : found->second(function));
       });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -22,15 +23,21 @@ class InMemoryAccount {
   // Every later request of `type` gets `answer`; a type without one gets no answer, as when
   // the time-out ran out.
   void answer(const std::string& type, nlohmann::json answer);
+  // Answers requests of `type` by what `responder` makes of each (none: no answer).
+  void answerWith(const std::string& type,
+                  std::function<std::optional<nlohmann::json>(const nlohmann::json&)> responder);
   // Delivered to the account's update listeners on the next turns of the event loop.
   void deliver(nlohmann::json update) { _updates.add(std::move(update)); }
+  // Delivers the updates and waits until the account's listeners have had them all.
+  void deliverAll(const std::vector<nlohmann::json>& updates);
   telegram::TdlibToolbox toolbox();
   // The requests sent so far, in order.
   const std::vector<nlohmann::json>& sent() const { return _state->sent; }
 
  private:
   struct State {
-    std::map<std::string, nlohmann::json> answers;
+    std::map<std::string, std::function<std::optional<nlohmann::json>(const nlohmann::json&)>>
+        answers;
     std::vector<nlohmann::json> sent;
   };
   core::EventStream<nlohmann::json> _updates;

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "core/observable.h"
@@ -30,6 +31,8 @@ class TdlibDataProvider {
  protected:
   // A provider takes its toolbox and its update subscription once; a second attach throws.
   void claimAttach();
+  // Expires when the provider goes: a request that resumes after it checks this first.
+  std::weak_ptr<void> lifetime() const { return _lifetime; }
   // Subscribes `listener` to the account's updates. A failure in it is logged and stays in it,
   // so the other providers still get the update.
   core::Subscription followUpdates(const TdlibToolbox& box,
@@ -38,6 +41,7 @@ class TdlibDataProvider {
  private:
   QString _name;
   bool _attached = false;
+  std::shared_ptr<void> _lifetime = std::make_shared<bool>();
 };
 
 }  // namespace lumra::telegram
