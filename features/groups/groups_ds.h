@@ -25,8 +25,7 @@ class GroupsDs {
   virtual QCoro::Task<GroupEntity> updateGroup(qint64 id, UpdateGroupEntity update) = 0;
   // StateError "Group already has a native name that is more recent" when the stored native
   // name is of a later time; "Group not found" without a row. Answers the record as stored.
-  virtual QCoro::Task<GroupEntity> setGroupNativeName(qint64 id, QString name,
-                                                      QDateTime time) = 0;
+  virtual QCoro::Task<GroupEntity> setGroupNativeName(qint64 id, QString name, QDateTime time) = 0;
 };
 
 }  // namespace lumra::features

@@ -43,14 +43,15 @@ QCoro::Task<> GroupsRepository::updateGroup(qint64 groupId, UpdateGroupEntity up
   if (!alive.expired()) publish(group);
 }
 
-QCoro::Task<> GroupsRepository::setGroupNativeName(qint64 groupId, QString name,
-                                                   QDateTime time) {
+QCoro::Task<> GroupsRepository::setGroupNativeName(qint64 groupId, QString name, QDateTime time) {
   const std::weak_ptr<const bool> alive = _alive;
   auto setting = _ds->setGroupNativeName(groupId, std::move(name), std::move(time));
   const GroupEntity group = co_await std::move(setting);
   if (!alive.expired()) publish(group);
 }
 
-void GroupsRepository::publish(const GroupEntity& group) { _groups.addById(group.dialogId, group); }
+void GroupsRepository::publish(const GroupEntity& group) {
+  _groups.addById(group.dialogId, group);
+}
 
 }  // namespace lumra::features

@@ -56,8 +56,7 @@ QCoro::Task<GroupEntity> GroupsSqliteDs::getGroupById(qint64 id) {
 
 QCoro::Task<std::optional<GroupEntity>> GroupsSqliteDs::getGroupByDialogId(
     core::UnifiedObjectId dialogId) {
-  return _db.run(
-      [id = dialogId.value()](Connection& db) { return findByDialogId(db, id); });
+  return _db.run([id = dialogId.value()](Connection& db) { return findByDialogId(db, id); });
 }
 
 QCoro::Task<GroupEntity> GroupsSqliteDs::createGroup(CreateGroupEntity group) {
@@ -78,8 +77,8 @@ QCoro::Task<GroupEntity> GroupsSqliteDs::updateGroup(qint64 id, UpdateGroupEntit
     return db.writeTransaction([&](Connection& tx) {
       const GroupEntity stored = getById(tx, id);
       if (update.name == stored.name() && !update.photoPath) return stored;
-      tx.execute("UPDATE groups SET custom_name = ?, photo_local_url = ? WHERE id = ?",
-                 update.name, update.photoPath, id);
+      tx.execute("UPDATE groups SET custom_name = ?, photo_local_url = ? WHERE id = ?", update.name,
+                 update.photoPath, id);
       return getById(tx, id);
     });
   });
@@ -92,8 +91,8 @@ QCoro::Task<GroupEntity> GroupsSqliteDs::setGroupNativeName(qint64 id, QString n
       const GroupEntity stored = getById(tx, id);
       if (stored.nativeNameTime && *stored.nativeNameTime > time)
         throw core::StateError("Group already has a native name that is more recent");
-      tx.execute("UPDATE groups SET native_name = ?, native_name_updated_at = ? WHERE id = ?",
-                 name, time.toMSecsSinceEpoch(), id);
+      tx.execute("UPDATE groups SET native_name = ?, native_name_updated_at = ? WHERE id = ?", name,
+                 time.toMSecsSinceEpoch(), id);
       return getById(tx, id);
     });
   });

@@ -12,9 +12,9 @@ ImportantSplitInboxRepository::ImportantSplitInboxRepository(
     core::ChatModulesAggregator& aggregator, std::unique_ptr<ImportantSplitInboxSqliteDs> ds)
     : _aggregator(aggregator), _ds(std::move(ds)) {
   for (const MessengerId messengerId : _aggregator.getMessengerIdsFromActiveModules()) {
-    core::fireAndForget(initListenersForMessenger(messengerId),
-                        "ImportantSplitInboxRepository: following " +
-                            core::storedForm(messengerId).toStdString());
+    core::fireAndForget(
+        initListenersForMessenger(messengerId),
+        "ImportantSplitInboxRepository: following " + core::storedForm(messengerId).toStdString());
   }
 }
 
@@ -34,8 +34,8 @@ QCoro::Task<> ImportantSplitInboxRepository::setImportance(core::UnifiedObjectId
   const std::weak_ptr<const bool> alive = _alive;
   const bool previous = updateDialogInfo(dialogId, important);
   try {
-    auto writing = important ? _ds->markDialogAsImportant(dialogId)
-                             : _ds->unmarkDialogAsImportant(dialogId);
+    auto writing =
+        important ? _ds->markDialogAsImportant(dialogId) : _ds->unmarkDialogAsImportant(dialogId);
     co_await std::move(writing);
   } catch (...) {
     // Show what the database holds, unless a later toggle has changed the flag since.
@@ -130,7 +130,8 @@ bool ImportantSplitInboxRepository::updateDialogInfo(const core::UnifiedObjectId
                                                      bool isImportant) {
   const auto it = _indexById.find(dialogId);
   if (it == _indexById.end())
-    throw core::NotFoundError("Dialog info not found for dialogId: " + dialogId.value().toStdString());
+    throw core::NotFoundError("Dialog info not found for dialogId: " +
+                              dialogId.value().toStdString());
   DialogImportantInfo& info = _dialogsInfo[it->second];
   const bool previous = info.isImportant;
   info = info.copyWith(isImportant);

@@ -10,7 +10,9 @@ using core::db::Statement;
 
 namespace {
 // The column is declared BOOLEAN; anything but 1 reads as not important.
-bool isImportantValue(const Statement& row, int column) { return row.get<qint64>(column) == 1; }
+bool isImportantValue(const Statement& row, int column) {
+  return row.get<qint64>(column) == 1;
+}
 }  // namespace
 
 ImportantSplitInboxSqliteDs::ImportantSplitInboxSqliteDs(core::db::Database& db, QSettings& prefs,
@@ -26,8 +28,8 @@ QCoro::Task<std::vector<DialogImportantInfo>> ImportantSplitInboxSqliteDs::getDi
         "ORDER BY rowid",
         messenger);
     while (rows.step()) {
-      infos.push_back({core::UnifiedObjectId::fromValue(rows.get<QString>(0)),
-                       isImportantValue(rows, 1)});
+      infos.push_back(
+          {core::UnifiedObjectId::fromValue(rows.get<QString>(0)), isImportantValue(rows, 1)});
     }
     return infos;
   });
@@ -62,16 +64,15 @@ QCoro::Task<> ImportantSplitInboxSqliteDs::markDialogAsImportant(core::UnifiedOb
   return setImportant(std::move(dialogId), true);
 }
 
-QCoro::Task<> ImportantSplitInboxSqliteDs::unmarkDialogAsImportant(
-    core::UnifiedObjectId dialogId) {
+QCoro::Task<> ImportantSplitInboxSqliteDs::unmarkDialogAsImportant(core::UnifiedObjectId dialogId) {
   return setImportant(std::move(dialogId), false);
 }
 
 QCoro::Task<> ImportantSplitInboxSqliteDs::setImportant(core::UnifiedObjectId dialogId,
                                                         bool important) {
   return _db.run([id = dialogId.value(), important](Connection& db) {
-    db.execute("UPDATE important_split_inbox SET is_important = ? WHERE dialog_id = ?",
-               important, id);
+    db.execute("UPDATE important_split_inbox SET is_important = ? WHERE dialog_id = ?", important,
+               id);
   });
 }
 

@@ -20,8 +20,8 @@ QCoro::Task<std::vector<SplitInboxChatModel>> SplitInboxSqliteDs::getSplitInboxC
     Statement rows =
         db.query("SELECT chat_id, split_inbox_id FROM split_inbox_chats ORDER BY rowid");
     while (rows.step()) {
-      chats.push_back({core::UnifiedObjectId::fromValue(rows.get<QString>(0)),
-                       rows.get<qint64>(1)});
+      chats.push_back(
+          {core::UnifiedObjectId::fromValue(rows.get<QString>(0)), rows.get<qint64>(1)});
     }
     return chats;
   });
@@ -32,7 +32,9 @@ QCoro::Task<SplitInboxModel> SplitInboxSqliteDs::createSplitInbox(QString name) 
     return core::db::insertAndReadBack(
         db, "INSERT INTO split_inboxes (name) VALUES (?)",
         "SELECT id, name FROM split_inboxes WHERE rowid = ?",
-        [](Statement& row) { return SplitInboxModel{row.get<qint64>(0), row.get<QString>(1)}; },
+        [](Statement& row) {
+          return SplitInboxModel{row.get<qint64>(0), row.get<QString>(1)};
+        },
         name);
   });
 }

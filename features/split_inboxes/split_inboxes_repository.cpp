@@ -21,8 +21,7 @@ QCoro::Task<SplitInboxModel> SplitInboxesRepository::createSplitInbox(QString na
   SplitInboxModel inbox = co_await std::move(creating);
   if (alive.expired()) co_return inbox;
   _splitInboxes.edit([inbox](SplitInboxes& inboxes) {
-    if (std::find(inboxes.begin(), inboxes.end(), inbox) == inboxes.end())
-      inboxes.push_back(inbox);
+    if (std::find(inboxes.begin(), inboxes.end(), inbox) == inboxes.end()) inboxes.push_back(inbox);
   });
   _appEvents.sendEvent(core::FocusSplitInbox(std::make_shared<const SplitInboxModel>(inbox)));
   _appEvents.sendEvent(core::UnfocusChat());
@@ -42,8 +41,8 @@ QCoro::Task<> SplitInboxesRepository::deleteSplitInbox(SplitInboxModel inbox) {
   _analytics.deletedSplitInboxEvent();
 }
 
-QCoro::Task<SplitInboxChatModel> SplitInboxesRepository::addChatToSplitInbox(
-    SplitInboxModel inbox, DialogPtr dialog) {
+QCoro::Task<SplitInboxChatModel> SplitInboxesRepository::addChatToSplitInbox(SplitInboxModel inbox,
+                                                                             DialogPtr dialog) {
   const std::weak_ptr<const bool> alive = _alive;
   auto adding = _ds->addChatToSplitInbox(inbox.id, dialog->id());
   SplitInboxChatModel chat = co_await std::move(adding);

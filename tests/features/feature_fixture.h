@@ -97,7 +97,9 @@ class EventRecorder {
       : _subscription(events.eventsStream().listen(
             [this](const core::AppEventPtr& event) { received.push_back(event); })) {}
 
-  void waitFor(std::size_t count) const { waitUntil([&] { return received.size() >= count; }); }
+  void waitFor(std::size_t count) const {
+    waitUntil([&] { return received.size() >= count; });
+  }
 
   std::vector<core::AppEventPtr> received;
 

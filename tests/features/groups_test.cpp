@@ -1,10 +1,9 @@
-#include "features/groups/groups_repository.h"
-
 #include <gtest/gtest.h>
 
-#include "features/groups/group_dialog_info.h"
-#include "features/groups/groups_sqlite_ds.h"
 #include "feature_fixture.h"
+#include "features/groups/group_dialog_info.h"
+#include "features/groups/groups_repository.h"
+#include "features/groups/groups_sqlite_ds.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 
 namespace lumra::features {
@@ -93,15 +92,17 @@ TEST_F(GroupsTest, ANativeNameOfTheSameTimeIsTakenAnOlderOneFails) {
 TEST_F(GroupsTest, UpdatingWritesOnlyANewNameOrAPhoto) {
   const auto group = await(repository->getGroup(team, "Team"));
   const auto customAndPhoto = [&] {
-    return database.column("SELECT ifnull(custom_name, 'NULL') || '|' || "
-                           "ifnull(photo_local_url, 'NULL') FROM groups")
+    return database
+        .column(
+            "SELECT ifnull(custom_name, 'NULL') || '|' || "
+            "ifnull(photo_local_url, 'NULL') FROM groups")
         .front();
   };
   const std::vector<std::pair<UpdateGroupEntity, std::string>> steps{
-      {{"Team", std::nullopt}, "NULL|NULL"},          // the shown name, no photo: nothing
-      {{"Team", "/p/1.jpg"}, "Team|/p/1.jpg"},        // the shown name fixed, with the photo
-      {{"Crew", "/p/1.jpg"}, "Crew|/p/1.jpg"},        // the caller keeps the photo
-      {{"Crew 2", std::nullopt}, "Crew 2|NULL"},      // a new name without a photo clears it
+      {{"Team", std::nullopt}, "NULL|NULL"},      // the shown name, no photo: nothing
+      {{"Team", "/p/1.jpg"}, "Team|/p/1.jpg"},    // the shown name fixed, with the photo
+      {{"Crew", "/p/1.jpg"}, "Crew|/p/1.jpg"},    // the caller keeps the photo
+      {{"Crew 2", std::nullopt}, "Crew 2|NULL"},  // a new name without a photo clears it
   };
   for (const auto& [update, expected] : steps) {
     await(repository->updateGroup(group.id, update));
@@ -112,7 +113,9 @@ TEST_F(GroupsTest, UpdatingWritesOnlyANewNameOrAPhoto) {
 
 TEST_F(GroupsTest, ChangingAMissingGroupFailsWithGroupNotFound) {
   const std::vector<std::function<QCoro::Task<>()>> changes{
-      [&] { return repository->updateGroup(42, {"Name", std::nullopt}); },
+      [&] {
+        return repository->updateGroup(42, {"Name", std::nullopt});
+      },
       [&] { return repository->setGroupNativeName(42, "Name", noon); },
   };
   for (const auto& change : changes) {

@@ -1,11 +1,10 @@
-#include "features/split_inboxes/important_split_inbox_repository.h"
-
 #include <gtest/gtest.h>
 
 #include <QSettings>
 
 #include "core/db/db_error.h"
 #include "feature_fixture.h"
+#include "features/split_inboxes/important_split_inbox_repository.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 
 namespace lumra::features {
@@ -56,9 +55,9 @@ class ImportantInboxTest : public ::testing::Test {
                        [&](const auto& info) { return info.dialogId == id; });
   }
   void waitUntilKnown(std::initializer_list<core::UnifiedObjectId> ids) {
-    waitUntil([&] { return std::all_of(ids.begin(), ids.end(), [&](const auto& id) {
-      return known(id);
-    }); });
+    waitUntil([&] {
+      return std::all_of(ids.begin(), ids.end(), [&](const auto& id) { return known(id); });
+    });
   }
   QStringList synced() const { return prefs.value("synced_messenger_ids").toStringList(); }
 
@@ -105,8 +104,8 @@ TEST_F(ImportantInboxTest, ChangesOfTwoMessengersWithinOneWindowAreAllApplied) {
   auto telegramDialogs = telegram->dialogsOnInit;
   telegramDialogs.push_back(telegram->makeDialog("bob", "Bob"));
   telegram->dialogs()->setDialogs(telegramDialogs);
-  whatsapp->dialogs()->setDialogs({whatsapp->makeDialog("ann", "Ann"),
-                                   whatsapp->makeDialog("cy", "Cy")});
+  whatsapp->dialogs()->setDialogs(
+      {whatsapp->makeDialog("ann", "Ann"), whatsapp->makeDialog("cy", "Cy")});
   telegramDialogs.push_back(telegram->makeDialog("dee", "Dee", DialogType::group));
   telegram->dialogs()->setDialogs(telegramDialogs);
 
@@ -139,8 +138,7 @@ TEST_F(ImportantInboxTest, AFailedWriteRestoresTheFlagInMemory) {
 
   EXPECT_THROW(await(repository->markDialogAsImportant(telegram->id("team"))), core::db::DbError);
   EXPECT_FALSE(important(telegram->id("team")));
-  EXPECT_THROW(await(repository->unmarkDialogAsImportant(telegram->id("ada"))),
-               core::db::DbError);
+  EXPECT_THROW(await(repository->unmarkDialogAsImportant(telegram->id("ada"))), core::db::DbError);
   EXPECT_TRUE(important(telegram->id("ada")));
 }
 

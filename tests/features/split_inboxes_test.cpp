@@ -1,5 +1,3 @@
-#include "features/split_inboxes/split_inboxes_repository.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include "core/completer.h"
 #include "core/db/db_error.h"
 #include "feature_fixture.h"
+#include "features/split_inboxes/split_inboxes_repository.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 
 namespace lumra::features {
@@ -23,9 +22,8 @@ class SplitInboxesTest : public ::testing::Test {
   std::unique_ptr<SplitInboxesRepository> loadedRepository() {
     auto repository = std::make_unique<SplitInboxesRepository>(
         *capture.analytics, appEvents, std::make_unique<SplitInboxSqliteDs>(database.db()));
-    waitUntil([&] {
-      return repository->splitInboxes().data() && repository->splitInboxChats().data();
-    });
+    waitUntil(
+        [&] { return repository->splitInboxes().data() && repository->splitInboxChats().data(); });
     return repository;
   }
 
