@@ -28,13 +28,15 @@ QCoro::Task<std::vector<SplitInboxChatModel>> SplitInboxSqliteDs::getSplitInboxC
 }
 
 QCoro::Task<SplitInboxModel> SplitInboxSqliteDs::createSplitInbox(QString name) {
-  co_return co_await _db.run([name = std::move(name)](Connection& db) {
+  // Named, not a temporary of the co_await: g++ 12 frees a temporary's captures twice there.
+  auto insert = [name = std::move(name)](Connection& db) {
     return core::db::insertAndReadBack(
         db, "INSERT INTO split_inboxes (name) VALUES (?)",
         "SELECT id, name FROM split_inboxes WHERE rowid = ?",
         [](Statement& row) { return SplitInboxModel{row.get<qint64>(0), row.get<QString>(1)}; },
         name);
-  });
+  };
+  co_return co_await _db.run(std::move(insert));
 }
 
 QCoro::Task<> SplitInboxSqliteDs::deleteSplitInbox(qint64 id) {
@@ -44,19 +46,21 @@ QCoro::Task<> SplitInboxSqliteDs::deleteSplitInbox(qint64 id) {
 
 QCoro::Task<SplitInboxChatModel> SplitInboxSqliteDs::addChatToSplitInbox(
     qint64 splitInboxId, core::UnifiedObjectId chatId) {
-  co_await _db.run([splitInboxId, chat = chatId.value()](Connection& db) {
+  auto insert = [splitInboxId, chat = chatId.value()](Connection& db) {
     db.execute("INSERT OR IGNORE INTO split_inbox_chats (chat_id, split_inbox_id) VALUES (?, ?)",
                chat, splitInboxId);
-  });
+  };
+  co_await _db.run(std::move(insert));
   co_return SplitInboxChatModel{std::move(chatId), splitInboxId};
 }
 
 QCoro::Task<> SplitInboxSqliteDs::removeChatFromSplitInbox(qint64 splitInboxId,
                                                            core::UnifiedObjectId chatId) {
-  co_await _db.run([splitInboxId, chat = chatId.value()](Connection& db) {
+  auto remove = [splitInboxId, chat = chatId.value()](Connection& db) {
     db.execute("DELETE FROM split_inbox_chats WHERE split_inbox_id = ? AND chat_id = ?",
                splitInboxId, chat);
-  });
+  };
+  co_await _db.run(std::move(remove));
 }
 
 }  // namespace lumra::features
