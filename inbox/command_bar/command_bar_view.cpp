@@ -66,6 +66,7 @@ CommandBarView::CommandBarView(CommandBarRepository& commandBarRepository,
   _list->viewport()->installEventFilter(this);
   _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _list->setUniformItemSizes(true);
+  _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _list->setItemDelegate(new CommandBarTile(_list));
   body->addWidget(_list, 1);
 

@@ -44,10 +44,14 @@ QByteArray radixSvg(const QString& name) {
     if (!json.is_object()) return loaded;
     loaded.width = json.value("width", 15);
     loaded.height = json.value("height", 15);
-    for (const auto& [key, value] : json.value("icons", nlohmann::json::object()).items())
-      if (value.contains("body") && value["body"].is_string())
-        loaded.bodies.insert(QString::fromStdString(key),
-                             QByteArray::fromStdString(value["body"].get<std::string>()));
+    const auto icons = json.value("icons", nlohmann::json::object());
+    for (const auto& [key, value] : icons.items())
+      if (value.contains("body") && value["body"].is_string()) {
+        // The drawings paint in the text colour, which the renderer does not know; any solid
+        // colour does, since the colour filter repaints the ink.
+        auto body = QByteArray::fromStdString(value["body"].get<std::string>());
+        loaded.bodies.insert(QString::fromStdString(key), body.replace("currentColor", "#000"));
+      }
     return loaded;
   }();
   const auto body = set.bodies.value(name);

@@ -4,6 +4,7 @@
 #include "core/uncaught_errors.h"
 #include "inbox/chats/chats_read_filter_tab_type.h"
 #include "inbox/command_bar/command_filter.h"
+#include "inbox/command_bar/command_icon_image.h"
 #include "inbox/command_bar/commands/app_commands.h"
 #include "inbox/command_bar/commands/chat_event_commands.h"
 #include "inbox/command_bar/commands/mute_commands.h"
@@ -54,6 +55,21 @@ TEST_F(RegistryTest, ListsTheTwentyCommandsByPriorityThenCreationOrder) {
     EXPECT_FALSE(commands[i]->icon() && commands[i]->svgIcon()) << "at most one icon";
     EXPECT_TRUE(commands[i]->icon() || commands[i]->svgIcon());
   }
+}
+
+TEST_F(RegistryTest, EveryGlyphIsFoundInItsIconSet) {
+  for (const auto& command : registry().commands()) {
+    const auto icon = command->icon();
+    if (!icon) continue;
+    SCOPED_TRACE(command->title().toStdString());
+    const QImage image = commandIconPixmap(*icon, QSize(14, 14), Qt::white).toImage();
+    ASSERT_FALSE(image.isNull());
+    bool ink = false;
+    for (int y = 0; y < image.height() && !ink; ++y)
+      for (int x = 0; x < image.width() && !ink; ++x) ink = qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_TRUE(ink);
+  }
+  EXPECT_TRUE(commandIconPixmap(CommandIcon::radix("no-such-glyph"), QSize(14, 14), Qt::white).isNull());
 }
 
 TEST_F(RegistryTest, EveryCommandIsBoundOnceToTheOnePrefillContext) {
