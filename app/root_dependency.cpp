@@ -1,5 +1,6 @@
 #include "app/root_dependency.h"
 
+#include "app/app_dialog_records.h"
 #include "app/feature_store_wiring.h"
 #include "core/fire_and_forget.h"
 #include "core/ids/temporary_object_id.h"
@@ -7,6 +8,7 @@
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
+#include "features/groups/groups_sqlite_ds.h"
 
 namespace lumra::app {
 
@@ -25,6 +27,10 @@ void RootDependency::init(QWidget* context) {
 
   core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
 
+  auto& appDb = *global.appDb;
+  groupsRepository = std::make_unique<features::GroupsRepository>(
+      std::make_unique<features::GroupsSqliteDs>(appDb));
+
   sidebarRepository = std::make_unique<core::SidebarRepository>(*base.prefs, analytics);
 
   _databaseFiles = std::make_unique<core::FileUpdatesListener>(
@@ -35,6 +41,9 @@ void RootDependency::init(QWidget* context) {
   chatModulesAggregator->initMappers();
   _moduleReady = chatModulesAggregator->addOnModuleReadyCallback(
       [&analytics](core::MessengerId messenger) { analytics.messengerReadyEvent(messenger); });
+  importantSplitInboxRepository = std::make_unique<features::ImportantSplitInboxRepository>(
+      *chatModulesAggregator,
+      std::make_unique<features::ImportantSplitInboxSqliteDs>(appDb, *base.prefs));
 
   auto* aggregator = chatModulesAggregator.get();
   _windowListener = std::make_unique<core::AppWindowListener>(
@@ -47,9 +56,14 @@ void RootDependency::init(QWidget* context) {
 
   _featureStoreWiring =
       std::make_unique<FeatureStoreWiring>(*chatModulesAggregator, base.appEvents());
+
+  splitInboxesRepository = std::make_unique<features::SplitInboxesRepository>(
+      analytics, base.appEvents(), std::make_unique<features::SplitInboxSqliteDs>(appDb));
+  dialogRecords = std::make_unique<AppDialogRecords>(*groupsRepository, *chatModulesAggregator);
 }
 
 void RootDependency::dispose() {
+  if (splitInboxesRepository) splitInboxesRepository->dispose();
   _featureStoreWiring.reset();
   _windowListener.reset();
   _moduleReady.cancel();

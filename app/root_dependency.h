@@ -14,6 +14,9 @@
 #include "core/user/user_repository.h"
 #include "core/utils/app_window_listener.h"
 #include "core/utils/file_updates_listener.h"
+#include "features/groups/groups_repository.h"
+#include "features/split_inboxes/important_split_inbox_repository.h"
+#include "features/split_inboxes/split_inboxes_repository.h"
 
 namespace lumra::app {
 
@@ -29,10 +32,16 @@ class RootDependency final : public core::AppDependency {
   explicit RootDependency(ModulesFactory modules);
   ~RootDependency() override;
 
+  // Outlives the dialog entities, whose titles may be bound to its records.
+  std::unique_ptr<features::GroupsRepository> groupsRepository;
   std::unique_ptr<core::ChatModulesAggregator> chatModulesAggregator;
   std::unique_ptr<core::SidebarRepository> sidebarRepository;
   std::unique_ptr<core::UserRepository> userRepository;
   std::unique_ptr<core::OnboardingRepository> onboardingRepository;
+  std::unique_ptr<features::ImportantSplitInboxRepository> importantSplitInboxRepository;
+  std::unique_ptr<features::SplitInboxesRepository> splitInboxesRepository;
+  // What the chat tiles bind a dialog's title and picture to.
+  std::unique_ptr<core::DialogRecords> dialogRecords;
 
   void init(QWidget* context) override;
   void dispose() override;

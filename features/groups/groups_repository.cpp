@@ -11,9 +11,13 @@ QCoro::Task<GroupEntity> GroupsRepository::getGroup(core::UnifiedObjectId dialog
                                                     QString defaultName) {
   if (const auto& known = _groups.value(dialogId)) co_return *known;
   const std::weak_ptr<const bool> alive = _alive;
-  std::optional<GroupEntity> group = co_await _ds->getGroupByDialogId(dialogId);
+  auto reading = _ds->getGroupByDialogId(dialogId);
+  std::optional<GroupEntity> group = co_await std::move(reading);
   if (alive.expired()) throw core::StateError("GroupsRepository was destroyed");
-  if (!group) group = co_await createGroup({dialogId, std::move(defaultName)});
+  if (!group) {
+    auto creating = createGroup({dialogId, std::move(defaultName)});
+    group = co_await std::move(creating);
+  }
   if (alive.expired()) throw core::StateError("GroupsRepository was destroyed");
   // A change that landed while this read keeps its newer record.
   auto& holder = _groups[dialogId];
@@ -24,23 +28,26 @@ QCoro::Task<GroupEntity> GroupsRepository::getGroup(core::UnifiedObjectId dialog
 QCoro::Task<GroupEntity> GroupsRepository::createGroup(CreateGroupEntity group) {
   const std::weak_ptr<const bool> alive = _alive;
   // Another first request may have created it while this one read.
-  std::optional<GroupEntity> stored = co_await _ds->getGroupByDialogId(group.dialogId);
+  auto reading = _ds->getGroupByDialogId(group.dialogId);
+  std::optional<GroupEntity> stored = co_await std::move(reading);
   if (alive.expired()) throw core::StateError("GroupsRepository was destroyed");
   if (stored) co_return std::move(*stored);
-  co_return co_await _ds->createGroup(std::move(group));
+  auto creating = _ds->createGroup(std::move(group));
+  co_return co_await std::move(creating);
 }
 
 QCoro::Task<> GroupsRepository::updateGroup(qint64 groupId, UpdateGroupEntity update) {
   const std::weak_ptr<const bool> alive = _alive;
-  const GroupEntity group = co_await _ds->updateGroup(groupId, std::move(update));
+  auto updating = _ds->updateGroup(groupId, std::move(update));
+  const GroupEntity group = co_await std::move(updating);
   if (!alive.expired()) publish(group);
 }
 
 QCoro::Task<> GroupsRepository::setGroupNativeName(qint64 groupId, QString name,
                                                    QDateTime time) {
   const std::weak_ptr<const bool> alive = _alive;
-  const GroupEntity group =
-      co_await _ds->setGroupNativeName(groupId, std::move(name), std::move(time));
+  auto setting = _ds->setGroupNativeName(groupId, std::move(name), std::move(time));
+  const GroupEntity group = co_await std::move(setting);
   if (!alive.expired()) publish(group);
 }
 

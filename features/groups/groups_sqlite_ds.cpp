@@ -51,17 +51,17 @@ std::optional<GroupEntity> findByDialogId(Connection& db, const QString& dialogI
 }  // namespace
 
 QCoro::Task<GroupEntity> GroupsSqliteDs::getGroupById(qint64 id) {
-  co_return co_await _db.run([id](Connection& db) { return getById(db, id); });
+  return _db.run([id](Connection& db) { return getById(db, id); });
 }
 
 QCoro::Task<std::optional<GroupEntity>> GroupsSqliteDs::getGroupByDialogId(
     core::UnifiedObjectId dialogId) {
-  co_return co_await _db.run(
+  return _db.run(
       [id = dialogId.value()](Connection& db) { return findByDialogId(db, id); });
 }
 
 QCoro::Task<GroupEntity> GroupsSqliteDs::createGroup(CreateGroupEntity group) {
-  co_return co_await _db.run([group = std::move(group)](Connection& db) {
+  return _db.run([group = std::move(group)](Connection& db) {
     // Read again inside the transaction: a request that got here first has created it.
     const qint64 id = db.writeTransaction([&](Connection& tx) {
       if (auto existing = findByDialogId(tx, group.dialogId.value())) return existing->id;
@@ -74,7 +74,7 @@ QCoro::Task<GroupEntity> GroupsSqliteDs::createGroup(CreateGroupEntity group) {
 }
 
 QCoro::Task<GroupEntity> GroupsSqliteDs::updateGroup(qint64 id, UpdateGroupEntity update) {
-  co_return co_await _db.run([id, update = std::move(update)](Connection& db) {
+  return _db.run([id, update = std::move(update)](Connection& db) {
     return db.writeTransaction([&](Connection& tx) {
       const GroupEntity stored = getById(tx, id);
       if (update.name == stored.name() && !update.photoPath) return stored;
@@ -87,7 +87,7 @@ QCoro::Task<GroupEntity> GroupsSqliteDs::updateGroup(qint64 id, UpdateGroupEntit
 
 QCoro::Task<GroupEntity> GroupsSqliteDs::setGroupNativeName(qint64 id, QString name,
                                                             QDateTime time) {
-  co_return co_await _db.run([id, name = std::move(name), time](Connection& db) {
+  return _db.run([id, name = std::move(name), time](Connection& db) {
     return db.writeTransaction([&](Connection& tx) {
       const GroupEntity stored = getById(tx, id);
       if (stored.nativeNameTime && *stored.nativeNameTime > time)

@@ -34,8 +34,9 @@ QCoro::Task<> ImportantSplitInboxRepository::setImportance(core::UnifiedObjectId
   const std::weak_ptr<const bool> alive = _alive;
   const bool previous = updateDialogInfo(dialogId, important);
   try {
-    co_await (important ? _ds->markDialogAsImportant(dialogId)
-                        : _ds->unmarkDialogAsImportant(dialogId));
+    auto writing = important ? _ds->markDialogAsImportant(dialogId)
+                             : _ds->unmarkDialogAsImportant(dialogId);
+    co_await std::move(writing);
   } catch (...) {
     // Show what the database holds, unless a later toggle has changed the flag since.
     if (!alive.expired() && _dialogsInfo[_indexById.at(dialogId)].isImportant == important)
@@ -48,11 +49,13 @@ QCoro::Task<> ImportantSplitInboxRepository::initListenersForMessenger(Messenger
   const std::weak_ptr<const bool> alive = _alive;
   auto* module = _aggregator.getModuleByMessengerId(messengerId);
   if (!module) co_return;
-  co_await core::waitForValue(module->status(), core::ChatModuleStatus::ready);
+  auto ready = core::waitForValue(module->status(), core::ChatModuleStatus::ready);
+  co_await std::move(ready);
   if (alive.expired()) co_return;
 
   // Should this fail, the messenger is not followed this run.
-  const std::vector<DialogImportantInfo> stored = co_await _ds->getDialogsInfo(messengerId);
+  auto reading = _ds->getDialogsInfo(messengerId);
+  const std::vector<DialogImportantInfo> stored = co_await std::move(reading);
   if (alive.expired()) co_return;
   addDialogsInfo(stored);
 
@@ -76,7 +79,8 @@ QCoro::Task<> ImportantSplitInboxRepository::initListenersForMessenger(Messenger
 QCoro::Task<> ImportantSplitInboxRepository::markMessengerAsSyncedWhenDone(
     MessengerId messengerId, core::DialogsRepository<core::UnifiedDialogEntity>& dialogs) {
   const std::weak_ptr<const bool> alive = _alive;
-  co_await core::waitForValue(dialogs.syncStatus(), core::DialogsSyncStatus::done);
+  auto done = core::waitForValue(dialogs.syncStatus(), core::DialogsSyncStatus::done);
+  co_await std::move(done);
   if (alive.expired()) co_return;
   syncedMessengerIds().insert(messengerId);
   _ds->markMessengerAsSynced(messengerId);
@@ -104,7 +108,8 @@ QCoro::Task<> ImportantSplitInboxRepository::onDialogsUpdate(MessengerId messeng
   }
   if (found.empty()) co_return;
 
-  const std::vector<DialogImportantInfo> stored = co_await _ds->addDialogs(std::move(found));
+  auto storing = _ds->addDialogs(std::move(found));
+  const std::vector<DialogImportantInfo> stored = co_await std::move(storing);
   if (!alive.expired()) addDialogsInfo(stored);
 }
 

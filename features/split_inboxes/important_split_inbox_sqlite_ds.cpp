@@ -19,7 +19,7 @@ ImportantSplitInboxSqliteDs::ImportantSplitInboxSqliteDs(core::db::Database& db,
 
 QCoro::Task<std::vector<DialogImportantInfo>> ImportantSplitInboxSqliteDs::getDialogsInfo(
     MessengerId messengerId) {
-  co_return co_await _db.run([messenger = core::storedForm(messengerId)](Connection& db) {
+  return _db.run([messenger = core::storedForm(messengerId)](Connection& db) {
     std::vector<DialogImportantInfo> infos;
     Statement rows = db.query(
         "SELECT dialog_id, is_important FROM important_split_inbox WHERE messenger_id = ? "
@@ -35,7 +35,7 @@ QCoro::Task<std::vector<DialogImportantInfo>> ImportantSplitInboxSqliteDs::getDi
 
 QCoro::Task<std::vector<DialogImportantInfo>> ImportantSplitInboxSqliteDs::addDialogs(
     std::vector<DialogImportantInfo> infos) {
-  co_return co_await _db.run([infos = std::move(infos)](Connection& db) {
+  return _db.run([infos = std::move(infos)](Connection& db) {
     return db.writeTransaction([&](Connection& tx) {
       Statement insert = tx.prepare(
           "INSERT OR IGNORE INTO important_split_inbox (dialog_id, messenger_id, is_important) "
@@ -69,7 +69,7 @@ QCoro::Task<> ImportantSplitInboxSqliteDs::unmarkDialogAsImportant(
 
 QCoro::Task<> ImportantSplitInboxSqliteDs::setImportant(core::UnifiedObjectId dialogId,
                                                         bool important) {
-  co_await _db.run([id = dialogId.value(), important](Connection& db) {
+  return _db.run([id = dialogId.value(), important](Connection& db) {
     db.execute("UPDATE important_split_inbox SET is_important = ? WHERE dialog_id = ?",
                important, id);
   });

@@ -55,7 +55,8 @@ class LoadedList {
  private:
   QCoro::Task<> run() {
     try {
-      co_await _notifier.runFuture([this] { return readAndApplyPending(); });
+      auto loading = _notifier.runFuture([this] { return readAndApplyPending(); });
+      co_await std::move(loading);
     } catch (...) {
       // Kept in the notifier's error for whoever shows the list.
     }
@@ -63,7 +64,8 @@ class LoadedList {
 
   QCoro::Task<List> readAndApplyPending() {
     const std::weak_ptr<const bool> alive = _alive;
-    List list = co_await _reader();
+    auto reading = _reader();
+    List list = co_await std::move(reading);
     if (alive.expired()) co_return list;
     for (const auto& edit : _pending) edit(list);
     _pending.clear();

@@ -6,7 +6,7 @@ using core::db::Connection;
 using core::db::Statement;
 
 QCoro::Task<std::vector<SplitInboxModel>> SplitInboxSqliteDs::getSplitInboxes() {
-  co_return co_await _db.run([](Connection& db) {
+  return _db.run([](Connection& db) {
     std::vector<SplitInboxModel> inboxes;
     Statement rows = db.query("SELECT id, name FROM split_inboxes ORDER BY rowid");
     while (rows.step()) inboxes.push_back({rows.get<qint64>(0), rows.get<QString>(1)});
@@ -15,7 +15,7 @@ QCoro::Task<std::vector<SplitInboxModel>> SplitInboxSqliteDs::getSplitInboxes() 
 }
 
 QCoro::Task<std::vector<SplitInboxChatModel>> SplitInboxSqliteDs::getSplitInboxChats() {
-  co_return co_await _db.run([](Connection& db) {
+  return _db.run([](Connection& db) {
     std::vector<SplitInboxChatModel> chats;
     Statement rows =
         db.query("SELECT chat_id, split_inbox_id FROM split_inbox_chats ORDER BY rowid");
@@ -28,39 +28,36 @@ QCoro::Task<std::vector<SplitInboxChatModel>> SplitInboxSqliteDs::getSplitInboxC
 }
 
 QCoro::Task<SplitInboxModel> SplitInboxSqliteDs::createSplitInbox(QString name) {
-  // Named, not a temporary of the co_await: g++ 12 frees a temporary's captures twice there.
-  auto insert = [name = std::move(name)](Connection& db) {
+  return _db.run([name = std::move(name)](Connection& db) {
     return core::db::insertAndReadBack(
         db, "INSERT INTO split_inboxes (name) VALUES (?)",
         "SELECT id, name FROM split_inboxes WHERE rowid = ?",
         [](Statement& row) { return SplitInboxModel{row.get<qint64>(0), row.get<QString>(1)}; },
         name);
-  };
-  co_return co_await _db.run(std::move(insert));
+  });
 }
 
 QCoro::Task<> SplitInboxSqliteDs::deleteSplitInbox(qint64 id) {
-  co_await _db.run(
+  return _db.run(
       [id](Connection& db) { db.execute("DELETE FROM split_inboxes WHERE id = ?", id); });
 }
 
 QCoro::Task<SplitInboxChatModel> SplitInboxSqliteDs::addChatToSplitInbox(
     qint64 splitInboxId, core::UnifiedObjectId chatId) {
-  auto insert = [splitInboxId, chat = chatId.value()](Connection& db) {
+  auto adding = _db.run([splitInboxId, chat = chatId.value()](Connection& db) {
     db.execute("INSERT OR IGNORE INTO split_inbox_chats (chat_id, split_inbox_id) VALUES (?, ?)",
                chat, splitInboxId);
-  };
-  co_await _db.run(std::move(insert));
+  });
+  co_await std::move(adding);
   co_return SplitInboxChatModel{std::move(chatId), splitInboxId};
 }
 
 QCoro::Task<> SplitInboxSqliteDs::removeChatFromSplitInbox(qint64 splitInboxId,
                                                            core::UnifiedObjectId chatId) {
-  auto remove = [splitInboxId, chat = chatId.value()](Connection& db) {
+  return _db.run([splitInboxId, chat = chatId.value()](Connection& db) {
     db.execute("DELETE FROM split_inbox_chats WHERE split_inbox_id = ? AND chat_id = ?",
                splitInboxId, chat);
-  };
-  co_await _db.run(std::move(remove));
+  });
 }
 
 }  // namespace lumra::features

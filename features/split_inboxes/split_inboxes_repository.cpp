@@ -17,7 +17,8 @@ SplitInboxesRepository::~SplitInboxesRepository() = default;
 
 QCoro::Task<SplitInboxModel> SplitInboxesRepository::createSplitInbox(QString name) {
   const std::weak_ptr<const bool> alive = _alive;
-  SplitInboxModel inbox = co_await _ds->createSplitInbox(std::move(name));
+  auto creating = _ds->createSplitInbox(std::move(name));
+  SplitInboxModel inbox = co_await std::move(creating);
   if (alive.expired()) co_return inbox;
   _splitInboxes.edit([inbox](SplitInboxes& inboxes) {
     if (std::find(inboxes.begin(), inboxes.end(), inbox) == inboxes.end())
@@ -31,7 +32,8 @@ QCoro::Task<SplitInboxModel> SplitInboxesRepository::createSplitInbox(QString na
 
 QCoro::Task<> SplitInboxesRepository::deleteSplitInbox(SplitInboxModel inbox) {
   const std::weak_ptr<const bool> alive = _alive;
-  co_await _ds->deleteSplitInbox(inbox.id);
+  auto deleting = _ds->deleteSplitInbox(inbox.id);
+  co_await std::move(deleting);
   if (alive.expired()) co_return;
   const bool edited =
       _splitInboxes.edit([inbox](SplitInboxes& inboxes) { std::erase(inboxes, inbox); });
@@ -43,7 +45,8 @@ QCoro::Task<> SplitInboxesRepository::deleteSplitInbox(SplitInboxModel inbox) {
 QCoro::Task<SplitInboxChatModel> SplitInboxesRepository::addChatToSplitInbox(
     SplitInboxModel inbox, DialogPtr dialog) {
   const std::weak_ptr<const bool> alive = _alive;
-  SplitInboxChatModel chat = co_await _ds->addChatToSplitInbox(inbox.id, dialog->id());
+  auto adding = _ds->addChatToSplitInbox(inbox.id, dialog->id());
+  SplitInboxChatModel chat = co_await std::move(adding);
   if (alive.expired()) co_return chat;
   // The table holds a pair once; so does the list.
   _splitInboxChats.edit([chat](SplitInboxChats& chats) {
@@ -58,7 +61,8 @@ QCoro::Task<SplitInboxChatModel> SplitInboxesRepository::addChatToSplitInbox(
 QCoro::Task<> SplitInboxesRepository::removeChatFromSplitInbox(SplitInboxModel inbox,
                                                                DialogPtr dialog) {
   const std::weak_ptr<const bool> alive = _alive;
-  co_await _ds->removeChatFromSplitInbox(inbox.id, dialog->id());
+  auto removing = _ds->removeChatFromSplitInbox(inbox.id, dialog->id());
+  co_await std::move(removing);
   if (alive.expired()) co_return;
   const SplitInboxChatModel removed{dialog->id(), inbox.id};
   const bool edited =

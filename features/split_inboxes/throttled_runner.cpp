@@ -27,7 +27,8 @@ QCoro::Task<> ThrottledRunner::run() {
   const std::weak_ptr<const bool> alive = _alive;
   _running = true;
   try {
-    co_await _update();
+    auto update = _update();
+    co_await std::move(update);
   } catch (...) {
     // Dropped: what this update missed, the next one finds.
   }

@@ -115,6 +115,28 @@ TEST_F(RootDependencyTest, AChatMarkedDoneIsAnnouncedOnceWithItsReason) {
   EXPECT_EQ(announced, (std::vector{ChatMarkedAsDoneReason::readAutomatically}));
 }
 
+TEST_F(RootDependencyTest, HoldsTheInboxesAndGroupRecordsOverTheAppDatabase) {
+  auto& scope = root(_rootWidget);
+  waitUntil([&] { return fakes[2]->dialogs() != nullptr; });
+  const auto ada = fakes[2]->makeDialog("ada", "Ada");
+  fakes[2]->dialogs()->setDialogs({ada});
+  waitUntil([&] {
+    return scope.importantSplitInboxRepository->importantDialogIds().value()->contains(ada->id());
+  });
+
+  testing::await(scope.splitInboxesRepository->createSplitInbox("Work"));
+  waitUntil([&] {
+    const auto& inboxes = scope.splitInboxesRepository->splitInboxes().data();
+    return inboxes && inboxes->size() == 1 && inboxes->front().name == "Work";
+  });
+
+  const auto team = fakes[2]->id("team");
+  const auto info = scope.dialogRecords->groupDialogInfo(team);
+  EXPECT_EQ(info->title(), std::nullopt);
+  testing::await(scope.groupsRepository->getGroup(team, "Team"));
+  EXPECT_EQ(info->title(), "Team");
+}
+
 TEST_F(RootDependencyTest, FollowsTheWindowUntilDisposed) {
   root(_rootWidget);
   waitUntil([&] { return fakes[2]->dialogs() != nullptr; });

@@ -1,0 +1,21 @@
+#include "app/app_dialog_records.h"
+
+#include "features/groups/group_dialog_info.h"
+
+namespace lumra::app {
+
+std::shared_ptr<core::DialogPrimaryInfo> AppDialogRecords::groupDialogInfo(
+    const core::UnifiedObjectId& dialogId) {
+  return std::make_shared<features::GroupDialogInfo>(_groups.groups()[dialogId]);
+}
+
+QCoro::Task<std::optional<qint64>> AppDialogRecords::getParticipantIdForPersonalDialog(
+    core::UnifiedObjectId dialogId) {
+  return _aggregator.getParticipantIdForPersonalDialog(std::move(dialogId));
+}
+
+std::shared_ptr<core::DialogPrimaryInfo> AppDialogRecords::personalDialogInfo(qint64) {
+  throw core::UnimplementedError("The people directory is not available");
+}
+
+}  // namespace lumra::app

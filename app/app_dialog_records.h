@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/aggregator/chat_modules_aggregator.h"
+#include "core/dialogs/dialog_records.h"
+#include "features/groups/groups_repository.h"
+
+namespace lumra::app {
+
+// The signed-in scope's records behind the dialog entities. Persons are bound once the people
+// directory exists; until then a personal dialog's binding fails and is tried again later.
+class AppDialogRecords final : public core::DialogRecords {
+ public:
+  AppDialogRecords(features::GroupsRepository& groups, core::ChatModulesAggregator& aggregator)
+      : _groups(groups), _aggregator(aggregator) {}
+
+  std::shared_ptr<core::DialogPrimaryInfo> groupDialogInfo(
+      const core::UnifiedObjectId& dialogId) override;
+  QCoro::Task<std::optional<qint64>> getParticipantIdForPersonalDialog(
+      core::UnifiedObjectId dialogId) override;
+  std::shared_ptr<core::DialogPrimaryInfo> personalDialogInfo(qint64 participantId) override;
+
+ private:
+  features::GroupsRepository& _groups;
+  core::ChatModulesAggregator& _aggregator;
+};
+
+}  // namespace lumra::app
