@@ -19,10 +19,8 @@ void ensureResources() {
 }
 }  // namespace
 
-QPixmap SvgGenImage::svg(QSize size, std::optional<QColor> colorFilter,
-                         qreal devicePixelRatio) const {
-  ensureResources();
-  QSvgRenderer renderer(resourcePath());
+QPixmap renderSvg(QSvgRenderer& renderer, QSize size, std::optional<QColor> colorFilter,
+                  qreal devicePixelRatio) {
   if (!renderer.isValid() || size.isEmpty()) return {};
 
   QPixmap pixmap(size * devicePixelRatio);
@@ -40,6 +38,13 @@ QPixmap SvgGenImage::svg(QSize size, std::optional<QColor> colorFilter,
     painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), *colorFilter);
   }
   return pixmap;
+}
+
+QPixmap SvgGenImage::svg(QSize size, std::optional<QColor> colorFilter,
+                         qreal devicePixelRatio) const {
+  ensureResources();
+  QSvgRenderer renderer(resourcePath());
+  return renderSvg(renderer, size, colorFilter, devicePixelRatio);
 }
 
 QImage AssetGenImage::image() const {

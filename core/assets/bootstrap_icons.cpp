@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/assets/node_modules.h"
 #include "core/errors.h"
 
 namespace lumra::core {
@@ -40,10 +41,7 @@ QHash<QString, char32_t> loadCodePoints(const QDir& folder) {
 }  // namespace
 
 QString BootstrapIcons::defaultFontFolder() {
-  const QString nodeModules = qEnvironmentVariableIsSet("LUMRA_NODE_MODULES")
-                                  ? qEnvironmentVariable("LUMRA_NODE_MODULES")
-                                  : QStringLiteral(LUMRA_NODE_MODULES_DIR);
-  return QDir(nodeModules).filePath(QStringLiteral("bootstrap-icons/font"));
+  return QDir(nodeModulesFolder()).filePath(QStringLiteral("bootstrap-icons/font"));
 }
 
 BootstrapIcons BootstrapIcons::load(const QString& fontFolder) {

@@ -9,8 +9,7 @@ namespace lumra::core {
 
 // The Bootstrap Icons font, which screens draw their glyph icons with. The font is not part
 // of the repository: scripts/setup installs the npm package, and the app loads it at start
-// from "<node_modules>/bootstrap-icons/font", where <node_modules> is $LUMRA_NODE_MODULES
-// when set, else the folder the build was configured with (CMake's LUMRA_NODE_MODULES).
+// from "<node_modules>/bootstrap-icons/font" (see nodeModulesFolder).
 class BootstrapIcons {
  public:
   static QString defaultFontFolder();

@@ -1,0 +1,183 @@
+#pragma once
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "core/analytics/analytics_repository.h"
+#include "core/db/app_database.h"
+#include "core/events/app_events_repository.h"
+#include "core/routing/app_routes.h"
+#include "core/routing/router.h"
+#include "core/routing/router_outlet.h"
+#include "core/settings/sidebar_repository.h"
+#include "features/split_inboxes/split_inboxes_repository.h"
+#include "inbox/command_bar/command_bar_repository.h"
+#include "platform/url_opener/recording_url_opener.h"
+#include "support/test_support.h"
+#include "testing/fake_chat_module/fake_chat_module.h"
+#include "testing/loopback_server/loopback_server.h"
+#include "testing/feature_fakes/feature_fakes.h"
+#include "testing/manual_clock/manual_clock.h"
+
+namespace lumra::inbox::test {
+
+using namespace std::chrono_literals;
+using lumra::testing::await;
+using lumra::testing::pumpEvents;
+using lumra::testing::waitUntil;
+
+class SilentLogger final : public core::AppLogger {
+ public:
+  void log(core::LogEntry) override {}
+};
+
+using lumra::testing::FakeNotes;
+using lumra::testing::FakeNotificationFilter;
+using lumra::testing::FakeParticipants;
+using lumra::testing::FakeReminders;
+
+// A root page with an outlet over the chats page, and the settings as a dialog over it.
+inline std::vector<core::routing::Route> testRoutes() {
+  using core::routing::Route;
+  namespace routes = core::routing;
+  Route root{.name = routes::kRootRoute, .page = [](QWidget* parent, const std::any&) {
+               auto* page = new QWidget(parent);
+               auto* layout = new QVBoxLayout(page);
+               layout->addWidget(new core::routing::RouterOutlet(page));
+               return page;
+             }};
+  root.children = {
+      Route{.name = routes::kChatsRoute,
+            .page = [](QWidget* parent, const std::any&) { return new QLabel("chats", parent); }},
+      Route{.name = routes::kSettingsRoute,
+            .page = [](QWidget* parent, const std::any&) { return new QLabel("settings", parent); },
+            .fullscreenDialog = true},
+  };
+  return {root};
+}
+
+// The registry over real event bus, aggregator (two fake modules), split inboxes (a fresh app
+// database), sidebar and router, with fakes for notes, reminders, mute settings and people.
+class CommandFixture : public ::testing::Test {
+ protected:
+  CommandFixture() {
+    std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
+    auto imessageModule = std::make_unique<lumra::testing::FakeChatModule>(core::MessengerId::imessage);
+    auto telegramModule = std::make_unique<lumra::testing::FakeChatModule>(core::MessengerId::telegram);
+    imessage = imessageModule.get();
+    telegram = telegramModule.get();
+    modules.push_back(std::move(imessageModule));
+    modules.push_back(std::move(telegramModule));
+    aggregator = std::make_unique<core::ChatModulesAggregator>(std::move(modules));
+    db = await(core::db::openAppDatabase(dir.file("app.db").toStdString()));
+    analyticsServer.routes().Post("/batch/", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(R"({"status":1})", "application/json");
+    });
+    analyticsServer.start();
+    analytics = std::make_unique<core::AnalyticsRepository>(
+        logger, network, analyticsServer.url(), core::PostHogClient::Batching{1, std::chrono::hours(1)});
+    analytics->init([](const QString&) -> std::optional<QString> { return "phc_test"; });
+    splitInboxes = std::make_unique<features::SplitInboxesRepository>(
+        *analytics, appEvents, std::make_unique<features::SplitInboxSqliteDs>(*db));
+    sidebar = std::make_unique<core::SidebarRepository>(preferences, *analytics);
+    router.start();
+    _events = appEvents.eventsStream().listen([this](const core::AppEventPtr& e) { events.push_back(e); });
+  }
+  ~CommandFixture() override {
+    _registry.reset();
+    splitInboxes->dispose();
+    aggregator->dispose();
+  }
+
+  CommandBarRepository& registry() {
+    if (!_registry) {
+      _registry = std::make_unique<CommandBarRepository>(CommandBarServices{
+          .appEvents = appEvents,
+          .aggregator = *aggregator,
+          .is24HourFormat = [this] { return is24HourFormat; },
+          .notes = notes,
+          .notificationFilter = notificationFilter,
+          .participants = participants,
+          .reminders = reminders,
+          .router = router,
+          .sidebar = *sidebar,
+          .splitInboxes = *splitInboxes,
+          .urlOpener = urlOpener,
+          .supportEmail = QStringLiteral("help@lumra.test"),
+          .clock = clock,
+      });
+    }
+    return *_registry;
+  }
+
+  // The registry's command of that class.
+  template <typename C>
+  C& command() {
+    for (const auto& command : registry().commands())
+      if (auto* typed = dynamic_cast<C*>(command.get())) return *typed;
+    throw core::NotFoundError("no such command");
+  }
+
+  void startModules() {
+    aggregator->init();
+    waitUntil([&] { return imessage->dialogs() && telegram->dialogs(); });
+  }
+
+  // The analytics events posted so far, by name, with their "command_name" when they have one.
+  std::vector<std::pair<std::string, std::string>> analyticsEvents() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& request : analyticsServer.requests()) {
+      if (request.path != "/batch/") continue;
+      const auto batch = nlohmann::json::parse(request.body);
+      for (const auto& event : batch["batch"]) {
+        const std::string name = event["event"];
+        if (name == core::PostHogClient::kApplicationOpened) continue;
+        out.emplace_back(name, event["properties"].value("command_name", ""));
+      }
+    }
+    return out;
+  }
+
+  // The events of class E received so far, in order.
+  template <typename E>
+  std::vector<const E*> received() const {
+    std::vector<const E*> out;
+    for (const auto& event : events)
+      if (const auto* typed = event->as<E>()) out.push_back(typed);
+    return out;
+  }
+
+  lumra::testing::TempDir dir;
+  SilentLogger logger;
+  lumra::testing::LoopbackServer analyticsServer;
+  QNetworkAccessManager network;
+  QSettings preferences{dir.file("preferences.ini"), QSettings::IniFormat};
+  core::AppEventsRepository appEvents;
+  lumra::testing::FakeChatModule* imessage = nullptr;
+  lumra::testing::FakeChatModule* telegram = nullptr;
+  std::unique_ptr<core::ChatModulesAggregator> aggregator;
+  std::unique_ptr<core::db::Database> db;
+  std::unique_ptr<core::AnalyticsRepository> analytics;
+  std::unique_ptr<features::SplitInboxesRepository> splitInboxes;
+  std::unique_ptr<core::SidebarRepository> sidebar;
+  core::routing::Router router{testRoutes};
+  FakeNotes notes;
+  FakeReminders reminders;
+  FakeNotificationFilter notificationFilter;
+  FakeParticipants participants;
+  platform::RecordingUrlOpener urlOpener;
+  // Monday 2026-12-14 10:00 local time.
+  lumra::testing::ManualClock clock{std::chrono::system_clock::time_point(std::chrono::milliseconds(
+      QDateTime(QDate(2026, 12, 14), QTime(10, 0)).toMSecsSinceEpoch()))};
+  bool is24HourFormat = false;
+  std::vector<core::AppEventPtr> events;
+
+ private:
+  core::Subscription _events;
+  std::unique_ptr<CommandBarRepository> _registry;
+};
+
+}  // namespace lumra::inbox::test
