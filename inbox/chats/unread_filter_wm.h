@@ -2,10 +2,9 @@
 
 #include "core/dialogs/unified_dialog_entity.h"
 #include "core/observable.h"
+#include "inbox/chats/chats_read_filter_tab_type.h"
 
 namespace lumra::inbox {
-
-enum class ChatsReadFilterTabType { all, unread };
 
 // The read filter of the chat list. GUI thread only.
 class UnreadFilterWm {
