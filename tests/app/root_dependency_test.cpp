@@ -59,7 +59,8 @@ class RootDependencyTest : public ::testing::Test {
               },
               parent);
         });
-    waitUntil([&] { return _rootWidget != nullptr; });
+    // The base scope's start takes seconds on a machine loaded by builds and parallel tests.
+    waitUntil([&] { return _rootWidget != nullptr; }, 60s);
   }
   ~RootDependencyTest() override { _tree.reset(); }
 

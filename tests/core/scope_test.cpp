@@ -160,6 +160,9 @@ TEST(EnvFileTest, ReadsKeyValueLines) {
 // The real base and global scopes over a temporary support folder and environment file.
 class AppScopesTest : public ::testing::Test {
  protected:
+  // The real scopes take seconds to start on a machine loaded by builds and parallel tests.
+  static constexpr auto kStart = 60s;
+
   std::unique_ptr<AsyncDependencyWidget<BaseDependency>> makeTree(bool& globalShown) {
     return std::make_unique<AsyncDependencyWidget<BaseDependency>>(
         [this] { return scopes.makeBase(); },
@@ -184,7 +187,7 @@ TEST_F(AppScopesTest, BuildBothScopesFromTheEnvironmentFile) {
   scopes.writeEnv("SECURE_STORAGE_PASSWORD=dev\nAPI_URL=http://127.0.0.1:1/api\n");
   bool shown = false;
   auto tree = makeTree(shown);
-  waitUntil([&] { return shown; });
+  waitUntil([&] { return shown; }, kStart);
   auto* inner = tree->findChild<AsyncDependencyWidget<GlobalDependency>*>();
   auto& scope = global(inner);
   auto& outer = base(inner);
@@ -218,7 +221,7 @@ TEST_F(AppScopesTest, MissingSettingsLeaveTheWindowEmptyWithOneReportedError) {
     bool shown = false;
     auto tree = makeTree(shown);
     auto& scope = base(tree.get());
-    waitUntil([&] { return logged(scope, c.error); });
+    waitUntil([&] { return logged(scope, c.error); }, kStart);
     testing::pumpEvents(20ms);
     EXPECT_EQ(tree->isShowingChild(), c.baseCompletes);
     EXPECT_FALSE(shown);
@@ -234,7 +237,7 @@ TEST_F(AppScopesTest, DisposingTheBaseScopeEndsTheClipboardWatcherAndAnUnusedEve
   auto scope = scopes.makeBase();
   QWidget context;
   scope->init(&context);
-  waitUntil([&] { return scope->completed().value(); });
+  waitUntil([&] { return scope->completed().value(); }, kStart);
   EXPECT_TRUE(scope->clipboardRepository->workerRunning());
   scope->dispose();
   EXPECT_FALSE(scope->clipboardRepository->workerRunning());

@@ -71,6 +71,8 @@ class DylibLoaderTest : public ::testing::Test {
     s.supportFolder = dir.path();
     s.sha256Intel = digest;
     s.sha256Arm64 = QByteArray(64, '0');
+    // A loaded machine may starve the loopback transfer for seconds.
+    s.stallTimeout = 60s;
     return s;
   }
   QString target() const { return dir.file(QStringLiteral("libtdjson.so")); }

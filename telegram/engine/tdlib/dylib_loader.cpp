@@ -96,7 +96,7 @@ QCoro::Task<> DylibLoader::fetch(QString url, QString path, QByteArray sha256,
                                  Progress onProgress) {
   if (!_network) _network = std::make_unique<QNetworkAccessManager>();
   try {
-    auto download = core::downloadFile(*_network, QUrl(url), path, sha256);
+    auto download = core::downloadFile(*_network, QUrl(url), path, sha256, _settings.stallTimeout);
     QCORO_FOREACH(double share, download) {
       onProgress(share);
     }

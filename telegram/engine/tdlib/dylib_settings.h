@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 
 namespace lumra::telegram {
 
@@ -13,6 +14,8 @@ struct DylibSettings {
   QString libraryName = QStringLiteral("libtdjson.so");
   QByteArray sha256Arm64;  // lower-case hex
   QByteArray sha256Intel;
+  // A transfer that moves no byte for this long is given up.
+  std::chrono::milliseconds stallTimeout{10'000};
 
   static DylibSettings fromBuild(const QString& supportFolder);
 };
