@@ -35,8 +35,13 @@ class DeadlineExceeded : public std::runtime_error {
   DeadlineExceeded() : std::runtime_error("deadline exceeded") {}
 };
 
+// How long a test waits for an event by default: a limit for a hang, never a timing check, so
+// it leaves room for a machine loaded by a parallel build.
+inline constexpr std::chrono::milliseconds defaultDeadline = 30s;
+
 // Spins the event loop until `done()` is true; throws DeadlineExceeded after `deadline`.
-void waitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = 5s);
+void waitUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds deadline = defaultDeadline);
 
 // Spins the event loop for `duration` (for "nothing happens" checks, never for waiting on work).
 void pumpEvents(std::chrono::milliseconds duration = 0ms);
@@ -71,7 +76,7 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<TaskResult<T>> out) {
 
 // Runs the event loop until `task` completes; rethrows its failure; throws DeadlineExceeded.
 template <typename T>
-T await(QCoro::Task<T> task, std::chrono::milliseconds deadline = 5s) {
+T await(QCoro::Task<T> task, std::chrono::milliseconds deadline = defaultDeadline) {
   auto out = std::make_shared<detail::TaskResult<T>>();
   detail::drive(std::move(task), out);
   waitUntil([&] { return out->done; }, deadline);
