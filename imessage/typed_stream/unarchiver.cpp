@@ -265,9 +265,14 @@ Value Unarchiver::decodeObject() {
   return _table[number].value;
 }
 
-Value::List Unarchiver::decodeValuesOfTypes(const std::vector<std::string_view>& expected) {
+Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> expected) {
+  return decodeValuesOfTypes(expected, std::nullopt);
+}
+
+Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> expected,
+                                            std::optional<TypedStreamEvent> lookahead) {
   if (expected.empty()) throw std::invalid_argument("Expected at least one type encoding");
-  auto group = decodeGroup(std::nullopt);
+  auto group = decodeGroup(std::move(lookahead));
   if (!allEncodingsMatchExpected(group.encodings, expected)) {
     throw core::StateError("Expected " + printList(expected) + ", but got " +
                            printList(group.encodings) + " in stream");
@@ -276,7 +281,19 @@ Value::List Unarchiver::decodeValuesOfTypes(const std::vector<std::string_view>&
 }
 
 Value Unarchiver::decodeValueOfType(std::string_view encoding) {
-  return decodeValuesOfTypes({encoding}).front();
+  std::span<const std::string_view> expected(&encoding, 1);
+  auto begin = beginGroup(std::nullopt);
+  if (begin.encodings.size() != 1) return decodeValuesOfTypes(expected, begin).front();
+  // The common single value, without building a group; the value is read before the encoding
+  // is compared, as for any group.
+  auto actual = begin.encodings.front();
+  auto value = decodeUntypedValue(actual);
+  endGroup();
+  if (!encodingMatchesExpected(actual, encoding)) {
+    throw core::StateError("Expected [" + std::string(encoding) + "], but got [" +
+                           std::string(actual) + "] in stream");
+  }
+  return value;
 }
 
 std::string Unarchiver::decodeDataObject() {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,7 @@ class Unarchiver {
 
   std::shared_ptr<const TypedGroup> decodeTypedValues(
       std::optional<TypedStreamEvent> lookahead = std::nullopt);
-  Value::List decodeValuesOfTypes(const std::vector<std::string_view>& expected);
+  Value::List decodeValuesOfTypes(std::span<const std::string_view> expected);
   Value decodeValueOfType(std::string_view encoding);
   // A length ("i") and that many bytes.
   std::string decodeDataObject();
@@ -71,6 +72,8 @@ class Unarchiver {
 
   TypedStreamReader& typedStream(const char* operation);
   std::optional<TypedStreamEvent> pull();
+  Value::List decodeValuesOfTypes(std::span<const std::string_view> expected,
+                                  std::optional<TypedStreamEvent> lookahead);
   TypedGroup decodeGroup(std::optional<TypedStreamEvent> lookahead);
   TypedStreamEvent beginGroup(std::optional<TypedStreamEvent> lookahead);
   void endGroup();
