@@ -1,6 +1,7 @@
 // Decoding archived message bodies: a chat page decodes up to 30 of them on the GUI thread.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -13,11 +14,18 @@ namespace {
 using lumra::imessage::BinaryDecoding;
 using lumra::imessage::Unarchiver;
 
+// LUMRA_SHARED names the shared data folder when the checkout is not beside it.
+std::string realDataDir() {
+  const char* shared = std::getenv("LUMRA_SHARED");
+  return shared ? std::string(shared) + "/realdata/typedstream" : LUMRA_REALDATA_DIR;
+}
+
 std::vector<std::string> realBodies() {
   std::vector<std::string> bodies;
+  auto dir = realDataDir();
   for (const char* name : {"AttributedBodyTextOnly", "AttributedBodyTextOnly2", "WeirdText", "URL",
                            "MultiPart", "ExtraData", "Blank"}) {
-    std::ifstream file(std::string(LUMRA_REALDATA_DIR) + "/" + name, std::ios::binary);
+    std::ifstream file(dir + "/" + name, std::ios::binary);
     bodies.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
   return bodies;

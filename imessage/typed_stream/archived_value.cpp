@@ -16,7 +16,11 @@ const Value::Map* Value::asMap() const {
 
 std::optional<std::int64_t> Value::number() const {
   if (auto integer = asInteger()) return *integer;
-  if (auto real = asReal()) return static_cast<std::int64_t>(*real);
+  if (auto real = asReal()) {
+    // Only reals within range convert; NaN fails both comparisons.
+    if (!(*real >= -0x1p63 && *real < 0x1p63)) return std::nullopt;
+    return static_cast<std::int64_t>(*real);
+  }
   return std::nullopt;
 }
 

@@ -81,7 +81,7 @@ class Value {
     return object ? std::dynamic_pointer_cast<const T>(*object) : nullptr;
   }
 
-  // A number as an integer (reals truncated); null for anything else.
+  // A number as an integer (reals truncated); null for anything else, reals out of range too.
   std::optional<std::int64_t> number() const;
 
   // "Null", "Integer", ..., or the object's class ("NSString", "CClass", "TypedValue").

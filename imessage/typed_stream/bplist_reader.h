@@ -3,6 +3,7 @@
 #include <string>
 
 #include "imessage/typed_stream/archived_value.h"
+#include "imessage/typed_stream/bplist_shape.h"
 
 namespace lumra::imessage {
 
@@ -11,7 +12,7 @@ namespace lumra::imessage {
 class BPlistReader {
  public:
   // Property lists nested deeper than this are refused.
-  static constexpr int kMaxDepth = 64;
+  static constexpr int kMaxDepth = static_cast<int>(kMaxBPlistDepth);
 
   explicit BPlistReader(std::string data) : _data(std::move(data)) {}
 

@@ -33,17 +33,21 @@ class Layout {
   std::uint64_t objectCount() const { return _objectCount; }
   std::uint64_t topObject() const { return _topObject; }
 
-  // The objects an array, set or dictionary refers to; nothing for other objects; nullopt when
-  // the object cannot be followed.
-  std::optional<std::vector<std::uint64_t>> references(std::uint64_t object) const {
-    auto offset = number(_offsetTable + object * _offsetSize, _offsetSize);
+  // What an object refers to and how many bytes of its own it expands to; nullopt when the
+  // object cannot be followed.
+  struct Object {
+    std::vector<std::uint64_t> children{};
+    std::uint64_t bytes = 0;
+  };
+
+  std::optional<Object> object(std::uint64_t index) const {
+    auto offset = number(_offsetTable + index * _offsetSize, _offsetSize);
     if (!offset || *offset >= _data.size()) return std::nullopt;
     auto marker = static_cast<std::uint8_t>(_data[*offset]);
     auto type = marker >> 4;
-    if (type != 0xA && type != 0xC && type != 0xD) return std::vector<std::uint64_t>{};
     std::uint64_t count = marker & 0x0F;
     auto position = *offset + 1;
-    if (count == 0x0F) {
+    if (count == 0x0F && type >= 0x4) {
       if (position >= _data.size()) return std::nullopt;
       auto countMarker = static_cast<std::uint8_t>(_data[position]);
       if ((countMarker >> 4) != 0x1 || (countMarker & 0x0F) > 3) return std::nullopt;
@@ -53,21 +57,32 @@ class Layout {
       count = *extended;
       position += 1 + width;
     }
-    if (type == 0xD) {
-      if (count > _data.size()) return std::nullopt;
-      count *= 2;
+    if (count > _data.size()) return std::nullopt;
+    switch (type) {
+      case 0x4:  // data
+      case 0x5:  // ASCII string
+        return Object{.bytes = count};
+      case 0x6:  // UTF-16 string, up to three bytes a unit once converted
+        return Object{.bytes = count * 3};
+      case 0xA:
+      case 0xC:
+      case 0xD:
+        break;
+      default:
+        return Object{.bytes = 8};
     }
+    if (type == 0xD) count *= 2;
     if (position > _data.size() || count > (_data.size() - position) / _referenceSize) {
       return std::nullopt;
     }
-    std::vector<std::uint64_t> children;
-    children.reserve(count);
+    Object found;
+    found.children.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i) {
       auto child = number(position + i * _referenceSize, _referenceSize);
       if (!child || *child >= _objectCount) return std::nullopt;
-      children.push_back(*child);
+      found.children.push_back(*child);
     }
-    return children;
+    return found;
   }
 
  private:
@@ -94,29 +109,40 @@ void checkBPlistShape(std::string_view data) {
   Layout layout(data);
   if (!layout.readTrailer()) return;
   enum class State : std::uint8_t { unvisited, visiting, done };
+  struct Expanded {
+    std::uint64_t nodes = 0;
+    std::uint64_t bytes = 0;
+  };
   std::vector<State> states(layout.objectCount(), State::unvisited);
-  std::vector<std::uint64_t> expanded(layout.objectCount(), 0);
+  std::vector<Expanded> expanded(layout.objectCount());
+  const std::uint64_t maxBytes = kMaxBPlistExpansion * data.size() + kBPlistExpansionAllowance;
   struct Step {
     std::uint64_t object;
     std::vector<std::uint64_t> children;
+    std::uint64_t bytes;
     std::size_t next = 0;
   };
   std::vector<Step> stack;
-  auto visit = [&](std::uint64_t object) {
-    auto children = layout.references(object);
-    if (!children) return false;
-    states[object] = State::visiting;
-    stack.push_back({object, std::move(*children)});
-    return true;
+  auto visit = [&](std::uint64_t index) {
+    auto object = layout.object(index);
+    if (!object) return;
+    if (stack.size() >= kMaxBPlistDepth) throw core::FormatError("Property list nested too deeply");
+    states[index] = State::visiting;
+    stack.push_back({index, std::move(object->children), object->bytes});
   };
-  if (!visit(layout.topObject())) return;
+  visit(layout.topObject());
   // Depth-first, each object once; a node counts itself plus its children's expanded sizes.
   while (!stack.empty()) {
     auto& step = stack.back();
     if (step.next == step.children.size()) {
-      std::uint64_t size = 1;
-      for (auto child : step.children) size += expanded[child];
-      if (size > kMaxBPlistNodes) throw core::FormatError("Property list expands too far");
+      Expanded size{.nodes = 1, .bytes = step.bytes};
+      for (auto child : step.children) {
+        size.nodes += expanded[child].nodes;
+        size.bytes += expanded[child].bytes;
+      }
+      if (size.nodes > kMaxBPlistNodes || size.bytes > maxBytes) {
+        throw core::FormatError("Property list expands too far");
+      }
       expanded[step.object] = size;
       states[step.object] = State::done;
       stack.pop_back();
@@ -124,7 +150,7 @@ void checkBPlistShape(std::string_view data) {
     }
     auto child = step.children[step.next++];
     if (states[child] == State::visiting) throw core::FormatError("Property list refers to itself");
-    if (states[child] == State::unvisited && !visit(child)) return;
+    if (states[child] == State::unvisited) visit(child);
   }
 }
 

@@ -22,14 +22,12 @@ std::optional<Value> attributeValue(const Unarchiver& unarchiver, const Value& v
   }
   auto data = value.as<NSData>();
   if (!data || unarchiver.mode() == BinaryDecoding::none) return std::nullopt;
-  try {
-    auto decoded = unarchiver.openNested(data->data).decodeAll();
-    auto list = decoded.asList();
-    return list && list->size() == 1 ? list->front() : decoded;
-  } catch (const std::exception&) {
-    if (unarchiver.mode() == BinaryDecoding::all) return Value::bytes(data->data);
-    return std::nullopt;
+  if (auto decoded = unarchiver.decodeNested(data->data)) {
+    auto list = decoded->asList();
+    return list && list->size() == 1 ? list->front() : *decoded;
   }
+  if (unarchiver.mode() == BinaryDecoding::all) return Value::bytes(data->data);
+  return std::nullopt;
 }
 
 Value::Map readAttributeValue(Unarchiver& unarchiver) {

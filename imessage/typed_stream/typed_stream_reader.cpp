@@ -43,7 +43,9 @@ TypedStreamEvent referenceEvent(ObjectReferenceType type, std::int64_t number) {
 
 }  // namespace
 
-TypedStreamReader::TypedStreamReader(std::string data) : _data(std::move(data)) {
+TypedStreamReader::TypedStreamReader(std::string data)
+    : _data(std::move(data)),
+      _encodingBudget(kMaxEncodingBytesPerByte * _data.size() + kEncodingBytesAllowance) {
   // Frames hold views into each other's encodings; no reallocation may move them.
   _frames.reserve(kMaxNestingDepth);
   readHeader();
@@ -152,6 +154,10 @@ std::span<const std::string_view> TypedStreamReader::encodingsOf(std::size_t sha
 }
 
 TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
+  if (encoding.size() > _encodingBudget) {
+    throw InvalidTypedStreamError("Typedstream holds more values than its size allows");
+  }
+  _encodingBudget -= encoding.size();
   if (encoding.size() == 1) {
     switch (encoding[0]) {
       case 'C':

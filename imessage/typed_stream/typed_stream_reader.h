@@ -21,6 +21,11 @@ class TypedStreamReader {
  public:
   // Open arrays, structs, objects, class chains and typed-value groups at one time.
   static constexpr std::size_t kMaxNestingDepth = 64;
+  // Values of no bytes ("!", structs) under a shared encoding let a few bytes stand for many
+  // values. The encoding characters of all values read may add up to this many per byte of
+  // data (plus a small allowance); past that the stream is refused.
+  static constexpr std::size_t kMaxEncodingBytesPerByte = 32;
+  static constexpr std::size_t kEncodingBytesAllowance = 64 * 1024;
 
   explicit TypedStreamReader(std::string data);
   TypedStreamReader(const TypedStreamReader&) = delete;
@@ -78,6 +83,7 @@ class TypedStreamReader {
   std::int64_t _streamerVersion = 0;
   ByteOrder _byteOrder = ByteOrder::unknown;
   std::int64_t _systemVersion = 0;
+  std::size_t _encodingBudget;
   std::vector<Frame> _frames;
   std::optional<TypedStreamEvent> _current;
   bool _finished = false;

@@ -24,31 +24,58 @@ std::string printList(const auto& items) {
   return printed + "]";
 }
 
+// Whether the data may hold an archive: a property list, or a typedstream header's first
+// integer (the streamer version, plain or in a long form). Anything else fails without trying.
+bool mayBeArchive(std::string_view data) {
+  if (data.starts_with("bplist")) return true;
+  if (data.empty()) return false;
+  auto first = static_cast<std::uint8_t>(data.front());
+  return first == 0x04 || first == 0x81 || first == 0x82;
+}
+
 }  // namespace
 
 Unarchiver Unarchiver::open(std::string data, BinaryDecoding mode) {
-  return Unarchiver(std::move(data), mode, 0);
+  auto nested = std::make_shared<NestedArchives>();
+  nested->bytesLeft = kMaxNestedArchives * data.size();
+  return Unarchiver(std::move(data), mode, 0, std::move(nested));
 }
 
-Unarchiver::Unarchiver(std::string data, BinaryDecoding mode, int nesting)
-    : _mode(mode), _nesting(nesting) {
-  try {
-    _reader = std::make_unique<TypedStreamReader>(data);
-  } catch (const InvalidTypedStreamError&) {
-    _plist = std::make_unique<BPlistReader>(std::move(data));
+Unarchiver::Unarchiver(std::string data, BinaryDecoding mode, int nesting,
+                       std::shared_ptr<NestedArchives> nested)
+    : _mode(mode), _nesting(nesting), _nested(std::move(nested)) {
+  // A property list never reads as a typedstream header: no need to try.
+  if (!data.starts_with("bplist")) {
+    try {
+      _reader = std::make_unique<TypedStreamReader>(data);
+      return;
+    } catch (const InvalidTypedStreamError&) {
+    }
   }
+  _plist = std::make_unique<BPlistReader>(std::move(data));
 }
 
 Unarchiver::Unarchiver(Unarchiver&&) noexcept = default;
 Unarchiver& Unarchiver::operator=(Unarchiver&&) noexcept = default;
 Unarchiver::~Unarchiver() = default;
 
-Unarchiver Unarchiver::openNested(std::string data) const {
-  if (_nesting >= kMaxNestedArchives) {
-    throw core::RangeError("Archives nested deeper than " + std::to_string(kMaxNestedArchives) +
-                           " levels");
+std::optional<Value> Unarchiver::decodeNested(const std::string& data) const {
+  // Past the depth limit nothing is decoded or remembered: the same bytes may still decode
+  // where they are found less deep.
+  if (_nesting >= kMaxNestedArchives || !mayBeArchive(data)) return std::nullopt;
+  auto& nested = *_nested;
+  if (auto found = nested.decoded.find(data); found != nested.decoded.end()) return found->second;
+  std::optional<Value> decoded;
+  if (data.size() <= nested.bytesLeft) {
+    nested.bytesLeft -= data.size();
+    try {
+      decoded = Unarchiver(data, BinaryDecoding::all, _nesting + 1, _nested).decodeAll();
+    } catch (const std::exception&) {
+      // no readable property list
+    }
   }
-  return Unarchiver(std::move(data), BinaryDecoding::all, _nesting + 1);
+  nested.decoded.emplace(data, decoded);
+  return decoded;
 }
 
 Value Unarchiver::decodeAll() {
@@ -89,21 +116,30 @@ std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(
 
 TypedGroup Unarchiver::decodeGroup(std::optional<TypedStreamEvent> lookahead) {
   typedStream("Operation not supported for bplist");
+  auto begin = beginGroup(std::move(lookahead));
+  std::vector<std::string> encodings(begin.encodings.begin(), begin.encodings.end());
+  Value::List values;
+  values.reserve(encodings.size());
+  for (const auto& encoding : encodings) values.push_back(decodeUntypedValue(encoding));
+  endGroup();
+  return TypedGroup(std::move(encodings), std::move(values));
+}
+
+TypedStreamEvent Unarchiver::beginGroup(std::optional<TypedStreamEvent> lookahead) {
   auto begin = lookahead ? std::move(lookahead) : pull();
   if (!begin) throw core::StateError("Expected BeginTypedValues, but stream ended");
   if (begin->kind != Kind::beginTypedValues) {
     throw core::StateError("Expected BeginTypedValues, not " + std::string(typeName(*begin)));
   }
-  std::vector<std::string> encodings(begin->encodings.begin(), begin->encodings.end());
-  Value::List values;
-  values.reserve(encodings.size());
-  for (const auto& encoding : encodings) values.push_back(decodeUntypedValue(encoding));
+  return *begin;
+}
+
+void Unarchiver::endGroup() {
   auto end = pull();
   if (!end) throw core::StateError("EndTypedValues not found, stream ended unexpectedly");
   if (end->kind != Kind::endTypedValues) {
     throw core::StateError("Expected EndTypedValues, not " + std::string(typeName(*end)));
   }
-  return TypedGroup(std::move(encodings), std::move(values));
 }
 
 Value Unarchiver::decodeUntypedValue(std::string_view encoding) {
@@ -229,9 +265,14 @@ Value Unarchiver::decodeObject() {
   return _table[number].value;
 }
 
-Value::List Unarchiver::decodeValuesOfTypes(const std::vector<std::string_view>& expected) {
+Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> expected) {
+  return decodeValuesOfTypes(expected, std::nullopt);
+}
+
+Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> expected,
+                                            std::optional<TypedStreamEvent> lookahead) {
   if (expected.empty()) throw std::invalid_argument("Expected at least one type encoding");
-  auto group = decodeGroup(std::nullopt);
+  auto group = decodeGroup(std::move(lookahead));
   if (!allEncodingsMatchExpected(group.encodings, expected)) {
     throw core::StateError("Expected " + printList(expected) + ", but got " +
                            printList(group.encodings) + " in stream");
@@ -240,14 +281,19 @@ Value::List Unarchiver::decodeValuesOfTypes(const std::vector<std::string_view>&
 }
 
 Value Unarchiver::decodeValueOfType(std::string_view encoding) {
-  return decodeValuesOfTypes({encoding}).front();
-}
-
-std::shared_ptr<const CArray> Unarchiver::decodeArray(std::int64_t length) {
-  auto value = decodeValueOfType(buildArrayEncoding(length));
-  auto array = value.share<CArray>();
-  if (!array) throw core::StateError("Expected CArray, not " + value.typeName());
-  return array;
+  std::span<const std::string_view> expected(&encoding, 1);
+  auto begin = beginGroup(std::nullopt);
+  if (begin.encodings.size() != 1) return decodeValuesOfTypes(expected, begin).front();
+  // The common single value, without building a group; the value is read before the encoding
+  // is compared, as for any group.
+  auto actual = begin.encodings.front();
+  auto value = decodeUntypedValue(actual);
+  endGroup();
+  if (!encodingMatchesExpected(actual, encoding)) {
+    throw core::StateError("Expected [" + std::string(encoding) + "], but got [" +
+                           std::string(actual) + "] in stream");
+  }
+  return value;
 }
 
 std::string Unarchiver::decodeDataObject() {
@@ -259,12 +305,17 @@ std::string Unarchiver::decodeDataObject() {
   if (*length < 0) {
     throw core::StateError("Data object length cannot be negative: " + std::to_string(*length));
   }
-  auto array = decodeArray(*length);
-  std::string data;
-  data.reserve(array->elements.size());
-  for (const auto& element : array->elements) {
-    data.push_back(static_cast<char>(element.asInteger() ? *element.asInteger() : 0));
+  // The bytes go straight into the string, not through one value per byte.
+  auto expected = buildArrayEncoding(*length);
+  auto begin = beginGroup(std::nullopt);
+  if (begin.encodings.size() != 1 || !encodingMatchesExpected(begin.encodings[0], expected)) {
+    throw core::StateError("Expected [" + expected + "], but got " + printList(begin.encodings) +
+                           " in stream");
   }
+  auto bytes = pull();
+  if (!bytes || bytes->kind != Kind::byteArray) throw core::StateError("Expected ByteArray");
+  std::string data(*bytes->bytes);
+  endGroup();
   return data;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,15 +43,16 @@ class Unarchiver {
 
   std::shared_ptr<const TypedGroup> decodeTypedValues(
       std::optional<TypedStreamEvent> lookahead = std::nullopt);
-  Value::List decodeValuesOfTypes(const std::vector<std::string_view>& expected);
+  Value::List decodeValuesOfTypes(std::span<const std::string_view> expected);
   Value decodeValueOfType(std::string_view encoding);
   // A length ("i") and that many bytes.
   std::string decodeDataObject();
-  std::shared_ptr<const CArray> decodeArray(std::int64_t length);
 
   BinaryDecoding mode() const { return _mode; }
-  // An archive found inside this one, opened in the mode `all` one level deeper.
-  Unarchiver openNested(std::string data) const;
+  // decodeAll of an archive found inside this one, opened in the mode `all` one level deeper;
+  // nothing when it cannot be decoded. Each distinct archive is decoded once per body, and all
+  // nested archives together may hold at most kMaxNestedArchives times the body's bytes.
+  std::optional<Value> decodeNested(const std::string& data) const;
 
  private:
   struct TableEntry {
@@ -58,11 +61,22 @@ class Unarchiver {
     bool decoding = false;  // an object whose body is still being read
   };
 
-  Unarchiver(std::string data, BinaryDecoding mode, int nesting);
+  // What the archives nested in one body share.
+  struct NestedArchives {
+    std::map<std::string, std::optional<Value>, std::less<>> decoded;
+    std::size_t bytesLeft = 0;
+  };
+
+  Unarchiver(std::string data, BinaryDecoding mode, int nesting,
+             std::shared_ptr<NestedArchives> nested);
 
   TypedStreamReader& typedStream(const char* operation);
   std::optional<TypedStreamEvent> pull();
+  Value::List decodeValuesOfTypes(std::span<const std::string_view> expected,
+                                  std::optional<TypedStreamEvent> lookahead);
   TypedGroup decodeGroup(std::optional<TypedStreamEvent> lookahead);
+  TypedStreamEvent beginGroup(std::optional<TypedStreamEvent> lookahead);
+  void endGroup();
   Value decodeUntypedValue(std::string_view encoding);
   Value decodeArrayElements(std::int64_t count, std::string_view encoding);
   Value decodeStructFields(std::string_view encoding);
@@ -75,6 +89,7 @@ class Unarchiver {
   std::unique_ptr<BPlistReader> _plist;
   BinaryDecoding _mode;
   int _nesting;
+  std::shared_ptr<NestedArchives> _nested;
   std::vector<TableEntry> _table;
 };
 
