@@ -7,7 +7,9 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 
+#include "in_memory_account.h"
 #include "platform/url_opener/recording_url_opener.h"
+#include "telegram/engine/providers/entity_providers.h"
 #include "support/test_support.h"
 #include "telegram_test_support.h"
 
@@ -243,6 +245,24 @@ TEST(FormattedTextSpansTest, CustomEmojiInBoldShowsItsImageAtTheFontSize) {
   EXPECT_FALSE(
       document.resource(QTextDocument::ImageResource, QUrl(at.charFormat().toImageFormat().name()))
           .isValid());
+}
+
+TEST(FormattedTextSpansTest, CustomEmojiStickerComesFromTheAccountsStickers) {
+  testing::InMemoryAccount account;
+  StickersProvider stickers;
+  testing::await(stickers.attach(account.toolbox()));
+  account.answer("getCustomEmojiStickers",
+                 {{"@type", "stickers"}, {"stickers", {{{"@type", "sticker"}, {"id", "9"}}}}});
+  std::vector<std::pair<json, int>> drawn;
+  const auto source = CustomEmojiSource::fromStickers(
+      stickers, standInEmojiSource(drawn).drawSticker);
+  const json emoji = {{"@type", "textEntityTypeCustomEmoji"}, {"custom_emoji_id", "5000000000000000001"}};
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  FormattedTextSpans::toSpan(formatted("🙂", {entity(0, 2, emoji)}), style()).insertInto(cursor, source);
+  waitUntil([&] { return !drawn.empty(); });
+  EXPECT_EQ(drawn[0].first["id"], "9");
+  EXPECT_EQ(account.sent()[0]["custom_emoji_ids"], json::array({"5000000000000000001"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/fire_and_forget.h"
 #include "platform/url_opener/url_opener.h"
 #include "telegram/engine/l.h"
+#include "telegram/engine/providers/entity_providers.h"
 #include "telegram/engine/tdlib/td_fields.h"
 #include "telegram/engine/text/tap_target.h"
 
@@ -96,15 +97,24 @@ QString emojiResourceName(std::int64_t id) {
 
 QCoro::Task<> showCustomEmoji(QPointer<QTextDocument> document, std::int64_t id, int size,
                               CustomEmojiSource source) {
-  const auto sticker = co_await source.findSticker(id);
+  auto finding = source.findSticker(id);
+  const auto sticker = co_await finding;
   if (!sticker || !document) co_return;
-  const QImage image = co_await source.drawSticker(*sticker, size);
+  auto drawing = source.drawSticker(*sticker, size);
+  const QImage image = co_await drawing;
   if (!document || image.isNull()) co_return;
   document->addResource(QTextDocument::ImageResource, QUrl(emojiResourceName(id)), image);
   document->markContentsDirty(0, document->characterCount());
 }
 
 }  // namespace
+
+CustomEmojiSource CustomEmojiSource::fromStickers(
+    StickersProvider& stickers,
+    std::function<QCoro::Task<QImage>(json sticker, int size)> drawSticker) {
+  return {[provider = &stickers](std::int64_t id) { return provider->getCustomEmoji(id); },
+          std::move(drawSticker)};
+}
 
 std::optional<QUrl> InlineSpan::tapTarget() const {
   if (!format.isAnchor()) return std::nullopt;

@@ -21,6 +21,8 @@ class UrlOpener;
 
 namespace lumra::telegram {
 
+class StickersProvider;
+
 // One piece of a rich text: text in a character format, or a custom emoji drawn as an image
 // of `emojiSize` square. A tappable piece carries its target as the format's anchor.
 struct InlineSpan {
@@ -39,6 +41,11 @@ struct InlineSpan {
 struct CustomEmojiSource {
   std::function<QCoro::Task<std::optional<nlohmann::json>>(std::int64_t)> findSticker;
   std::function<QCoro::Task<QImage>(nlohmann::json sticker, int size)> drawSticker;
+
+  // Stickers looked up through the account's provider, which must outlive the source.
+  static CustomEmojiSource fromStickers(
+      StickersProvider& stickers,
+      std::function<QCoro::Task<QImage>(nlohmann::json sticker, int size)> drawSticker);
 };
 
 // A whole formatted text as pieces in text order.
