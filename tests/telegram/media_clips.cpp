@@ -1,0 +1,90 @@
+#include "media_clips.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QtEndian>
+#include <stdexcept>
+
+namespace lumra::testing {
+namespace {
+
+void u32(QByteArray& out, quint32 value) {
+  char bytes[4];
+  qToLittleEndian(value, bytes);
+  out.append(bytes, 4);
+}
+void u16(QByteArray& out, quint16 value) {
+  char bytes[2];
+  qToLittleEndian(value, bytes);
+  out.append(bytes, 2);
+}
+QByteArray chunk(const char* id, const QByteArray& body) {
+  QByteArray out(id, 4);
+  u32(out, body.size());
+  out += body;
+  if (body.size() % 2) out += '\0';
+  return out;
+}
+QByteArray list(const char* kind, const QByteArray& body) {
+  return chunk("LIST", QByteArray(kind, 4) + body);
+}
+void write(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+}  // namespace
+
+void writeAviClip(const QString& path, QSize size, int frames, int fps) {
+  const int frameBytes = size.width() * 3 * size.height();  // widths kept multiples of 4
+  QByteArray avih;
+  for (quint32 v : {quint32(1000000 / fps), quint32(frameBytes * fps), 0u, 0x10u, quint32(frames),
+                    0u, 1u, quint32(frameBytes), quint32(size.width()), quint32(size.height()), 0u,
+                    0u, 0u, 0u})
+    u32(avih, v);
+  QByteArray strh("vidsDIB ", 8);
+  for (quint32 v : {0u, 0u, 0u, 1u, quint32(fps), 0u, quint32(frames), quint32(frameBytes),
+                    0xFFFFFFFFu, 0u})
+    u32(strh, v);
+  for (int v : {0, 0, size.width(), size.height()}) u16(strh, v);
+  QByteArray strf;
+  for (quint32 v : {40u, quint32(size.width()), quint32(size.height())}) u32(strf, v);
+  u16(strf, 1);
+  u16(strf, 24);
+  for (quint32 v : {0u, quint32(frameBytes), 0u, 0u, 0u, 0u}) u32(strf, v);
+  const QByteArray hdrl =
+      list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+
+  QByteArray movi("movi", 4);
+  QByteArray idx1;
+  for (int i = 0; i < frames; ++i) {
+    idx1 += QByteArray("00db", 4);
+    u32(idx1, 0x10);
+    u32(idx1, movi.size());
+    u32(idx1, frameBytes);
+    movi += chunk("00db", QByteArray(frameBytes, char(0x80)));
+  }
+  const QByteArray body = QByteArray("AVI ", 4) + hdrl + chunk("LIST", movi) + chunk("idx1", idx1);
+  write(path, chunk("RIFF", body));
+}
+
+void writeWavClip(const QString& path, const QString& title, const QString& artist) {
+  const int rate = 8000;
+  QByteArray fmt;
+  u16(fmt, 1);
+  u16(fmt, 1);
+  u32(fmt, rate);
+  u32(fmt, rate * 2);
+  u16(fmt, 2);
+  u16(fmt, 16);
+  QByteArray info;
+  if (!title.isEmpty()) info += chunk("INAM", title.toUtf8() + '\0');
+  if (!artist.isEmpty()) info += chunk("IART", artist.toUtf8() + '\0');
+  QByteArray body = QByteArray("WAVE", 4) + chunk("fmt ", fmt);
+  if (!info.isEmpty()) body += list("INFO", info);
+  body += chunk("data", QByteArray(rate, '\0'));
+  write(path, chunk("RIFF", body));
+}
+
+}  // namespace lumra::testing
