@@ -32,7 +32,7 @@ QFont draftLabelFont(const core::ui::ChatsTextStyles& styles) {
   return font;
 }
 
-QString draftLabelHtml(const core::ui::ChatsTextStyles& styles) {
+QString draftLabelHtml() {
   return QStringLiteral("<span style=\"color:%1; font-weight:500\">%2</span>")
       .arg(appTheme().colors.destructive.name(QColor::HexArgb), DialogTile::kDraftLabel);
 }
@@ -352,7 +352,7 @@ void DialogTile::paintPreviewText(QPainter& painter, const QRect& area,
     case TilePreviewKind::spanLoading:
       return paintSkeleton(painter, area, message.font);
     case TilePreviewKind::draftSpan:
-      return paintHtml(painter, area, draftLabelHtml(_styles) + preview.text, message.font,
+      return paintHtml(painter, area, draftLabelHtml() + preview.text, message.font,
                        message.color);
     case TilePreviewKind::span:
       return paintHtml(painter, area, preview.text, message.font, message.color);
