@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+#include <QSettings>
+
+#include "core/aggregator/chat_modules_aggregator.h"
+#include "core/analytics/analytics_repository.h"
+#include "core/db/app_database.h"
+#include "core/recording_logger.h"
+#include "inbox/chats/important_split_inbox_chats_wm.h"
+#include "testing/fake_chat_module/fake_chat_module.h"
+#include "tests/support/test_support.h"
+
+namespace lumra::inbox {
+namespace {
+
+using core::DialogType;
+using core::MessengerId;
+using testing::await;
+using testing::waitUntil;
+
+class ImportantSplitInboxChatsWmTest : public ::testing::Test {
+ protected:
+  static std::unique_ptr<core::ChatModulesAggregator> makeAggregator(
+      testing::FakeChatModule*& whatsapp) {
+    std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
+    auto module = std::make_unique<testing::FakeChatModule>(MessengerId::whatsapp);
+    whatsapp = module.get();
+    whatsapp->dialogsOnInit = {whatsapp->makeDialog("anna", "Anna"),
+                               whatsapp->makeDialog("team", "Team", DialogType::group)};
+    modules.push_back(std::move(module));
+    auto aggregator = std::make_unique<core::ChatModulesAggregator>(std::move(modules));
+    aggregator->initMappers();
+    return aggregator;
+  }
+
+  ImportantSplitInboxChatsWmTest() {
+    wm.initImportantSplitInboxWm();
+    aggregator->init();
+    waitUntil([&] { return wm.isDialogImportant(whatsapp->id("anna")); });
+  }
+  ~ImportantSplitInboxChatsWmTest() override { wm.disposeImportantSplitInboxWm(); }
+
+  testing::FakeChatModule* whatsapp = nullptr;
+  std::unique_ptr<core::ChatModulesAggregator> aggregator = makeAggregator(whatsapp);
+  testing::TempDir dir;
+  std::unique_ptr<core::db::Database> database =
+      await(core::db::openAppDatabase(dir.file("app_local_sqlite.db").toStdString()));
+  QSettings preferences{dir.file("preferences.ini"), QSettings::IniFormat};
+  features::ImportantSplitInboxRepository repository{
+      *aggregator,
+      std::make_unique<features::ImportantSplitInboxSqliteDs>(*database, preferences)};
+  testing::RecordingLogger logger;
+  QNetworkAccessManager network;
+  // Never started: records nothing.
+  core::AnalyticsRepository analytics{logger, network, QUrl("http://127.0.0.1:9")};
+  int merges = 0;
+  int importantSelected = 0;
+  ImportantSplitInboxChatsWm wm{repository, analytics, [this] { ++merges; },
+                                [this] { ++importantSelected; }};
+};
+
+TEST_F(ImportantSplitInboxChatsWmTest, ToggleMarksUnmarksAndSelectsImportantOnlyWhenMarking) {
+  const auto& dialogs = *aggregator->dialogs().value();
+  const auto anna = dialogs[0];
+  const auto team = dialogs[1];
+  EXPECT_FALSE(wm.isDialogImportant(team->id()));
+  EXPECT_GT(merges, 0) << "a change of the Important set merges the list again";
+
+  wm.toggleImportant(*team);
+  waitUntil([&] { return wm.isDialogImportant(team->id()); });
+  EXPECT_EQ(importantSelected, 1);
+
+  wm.toggleImportant(*anna);
+  waitUntil([&] { return !wm.isDialogImportant(anna->id()); });
+  EXPECT_EQ(importantSelected, 1) << "unmarking keeps the tab";
+}
+
+}  // namespace
+}  // namespace lumra::inbox
