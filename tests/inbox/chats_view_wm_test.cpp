@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/aggregator/chat_modules_aggregator.h"
-#include "testing/fake_chat_module/fake_chat_module.h"
+#include "inbox/fake_modules.h"
 #include "tests/support/test_support.h"
 
 namespace lumra::inbox {
@@ -14,28 +13,19 @@ using testing::waitUntil;
 
 class ChatsViewWmTest : public ::testing::Test {
  protected:
-  static std::unique_ptr<core::ChatModulesAggregator> makeAggregator(
-      testing::FakeChatModule*& whatsapp) {
-    std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
-    auto module = std::make_unique<testing::FakeChatModule>(MessengerId::whatsapp);
-    whatsapp = module.get();
+  ChatsViewWmTest() {
     whatsapp->dialogsOnInit = {whatsapp->makeDialog("anna", "Anna"),
                                whatsapp->makeDialog("ben", "Ben")};
-    modules.push_back(std::move(module));
-    auto aggregator = std::make_unique<core::ChatModulesAggregator>(std::move(modules));
-    aggregator->initMappers();
-    return aggregator;
-  }
-
-  ChatsViewWmTest() {
     wm.initChatsWm();
     aggregator->init();
     waitUntil([&] { return aggregator->dialogs().value()->size() == 2; });
   }
   ~ChatsViewWmTest() override { wm.disposeChatsWm(); }
 
-  testing::FakeChatModule* whatsapp = nullptr;
-  std::unique_ptr<core::ChatModulesAggregator> aggregator = makeAggregator(whatsapp);
+  std::map<MessengerId, testing::FakeChatModule*> fakes;
+  std::unique_ptr<core::ChatModulesAggregator> aggregator =
+      test::aggregatorOverFakes({MessengerId::whatsapp}, fakes);
+  testing::FakeChatModule* whatsapp = fakes.at(MessengerId::whatsapp);
   FocusingListChatsWm focusing{[this]() -> const DialogList& { return wm.filteredChats(); }};
   ChatsViewWm wm{*aggregator, focusing, [](const auto&) { return true; },
                  [](const auto&) { return true; }};

@@ -3,12 +3,11 @@
 #include <QNetworkAccessManager>
 #include <QSettings>
 
-#include "core/aggregator/chat_modules_aggregator.h"
 #include "core/analytics/analytics_repository.h"
 #include "core/db/app_database.h"
 #include "core/recording_logger.h"
 #include "inbox/chats/important_split_inbox_chats_wm.h"
-#include "testing/fake_chat_module/fake_chat_module.h"
+#include "inbox/fake_modules.h"
 #include "tests/support/test_support.h"
 
 namespace lumra::inbox {
@@ -21,28 +20,19 @@ using testing::waitUntil;
 
 class ImportantSplitInboxChatsWmTest : public ::testing::Test {
  protected:
-  static std::unique_ptr<core::ChatModulesAggregator> makeAggregator(
-      testing::FakeChatModule*& whatsapp) {
-    std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
-    auto module = std::make_unique<testing::FakeChatModule>(MessengerId::whatsapp);
-    whatsapp = module.get();
+  ImportantSplitInboxChatsWmTest() {
     whatsapp->dialogsOnInit = {whatsapp->makeDialog("anna", "Anna"),
                                whatsapp->makeDialog("team", "Team", DialogType::group)};
-    modules.push_back(std::move(module));
-    auto aggregator = std::make_unique<core::ChatModulesAggregator>(std::move(modules));
-    aggregator->initMappers();
-    return aggregator;
-  }
-
-  ImportantSplitInboxChatsWmTest() {
     wm.initImportantSplitInboxWm();
     aggregator->init();
     waitUntil([&] { return wm.isDialogImportant(whatsapp->id("anna")); });
   }
   ~ImportantSplitInboxChatsWmTest() override { wm.disposeImportantSplitInboxWm(); }
 
-  testing::FakeChatModule* whatsapp = nullptr;
-  std::unique_ptr<core::ChatModulesAggregator> aggregator = makeAggregator(whatsapp);
+  std::map<MessengerId, testing::FakeChatModule*> fakes;
+  std::unique_ptr<core::ChatModulesAggregator> aggregator =
+      test::aggregatorOverFakes({MessengerId::whatsapp}, fakes);
+  testing::FakeChatModule* whatsapp = fakes.at(MessengerId::whatsapp);
   testing::TempDir dir;
   std::unique_ptr<core::db::Database> database =
       await(core::db::openAppDatabase(dir.file("app_local_sqlite.db").toStdString()));

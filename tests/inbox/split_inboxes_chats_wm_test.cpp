@@ -4,11 +4,10 @@
 
 #include <QNetworkAccessManager>
 
-#include "core/aggregator/chat_modules_aggregator.h"
 #include "core/analytics/analytics_repository.h"
 #include "core/db/app_database.h"
 #include "core/recording_logger.h"
-#include "testing/fake_chat_module/fake_chat_module.h"
+#include "inbox/fake_modules.h"
 #include "tests/support/test_support.h"
 
 namespace lumra::inbox {
@@ -28,21 +27,6 @@ class TelegramChannel : public core::UnifiedDialogEntity {
 
 class SplitInboxesChatsWmTest : public ::testing::Test {
  protected:
-  static std::unique_ptr<core::ChatModulesAggregator> makeAggregator(
-      std::map<MessengerId, testing::FakeChatModule*>& fakes) {
-    std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
-    for (const auto messenger :
-         {MessengerId::imessage, MessengerId::whatsapp, MessengerId::telegram}) {
-      auto module = std::make_unique<testing::FakeChatModule>(messenger);
-      fakes[messenger] = module.get();
-      modules.push_back(std::move(module));
-    }
-    auto aggregator = std::make_unique<core::ChatModulesAggregator>(std::move(modules));
-    // Stored chat ids parse once the kinds are known.
-    aggregator->initMappers();
-    return aggregator;
-  }
-
   SplitInboxesChatsWmTest() {
     aggregator->init();
     waitUntil([&] { return fakes[MessengerId::telegram]->dialogs() != nullptr; });
@@ -93,7 +77,8 @@ class SplitInboxesChatsWmTest : public ::testing::Test {
   std::optional<int> counter(const ChatsTabFilter& tab) { return wm.tabCounters().value(tab); }
 
   std::map<MessengerId, testing::FakeChatModule*> fakes;
-  std::unique_ptr<core::ChatModulesAggregator> aggregator = makeAggregator(fakes);
+  std::unique_ptr<core::ChatModulesAggregator> aggregator = test::aggregatorOverFakes(
+      {MessengerId::imessage, MessengerId::whatsapp, MessengerId::telegram}, fakes);
   testing::TempDir dir;
   std::unique_ptr<core::db::Database> database = openWithWork(dir.file("app_local_sqlite.db"));
   const features::SplitInboxModel work{1, "Work"};
