@@ -2,26 +2,23 @@
 
 #include <QVBoxLayout>
 
+#include "app/chats_page.h"
 #include "app/root_view.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/global_dependency.h"
 #include "core/start/auth_view.h"
-#include "core/start/start_view.h"
 
 namespace lumra::app {
 
-App::App(RootDependency::ModulesFactory modules, QWidget* parent) : QWidget(parent) {
+App::App(RootDependency::ModulesFactory modules, platform::WindowChrome& chrome, QWidget* parent)
+    : QWidget(parent) {
   auto& auth = *core::global(this).authRepository;
   _appRouter = std::make_unique<AppRouter>(
       auth, AppRouter::Pages{
                 .root = [modules](QWidget* parent,
                                   const std::any&) { return new RootView(modules, parent); },
-                // Until the inbox screens exist the chats page is the start panel; like the chats
-                // page it starts the signed-in scope as it opens.
-                .chats = [&auth](QWidget* parent, const std::any&) -> QWidget* {
-                  root(parent);
-                  return new core::StartView(auth, parent);
-                },
+                .chats = [&chrome](QWidget* parent,
+                                   const std::any&) { return buildChatsPage(parent, chrome); },
                 .auth = [&auth](QWidget* parent,
                                 const std::any&) { return new core::AuthView(auth, parent); },
             });

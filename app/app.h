@@ -6,6 +6,7 @@
 #include "app/app_router.h"
 #include "app/root_dependency.h"
 #include "core/routing/router.h"
+#include "platform/window/window_chrome.h"
 
 namespace lumra::app {
 
@@ -13,7 +14,8 @@ namespace lumra::app {
 // sign-in state, on the app's dark theme.
 class App final : public QWidget {
  public:
-  App(RootDependency::ModulesFactory modules, QWidget* parent);
+  // `chrome`: the main window's frame, whose buttons the chats page moves in full screen.
+  App(RootDependency::ModulesFactory modules, platform::WindowChrome& chrome, QWidget* parent);
 
   core::routing::Router& router() { return *_router; }
 

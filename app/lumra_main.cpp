@@ -12,6 +12,10 @@
 namespace lumra::app {
 
 int runLumra(int argc, char** argv) {
+  return runLumra(argc, argv, [](RootDependency&) { return unavailableModules(); });
+}
+
+int runLumra(int argc, char** argv, RootDependency::ModulesFactory modules) {
   LumraApplication application(argc, argv);
   core::ChannelMessenger channels;
   registerHostChannels(channels);
@@ -22,12 +26,10 @@ int runLumra(int argc, char** argv) {
       [&channels] {
         return std::make_unique<core::BaseDependency>(core::BasePlatform::system(channels));
       },
-      [](QWidget* parent) {
+      [modules, &chrome](QWidget* parent) {
         return new core::AsyncDependencyWidget<core::GlobalDependency>(
             [] { return std::make_unique<core::GlobalDependency>(); },
-            [](QWidget* parent) {
-              return new App([](RootDependency&) { return unavailableModules(); }, parent);
-            },
+            [modules, &chrome](QWidget* parent) { return new App(modules, *chrome, parent); },
             parent);
       }));
   window.showWhenReady();

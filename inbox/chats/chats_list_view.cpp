@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "core/ui/context_menu.h"
 #include "core/ui/overlay.h"
@@ -30,10 +31,20 @@ ChatsListView::ChatsListView(ChatsListModel& model, DialogTile& tile,
   setDragDropMode(QAbstractItemView::DragOnly);
   viewport()->setAutoFillBackground(false);
   setStyleSheet("QListView { background: transparent; }");
+  // A list reset to no rows has nothing to scroll: Qt would never ask for its first page.
+  _controllerChanges = _model.controller().listen([this] {
+    QTimer::singleShot(0, this, [this] { fetchWhileNotFull(); });
+  });
   // Rich texts finish later: repaint the row that waits for one.
   _tile.setOnSpanLoaded([this](const core::UnifiedObjectId& dialogId) {
     if (const int row = _model.rowOf(dialogId); row >= 0) update(_model.index(row));
   });
+}
+
+void ChatsListView::fetchWhileNotFull() {
+  const int rows = _model.rowCount();
+  const bool full = rows > 0 && visualRect(_model.index(rows - 1)).bottom() > viewport()->height();
+  if (!full && _model.canFetchMore({})) _model.fetchMore({});
 }
 
 std::vector<core::ui::MenuItem> ChatsListView::menuItemsForRow(int row) const {

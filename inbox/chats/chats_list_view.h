@@ -37,7 +37,11 @@ class ChatsListView : public QListView {
   DialogTile& _tile;
   DialogTileDelegate* _delegate;
   MenuItems _menuItems;
+  // Asks for the next page while the rows shown do not reach the end of the view.
+  void fetchWhileNotFull();
+
   core::Subscription _openMenuDialog;
+  core::Subscription _controllerChanges;
   QPoint _pressPosition;
 };
 

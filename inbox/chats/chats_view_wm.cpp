@@ -41,7 +41,8 @@ void ChatsViewWm::disposeChatsWm() {
 }
 
 QCoro::Task<> ChatsViewWm::onMarkRead(core::UnifiedObjectId dialogId) {
-  co_await _aggregator.markDialogRead(std::move(dialogId));
+  auto mark = _aggregator.markDialogRead(std::move(dialogId));
+  co_await std::move(mark);
 }
 
 }  // namespace lumra::inbox

@@ -48,7 +48,8 @@ class AppTest : public ::testing::Test {
         [this](QWidget* parent) {
           return new core::AsyncDependencyWidget<core::GlobalDependency>(
               [] { return std::make_unique<core::GlobalDependency>(); },
-              [this](QWidget* parent) { return app = new App(modules(), parent); }, parent);
+              [this](QWidget* parent) { return app = new App(modules(), chrome, parent); },
+              parent);
         });
     window->resize(1200, 800);
     window->show();
@@ -73,6 +74,7 @@ class AppTest : public ::testing::Test {
   }
 
   testing::FakeBackend backend;
+  platform::RecordedWindowChrome chrome;
   testing::AppScopes scopes;
   std::unique_ptr<core::AsyncDependencyWidget<core::BaseDependency>> window;
   App* app = nullptr;

@@ -14,6 +14,7 @@
 #include "core/routing/router_outlet.h"
 #include "core/settings/sidebar_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
+#include "inbox/fake_modules.h"
 #include "inbox/command_bar/command_bar_repository.h"
 #include "platform/url_opener/recording_url_opener.h"
 #include "support/test_support.h"
@@ -63,15 +64,13 @@ inline std::vector<core::routing::Route> testRoutes() {
 // database), sidebar and router, with fakes for notes, reminders, mute settings and people.
 class CommandFixture : public ::testing::Test {
  protected:
-  CommandFixture() {
-    std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
-    auto imessageModule = std::make_unique<lumra::testing::FakeChatModule>(core::MessengerId::imessage);
-    auto telegramModule = std::make_unique<lumra::testing::FakeChatModule>(core::MessengerId::telegram);
-    imessage = imessageModule.get();
-    telegram = telegramModule.get();
-    modules.push_back(std::move(imessageModule));
-    modules.push_back(std::move(telegramModule));
-    aggregator = std::make_unique<core::ChatModulesAggregator>(std::move(modules));
+  // One fake module per messenger, in this order; iMessage and Telegram unless told.
+  explicit CommandFixture(std::initializer_list<core::MessengerId> messengers = {
+                              core::MessengerId::imessage, core::MessengerId::telegram}) {
+    aggregator = aggregatorOverFakes(messengers, fakes);
+    imessage = fakes[core::MessengerId::imessage];
+    whatsapp = fakes[core::MessengerId::whatsapp];
+    telegram = fakes[core::MessengerId::telegram];
     db = await(core::db::openAppDatabase(dir.file("app.db").toStdString()));
     analyticsServer.routes().Post("/batch/", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(R"({"status":1})", "application/json");
@@ -123,7 +122,10 @@ class CommandFixture : public ::testing::Test {
 
   void startModules() {
     aggregator->init();
-    waitUntil([&] { return imessage->dialogs() && telegram->dialogs(); });
+    waitUntil([&] {
+      return std::all_of(fakes.begin(), fakes.end(),
+                         [](const auto& fake) { return !fake.second || fake.second->dialogs(); });
+    });
   }
 
   // The analytics events posted so far, by name, with their "command_name" when they have one.
@@ -156,7 +158,9 @@ class CommandFixture : public ::testing::Test {
   QNetworkAccessManager network;
   QSettings preferences{dir.file("preferences.ini"), QSettings::IniFormat};
   core::AppEventsRepository appEvents;
+  std::map<core::MessengerId, lumra::testing::FakeChatModule*> fakes;
   lumra::testing::FakeChatModule* imessage = nullptr;
+  lumra::testing::FakeChatModule* whatsapp = nullptr;
   lumra::testing::FakeChatModule* telegram = nullptr;
   std::unique_ptr<core::ChatModulesAggregator> aggregator;
   std::unique_ptr<core::db::Database> db;

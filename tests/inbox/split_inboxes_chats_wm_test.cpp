@@ -93,8 +93,13 @@ class SplitInboxesChatsWmTest : public ::testing::Test {
   int refreshes = 0;
   SplitInboxesChatsWm wm{
       *aggregator, repository,
-      [this](const core::UnifiedObjectId& id) { return important.contains(id.value()); },
-      [this] { ++refreshes; }};
+      SplitInboxesChatsWm::Hooks{
+          .isDialogImportant =
+              [this](const core::UnifiedObjectId& id) { return important.contains(id.value()); },
+          .refreshChats = [this]() -> QCoro::Task<> {
+            ++refreshes;
+            return []() -> QCoro::Task<> { co_return; }();
+          }}};
 };
 
 TEST_F(SplitInboxesChatsWmTest, EachTabAdmitsItsChats) {
@@ -141,8 +146,8 @@ TEST_F(SplitInboxesChatsWmTest, CountersFollowAForcedRecountAndDropToZero) {
   EXPECT_EQ(counter(ChatsTabFilterPersonal{}), 1);
   EXPECT_EQ(counter(ChatsTabFilterGroups{}), 1);
   EXPECT_EQ(counter(ChatsTabFilterMessenger{MessengerId::whatsapp}), 1);
-  EXPECT_EQ(counter(ChatsTabFilterMessenger{MessengerId::telegram}), std::nullopt)
-      << "no Telegram tab in the set";
+  EXPECT_EQ(counter(ChatsTabFilterMessenger{MessengerId::telegram}), 0)
+      << "no Telegram tab in the set: its unread group is not counted";
   EXPECT_EQ(counter(ChatsTabFilterSplitInbox{work}), 1);
 
   // Reading the last unread chat of the split inbox and of WhatsApp: counted again at once.

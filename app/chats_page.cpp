@@ -1,0 +1,59 @@
+#include "app/chats_page.h"
+
+#include <QVBoxLayout>
+
+#include "app/root_dependency.h"
+#include "core/scope/base_dependency.h"
+#include "core/scope/global_dependency.h"
+#include "core/start/start_view.h"
+#include "inbox/chats/chats_view.h"
+
+namespace lumra::app {
+
+namespace {
+
+// Holds what the home screen reads from the scopes for as long as the screen lives.
+class ChatsPage final : public QWidget {
+ public:
+  ChatsPage(QWidget* parent, platform::WindowChrome& chrome)
+      : QWidget(parent), _services(services(parent, chrome)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new inbox::ChatsView(_services, this));
+  }
+
+ private:
+  static inbox::ChatsPageServices services(QWidget* context, platform::WindowChrome& chrome) {
+    auto& base = core::base(context);
+    auto& global = core::global(context);
+    auto& scope = root(context);
+    auto& auth = *global.authRepository;
+    auto& settings = *base.appSettings;
+    // The palette, the settings and the quick setup open here once their pages join the
+    // route table.
+    return inbox::ChatsPageServices{
+        .aggregator = *scope.chatModulesAggregator,
+        .appEvents = base.appEvents(),
+        .analytics = *base.analytics,
+        .splitInboxes = *scope.splitInboxesRepository,
+        .importantSplitInbox = *scope.importantSplitInboxRepository,
+        .onboarding = *scope.onboardingRepository,
+        .windowChrome = chrome,
+        .datePatterns = base.datePatterns,
+        .update = base.update.get(),
+        .dialogRecords = scope.dialogRecords.get(),
+        .showMessengerIconAlways = [&settings] { return settings.showMessengerIconAlways(); },
+        .startView = [&auth](QWidget* parent) { return new core::StartView(auth, parent); },
+    };
+  }
+
+  inbox::ChatsPageServices _services;
+};
+
+}  // namespace
+
+QWidget* buildChatsPage(QWidget* parent, platform::WindowChrome& chrome) {
+  return new ChatsPage(parent, chrome);
+}
+
+}  // namespace lumra::app

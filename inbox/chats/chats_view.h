@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <memory>
+
+#include "core/ui/search_text_field.h"
+#include "inbox/chats/chats_key_bindings.h"
+#include "inbox/chats/chats_list_model.h"
+#include "inbox/chats/chats_list_view.h"
+#include "inbox/chats/chats_page_services.h"
+#include "inbox/chats/chats_view_state.h"
+#include "inbox/chats/tab_bar/chats_tab_bar.h"
+#include "inbox/chats/tile/dialog_tile.h"
+
+namespace lumra::inbox {
+
+class WaLoadingBar;
+
+// The home screen of the signed-in app: the tab bar and the palette and settings buttons in the
+// header, the chat column with the search field on the left, the open chat on the right, and
+// every key of the page. GUI thread only.
+class ChatsView final : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kHeaderHeight = 60;
+  static constexpr int kColumnWidth = 300;
+  static constexpr int kPaneMargin = 8;
+  static constexpr int kWindowButtonsGap = 48;
+  static constexpr int kProgressHeight = 3;
+  static constexpr std::chrono::milliseconds kFocusModeAnimation{100};
+
+  explicit ChatsView(ChatsPageServices& services, QWidget* parent = nullptr);
+  ~ChatsView() override;
+
+  ChatsViewState& state() { return *_state; }
+  ChatsTabBar& tabBar() { return *_tabBar; }
+  ChatsListView& chatsList() { return *_list; }
+  core::ui::SearchTextField& searchField() { return *_search; }
+  QWidget& header() { return *_header; }
+  QWidget& column() { return *_column; }
+  QWidget& rightPane() { return *_pane; }
+  QWidget* addChatToSplitInboxButton() const { return _addChatButton; }
+  int windowButtonsGap() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QWidget* buildHeader();
+  QWidget* buildColumn();
+  void rebuildKeyBindings();
+  void applyFocusMode(qreal collapsed);
+  void onFocusModeChanged(bool on);
+  void updateEmptyListButton();
+  void onFocusedDialogChanged();
+  std::vector<core::ui::MenuItem> rowMenu(const DialogPtr& dialog);
+  double visibleFraction(int row) const;
+  void scrollToRow(int row, FocusingListChatsWm::ScrollEdge edge);
+  void showHint(core::OnboardingStep step, OnboardingWm::Hint hint, std::function<void()> onClosed);
+
+  ChatsPageServices& _services;
+  std::unique_ptr<DialogTile> _tile;
+  std::unique_ptr<ChatsViewState> _state;
+  std::unique_ptr<ChatsListModel> _model;
+  ChatsKeyActions _keyActions;
+  ChatsKeyBindings _keyBindings;
+  WaLoadingBar* _progress = nullptr;
+  QWidget* _header = nullptr;
+  QWidget* _gap = nullptr;
+  ChatsTabBar* _tabBar = nullptr;
+  QWidget* _column = nullptr;
+  core::ui::SearchTextField* _search = nullptr;
+  ChatsListView* _list = nullptr;
+  QWidget* _addChatButton = nullptr;
+  QWidget* _pane = nullptr;
+  QWidget* _startView = nullptr;
+  QVariantAnimation _focusModeAnimation;
+  bool _initialised = false;
+  core::Subscription _focusModeSubscription;
+  core::Subscription _fullScreenSubscription;
+  core::Subscription _focusedSubscription;
+  core::Subscription _listSubscription;
+  core::Subscription _tabSubscription;
+  core::Subscription _progressSubscription;
+};
+
+}  // namespace lumra::inbox

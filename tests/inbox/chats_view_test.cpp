@@ -1,0 +1,171 @@
+#include "inbox/chats/chats_view.h"
+
+#include "chats_page_fixture.h"
+#include "inbox/chats/tab_bar/add_split_inbox_menu_item.h"
+#include "inbox/command_bar/commands/split_inbox_commands.h"
+
+namespace lumra::inbox::test {
+namespace {
+
+using core::ChatModuleStatus;
+using core::MessengerId;
+
+class ChatsViewTest : public ChatsPageFixture {};
+
+TEST_F(ChatsViewTest, MessengerTabsStandInModuleOrderAsModulesTurnReady) {
+  for (auto* fake : {imessage, whatsapp, telegram}) fake->statusAfterInit = ChatModuleStatus::initing;
+  showPage();
+  const auto tabs = [&] {
+    std::vector<ChatsTabFilter> filters;
+    for (auto* item : view->tabBar().items()) filters.push_back(item->filter());
+    return filters;
+  };
+  using Tabs = std::vector<ChatsTabFilter>;
+  EXPECT_EQ(tabs(), (Tabs{ChatsTabFilterImportant{}, ChatsTabFilterPersonal{}, ChatsTabFilterGroups{}}));
+  ASSERT_NE(view->tabBar().addItem(), nullptr) << "no split inbox yet: the bar ends with +";
+
+  whatsapp->status().set(ChatModuleStatus::ready);
+  imessage->status().set(ChatModuleStatus::ready);
+  EXPECT_EQ(tabs(), (Tabs{ChatsTabFilterMessenger{MessengerId::imessage},
+                          ChatsTabFilterMessenger{MessengerId::whatsapp}, ChatsTabFilterImportant{},
+                          ChatsTabFilterPersonal{}, ChatsTabFilterGroups{}}));
+  EXPECT_NE(view->tabBar().addItem(), nullptr);
+
+  // A selected messenger tab stays selected when another module turns ready.
+  select(ChatsTabFilterMessenger{MessengerId::whatsapp});
+  telegram->status().set(ChatModuleStatus::ready);
+  EXPECT_EQ(selected(), ChatsTabFilter(ChatsTabFilterMessenger{MessengerId::whatsapp}));
+  EXPECT_TRUE(view->tabBar().itemOf(ChatsTabFilterMessenger{MessengerId::whatsapp})->selected());
+  press(Qt::Key_Tab, Qt::ShiftModifier);
+  waitUntil([&] { return selected() == ChatsTabFilter(ChatsTabFilterMessenger{MessengerId::imessage}); });
+  press(Qt::Key_Tab, Qt::ShiftModifier);
+  // From the first tab, Shift+Tab wraps to the last.
+  waitUntil([&] { return selected() == ChatsTabFilter(ChatsTabFilterGroups{}); });
+  press(Qt::Key_Tab);
+  waitUntil([&] { return selected() == ChatsTabFilter(ChatsTabFilterMessenger{MessengerId::imessage}); });
+}
+
+TEST_F(ChatsViewTest, CommandSlashFocusesSearchWithoutFindChatWhileCommandFRunsIt) {
+  showPage();
+  press(Qt::Key_Slash, kCommandModifier);
+  EXPECT_TRUE(view->searchField().lineEdit().hasFocus());
+  testing::pumpEvents(50ms);
+  EXPECT_TRUE(received<core::FocusSearch>().empty()) << "⌘/ replaces the binding of Find chat";
+
+  view->setFocus();
+  press(Qt::Key_F, kCommandModifier);
+  waitUntil([&] { return received<core::FocusSearch>().size() == 1; });
+  waitUntil([&] { return view->searchField().lineEdit().hasFocus(); });
+}
+
+TEST_F(ChatsViewTest, EscapeUnfocusesThenReturnsToImportantThenDoesNothing) {
+  seed(*telegram, 2, 3);
+  showPage();
+  select(ChatsTabFilterGroups{});
+  state().focusing().focusIndex(0);
+  ASSERT_TRUE(focused());
+
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(focused());
+  EXPECT_EQ(selected(), ChatsTabFilter(ChatsTabFilterGroups{})) << "only unfocused";
+  press(Qt::Key_Escape);
+  waitUntil([&] { return selected() == ChatsTabFilter(ChatsTabFilterImportant{}); });
+  press(Qt::Key_Escape);
+  EXPECT_EQ(selected(), ChatsTabFilter(ChatsTabFilterImportant{}));
+  EXPECT_FALSE(focused());
+}
+
+TEST_F(ChatsViewTest, EnterOnAnEmptySplitInboxOpensTheAddChatCommandElseFocusesTheInput) {
+  seed(*telegram, 2, 0);
+  showPage();
+  const auto work = await(splitInboxes->createSplitInbox("Work"));
+  waitUntil([&] { return view->tabBar().itemOf(ChatsTabFilterSplitInbox{work}) != nullptr; });
+  EXPECT_EQ(view->tabBar().addItem(), nullptr) << "+ gives way to the first split inbox";
+  select(ChatsTabFilterSplitInbox{work});
+  EXPECT_TRUE(view->addChatToSplitInboxButton()->isVisible());
+
+  press(Qt::Key_Return);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(dynamic_cast<AddChatToSplitInboxCommand*>(opened.front()), nullptr);
+  EXPECT_TRUE(received<core::FocusChatInput>().empty());
+
+  await(splitInboxes->addChatToSplitInbox(work, aggregator->dialogs().value()->front()));
+  waitUntil([&] { return rows().size() == 1; });
+  EXPECT_FALSE(view->addChatToSplitInboxButton()->isVisible());
+  press(Qt::Key_Return);
+  waitUntil([&] { return !received<core::FocusChatInput>().empty(); });
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(ChatsViewTest, ArrowAndNumberKeysMoveTheFocusThroughTheList) {
+  seed(*telegram, 3, 2);
+  showPage();
+  select(ChatsTabFilterPersonal{});
+  ASSERT_EQ(rows().size(), 3u);
+
+  press(Qt::Key_Down);
+  EXPECT_EQ(focused(), rows()[0]) << "Down with nothing focused: the first row";
+  press(Qt::Key_Down);
+  press(Qt::Key_Down);
+  press(Qt::Key_Down);
+  EXPECT_EQ(focused(), rows()[2]) << "Down on the last row keeps it";
+  press(Qt::Key_1, kCommandModifier);
+  EXPECT_EQ(focused(), rows()[0]);
+  press(Qt::Key_5, kCommandModifier);
+  EXPECT_EQ(focused(), rows()[0]) << "a number beyond the list does nothing";
+  EXPECT_EQ(notificationFilter.focusedDialogId, rows()[0]->id());
+  EXPECT_EQ(registry().initialCommandDataRepository().dialog, rows()[0]);
+  waitUntil([&] { return !received<core::FocusChatInput>().empty(); });
+
+  press(Qt::Key_Up);
+  EXPECT_TRUE(view->searchField().lineEdit().hasFocus()) << "Up on the first row: search";
+  EXPECT_EQ(focused(), rows()[0]);
+}
+
+TEST_F(ChatsViewTest, FocusChatFocusesAChatBeyondTheLoadedRows) {
+  seed(*telegram, ChatsListController::kPageSize * 5, 0);
+  showPage();
+  select(ChatsTabFilterPersonal{});
+  const auto last = aggregator->dialogs().value()->back();
+  ASSERT_LT(rows().size(), aggregator->dialogs().value()->size()) << "not all loaded yet";
+  ASSERT_EQ(std::count(rows().begin(), rows().end(), last), 0);
+
+  appEvents.sendEvent(core::FocusChat(last->id()));
+  waitUntil([&] { return focused() == last; });
+  EXPECT_EQ(state().focusing().focusedTileIndex(), -1);
+  EXPECT_EQ(notificationFilter.focusedDialogId, last->id());
+  press(Qt::Key_Down);
+  EXPECT_EQ(focused(), rows()[0]) << "Down from a chat the list does not show: the first row";
+}
+
+TEST_F(ChatsViewTest, ANewComposeChatIsFocusedOnceTheListHoldsIt) {
+  seed(*telegram, 2, 0);
+  showPage();
+  select(ChatsTabFilterPersonal{});
+  waitUntil([&] { return rows().size() == 2; });
+  // The store publishes the new chat only later: focusing the first row after a fixed pause
+  // would focus another chat.
+  compose.publishAtOnce = false;
+  appEvents.sendEvent(core::CreateComposeChat());
+  waitUntil([&] { return compose.stored.size() == 1; });
+  testing::pumpEvents(60ms);
+  EXPECT_FALSE(focused());
+
+  compose.publish();
+  waitUntil([&] { return focused() != nullptr; });
+  EXPECT_EQ(focused()->id(), compose.module.id("1"));
+  EXPECT_EQ(rows().front(), focused());
+}
+
+TEST_F(ChatsViewTest, FocusModeCollapsesHeaderAndColumn) {
+  showPage();
+  EXPECT_EQ(view->header().height(), ChatsView::kHeaderHeight);
+  appEvents.sendEvent(core::ToggleFocusMode());
+  waitUntil([&] { return view->header().height() == 0 && view->column().width() == 0; });
+  EXPECT_EQ(view->rightPane().layout()->contentsMargins(), QMargins());
+  appEvents.sendEvent(core::ToggleFocusMode());
+  waitUntil([&] { return view->column().width() == ChatsView::kColumnWidth; });
+}
+
+}  // namespace
+}  // namespace lumra::inbox::test
