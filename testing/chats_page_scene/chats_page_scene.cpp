@@ -1,0 +1,63 @@
+#include "testing/chats_page_scene/chats_page_scene.h"
+
+#include <QCoroTask>
+#include <QVBoxLayout>
+
+#include "core/db/app_database.h"
+#include "core/ui/theme.h"
+
+namespace lumra::testing {
+
+namespace {
+
+// The right pane while no chat page exists: the start panel's card.
+class EmptyPane final : public QWidget {
+ public:
+  explicit EmptyPane(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, core::ui::appTheme().colors.card);
+    setPalette(palette);
+  }
+};
+
+}  // namespace
+
+ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDialog>& seed) {
+  resize(1200, 800);
+  _aggregator = std::make_unique<core::ChatModulesAggregator>(seededModules(seed));
+  _aggregator->initMappers();
+  _db = QCoro::waitFor(core::db::openAppDatabase((scratch + "/app.db").toStdString()));
+  _preferences = std::make_unique<QSettings>(scratch + "/preferences.ini", QSettings::IniFormat);
+  _analytics = std::make_unique<core::AnalyticsRepository>(_logger, _network, QUrl());
+  _splitInboxes = std::make_unique<features::SplitInboxesRepository>(
+      *_analytics, _appEvents, std::make_unique<features::SplitInboxSqliteDs>(*_db));
+  _important = std::make_unique<features::ImportantSplitInboxRepository>(
+      *_aggregator, std::make_unique<features::ImportantSplitInboxSqliteDs>(*_db, *_preferences));
+  _onboarding = std::make_unique<core::OnboardingRepository>(*_preferences);
+  _aggregator->init();
+  _services = std::make_unique<inbox::ChatsPageServices>(inbox::ChatsPageServices{
+      .aggregator = *_aggregator,
+      .appEvents = _appEvents,
+      .analytics = *_analytics,
+      .splitInboxes = *_splitInboxes,
+      .importantSplitInbox = *_important,
+      .onboarding = *_onboarding,
+      .windowChrome = _chrome,
+      .datePatterns = {"MMM d", "h:mm a"},
+      .startView = [](QWidget* parent) { return new EmptyPane(parent); },
+  });
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  _view = new inbox::ChatsView(*_services, this);
+  layout->addWidget(_view);
+}
+
+ChatsPageScene::~ChatsPageScene() {
+  delete _view;
+  _important.reset();
+  _splitInboxes->dispose();
+  _aggregator->dispose();
+}
+
+}  // namespace lumra::testing

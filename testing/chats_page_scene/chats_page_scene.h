@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "core/analytics/analytics_repository.h"
+#include "core/db/database.h"
+#include "core/onboarding/onboarding_repository.h"
+#include "features/split_inboxes/important_split_inbox_repository.h"
+#include "features/split_inboxes/split_inboxes_repository.h"
+#include "inbox/chats/chats_view.h"
+#include "testing/seeded_modules/seeded_modules.h"
+
+namespace lumra::testing {
+
+// The chats page as the signed-in app shows it, over fake modules seeded with `seed`, the real
+// split-inbox and Important repositories on an app database in `scratch`, and a right pane
+// that stands for the start panel. For the screenshots and the page's benchmark.
+class ChatsPageScene final : public QWidget {
+ public:
+  ChatsPageScene(const QString& scratch, const std::vector<SeedDialog>& seed);
+  ~ChatsPageScene() override;
+
+  inbox::ChatsView& view() { return *_view; }
+  core::ChatModulesAggregator& aggregator() { return *_aggregator; }
+
+ private:
+  class SilentLogger final : public core::AppLogger {
+   public:
+    void log(core::LogEntry) override {}
+  };
+
+  SilentLogger _logger;
+  QNetworkAccessManager _network;
+  core::AppEventsRepository _appEvents;
+  platform::RecordedWindowChrome _chrome;
+  std::unique_ptr<core::ChatModulesAggregator> _aggregator;
+  std::unique_ptr<core::db::Database> _db;
+  std::unique_ptr<QSettings> _preferences;
+  std::unique_ptr<core::AnalyticsRepository> _analytics;
+  std::unique_ptr<features::SplitInboxesRepository> _splitInboxes;
+  std::unique_ptr<features::ImportantSplitInboxRepository> _important;
+  std::unique_ptr<core::OnboardingRepository> _onboarding;
+  std::unique_ptr<inbox::ChatsPageServices> _services;
+  inbox::ChatsView* _view = nullptr;
+};
+
+}  // namespace lumra::testing
