@@ -1,6 +1,7 @@
 #include "app/app_dialog_records.h"
 
 #include "features/groups/group_dialog_info.h"
+#include "features/participants/personal_dialog_info.h"
 
 namespace lumra::app {
 
@@ -14,8 +15,9 @@ QCoro::Task<std::optional<qint64>> AppDialogRecords::getParticipantIdForPersonal
   return _aggregator.getParticipantIdForPersonalDialog(std::move(dialogId));
 }
 
-std::shared_ptr<core::DialogPrimaryInfo> AppDialogRecords::personalDialogInfo(qint64) {
-  throw core::UnimplementedError("The people directory is not available");
+std::shared_ptr<core::DialogPrimaryInfo> AppDialogRecords::personalDialogInfo(
+    qint64 participantId) {
+  return std::make_shared<features::PersonalDialogInfo>(_people.participants()[participantId]);
 }
 
 }  // namespace lumra::app

@@ -3,15 +3,16 @@
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/dialogs/dialog_records.h"
 #include "features/groups/groups_repository.h"
+#include "features/participants/participants_repository.h"
 
 namespace lumra::app {
 
-// The signed-in scope's records behind the dialog entities. Persons are bound once the people
-// directory exists; until then a personal dialog's binding fails and is tried again later.
+// The signed-in scope's records behind the dialog entities: group records and persons.
 class AppDialogRecords final : public core::DialogRecords {
  public:
-  AppDialogRecords(features::GroupsRepository& groups, core::ChatModulesAggregator& aggregator)
-      : _groups(groups), _aggregator(aggregator) {}
+  AppDialogRecords(features::GroupsRepository& groups, features::ParticipantsRepository& people,
+                   core::ChatModulesAggregator& aggregator)
+      : _groups(groups), _people(people), _aggregator(aggregator) {}
 
   std::shared_ptr<core::DialogPrimaryInfo> groupDialogInfo(
       const core::UnifiedObjectId& dialogId) override;
@@ -21,6 +22,7 @@ class AppDialogRecords final : public core::DialogRecords {
 
  private:
   features::GroupsRepository& _groups;
+  features::ParticipantsRepository& _people;
   core::ChatModulesAggregator& _aggregator;
 };
 

@@ -9,6 +9,8 @@
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
 #include "features/groups/groups_sqlite_ds.h"
+#include "features/participants/contacts_sqlite_ds.h"
+#include "features/participants/participants_sqlite_ds.h"
 
 namespace lumra::app {
 
@@ -29,6 +31,14 @@ void RootDependency::init(QWidget* context) {
   core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
 
   auto& appDb = *global.appDb;
+  _addressBook = platform::AddressBook::create(base.applicationSupportDirectory);
+  deviceContactsRepository = std::make_unique<features::DeviceContactsRepository>(
+      base.applicationSupportDirectory, std::make_unique<features::ContactsSqliteDs>(appDb),
+      *base.logger, *_addressBook);
+  participantsRepository = std::make_unique<features::ParticipantsRepositoryImpl>(
+      *deviceContactsRepository, *base.logger,
+      std::make_unique<features::ParticipantsSqliteDs>(appDb));
+
   groupsRepository = std::make_unique<features::GroupsRepository>(
       std::make_unique<features::GroupsSqliteDs>(appDb));
 
@@ -59,6 +69,7 @@ void RootDependency::init(QWidget* context) {
   _teardown.add([this] { _windowListener.reset(); });
 
   chatModulesAggregator->init();
+  core::fireAndForget(participantsRepository->init(), "ParticipantsRepository.init");
 
   _featureStoreWiring =
       std::make_unique<FeatureStoreWiring>(*chatModulesAggregator, base.appEvents());
@@ -67,7 +78,8 @@ void RootDependency::init(QWidget* context) {
   splitInboxesRepository = std::make_unique<features::SplitInboxesRepository>(
       analytics, base.appEvents(), std::make_unique<features::SplitInboxSqliteDs>(appDb));
   _teardown.add([this] { splitInboxesRepository->dispose(); });
-  dialogRecords = std::make_unique<AppDialogRecords>(*groupsRepository, *chatModulesAggregator);
+  dialogRecords = std::make_unique<AppDialogRecords>(*groupsRepository, *participantsRepository,
+                                                     *chatModulesAggregator);
 }
 
 void RootDependency::dispose() {

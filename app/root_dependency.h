@@ -16,6 +16,8 @@
 #include "core/utils/app_window_listener.h"
 #include "core/utils/file_updates_listener.h"
 #include "features/groups/groups_repository.h"
+#include "features/participants/device_contacts_repository.h"
+#include "features/participants/participants_repository_impl.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
 
@@ -25,6 +27,9 @@ class FeatureStoreWiring;
 
 // The signed-in scope: built by the root page on its first read, disposed with it.
 class RootDependency final : public core::AppDependency {
+  // First, so that it outlives the repositories reading it.
+  std::unique_ptr<platform::AddressBook> _addressBook;
+
  public:
   using Modules = std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>>;
   // Builds the chat modules, in the order iMessage, WhatsApp, Telegram, over this scope.
@@ -33,7 +38,9 @@ class RootDependency final : public core::AppDependency {
   explicit RootDependency(ModulesFactory modules);
   ~RootDependency() override;
 
-  // Outlives the dialog entities, whose titles may be bound to its records.
+  // These three outlive the dialog entities, whose titles may be bound to their records.
+  std::unique_ptr<features::DeviceContactsRepository> deviceContactsRepository;
+  std::unique_ptr<features::ParticipantsRepositoryImpl> participantsRepository;
   std::unique_ptr<features::GroupsRepository> groupsRepository;
   std::unique_ptr<core::ChatModulesAggregator> chatModulesAggregator;
   std::unique_ptr<core::SidebarRepository> sidebarRepository;

@@ -10,7 +10,7 @@
 
 namespace lumra::core {
 
-// One person of the people directory. Compared by identity, not by value.
+// One person of the people directory.
 struct ParticipantEntity {
   qint64 id = 0;
   std::vector<UnifiedObjectId> messengerParticipantIds;
@@ -29,6 +29,8 @@ struct ParticipantEntity {
   bool matchesQuery(const QString& query) const;
   ParticipantEntity copyWith(const QString& newDisplayName) const;
   nlohmann::json toJson() const;
+
+  bool operator==(const ParticipantEntity&) const = default;
 };
 
 }  // namespace lumra::core

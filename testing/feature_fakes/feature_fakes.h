@@ -4,6 +4,7 @@
 // reminders, mute settings, people), for tests and the screenshots program.
 
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,10 +50,56 @@ class FakeNotificationFilter final : public features::NotificationFilterReposito
   std::vector<core::DialogNotificationSettings> updates;
 };
 
+// Every new account becomes a new person, named as its messenger shows it; nothing merges.
 class FakeParticipants final : public features::ParticipantsRepository {
  public:
   ParticipantsNotifier& participants() override { return notifier; }
+  QCoro::Task<> fetchParticipants() override { co_return; }
+  QCoro::Task<core::ParticipantEntity> fetchParticipantByMessengerParticipant(
+      core::UnifiedObjectId account, QString displayName, QStringList phones,
+      QStringList emailAddresses) override {
+    if (const auto id = getParticipantIdByMessengerParticipantId(account))
+      co_return *notifier.value(*id);
+    core::ParticipantEntity person{.id = static_cast<qint64>(accounts.size()) + 1,
+                                   .messengerParticipantIds = {account},
+                                   .displayName = displayName,
+                                   .phones = phones,
+                                   .emails = emailAddresses};
+    accounts.emplace(account, person.id);
+    notifier.addById(person.id, person);
+    co_return person;
+  }
+  QCoro::Task<std::optional<core::ParticipantEntity>> getSavedParticipant(
+      core::UnifiedObjectId account) override {
+    if (const auto id = getParticipantIdByMessengerParticipantId(account))
+      co_return notifier.value(*id);
+    co_return std::nullopt;
+  }
+  std::optional<qint64> getParticipantIdByMessengerParticipantId(
+      const core::UnifiedObjectId& account) const override {
+    const auto it = accounts.find(account);
+    if (it == accounts.end()) return std::nullopt;
+    return it->second;
+  }
+  QCoro::Task<> updateParticipantPrimaryInfo(qint64 participantId, QString displayName,
+                                             std::optional<QString> photoLocalUrl,
+                                             features::PrimaryInfoOptions options) override {
+    auto person = notifier.value(participantId);
+    if (!person) co_return;
+    person->displayName = displayName;
+    if (photoLocalUrl) person->photoLocalUrl = photoLocalUrl;
+    if (options.location) person->location = *options.location;
+    notifier.addById(participantId, *person);
+  }
+  QCoro::Task<> updateParticipantSecondaryInfo(qint64 participantId, QString bio) override {
+    auto person = notifier.value(participantId);
+    if (!person) co_return;
+    person->bio = bio;
+    notifier.addById(participantId, *person);
+  }
+
   ParticipantsNotifier notifier;
+  std::unordered_map<core::UnifiedObjectId, qint64> accounts;
 };
 
 }  // namespace lumra::testing

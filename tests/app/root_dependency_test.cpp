@@ -167,5 +167,15 @@ TEST_F(RootDependencyTest, AScopeWhoseInitFailedIsDisposedWithoutACrash) {
   EXPECT_TRUE(fakes.empty());
 }
 
+TEST_F(RootDependencyTest, APersonalDialogIsNamedAfterItsPersonInThePeopleDirectory) {
+  auto& scope = root(_rootWidget);
+  const auto person =
+      testing::await(scope.participantsRepository->fetchParticipantByMessengerParticipant(
+          fakes[2]->id("uma"), "Uma", {}));
+  const auto info = scope.dialogRecords->personalDialogInfo(person.id);
+  EXPECT_EQ(info->title(), "Uma");
+  EXPECT_FALSE(info->isGroup());
+}
+
 }  // namespace
 }  // namespace lumra::app

@@ -1,0 +1,248 @@
+#include "features/participants/participants_repository_impl.h"
+
+#include "core/await_all.h"
+#include "core/errors.h"
+#include "core/utils/utils.h"
+
+namespace lumra::features {
+
+using core::ParticipantEntity;
+using core::UnifiedObjectId;
+
+namespace {
+
+QStringList normalisedPhones(const QStringList& phones) {
+  QStringList normalised;
+  for (const auto& phone : phones) normalised.append(core::Utils::preparePhoneNumber(phone));
+  normalised.removeDuplicates();
+  return normalised;
+}
+
+QString orNull(const std::optional<QString>& text) {
+  return text.value_or(QStringLiteral("null"));
+}
+
+}  // namespace
+
+ParticipantsRepositoryImpl::ParticipantsRepositoryImpl(DeviceContactsRepository& contacts,
+                                                       core::AppLogger& logger,
+                                                       std::unique_ptr<ParticipantsDs> ds)
+    : _contacts(contacts), _logger(logger), _ds(std::move(ds)) {}
+
+ParticipantsRepositoryImpl::~ParticipantsRepositoryImpl() = default;
+
+void ParticipantsRepositoryImpl::requireAlive(const std::weak_ptr<const bool>& alive) const {
+  if (alive.expired()) throw core::StateError("ParticipantsRepository was destroyed");
+}
+
+QCoro::Task<> ParticipantsRepositoryImpl::init() {
+  const std::weak_ptr<const bool> alive = _alive;
+  co_await _contacts.init();
+  requireAlive(alive);
+  _contactsReady.complete();
+  co_await fetchParticipants();
+}
+
+QCoro::Task<> ParticipantsRepositoryImpl::fetchParticipants() {
+  const std::weak_ptr<const bool> alive = _alive;
+  auto loading = _ds->getParticipants();
+  auto people = co_await std::move(loading);
+  requireAlive(alive);
+  std::vector<QCoro::Task<ParticipantEntity>> refreshes;
+  refreshes.reserve(people.size());
+  for (auto& person : people) refreshes.push_back(refresh(std::move(person)));
+  auto refreshing = core::awaitAll(std::move(refreshes));
+  const auto refreshed = co_await std::move(refreshing);
+  requireAlive(alive);
+  for (const auto& person : refreshed) _participants.addById(person.id, person);
+  for (const auto& person : refreshed) {
+    for (const auto& messengerId : person.messengerParticipantIds) _index[messengerId] = person.id;
+  }
+}
+
+QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::refresh(ParticipantEntity person) {
+  std::optional<ContactEntity> contact;
+  if (person.contactId) {
+    auto reading = _contacts.getContactByContactId(*person.contactId);
+    contact = co_await std::move(reading);
+  } else {
+    auto finding = _contacts.getContactByQuery(person.displayName, person.emails, person.phones);
+    contact = co_await std::move(finding);
+  }
+  if (!contact) co_return person;
+  auto writing = _ds->updateParticipant(
+      person.id,
+      {contact->displayName, person.bio, person.location, person.photoLocalUrl, contact->id},
+      false);
+  co_return co_await std::move(writing);
+}
+
+std::optional<ParticipantEntity> ParticipantsRepositoryImpl::held(
+    const UnifiedObjectId& messengerParticipantId) {
+  const auto it = _index.find(messengerParticipantId);
+  if (it == _index.end()) return std::nullopt;
+  return _participants.value(it->second);
+}
+
+QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::fetchParticipantByMessengerParticipant(
+    UnifiedObjectId messengerParticipantId, QString displayName, QStringList phones,
+    QStringList emailAddresses) {
+  if (const auto it = _lookups.find(messengerParticipantId); it != _lookups.end()) {
+    auto pending = it->second.wait();
+    co_return co_await pending;
+  }
+  if (auto person = held(messengerParticipantId)) co_return std::move(*person);
+
+  const std::weak_ptr<const bool> alive = _alive;
+  core::Completer<ParticipantEntity> lookup;
+  _lookups.emplace(messengerParticipantId, lookup);
+  try {
+    auto looking = lookUp(messengerParticipantId, std::move(displayName), std::move(phones),
+                          std::move(emailAddresses));
+    ParticipantEntity person = co_await std::move(looking);
+    requireAlive(alive);
+    _index[messengerParticipantId] = person.id;
+    _participants.addById(person.id, person);
+    _lookups.erase(messengerParticipantId);
+    lookup.complete(person);
+    co_return person;
+  } catch (...) {
+    // Later look-ups of this account start afresh.
+    if (!alive.expired()) _lookups.erase(messengerParticipantId);
+    lookup.fail(std::current_exception());
+    throw;
+  }
+}
+
+QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::lookUp(
+    UnifiedObjectId messengerParticipantId, QString displayName, QStringList phones,
+    QStringList emails) {
+  const std::weak_ptr<const bool> alive = _alive;
+  auto reading = _ds->getParticipantByMessengerParticipantId(messengerParticipantId);
+  auto known = co_await std::move(reading);
+  if (known) co_return std::move(*known);
+  requireAlive(alive);
+
+  const QStringList normalised = normalisedPhones(phones);
+  if (normalised.isEmpty() && emails.isEmpty()) {
+    co_return co_await create(messengerParticipantId, displayName, normalised, emails);
+  }
+  // From the search to the write, one account at a time: two accounts sharing a phone,
+  // looked up together, must meet in one person.
+  auto turn = _mergeOrCreate.acquire();
+  const auto guard = co_await std::move(turn);
+  requireAlive(alive);
+  auto searching = _ds->searchExistingParticipant(emails, normalised);
+  auto existing = co_await std::move(searching);
+  requireAlive(alive);
+  if (!existing) {
+    co_return co_await create(messengerParticipantId, displayName, normalised, emails);
+  }
+  auto merging = _ds->mergeWithAnotherMessengerData(
+      existing->id, {messengerParticipantId, displayName, normalised, emails});
+  co_return co_await std::move(merging);
+}
+
+QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::create(
+    UnifiedObjectId messengerParticipantId, QString displayName, QStringList phones,
+    QStringList emails) {
+  const std::weak_ptr<const bool> alive = _alive;
+  auto ready = _contactsReady.wait();
+  co_await ready;
+  requireAlive(alive);
+  auto finding = _contacts.getContactByQuery(displayName, emails, phones);
+  const auto contact = co_await std::move(finding);
+  requireAlive(alive);
+
+  CreateParticipantEntity request{.messengerParticipantIds = {messengerParticipantId},
+                                  .displayName = displayName,
+                                  .phones = phones,
+                                  .emails = emails};
+  if (contact) {
+    request.displayName = contact->displayName;
+    request.photoLocalUrl = contact->photoLocalUrl;
+    request.contactId = contact->id;
+    request.phones = normalisedPhones(contact->phones) + phones;
+    request.emails = contact->emails + emails;
+  }
+  request.phones.removeDuplicates();
+  request.emails.removeDuplicates();
+  auto creating = _ds->createParticipant(std::move(request));
+  co_return co_await std::move(creating);
+}
+
+QCoro::Task<std::optional<ParticipantEntity>> ParticipantsRepositoryImpl::getSavedParticipant(
+    UnifiedObjectId messengerParticipantId) {
+  if (const auto it = _lookups.find(messengerParticipantId); it != _lookups.end()) {
+    auto pending = it->second.wait();
+    co_return co_await pending;
+  }
+  if (auto person = held(messengerParticipantId)) co_return person;
+  auto reading = _ds->getParticipantByMessengerParticipantId(std::move(messengerParticipantId));
+  co_return co_await std::move(reading);
+}
+
+std::optional<qint64> ParticipantsRepositoryImpl::getParticipantIdByMessengerParticipantId(
+    const UnifiedObjectId& messengerParticipantId) const {
+  const auto it = _index.find(messengerParticipantId);
+  if (it == _index.end()) return std::nullopt;
+  return it->second;
+}
+
+QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantPrimaryInfo(
+    qint64 participantId, QString displayName, std::optional<QString> photoLocalUrl,
+    PrimaryInfoOptions options) {
+  const std::weak_ptr<const bool> alive = _alive;
+  auto turn = _updates.acquire();
+  const auto guard = co_await std::move(turn);
+  requireAlive(alive);
+  if (!_participants.value(participantId)) co_return;
+  const ParticipantEntity person = *_participants.value(participantId);
+
+  const bool changed = person.displayName != displayName;
+  std::optional<QString> contactId = person.contactId;
+  if (changed && options.createContactIfChanged) {
+    _logger.d("displayNameChanged: true, contactId: " + orNull(contactId));
+    if (!contactId && !person.phones.isEmpty()) {
+      _logger.d("creating contact: " + displayName);
+      auto creating = _contacts.createContact(displayName, person.phones);
+      const auto contact = co_await std::move(creating);
+      requireAlive(alive);
+      if (contact) contactId = contact->id;
+      _logger.d("created contact: " + orNull(contactId));
+    } else if (contactId) {
+      _logger.d("updating contact: " + *contactId);
+      auto renaming = _contacts.updateContact(*contactId, displayName);
+      co_await std::move(renaming);
+      requireAlive(alive);
+      _logger.d("updated contact: " + *contactId);
+    }
+  }
+  // The modules mirror names without a location: the one the user typed stays.
+  auto writing =
+      _ds->updateParticipant(participantId,
+                             {displayName, person.bio, options.location.value_or(person.location),
+                              photoLocalUrl ? photoLocalUrl : person.photoLocalUrl, contactId},
+                             changed);
+  const ParticipantEntity stored = co_await std::move(writing);
+  requireAlive(alive);
+  _participants.addById(participantId, stored);
+}
+
+QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantSecondaryInfo(qint64 participantId,
+                                                                         QString bio) {
+  const std::weak_ptr<const bool> alive = _alive;
+  auto turn = _updates.acquire();
+  const auto guard = co_await std::move(turn);
+  requireAlive(alive);
+  if (!_participants.value(participantId)) co_return;
+  const ParticipantEntity person = *_participants.value(participantId);
+  auto writing = _ds->updateParticipant(
+      participantId,
+      {person.displayName, bio, person.location, person.photoLocalUrl, person.contactId}, false);
+  const ParticipantEntity stored = co_await std::move(writing);
+  requireAlive(alive);
+  _participants.addById(participantId, stored);
+}
+
+}  // namespace lumra::features
