@@ -9,6 +9,8 @@
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
 #include "features/groups/groups_sqlite_ds.h"
+#include "features/notes/notes_sqlite_ds.h"
+#include "features/reminders/reminders_sqlite_ds.h"
 
 namespace lumra::app {
 
@@ -29,6 +31,8 @@ void RootDependency::init(QWidget* context) {
   core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
 
   auto& appDb = *global.appDb;
+  notesRepository = std::make_unique<features::NotesRepository>(
+      std::make_unique<features::NotesSqliteDs>(appDb), analytics, _clock);
   groupsRepository = std::make_unique<features::GroupsRepository>(
       std::make_unique<features::GroupsSqliteDs>(appDb));
 
@@ -63,6 +67,15 @@ void RootDependency::init(QWidget* context) {
   _featureStoreWiring =
       std::make_unique<FeatureStoreWiring>(*chatModulesAggregator, base.appEvents());
   _teardown.add([this] { _featureStoreWiring.reset(); });
+
+  remindersRepository = std::make_unique<features::RemindersRepository>(
+      analytics, std::make_unique<features::RemindersSqliteDs>(appDb), _clock);
+  // Beside the notes' step in the dispose order; the periodic refresh would otherwise outlive
+  // the sign-out, once more for every sign-in.
+  _teardown.add([this] {
+    remindersRepository->dispose();
+    notesRepository->dispose();
+  });
 
   splitInboxesRepository = std::make_unique<features::SplitInboxesRepository>(
       analytics, base.appEvents(), std::make_unique<features::SplitInboxSqliteDs>(appDb));

@@ -16,6 +16,8 @@
 #include "core/utils/app_window_listener.h"
 #include "core/utils/file_updates_listener.h"
 #include "features/groups/groups_repository.h"
+#include "features/notes/notes_repository.h"
+#include "features/reminders/reminders_repository.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
 
@@ -35,11 +37,13 @@ class RootDependency final : public core::AppDependency {
 
   // Outlives the dialog entities, whose titles may be bound to its records.
   std::unique_ptr<features::GroupsRepository> groupsRepository;
+  std::unique_ptr<features::NotesRepository> notesRepository;
   std::unique_ptr<core::ChatModulesAggregator> chatModulesAggregator;
   std::unique_ptr<core::SidebarRepository> sidebarRepository;
   std::unique_ptr<core::UserRepository> userRepository;
   std::unique_ptr<core::OnboardingRepository> onboardingRepository;
   std::unique_ptr<features::ImportantSplitInboxRepository> importantSplitInboxRepository;
+  std::unique_ptr<features::RemindersRepository> remindersRepository;
   std::unique_ptr<features::SplitInboxesRepository> splitInboxesRepository;
   // What the chat tiles bind a dialog's title and picture to.
   std::unique_ptr<core::DialogRecords> dialogRecords;

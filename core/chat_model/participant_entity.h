@@ -29,6 +29,11 @@ struct ParticipantEntity {
   bool matchesQuery(const QString& query) const;
   ParticipantEntity copyWith(const QString& newDisplayName) const;
   nlohmann::json toJson() const;
+
+  // By identity: a record set again in an observable always reaches its listeners.
+  friend bool operator==(const ParticipantEntity& a, const ParticipantEntity& b) {
+    return &a == &b;
+  }
 };
 
 }  // namespace lumra::core
