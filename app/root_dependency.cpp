@@ -8,6 +8,9 @@
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
+#include "features/compose/compose_object_id.h"
+#include "features/compose/compose_sqlite_ds.h"
+#include "features/drafts/drafts_sqlite_ds.h"
 #include "features/groups/groups_sqlite_ds.h"
 #include "features/notes/notes_sqlite_ds.h"
 #include "features/reminders/reminders_sqlite_ds.h"
@@ -29,6 +32,7 @@ void RootDependency::init(QWidget* context) {
   _teardown.add([this] { userRepository->dispose(); });
 
   core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
+  core::UnifiedObjectIdMapper::registerKind<features::ComposeObjectId>();
 
   auto& appDb = *global.appDb;
   notesRepository = std::make_unique<features::NotesRepository>(
@@ -37,6 +41,8 @@ void RootDependency::init(QWidget* context) {
       std::make_unique<features::GroupsSqliteDs>(appDb));
 
   sidebarRepository = std::make_unique<core::SidebarRepository>(*base.prefs, analytics);
+  draftsRepository = std::make_unique<features::DraftsRepository>(
+      base.appEvents(), std::make_unique<features::DraftsSqliteDs>(appDb));
 
   _databaseFiles = std::make_unique<core::FileUpdatesListener>(
       QStringList{global.dbPath, global.dbWalPath}, _clock);
@@ -63,6 +69,7 @@ void RootDependency::init(QWidget* context) {
   _teardown.add([this] { _windowListener.reset(); });
 
   chatModulesAggregator->init();
+  core::fireAndForget(draftsRepository->init(), "DraftsRepository.init");
 
   _featureStoreWiring =
       std::make_unique<FeatureStoreWiring>(*chatModulesAggregator, base.appEvents());
@@ -80,6 +87,8 @@ void RootDependency::init(QWidget* context) {
   splitInboxesRepository = std::make_unique<features::SplitInboxesRepository>(
       analytics, base.appEvents(), std::make_unique<features::SplitInboxSqliteDs>(appDb));
   _teardown.add([this] { splitInboxesRepository->dispose(); });
+  composeRepository = std::make_unique<features::ComposeRepository>(
+      std::make_unique<features::ComposeSqliteDs>(appDb));
   dialogRecords = std::make_unique<AppDialogRecords>(*groupsRepository, *chatModulesAggregator);
 }
 

@@ -145,6 +145,12 @@ TEST_F(RootDependencyTest, HoldsTheFeatureStoresOverTheAppDatabase) {
   testing::await(scope.remindersRepository->addReminder(
       {.participantId = "7", .text = "Call", .date = QDateTime::currentDateTime().addSecs(-1)}));
   EXPECT_EQ(scope.remindersRepository->dueReminderIds().value().size(), 1u);
+
+  const auto compose = testing::await(scope.composeRepository->createNewComposeChat());
+  EXPECT_EQ(core::UnifiedObjectId::fromValue("compose-" + QString::number(compose.id)).value(),
+            "compose-" + QString::number(compose.id));
+  testing::await(scope.draftsRepository->createOrUpdateDraft(ada->id(), "See you"));
+  EXPECT_EQ(scope.draftsRepository->drafts().value(ada->id())->content, "See you");
 }
 
 TEST_F(RootDependencyTest, FollowsTheWindowUntilDisposed) {
