@@ -8,9 +8,14 @@
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
+#include "features/compose/compose_object_id.h"
+#include "features/compose/compose_sqlite_ds.h"
+#include "features/drafts/drafts_sqlite_ds.h"
 #include "features/groups/groups_sqlite_ds.h"
+#include "features/notes/notes_sqlite_ds.h"
 #include "features/participants/contacts_sqlite_ds.h"
 #include "features/participants/participants_sqlite_ds.h"
+#include "features/reminders/reminders_sqlite_ds.h"
 
 namespace lumra::app {
 
@@ -29,6 +34,7 @@ void RootDependency::init(QWidget* context) {
   _teardown.add([this] { userRepository->dispose(); });
 
   core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
+  core::UnifiedObjectIdMapper::registerKind<features::ComposeObjectId>();
 
   auto& appDb = *global.appDb;
   _addressBook = platform::AddressBook::create(base.applicationSupportDirectory);
@@ -39,10 +45,14 @@ void RootDependency::init(QWidget* context) {
       *deviceContactsRepository, *base.logger,
       std::make_unique<features::ParticipantsSqliteDs>(appDb));
 
+  notesRepository = std::make_unique<features::NotesRepository>(
+      std::make_unique<features::NotesSqliteDs>(appDb), analytics, _clock);
   groupsRepository = std::make_unique<features::GroupsRepository>(
       std::make_unique<features::GroupsSqliteDs>(appDb));
 
   sidebarRepository = std::make_unique<core::SidebarRepository>(*base.prefs, analytics);
+  draftsRepository = std::make_unique<features::DraftsRepository>(
+      base.appEvents(), std::make_unique<features::DraftsSqliteDs>(appDb));
 
   _databaseFiles = std::make_unique<core::FileUpdatesListener>(
       QStringList{global.dbPath, global.dbWalPath}, _clock);
@@ -70,16 +80,28 @@ void RootDependency::init(QWidget* context) {
 
   chatModulesAggregator->init();
   core::fireAndForget(participantsRepository->init(), "ParticipantsRepository.init");
+  core::fireAndForget(draftsRepository->init(), "DraftsRepository.init");
 
   _featureStoreWiring =
       std::make_unique<FeatureStoreWiring>(*chatModulesAggregator, base.appEvents());
   _teardown.add([this] { _featureStoreWiring.reset(); });
+
+  remindersRepository = std::make_unique<features::RemindersRepository>(
+      analytics, std::make_unique<features::RemindersSqliteDs>(appDb), _clock);
+  // Beside the notes' step in the dispose order; the periodic refresh would otherwise outlive
+  // the sign-out, once more for every sign-in.
+  _teardown.add([this] {
+    remindersRepository->dispose();
+    notesRepository->dispose();
+  });
 
   splitInboxesRepository = std::make_unique<features::SplitInboxesRepository>(
       analytics, base.appEvents(), std::make_unique<features::SplitInboxSqliteDs>(appDb));
   _teardown.add([this] { splitInboxesRepository->dispose(); });
   dialogRecords = std::make_unique<AppDialogRecords>(*groupsRepository, *participantsRepository,
                                                      *chatModulesAggregator);
+  composeRepository = std::make_unique<features::ComposeRepository>(
+      std::make_unique<features::ComposeSqliteDs>(appDb));
 }
 
 void RootDependency::dispose() {

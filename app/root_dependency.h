@@ -15,9 +15,13 @@
 #include "core/user/user_repository.h"
 #include "core/utils/app_window_listener.h"
 #include "core/utils/file_updates_listener.h"
+#include "features/compose/compose_repository.h"
+#include "features/drafts/drafts_repository.h"
 #include "features/groups/groups_repository.h"
+#include "features/notes/notes_repository.h"
 #include "features/participants/device_contacts_repository.h"
 #include "features/participants/participants_repository_impl.h"
+#include "features/reminders/reminders_repository.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
 
@@ -42,12 +46,16 @@ class RootDependency final : public core::AppDependency {
   std::unique_ptr<features::DeviceContactsRepository> deviceContactsRepository;
   std::unique_ptr<features::ParticipantsRepositoryImpl> participantsRepository;
   std::unique_ptr<features::GroupsRepository> groupsRepository;
+  std::unique_ptr<features::NotesRepository> notesRepository;
+  std::unique_ptr<features::DraftsRepository> draftsRepository;
   std::unique_ptr<core::ChatModulesAggregator> chatModulesAggregator;
   std::unique_ptr<core::SidebarRepository> sidebarRepository;
   std::unique_ptr<core::UserRepository> userRepository;
   std::unique_ptr<core::OnboardingRepository> onboardingRepository;
   std::unique_ptr<features::ImportantSplitInboxRepository> importantSplitInboxRepository;
+  std::unique_ptr<features::RemindersRepository> remindersRepository;
   std::unique_ptr<features::SplitInboxesRepository> splitInboxesRepository;
+  std::unique_ptr<features::ComposeRepository> composeRepository;
   // What the chat tiles bind a dialog's title and picture to.
   std::unique_ptr<core::DialogRecords> dialogRecords;
 

@@ -61,6 +61,7 @@ class BaseUnifiedDialogEntity : public ChangeNotifier {
   void setLastMessagePreview(std::shared_ptr<LastMessagePreview> preview) {
     _fields.lastMessagePreview = std::move(preview);
   }
+  void setDialogType(DialogType type) { _fields.dialogType = type; }
   void setUnreadCount(std::optional<int> count) { _fields.unreadCount = count; }
   void setDate(std::optional<QDateTime> date) { _fields.date = std::move(date); }
   void setNativeMuted(std::optional<bool> muted, std::optional<QDateTime> until) {

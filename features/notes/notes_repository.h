@@ -1,29 +1,48 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QString>
-#include <QtGlobal>
+#include <memory>
+#include <vector>
+
+#include "core/analytics/analytics_repository.h"
+#include "core/clock.h"
+#include "core/observable.h"
+#include "features/notes/note_entity.h"
+#include "features/notes/notes_ds.h"
 
 namespace lumra::features {
 
-// A free-text note about a person.
-struct NoteEntity {
-  qint64 id = 0;
-  // The participant id in decimal.
-  QString participantId;
-  QString content;
-  QDateTime createdAt;
-  QDateTime updatedAt;
-
-  bool operator==(const NoteEntity&) const = default;
-};
-
-// Notes about people, as their writers call them.
+// Free-text notes about people, each change recorded in analytics. GUI thread only.
 class NotesRepository {
  public:
-  virtual ~NotesRepository() = default;
-  virtual QCoro::Task<NoteEntity> createNote(qint64 participantId, QString text) = 0;
+  static constexpr int kPageSize = 20;
+
+  NotesRepository(std::unique_ptr<NotesDs> ds, core::AnalyticsRepository& analytics,
+                  const core::Clock& clock);
+  ~NotesRepository();
+  NotesRepository(const NotesRepository&) = delete;
+  NotesRepository& operator=(const NotesRepository&) = delete;
+
+  QCoro::Task<NoteEntity> createNote(qint64 participantId, QString text);
+  QCoro::Task<> updateNote(qint64 noteId, QString text);
+  QCoro::Task<> deleteNote(qint64 noteId);
+  // One page of at most kPageSize notes from `offset`, newest created first; a shorter page is
+  // the last one.
+  QCoro::Task<std::vector<NoteEntity>> getNotesByParticipantId(qint64 participantId, int offset);
+
+  // Every note created, after it was stored.
+  core::EventStream<NoteEntity>& createdNotes() { return _createdNotes; }
+  void dispose();
+
+ private:
+  qint64 nowMs() const;
+
+  std::unique_ptr<NotesDs> _ds;
+  core::AnalyticsRepository& _analytics;
+  const core::Clock& _clock;
+  core::EventStream<NoteEntity> _createdNotes;
+  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace lumra::features

@@ -1,44 +1,87 @@
 #pragma once
 
-// Recording stand-ins for the feature repositories that the palette's commands call (notes,
-// reminders, mute settings, people), for tests and the screenshots program.
+// Recording stand-ins for what the palette's commands call (the notes' and reminders' stores,
+// mute settings, people), for tests and the screenshots program.
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/errors.h"
-#include "features/notes/notes_repository.h"
+#include "features/notes/notes_ds.h"
 #include "features/notifications/notification_filter_repository.h"
 #include "features/participants/participants_repository.h"
-#include "features/reminders/reminders_repository.h"
+#include "features/reminders/reminders_ds.h"
 
 namespace lumra::testing {
 
-class FakeNotes final : public features::NotesRepository {
+// Records the notes it is asked to create.
+class FakeNotesDs final : public features::NotesDs {
  public:
-  QCoro::Task<features::NoteEntity> createNote(qint64 participantId, QString text) override {
-    created.emplace_back(participantId, text);
-    features::NoteEntity note;
-    note.id = static_cast<qint64>(created.size());
-    note.participantId = QString::number(participantId);
-    note.content = text;
-    co_return note;
+  QCoro::Task<features::NoteEntity> createNote(QString participantId, QString content,
+                                               qint64 nowMs) override {
+    created.emplace_back(participantId, content);
+    co_return features::NoteEntity{.id = static_cast<qint64>(created.size()),
+                                   .participantId = participantId,
+                                   .content = content,
+                                   .createdAt = QDateTime::fromMSecsSinceEpoch(nowMs),
+                                   .updatedAt = QDateTime::fromMSecsSinceEpoch(nowMs)};
   }
-  std::vector<std::pair<qint64, QString>> created;
+  QCoro::Task<> updateNote(qint64, QString, qint64) override { co_return; }
+  QCoro::Task<> deleteNote(qint64) override { co_return; }
+  QCoro::Task<std::vector<features::NoteEntity>> getNotesByParticipantId(QString, int,
+                                                                         int) override {
+    co_return std::vector<features::NoteEntity>{};
+  }
+  // (participant id, content) of every note created.
+  std::vector<std::pair<QString, QString>> created;
 };
 
-// Fails every call with `failure` while it is set.
-class FakeReminders final : public features::RemindersRepository {
+// Keeps the reminders added in memory; fails every add with `failure` while it is set.
+class FakeRemindersDs final : public features::RemindersDs {
  public:
-  QCoro::Task<> addReminder(features::AddReminderDTO reminder) override {
+  QCoro::Task<std::vector<features::ReminderEntity>> getAllReminders() override {
+    auto all = stored;
+    std::ranges::stable_sort(all, std::greater{}, &features::ReminderEntity::date);
+    co_return all;
+  }
+  QCoro::Task<features::ReminderEntity> addReminder(features::AddReminderDTO reminder) override {
     if (failure) throw core::Error(failure->toStdString());
-    added.push_back(std::move(reminder));
+    added.push_back(reminder);
+    stored.push_back({.id = static_cast<qint64>(added.size()),
+                      .participantId = reminder.participantId,
+                      .text = reminder.text,
+                      .date = reminder.date});
+    co_return stored.back();
+  }
+  QCoro::Task<> markReminderAsDone(qint64 id) override {
+    find(id).isDone = true;
     co_return;
   }
+  QCoro::Task<> deleteReminder(qint64 id) override {
+    find(id);
+    std::erase_if(stored, [id](const auto& r) { return r.id == id; });
+    co_return;
+  }
+  QCoro::Task<features::ReminderEntity> updateReminder(qint64 id, QString text) override {
+    auto& reminder = find(id);
+    reminder.text = text;
+    co_return reminder;
+  }
+
   std::optional<QString> failure;
   std::vector<features::AddReminderDTO> added;
+  std::vector<features::ReminderEntity> stored;
+
+ private:
+  features::ReminderEntity& find(qint64 id) {
+    const auto it = std::ranges::find(stored, id, &features::ReminderEntity::id);
+    if (it == stored.end()) throw core::NotFoundError("Reminder not found");
+    return *it;
+  }
 };
 
 class FakeNotificationFilter final : public features::NotificationFilterRepository {

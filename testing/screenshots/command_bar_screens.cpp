@@ -11,6 +11,8 @@
 #include "core/db/app_database.h"
 #include "core/routing/router.h"
 #include "core/ui/theme.h"
+#include "features/notes/notes_sqlite_ds.h"
+#include "features/reminders/reminders_sqlite_ds.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
 #include "inbox/command_bar/command_bar_repository.h"
 #include "inbox/command_bar/command_bar_view.h"
@@ -74,14 +76,18 @@ class PaletteScene final : public QWidget {
         *analytics, appEvents, std::make_unique<features::SplitInboxSqliteDs>(*db));
     preferences = std::make_unique<QSettings>(scratch + "/preferences.ini", QSettings::IniFormat);
     sidebar = std::make_unique<core::SidebarRepository>(*preferences, *analytics);
+    notes = std::make_unique<features::NotesRepository>(
+        std::make_unique<features::NotesSqliteDs>(*db), *analytics, clock);
+    reminders = std::make_unique<features::RemindersRepository>(
+        *analytics, std::make_unique<features::RemindersSqliteDs>(*db), clock);
     registry = std::make_unique<inbox::CommandBarRepository>(inbox::CommandBarServices{
         .appEvents = appEvents,
         .aggregator = *aggregator,
         .is24HourFormat = [] { return false; },
-        .notes = notes,
+        .notes = *notes,
         .notificationFilter = notificationFilter,
         .participants = participants,
-        .reminders = reminders,
+        .reminders = *reminders,
         .router = router,
         .sidebar = *sidebar,
         .splitInboxes = *splitInboxes,
@@ -107,6 +113,8 @@ class PaletteScene final : public QWidget {
   ~PaletteScene() override {
     delete palette;
     registry.reset();
+    reminders->dispose();
+    notes->dispose();
     splitInboxes->dispose();
     aggregator->dispose();
   }
@@ -128,8 +136,8 @@ class PaletteScene final : public QWidget {
   std::unique_ptr<QSettings> preferences;
   std::unique_ptr<core::SidebarRepository> sidebar;
   core::routing::Router router{[] { return std::vector<core::routing::Route>{}; }};
-  FakeNotes notes;
-  FakeReminders reminders;
+  std::unique_ptr<features::NotesRepository> notes;
+  std::unique_ptr<features::RemindersRepository> reminders;
   FakeNotificationFilter notificationFilter;
   FakeParticipants participants;
   platform::RecordingUrlOpener urlOpener;

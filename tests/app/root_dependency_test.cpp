@@ -119,7 +119,7 @@ TEST_F(RootDependencyTest, AChatMarkedDoneIsAnnouncedOnceWithItsReason) {
   EXPECT_EQ(announced, (std::vector{ChatMarkedAsDoneReason::readAutomatically}));
 }
 
-TEST_F(RootDependencyTest, HoldsTheInboxesAndGroupRecordsOverTheAppDatabase) {
+TEST_F(RootDependencyTest, HoldsTheFeatureStoresOverTheAppDatabase) {
   auto& scope = root(_rootWidget);
   waitUntil([&] { return fakes[2]->dialogs() != nullptr; });
   const auto ada = fakes[2]->makeDialog("ada", "Ada");
@@ -139,6 +139,18 @@ TEST_F(RootDependencyTest, HoldsTheInboxesAndGroupRecordsOverTheAppDatabase) {
   EXPECT_EQ(info->title(), std::nullopt);
   testing::await(scope.groupsRepository->getGroup(team, "Team"));
   EXPECT_EQ(info->title(), "Team");
+
+  testing::await(scope.notesRepository->createNote(7, "Likes pies"));
+  EXPECT_EQ(testing::await(scope.notesRepository->getNotesByParticipantId(7, 0)).size(), 1u);
+  testing::await(scope.remindersRepository->addReminder(
+      {.participantId = "7", .text = "Call", .date = QDateTime::currentDateTime().addSecs(-1)}));
+  EXPECT_EQ(scope.remindersRepository->dueReminderIds().value().size(), 1u);
+
+  const auto compose = testing::await(scope.composeRepository->createNewComposeChat());
+  EXPECT_EQ(core::UnifiedObjectId::fromValue("compose-" + QString::number(compose.id)).value(),
+            "compose-" + QString::number(compose.id));
+  testing::await(scope.draftsRepository->createOrUpdateDraft(ada->id(), "See you"));
+  EXPECT_EQ(scope.draftsRepository->drafts().value(ada->id())->content, "See you");
 }
 
 TEST_F(RootDependencyTest, FollowsTheWindowUntilDisposed) {

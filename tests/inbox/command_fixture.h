@@ -35,10 +35,10 @@ class SilentLogger final : public core::AppLogger {
   void log(core::LogEntry) override {}
 };
 
-using lumra::testing::FakeNotes;
+using lumra::testing::FakeNotesDs;
 using lumra::testing::FakeNotificationFilter;
 using lumra::testing::FakeParticipants;
-using lumra::testing::FakeReminders;
+using lumra::testing::FakeRemindersDs;
 
 // A root page with an outlet over the chats page, and the settings as a dialog over it.
 inline std::vector<core::routing::Route> testRoutes() {
@@ -61,7 +61,8 @@ inline std::vector<core::routing::Route> testRoutes() {
 }
 
 // The registry over real event bus, aggregator (two fake modules), split inboxes (a fresh app
-// database), sidebar and router, with fakes for notes, reminders, mute settings and people.
+// database), sidebar and router, notes and reminders over in-memory stores, and fakes for mute
+// settings and people.
 class CommandFixture : public ::testing::Test {
  protected:
   // One fake module per messenger, in this order; iMessage and Telegram unless told.
@@ -82,11 +83,20 @@ class CommandFixture : public ::testing::Test {
     splitInboxes = std::make_unique<features::SplitInboxesRepository>(
         *analytics, appEvents, std::make_unique<features::SplitInboxSqliteDs>(*db));
     sidebar = std::make_unique<core::SidebarRepository>(preferences, *analytics);
+    auto notesStore = std::make_unique<FakeNotesDs>();
+    notesDs = notesStore.get();
+    notes = std::make_unique<features::NotesRepository>(std::move(notesStore), *analytics, clock);
+    auto remindersStore = std::make_unique<FakeRemindersDs>();
+    remindersDs = remindersStore.get();
+    reminders =
+        std::make_unique<features::RemindersRepository>(*analytics, std::move(remindersStore), clock);
     router.start();
     _events = appEvents.eventsStream().listen([this](const core::AppEventPtr& e) { events.push_back(e); });
   }
   ~CommandFixture() override {
     _registry.reset();
+    reminders->dispose();
+    notes->dispose();
     splitInboxes->dispose();
     aggregator->dispose();
   }
@@ -97,10 +107,10 @@ class CommandFixture : public ::testing::Test {
           .appEvents = appEvents,
           .aggregator = *aggregator,
           .is24HourFormat = [this] { return is24HourFormat; },
-          .notes = notes,
+          .notes = *notes,
           .notificationFilter = notificationFilter,
           .participants = participants,
-          .reminders = reminders,
+          .reminders = *reminders,
           .router = router,
           .sidebar = *sidebar,
           .splitInboxes = *splitInboxes,
@@ -168,8 +178,10 @@ class CommandFixture : public ::testing::Test {
   std::unique_ptr<features::SplitInboxesRepository> splitInboxes;
   std::unique_ptr<core::SidebarRepository> sidebar;
   core::routing::Router router{testRoutes};
-  FakeNotes notes;
-  FakeReminders reminders;
+  FakeNotesDs* notesDs = nullptr;
+  std::unique_ptr<features::NotesRepository> notes;
+  FakeRemindersDs* remindersDs = nullptr;
+  std::unique_ptr<features::RemindersRepository> reminders;
   FakeNotificationFilter notificationFilter;
   FakeParticipants participants;
   platform::RecordingUrlOpener urlOpener;

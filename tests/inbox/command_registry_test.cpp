@@ -253,8 +253,8 @@ TEST_F(RegistryTest, RemindMeStoresTheParticipantRowIdAsDecimalText) {
       core::ParticipantEntity{.id = 42, .displayName = "Ann"}));
   remind.setInputParam(std::make_shared<StringInputSuggestion>("Remind me about: ", " call back "));
   remind.setInputParam(std::make_shared<DateSuggestion>("Sunday", due, false, due));
-  waitUntil([&] { return !reminders.added.empty(); });
-  EXPECT_EQ(reminders.added[0],
+  waitUntil([&] { return !remindersDs->added.empty(); });
+  EXPECT_EQ(remindersDs->added[0],
             (features::AddReminderDTO{.participantId = "42", .text = "call back", .date = due}));
 }
 
@@ -263,7 +263,7 @@ TEST_F(RegistryTest, AFailingActionReachesTheUncaughtErrorHandlerAfterCompletion
   core::setUncaughtErrorHandler([&](const std::string& context, std::exception_ptr error) {
     failures.push_back(context + ": " + core::describeError(error));
   });
-  reminders.failure = "disk full";
+  remindersDs->failure = "disk full";
   auto& remind = command<RemindMeCommand>();
   bool completed = false;
   remind.addCompletedCallback([&] { completed = true; });
@@ -286,8 +286,8 @@ TEST_F(RegistryTest, AddParticipantNoteWritesTheChosenTextForThePanelsParticipan
   EXPECT_FALSE(note.runIfPossible());
   EXPECT_EQ(note.currentInputParam().value(), note.noteInputParam);
   note.setInputParam(std::make_shared<StringInputSuggestion>("Note", "They love pies."));
-  waitUntil([&] { return !notes.created.empty(); });
-  EXPECT_EQ(notes.created[0], (std::pair<qint64, QString>{5, "They love pies."}));
+  waitUntil([&] { return !notesDs->created.empty(); });
+  EXPECT_EQ(notesDs->created[0], (std::pair<QString, QString>{"5", "They love pies."}));
 }
 
 TEST_F(RegistryTest, MuteCommandsStoreTheToggleOrTheEndTime) {
