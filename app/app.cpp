@@ -1,14 +1,63 @@
 #include "app/app.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #include "app/chats_page.h"
 #include "app/root_view.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/global_dependency.h"
+#include "core/errors.h"
+#include "core/routing/app_routes.h"
 #include "core/start/auth_view.h"
+#include "inbox/quick_setup/quick_setup_view.h"
+#include "inbox/settings/settings_view.h"
 
 namespace lumra::app {
+
+namespace {
+
+inbox::PackageInfo packageInfo() {
+  const auto version = QCoreApplication::applicationVersion();
+  if (version.isEmpty()) throw core::NotFoundError("No application version");
+  return {version, QStringLiteral(LUMRA_BUILD_NUMBER)};
+}
+
+// Closing a dialog returns the root page to the chats page below it.
+std::function<void()> backToChats(QWidget* page) {
+  auto& router = core::routing::Router::of(page);
+  return [&router] { router.navigate(core::routing::kChatsRoute); };
+}
+
+QWidget* buildSettingsPage(QWidget* parent, const std::any&) {
+  auto& scope = root(parent);
+  auto& base = core::base(parent);
+  return new inbox::SettingsView(
+      inbox::SettingsServices{
+          .aggregator = *scope.chatModulesAggregator,
+          .analytics = *base.analytics,
+          .appSettings = *base.appSettings,
+          .auth = *core::global(parent).authRepository,
+          .user = *scope.userRepository,
+          .contacts = *scope.contactsAccess,
+          .packageInfo = packageInfo,
+      },
+      backToChats(parent), parent);
+}
+
+QWidget* buildQuickSetupPage(QWidget* parent, const std::any&) {
+  auto& scope = root(parent);
+  return new inbox::QuickSetupView(
+      inbox::QuickSetupServices{
+          .analytics = *core::base(parent).analytics,
+          .onboarding = *scope.onboardingRepository,
+          .aggregator = *scope.chatModulesAggregator,
+          .contacts = *scope.contactsAccess,
+      },
+      backToChats(parent), parent);
+}
+
+}  // namespace
 
 App::App(RootDependency::ModulesFactory modules, platform::WindowChrome& chrome, QWidget* parent)
     : QWidget(parent) {
@@ -19,6 +68,8 @@ App::App(RootDependency::ModulesFactory modules, platform::WindowChrome& chrome,
                                   const std::any&) { return new RootView(modules, parent); },
                 .chats = [&chrome](QWidget* parent,
                                    const std::any&) { return buildChatsPage(parent, chrome); },
+                .settings = buildSettingsPage,
+                .quickSetup = buildQuickSetupPage,
                 .auth = [&auth](QWidget* parent,
                                 const std::any&) { return new core::AuthView(auth, parent); },
             });

@@ -16,12 +16,18 @@ core::routing::RouteGuard AuthGuard::guard() const {
 
 std::vector<Route> AppRouter::routes() const {
   Route root{.name = routes::kRootRoute, .page = _pages.root, .guard = AuthGuard(_auth).guard()};
-  // The command bar, settings and quick setup pages join the table with their screens.
+  // The command bar page joins the table with its screen.
   root.children = {
       Route{.name = routes::kChatsRoute, .page = _pages.chats},
       Route{.name = routes::kCommandBarRoute, .path = "command-bar", .fullscreenDialog = true},
-      Route{.name = routes::kSettingsRoute, .path = "setttngs", .fullscreenDialog = true},
-      Route{.name = routes::kQuickSetupRoute, .path = "quick-setup", .fullscreenDialog = true},
+      Route{.name = routes::kSettingsRoute,
+            .path = "setttngs",
+            .page = _pages.settings,
+            .fullscreenDialog = true},
+      Route{.name = routes::kQuickSetupRoute,
+            .path = "quick-setup",
+            .page = _pages.quickSetup,
+            .fullscreenDialog = true},
   };
   return {root, Route{.name = routes::kAuthRoute, .page = _pages.auth}};
 }

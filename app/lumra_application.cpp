@@ -18,6 +18,7 @@ constexpr char kScrollBehaviorInstalled[] = "lumraResilientScroll";
 LumraApplication::LumraApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Lumra"));
   setApplicationDisplayName(QStringLiteral("Lumra"));
+  setApplicationVersion(QStringLiteral(LUMRA_VERSION));
   const auto& theme = core::ui::appTheme();
   setPalette(theme.palette());
   setStyleSheet(theme.styleSheet());

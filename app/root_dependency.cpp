@@ -2,6 +2,7 @@
 
 #include "app/app_dialog_records.h"
 #include "app/feature_store_wiring.h"
+#include "app/stand_in_contacts_access.h"
 #include "core/fire_and_forget.h"
 #include "core/ids/temporary_object_id.h"
 #include "core/ids/unified_object_id_mapper.h"
@@ -32,6 +33,7 @@ void RootDependency::init(QWidget* context) {
   userRepository =
       std::make_unique<core::UserRepository>(analytics, *global.authRepository, *_userRds);
   _teardown.add([this] { userRepository->dispose(); });
+  contactsAccess = std::make_unique<StandInContactsAccess>(*base.prefs, base.urlOpener());
 
   core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
   core::UnifiedObjectIdMapper::registerKind<features::ComposeObjectId>();

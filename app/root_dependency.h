@@ -24,6 +24,7 @@
 #include "features/reminders/reminders_repository.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
+#include "inbox/settings/contacts_access.h"
 
 namespace lumra::app {
 
@@ -52,6 +53,7 @@ class RootDependency final : public core::AppDependency {
   std::unique_ptr<core::SidebarRepository> sidebarRepository;
   std::unique_ptr<core::UserRepository> userRepository;
   std::unique_ptr<core::OnboardingRepository> onboardingRepository;
+  std::unique_ptr<inbox::ContactsAccess> contactsAccess;
   std::unique_ptr<features::ImportantSplitInboxRepository> importantSplitInboxRepository;
   std::unique_ptr<features::RemindersRepository> remindersRepository;
   std::unique_ptr<features::SplitInboxesRepository> splitInboxesRepository;

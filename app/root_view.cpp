@@ -5,7 +5,9 @@
 
 #include "core/routing/app_routes.h"
 #include "core/routing/router_outlet.h"
+#include "core/scope/base_dependency.h"
 #include "core/scope/global_dependency.h"
+#include "inbox/realtime_log/realtime_logs_list.h"
 
 namespace lumra::app {
 
@@ -54,10 +56,8 @@ RootView::~RootView() = default;
 
 void RootView::toggleErrorPanel() {
   if (_wm->toggleErrorPanel()) {
-    // The log list belongs to the inbox screens, which this build lacks: the panel is an
-    // empty focus scope.
-    _realtimeLog = new QWidget(_content->parentWidget());
-    _realtimeLog->setFocusPolicy(Qt::StrongFocus);
+    _realtimeLog =
+        new inbox::RealtimeLogsList(core::base(this).cachedOutput, _content->parentWidget());
     _content->addWidget(_realtimeLog);
     _content->setCurrentWidget(_realtimeLog);
     _realtimeLog->setFocus();

@@ -86,20 +86,6 @@ QWidget* featureLine(const Feature& feature, QWidget* parent) {
   return line;
 }
 
-QLayout* titleRow(QWidget* page) {
-  auto* row = new QHBoxLayout();
-  row->setSpacing(20);
-  auto* icon = new QLabel(page);
-  icon->setPixmap(QPixmap::fromImage(assets::images::lumraIcon.image().scaled(
-      kAppIconSize, kAppIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-  new ui::PressEffect(icon, kIconPressedScale, kIconTilt);
-  row->addWidget(icon);
-  row->addWidget(ui::makeLabel("Lumra", ui::TextSize::x3l, ui::appTheme().colors.foreground, page,
-                               QFont::Bold));
-  row->addStretch();
-  return row;
-}
-
 QLayout* pitch(QWidget* page) {
   const auto& colors = ui::appTheme().colors;
   auto* block = new QVBoxLayout();
@@ -136,13 +122,27 @@ QLayout* signIn(AuthRepository& authRepository, QWidget* page) {
 
 }  // namespace
 
+QLayout* lumraTitleRow(QWidget* page) {
+  auto* row = new QHBoxLayout();
+  row->setSpacing(20);
+  auto* icon = new QLabel(page);
+  icon->setPixmap(QPixmap::fromImage(assets::images::lumraIcon.image().scaled(
+      kAppIconSize, kAppIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  new ui::PressEffect(icon, kIconPressedScale, kIconTilt);
+  row->addWidget(icon);
+  row->addWidget(ui::makeLabel("Lumra", ui::TextSize::x3l, ui::appTheme().colors.foreground, page,
+                               QFont::Bold));
+  row->addStretch();
+  return row;
+}
+
 AuthView::AuthView(AuthRepository& authRepository, QWidget* parent)
     : QWidget(parent), _wm(authRepository, *this) {
   auto* outer = new QHBoxLayout(this);
   auto* column = new QVBoxLayout();
   // Blocks spread evenly: equal room above, between and below.
   column->addStretch();
-  column->addLayout(titleRow(this));
+  column->addLayout(lumraTitleRow(this));
   column->addStretch();
   column->addLayout(pitch(this));
   column->addStretch();

@@ -4,6 +4,8 @@
 
 #include "core/observable.h"
 
+class QLayout;
+
 namespace lumra::core {
 
 class AuthRepository;
@@ -46,5 +48,8 @@ class AuthView final : public QWidget {
   AuthViewWm _wm;
   bool _shown = false;
 };
+
+// The app icon, pressable, beside "Lumra" in the largest text style.
+QLayout* lumraTitleRow(QWidget* page);
 
 }  // namespace lumra::core

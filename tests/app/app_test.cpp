@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include "app/root_view.h"
@@ -12,6 +14,11 @@
 #include "core/scope/global_dependency.h"
 #include "core/start/auth_view.h"
 #include "core/start/google_sign_in_button.h"
+#include "core/start/logout_button.h"
+#include "core/ui/switch_row.h"
+#include "inbox/settings/lumra_settings_view.h"
+#include "inbox/settings/settings_page_tile.h"
+#include "inbox/settings/settings_view.h"
 #include "support/app_scopes.h"
 #include "support/test_support.h"
 #include "testing/fake_backend/fake_backend.h"
@@ -63,7 +70,11 @@ class AppTest : public ::testing::Test {
       RootDependency::Modules built;
       for (const auto messenger :
            {MessengerId::imessage, MessengerId::whatsapp, MessengerId::telegram})
-        built.push_back(std::make_unique<testing::FakeChatModule>(messenger));
+      {
+        auto module = std::make_unique<testing::FakeChatModule>(messenger);
+        module->statusAfterInit = moduleStatus;
+        built.push_back(std::move(module));
+      }
       return built;
     };
   }
@@ -79,6 +90,30 @@ class AppTest : public ::testing::Test {
   std::unique_ptr<core::AsyncDependencyWidget<core::BaseDependency>> window;
   App* app = nullptr;
   int modulesBuilt = 0;
+  core::ChatModuleStatus moduleStatus = core::ChatModuleStatus::ready;
+};
+
+// Signed in, on the chats page, with the window focused and the settings open.
+class SettingsTest : public AppTest {
+ protected:
+  inbox::SettingsView* openSettings() {
+    if (!app) {
+      start();
+      testing::await(auth().loginWithGoogle(), 30s);
+      waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute); });
+      window->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    app->router().navigate(routes::kSettingsRoute);
+    EXPECT_TRUE(shows(routes::kRootRoute, routes::kSettingsRoute));
+    return findWidget<inbox::SettingsView>(app);
+  }
+  QStringList buttonTexts(QWidget* parent) {
+    QStringList texts;
+    for (auto* button : parent->findChildren<QAbstractButton*>())
+      if (button->isVisibleTo(parent)) texts << button->text();
+    return texts;
+  }
 };
 
 TEST_F(AppTest, SignsInThroughGoogleAndReturnsToSignInOnSignOut) {
@@ -139,6 +174,91 @@ TEST_F(AppTest, CommandShiftETogglesTheLogKeepingThePageAndItsScope) {
   EXPECT_TRUE(page && page->isVisible());
   EXPECT_EQ(&app::root(&root->scope()), &scope);
   EXPECT_EQ(modulesBuilt, 1);
+}
+
+TEST_F(SettingsTest, ListsEveryModuleWhateverItsStatusAndOpensOnTheAppPage) {
+  moduleStatus = core::ChatModuleStatus::none;
+  auto* settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->pageTitles(), (QStringList{"Lumra", "iMessage", "WhatsApp", "Telegram"}));
+  EXPECT_TRUE(settings->pageTiles()[0]->selected());
+  EXPECT_NE(dynamic_cast<inbox::LumraSettingsView*>(settings->pageContent()), nullptr);
+
+  settings->pageTiles()[3]->click();
+  testing::pumpEvents();
+  EXPECT_FALSE(settings->pageTiles()[0]->selected());
+  EXPECT_TRUE(settings->pageTiles()[3]->selected());
+  EXPECT_EQ(settings->wm().selectedPage().value(),
+            inbox::SettingsPage(inbox::ModulesSettingsPage{MessengerId::telegram}));
+}
+
+TEST_F(SettingsTest, CommandPeriodRightAfterOpeningAndAClickOutsideTheCardClose) {
+  auto* settings = openSettings();
+  QPointer<QWidget> opened = settings;
+  // The modal holds the keyboard focus as soon as it is open.
+  auto* focused = QApplication::focusWidget();
+  ASSERT_TRUE(focused == settings || settings->isAncestorOf(focused));
+  QTest::keyClick(focused, Qt::Key_Period, Qt::ControlModifier);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute) && !opened; });
+
+  settings = openSettings();
+  opened = settings;
+  const QRect card = settings->card()->geometry();
+  QTest::mouseClick(settings, Qt::LeftButton, {}, card.center());
+  testing::pumpEvents(20ms);
+  EXPECT_TRUE(opened);
+  QTest::mouseClick(settings, Qt::LeftButton, {}, QPoint(3, 3));
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute) && !opened; });
+}
+
+TEST_F(SettingsTest, TheSwitchesShowAndStoreTheSettings) {
+  auto* settings = openSettings();
+  auto* page = dynamic_cast<inbox::LumraSettingsView*>(settings->pageContent());
+  ASSERT_NE(page, nullptr);
+  auto& appSettings = *core::base(app).appSettings;
+  const auto& rows = page->switchRows();
+  const auto& toggles = inbox::LumraSettingsView::toggles();
+  ASSERT_EQ(rows.size(), 4u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const bool before = (appSettings.*toggles[i].get)();
+    EXPECT_EQ(rows[i]->isChecked(), before) << toggles[i].label;
+    rows[i]->toggle()->click();
+    EXPECT_EQ((appSettings.*toggles[i].get)(), !before) << toggles[i].label;
+    // A change made elsewhere shows at once.
+    (appSettings.*toggles[i].set)(before);
+    EXPECT_EQ(rows[i]->isChecked(), before) << toggles[i].label;
+  }
+  // Stored under the key the chat rows read.
+  const bool shown = appSettings.showMessengerIconAlways();
+  rows[3]->toggle()->click();
+  EXPECT_EQ(core::base(app).prefs->value("showMessengerIconAlways").toBool(), !shown);
+  rows[3]->toggle()->click();
+}
+
+TEST_F(SettingsTest, TheAccountBoxRetriesAFailedProfileAndSignsOutToTheSignInPage) {
+  backend.failPath("/users/me", 500);
+  auto* settings = openSettings();
+  waitUntil([&] { return buttonTexts(settings->pageContent()).contains("Retry"); });
+
+  backend.clearFailures();
+  for (auto* button : settings->pageContent()->findChildren<QAbstractButton*>())
+    if (button->text() == "Retry" && button->isVisibleTo(settings)) button->click();
+  waitUntil([&] {
+    for (auto* label : settings->pageContent()->findChildren<QLabel*>())
+      if (label->text() == "Ada Lovelace" && label->isVisibleTo(settings)) return true;
+    return false;
+  });
+  EXPECT_FALSE(buttonTexts(settings->pageContent()).contains("Retry"));
+
+  QPointer<RootView> rootPage = findWidget<RootView>(app);
+  QPointer<QWidget> scopeHost = &rootPage->scope();
+  auto* logout = findWidget<core::LogoutButton>(settings);
+  ASSERT_NE(logout, nullptr);
+  logout->click();
+  waitUntil([&] { return shows(routes::kAuthRoute); });
+  EXPECT_FALSE(rootPage);
+  EXPECT_FALSE(scopeHost);
+  EXPECT_NE(findWidget<core::AuthView>(app), nullptr);
 }
 
 }  // namespace

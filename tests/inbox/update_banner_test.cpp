@@ -1,0 +1,54 @@
+#include "inbox/update/update_app_widget.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ui/button.h"
+#include "support/test_support.h"
+
+namespace lumra::inbox::test {
+namespace {
+
+using lumra::testing::waitUntil;
+
+class SilentLogger final : public core::AppLogger {
+ public:
+  void log(core::LogEntry) override {}
+};
+
+// The update framework is not asked anything here: the banner follows the repository's flag.
+class IdleUpdateFramework final : public platform::UpdateFramework {
+ public:
+  void addListener(platform::UpdaterListener&) override {}
+  void removeListener(platform::UpdaterListener&) override {}
+  void setFeedUrl(const QUrl&) override {}
+  void setScheduledCheckInterval(std::chrono::seconds) override {}
+  void checkForUpdatesInBackground() override {}
+};
+
+TEST(UpdateBannerTest, AppearsOnceAnUpdateWaitsAndRestartsTheAppWhenPressed) {
+  SilentLogger logger;
+  IdleUpdateFramework framework;
+  core::ChannelMessenger host;
+  std::vector<std::string> restarts;
+  host.setHandler(core::UpdateRepository::kRestartChannel,
+                  [&](const core::MethodCall& call, core::MethodResult result) {
+                    restarts.push_back(call.method);
+                    result.success();
+                  });
+  core::UpdateRepository update(logger, framework, host, QUrl("http://127.0.0.1/"));
+  UpdateAppWm wm(update);
+  QWidget page;
+  auto* banner = new UpdateAppWidget(wm, &page);
+  page.show();
+  EXPECT_FALSE(banner->isVisible());
+
+  update.updateAvailable().set(true);
+  EXPECT_TRUE(banner->isVisible());
+  EXPECT_EQ(banner->button()->text(), "Update Lumra");
+  banner->button()->click();
+  waitUntil([&] { return !restarts.empty(); });
+  EXPECT_EQ(restarts, std::vector<std::string>{"restart"});
+}
+
+}  // namespace
+}  // namespace lumra::inbox::test
