@@ -1,6 +1,8 @@
 #include "engine_accounts_fixture.h"
 
+#include "telegram/engine/accounts/current_account.h"
 #include "telegram/engine/accounts/tdlib_multi_manager.h"
+#include "telegram/engine/runtime/settings.h"
 #include "telegram_test_support.h"
 
 namespace lumra::testing {
@@ -44,7 +46,9 @@ void EngineAccountsTest::TearDown() {
   states.reset();
   // The scripted TDLib closes clients as the real one does.
   if (libraryPath == fakeTdjsonPath()) FakeTdjson::playScripts({"common"});
+  telegram::CurrentAccount::instance().reset();
   await(telegram::TdlibMultiManager::instance().dispose());
+  await(telegram::Settings::shutdown());
   telegram::TdlibMultiManager::instance().setEnvironment({});
   receive.reset();
   waitForPipelineGone();
