@@ -6,6 +6,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -24,7 +25,8 @@ struct Rule {
   json answer;  // null: no answer
   std::chrono::milliseconds delay{0};
   bool repeat = false;
-  bool also = false;  // later rules may match the same request too
+  bool also = false;           // later rules may match the same request too
+  bool firstOfClient = false;  // only a client id's first request; kept for the next client
   bool used = false;
 };
 
@@ -35,6 +37,7 @@ class Fake {
     _rules.clear();
     _queue.clear();
     _sent = json::array();
+    _startedClients.clear();
     std::istringstream lines(script ? script : "");
     for (std::string line; std::getline(lines, line);) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
@@ -60,7 +63,8 @@ class Fake {
     if (!request.is_object()) return;
     request["@client_id"] = clientId;
     _sent.push_back(request);
-    for (Rule* rule : match(request)) emitFor(*rule, request);
+    const bool first = _startedClients.insert(clientId).second;
+    for (Rule* rule : match(request, first)) emitFor(*rule, request);
     _wake.notify_all();
   }
 
@@ -69,7 +73,7 @@ class Fake {
     json request = json::parse(text ? text : "", nullptr, false);
     if (!request.is_object()) return nullptr;
     _sent.push_back(request);
-    const auto rules = match(request);
+    const auto rules = match(request, false);
     if (rules.empty() || rules.front()->answer.is_null()) return nullptr;
     json answer = rules.front()->answer;
     if (request.contains("@extra")) answer["@extra"] = request["@extra"];
@@ -115,6 +119,7 @@ class Fake {
     rule.delay = std::chrono::milliseconds(line.value("delay_ms", 0));
     rule.repeat = line.value("repeat", false);
     rule.also = line.value("also", false);
+    rule.firstOfClient = line.value("first_of_client", false);
     return rule;
   }
 
@@ -127,11 +132,12 @@ class Fake {
   }
 
   // The first rule that matches, then each further one while the last taken says `also`.
-  std::vector<Rule*> match(const json& request) {
+  std::vector<Rule*> match(const json& request, bool firstOfClient) {
     std::vector<Rule*> taken;
     for (auto& rule : _rules) {
       if (rule.used || rule.on.is_null() || !matches(rule.on, request)) continue;
-      rule.used = !rule.repeat;
+      if (rule.firstOfClient && !firstOfClient) continue;
+      rule.used = !rule.repeat && !rule.firstOfClient;
       taken.push_back(&rule);
       if (!rule.also) break;
     }
@@ -168,6 +174,7 @@ class Fake {
   std::map<std::pair<Clock::time_point, std::uint64_t>, std::string> _queue;
   std::uint64_t _sequence = 0;
   int _lastClientId = 0;
+  std::set<int> _startedClients;
   json _sent = json::array();
   std::string _received;
   std::string _executed;

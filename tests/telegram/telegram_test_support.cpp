@@ -44,6 +44,17 @@ void FakeTdjson::play(const std::string& script) {
   }
 }
 
+void FakeTdjson::playScripts(const std::vector<std::string>& names, const std::string& before) {
+  std::string script = before + "\n";
+  for (const auto& name : names) {
+    QFile file(QDir(QStringLiteral(LUMRA_FAKE_TDJSON_SCRIPTS))
+                   .filePath(QString::fromStdString(name) + ".jsonl"));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no script " + name);
+    script += file.readAll().toStdString() + "\n";
+  }
+  play(script);
+}
+
 nlohmann::json FakeTdjson::sent() {
   return nlohmann::json::parse(fakeFunction<const char* (*)()>("fake_tdjson_sent")());
 }

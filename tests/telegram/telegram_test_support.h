@@ -7,6 +7,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace lumra::testing {
 
@@ -20,6 +21,9 @@ QString fakeTdjsonPath();
 // The stand-in's control functions (see testing/fake_tdjson/README.md).
 struct FakeTdjson {
   static void play(const std::string& script);
+  // Plays the scripts of testing/fake_tdjson/scripts named (without ".jsonl"), in order, after
+  // `before`.
+  static void playScripts(const std::vector<std::string>& names, const std::string& before = {});
   static nlohmann::json sent();
   static int pending();
 };

@@ -7,6 +7,7 @@
 namespace lumra::telegram {
 
 QCoro::Task<> TdlibDataProvider::attach(TdlibToolbox) {
+  claimAttach();
   co_return;
 }
 

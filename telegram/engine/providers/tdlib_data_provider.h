@@ -27,6 +27,7 @@ class TdlibDataProvider {
 
   // The class name its log lines begin with.
   const QString& name() const { return _name; }
+  bool attached() const { return _attached; }
 
  protected:
   // A provider takes its toolbox and its update subscription once; a second attach throws.

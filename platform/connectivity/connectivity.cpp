@@ -1,0 +1,7 @@
+#include "platform/connectivity/connectivity.h"
+
+namespace lumra::platform {
+
+Connectivity::~Connectivity() = default;
+
+}  // namespace lumra::platform

@@ -1,0 +1,53 @@
+#include "telegram/engine/accounts/current_account.h"
+
+#include "core/fire_and_forget.h"
+#include "telegram/engine/accounts/tdlib_multi_manager.h"
+#include "telegram/engine/tdlib_core_exception.h"
+
+namespace lumra::telegram {
+
+namespace {
+TdlibUserManager& running(int clientId) {
+  if (auto* user = TdlibMultiManager::instance().fromClientId(clientId)) return *user;
+  throw TdlibCoreException("No running account for client " + std::to_string(clientId),
+                           "CurrentAccount");
+}
+}  // namespace
+
+CurrentAccount& CurrentAccount::instance() {
+  static CurrentAccount current;
+  return current;
+}
+
+void CurrentAccount::setClientId(int clientId) {
+  auto& user = running(clientId);
+  _state.set(clientId);
+  _logOut = user.providers().authorizationState.listen([](const AuthorizationState& state) {
+    if (std::holds_alternative<AuthorizationStateLogOut>(state)) {
+      core::fireAndForget(handleLogOut(CurrentAccount::instance().state()),
+                          "CurrentAccount log-out");
+    }
+  });
+}
+
+void CurrentAccount::reset() {
+  _logOut.cancel();
+  _state.set(-1);
+}
+
+TdlibUserManager& CurrentAccount::user() const {
+  return running(state());
+}
+
+QCoro::Task<> CurrentAccount::handleLogOut(int clientId) {
+  auto& accounts = TdlibMultiManager::instance();
+  co_await accounts.deleteAccount(clientId);
+  if (accounts.empty()) {
+    // The new database asks for a sign-in; whoever follows the registry makes it current.
+    co_await accounts.create(0);
+  } else {
+    instance().setClientId(accounts.clientIds().front());
+  }
+}
+
+}  // namespace lumra::telegram

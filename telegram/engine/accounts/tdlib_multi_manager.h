@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QCoroTask>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "core/completer.h"
+#include "telegram/engine/accounts/tdlib_environment.h"
+#include "telegram/engine/accounts/tdlib_user_manager.h"
+
+namespace lumra::telegram {
+
+// The process-wide registry of the running accounts by TDLib client id, and the numbers of
+// their databases ("db-N" folders under the databases root). GUI thread only.
+class TdlibMultiManager {
+ public:
+  static TdlibMultiManager& instance();
+
+  // What new accounts are started with; set before the first `create`.
+  void setEnvironment(TdlibEnvironment environment) { _environment = std::move(environment); }
+  const TdlibEnvironment& environment() const { return _environment; }
+
+  TdlibUserManager* fromClientId(int clientId) const;
+  // Throws core::NotFoundError when no account of that database runs.
+  TdlibUserManager& fromDatabaseId(int databaseId) const;
+  // In the order the accounts were registered.
+  std::vector<int> clientIds() const;
+  bool empty() const { return _accounts.empty(); }
+
+  // Starts the account of database `databaseId` and registers it; returns its client id.
+  QCoro::Task<int> create(int databaseId);
+  // Ends one account, named by either id, and unregisters it once it has ended.
+  QCoro::Task<> destroy(std::optional<int> clientId, std::optional<int> databaseId = {});
+  // Ends the account and deletes its database folder. A second call for an account that is
+  // being deleted waits for that deletion instead of failing.
+  QCoro::Task<> deleteAccount(int clientId);
+  // Ends every account; a failure is logged and the next one follows.
+  QCoro::Task<> dispose();
+  // The database numbers of the "db-N" folders under the databases root, in listing order.
+  std::vector<int> restoreDatabaseIds() const;
+
+ private:
+  using Accounts = std::vector<std::pair<int, std::unique_ptr<TdlibUserManager>>>;
+  Accounts::const_iterator findClient(int clientId) const;
+  QCoro::Task<> end(int clientId);
+
+  TdlibEnvironment _environment;
+  Accounts _accounts;  // by client id, in registration order
+  std::vector<int> _databaseIds;
+  std::set<int> _starting;
+  std::map<int, core::Completer<>> _ending;    // by client id
+  std::map<int, core::Completer<>> _deleting;  // by client id
+};
+
+}  // namespace lumra::telegram

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCoroTask>
+#include <memory>
+#include <optional>
+
+#include "core/observable.h"
+#include "telegram/engine/accounts/tdlib_environment.h"
+#include "telegram/engine/accounts/tdlib_parameters.h"
+#include "telegram/engine/accounts/tdlib_providers_combine.h"
+#include "telegram/engine/accounts/tdlib_services_combine.h"
+#include "telegram/engine/client/tdlib_client.h"
+
+namespace lumra::telegram {
+
+// One running Telegram account: its client, parameters, providers and services. GUI thread
+// only.
+class TdlibUserManager {
+ public:
+  // Starts the client, fills the parameters, attaches the providers, arms the client's
+  // heartbeat, attaches the services and follows the sign-in. A failing step closes the client
+  // and fails the start.
+  static QCoro::Task<std::unique_ptr<TdlibUserManager>> start(int databaseId,
+                                                              TdlibEnvironment environment);
+  ~TdlibUserManager();
+  TdlibUserManager(const TdlibUserManager&) = delete;
+  TdlibUserManager& operator=(const TdlibUserManager&) = delete;
+
+  // Detaches the services and the providers, then closes the client.
+  QCoro::Task<> destroy();
+
+  int databaseId() const { return _databaseId; }
+  int clientId() const { return _clientId; }
+  const TdlibParameters& parameters() const { return _parameters; }
+  TdlibProvidersCombine& providers() { return _members->providers; }
+  TdlibServicesCombine& services() { return _members->services; }
+
+ private:
+  // Shared with a running authorised step, which may outlive the account by a little.
+  struct Members {
+    explicit Members(platform::Connectivity& connectivity) : services(connectivity) {}
+    TdlibProvidersCombine providers;
+    TdlibServicesCombine services;
+  };
+
+  TdlibUserManager(int databaseId, platform::Connectivity& connectivity);
+  static QCoro::Task<> onAuthorized(std::shared_ptr<Members> members);
+
+  int _databaseId;
+  int _clientId = 0;
+  TdlibParameters _parameters;
+  std::shared_ptr<Members> _members;
+  std::unique_ptr<TdlibClient> _client;
+  core::Subscription _authorization;
+};
+
+}  // namespace lumra::telegram
