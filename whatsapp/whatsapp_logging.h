@@ -8,5 +8,7 @@ namespace lumra::whatsapp {
 Q_DECLARE_LOGGING_CATEGORY(lcDevTools)
 // Fetching and installing the browser.
 Q_DECLARE_LOGGING_CATEGORY(lcBrowserProvisioning)
+// The page driver and its worker; their lines go to standard output, not the app's log.
+Q_DECLARE_LOGGING_CATEGORY(lcPageDriver)
 
 }  // namespace lumra::whatsapp

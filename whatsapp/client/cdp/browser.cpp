@@ -26,8 +26,16 @@ bool closedMeanwhile(const DevToolsError& error) {
 QCoro::Task<std::unique_ptr<Browser>> Browser::launch(LaunchOptions options) {
   const auto timeout = options.timeout;
   auto process = co_await BrowserProcess::start(std::move(options));
-  auto connection = co_await Connection::open(process->devToolsAddress(), timeout);
-  co_return co_await attachTo(std::move(connection), std::move(process));
+  std::exception_ptr failure;
+  try {
+    auto connection = co_await Connection::open(process->devToolsAddress(), timeout);
+    co_return co_await attachTo(std::move(connection), std::move(process));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Nobody could ever reach it: it would hold the profile until someone ended it.
+  co_await process->end(0ms);
+  std::rethrow_exception(failure);
 }
 
 QCoro::Task<std::unique_ptr<Browser>> Browser::connect(QString address,
@@ -56,6 +64,10 @@ QString Browser::address() const {
 
 bool Browser::isConnected() const {
   return _connection->isConnected();
+}
+
+qint64 Browser::processId() const {
+  return _process ? _process->processId() : 0;
 }
 
 QCoro::Task<std::vector<PageTarget>> Browser::pageTargets() {

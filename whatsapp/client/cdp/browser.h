@@ -40,6 +40,8 @@ class Browser {
   // The browser's DevTools WebSocket address, to be stored for a later `connect`.
   QString address() const;
   bool isConnected() const;
+  // The process id of a browser we launched; 0 for one we only connected to.
+  qint64 processId() const;
 
   // The browser's open tabs. Listing opens no session.
   QCoro::Task<std::vector<PageTarget>> pageTargets();

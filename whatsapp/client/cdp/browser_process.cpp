@@ -92,6 +92,10 @@ QCoro::Task<std::unique_ptr<BrowserProcess>> BrowserProcess::start(LaunchOptions
   co_return browser;
 }
 
+std::unique_ptr<BrowserProcess> BrowserProcess::adopt(qint64 pid) {
+  return std::unique_ptr<BrowserProcess>(new BrowserProcess(pid, nullptr));
+}
+
 BrowserProcess::BrowserProcess(qint64 pid, std::unique_ptr<QTemporaryFile> log)
     : _pid(pid), _log(std::move(log)) {
   // Started detached in a session of its own; never signal our own group.

@@ -28,6 +28,8 @@ struct LaunchOptions {
 class BrowserProcess {
  public:
   static QCoro::Task<std::unique_ptr<BrowserProcess>> start(LaunchOptions options);
+  // A browser started earlier, by us or an earlier run, known by its process id.
+  static std::unique_ptr<BrowserProcess> adopt(qint64 pid);
   // Leaves the browser running.
   ~BrowserProcess();
   BrowserProcess(const BrowserProcess&) = delete;

@@ -1,0 +1,363 @@
+#include "whatsapp/client/whatsapp_client.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSysInfo>
+#include <QWebSocketServer>
+
+#include "support/test_support.h"
+#include "testing/fake_whatsapp_page/fake_whatsapp_page.h"
+#include "testing/manual_clock/manual_clock.h"
+#include "tests/whatsapp/chromium_processes.h"
+#include "whatsapp/client/cdp/browser.h"
+#include "whatsapp/client/local_auth.h"
+#include "whatsapp/client/puppeteer_local_storage_sqlite.h"
+
+namespace lumra::whatsapp {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::await;
+using testing::waitUntil;
+
+constexpr auto kDeadline = 60s;
+
+template <typename T>
+T run(QCoro::Task<T> task) {
+  return await(std::move(task), kDeadline);
+}
+
+// The client, its worker and the driver on the fake web client in a real headless Chromium.
+class WhatsappClientTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    clients.clear();
+    // No browser may outlive the test; one that did is ended here so the next test starts clean.
+    try {
+      waitUntil([&] { return testing::processesIn(browsers) == 0; }, kDeadline);
+    } catch (const testing::DeadlineExceeded&) {
+      ADD_FAILURE() << "a browser was left behind";
+      for (const auto& group : browsers) ::kill(-group.toInt(), SIGKILL);
+    }
+  }
+
+  WhatsappOptions options() const {
+    auto options = WhatsappOptions::forModule(cache.path(), QStringLiteral("/usr/bin/chromium"));
+    const auto page = fakePage.url();
+    options.web = {
+        .rootUrl = page.toString(), .homePageUrl = page.toString(), .domain = page.authority()};
+    return options;
+  }
+  QString dataPath() const { return QDir(cache.path()).filePath("whatsapp-cache"); }
+  QString profile() const { return QDir(dataPath()).filePath("session-whatsapp"); }
+  QString database() const { return cache.file("app_local_sqlite.db"); }
+  std::optional<QString> storedAddress() const {
+    return PuppeteerLocalStorageSqlite(database()).getUrl();
+  }
+
+  WhatsappClient& newClient(WhatsappOptions clientOptions) {
+    clients.push_back(std::make_unique<WhatsappClient>(
+        database(), [this](const QString& error) { errors << error; }, std::move(clientOptions),
+        clock));
+    subscriptions.push_back(clients.back()->eventsStream().listen(
+        [this](const WhatsappEvent& event) { events.push_back(event); }));
+    return *clients.back();
+  }
+  WhatsappClient& newClient() { return newClient(options()); }
+
+  // Remembers the browser running on our profile, to check that it ends.
+  void noteBrowser() { browsers.unite(testing::browserGroups(profile())); }
+
+  // A client whose page is signed in: the QR code is shown, the fake pairs, `init` returns.
+  WhatsappClient& signedInClient() {
+    auto& client = newClient();
+    auto started = std::make_shared<bool>(false);
+    startInit(client, started);
+    waitUntil([&] { return client.qrCodeNotifier().value().has_value(); }, kDeadline);
+    noteBrowser();
+    run(client.evaluate("() => window.fake.pair()"));
+    waitUntil([&] { return *started; }, kDeadline);
+    return client;
+  }
+
+  static QCoro::Task<> initAndMark(WhatsappClient& client, std::shared_ptr<bool> done) {
+    co_await client.init();
+    *done = true;
+  }
+  void startInit(WhatsappClient& client, std::shared_ptr<bool> done) {
+    pending.push_back(initAndMark(client, std::move(done)));
+  }
+
+  template <typename Event>
+  std::vector<Event> eventsOf() const {
+    std::vector<Event> found;
+    for (const auto& event : events)
+      if (const auto* typed = std::get_if<Event>(&event)) found.push_back(*typed);
+    return found;
+  }
+  template <typename Event>
+  void waitFor(std::size_t count) {
+    waitUntil([&] { return eventsOf<Event>().size() >= count; }, kDeadline);
+  }
+
+  // The browser's tabs, listed over a connection of the test's own.
+  std::vector<cdp::PageTarget> tabs() {
+    auto browser = run(cdp::Browser::connect(*storedAddress()));
+    auto targets = run(browser->pageTargets());
+    browser->disconnect();
+    return targets;
+  }
+  QStringList tabIds() {
+    QStringList ids;
+    for (const auto& tab : tabs()) ids << tab.targetId;
+    return ids;
+  }
+  // Those showing the web client; a browser we launch also has its first, blank tab.
+  std::vector<cdp::PageTarget> webClientTabs() {
+    auto targets = tabs();
+    std::erase_if(targets,
+                  [&](const auto& tab) { return !tab.url.contains(fakePage.url().authority()); });
+    return targets;
+  }
+
+  void destroyAndWait(WhatsappClient& client) {
+    // A reply means the worker announced its port: the destroy request reaches it.
+    run(client.evaluate("() => true"));
+    client.destroy();
+    waitUntil([&] { return testing::processesIn(browsers) == 0; }, kDeadline);
+  }
+
+  testing::TempDir cache;
+  testing::FakeWhatsappPage fakePage;
+  testing::ManualClock clock{std::chrono::system_clock::time_point(100h)};
+  std::vector<std::unique_ptr<WhatsappClient>> clients;
+  std::vector<core::Subscription> subscriptions;
+  std::vector<QCoro::Task<>> pending;
+  std::vector<WhatsappEvent> events;
+  QStringList errors;
+  QSet<QString> browsers;
+};
+
+TEST_F(WhatsappClientTest, AFreshStartShowsTheQrCodeAndPairingMakesItReady) {
+  auto& client = newClient();
+  auto started = std::make_shared<bool>(false);
+  startInit(client, started);
+  // Before the worker announced its port: destroy and logout do nothing, an evaluation waits.
+  client.destroy();
+  client.logout();
+  auto early = client.evaluate<int>("() => 6 * 7");
+
+  waitUntil([&] { return client.qrCodeNotifier().value().has_value(); }, kDeadline);
+  noteBrowser();
+  EXPECT_TRUE(client.qrCodeNotifier().value()->startsWith("ref-1,"));
+  ASSERT_FALSE(eventsOf<AuthenticationFailureEvent>().empty());
+  EXPECT_EQ(eventsOf<AuthenticationFailureEvent>()[0].payload, "Need authentication");
+  EXPECT_EQ(run(std::move(early)), 42);
+  EXPECT_FALSE(*started);
+  const auto address = storedAddress();
+  ASSERT_TRUE(address.has_value());
+  EXPECT_TRUE(address->startsWith("ws://127.0.0.1:"));
+  EXPECT_TRUE(QFile::exists(QDir(dataPath()).filePath("launched-browsers")));
+
+  // A QR code left unscanned too long is refreshed.
+  run(client.evaluate("() => window.fake.setState('UNPAIRED_IDLE')"));
+  waitUntil([&] { return client.qrCodeNotifier().value()->startsWith("ref-2,"); }, kDeadline);
+
+  run(client.evaluate("() => window.fake.pair()"));
+  waitUntil([&] { return *started; }, kDeadline);
+  EXPECT_EQ(eventsOf<ReadyEvent>().size(), 1u);
+  EXPECT_FALSE(client.qrCodeNotifier().value().has_value());
+
+  // Replies in any order reach their own callers; a throw fails only its caller.
+  auto slow = client.evaluate<int>("() => new Promise((resolve) => { window.release = resolve; })");
+  auto fast = client.evaluate<QString>("() => 'fast'");
+  EXPECT_EQ(run(std::move(fast)), "fast");
+  run(client.evaluate("() => window.release(1)"));
+  EXPECT_EQ(run(std::move(slow)), 1);
+  EXPECT_THROW(
+      {
+        try {
+          run(client.evaluate("() => { throw new Error('boom'); }"));
+        } catch (const core::Error& error) {
+          EXPECT_STREQ(error.what(), "Error: boom");
+          throw;
+        }
+      },
+      core::Error);
+  EXPECT_THROW(run(client.evaluate<int>("() => 'text'")), core::TypeError);
+  EXPECT_EQ(run(client.evaluate<int>("(a, b) => a + b", {2, 3})), 5);
+  EXPECT_THROW(run(client.downloadMessageMedia("true_1@c.us_M1", cache.path())), core::Error);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+  destroyAndWait(client);
+}
+
+TEST_F(WhatsappClientTest, AClosedPageIsRelaunchedAndAnOldWorkerIsReplacedAfterElevenMinutes) {
+  auto& client = signedInClient();
+  const auto address = storedAddress();
+  ASSERT_EQ(webClientTabs().size(), 1u);
+
+  // An operation on a closed page relaunches it first, in the same browser.
+  auto own = run(cdp::Browser::connect(*address));
+  run(own->closeTarget(webClientTabs()[0].targetId));
+  EXPECT_EQ(run(client.evaluate<int>("() => 1 + 1")), 2);
+  EXPECT_EQ(eventsOf<ReadyEvent>().size(), 2u);
+  EXPECT_EQ(storedAddress(), address);
+  const auto before = tabIds();
+  ASSERT_EQ(before.size(), 1u);
+
+  clock.advance(10min + 59s);
+  run(client.checkConnection());
+  EXPECT_EQ(eventsOf<ReadyEvent>().size(), 2u);
+  EXPECT_EQ(tabIds(), before);
+
+  // A stray tab beside ours: the new worker closes both and opens exactly one.
+  const auto stray = run(own->newPage())->targetId();
+  own->disconnect();
+  clock.advance(11min);
+  run(client.checkConnection());
+  EXPECT_EQ(eventsOf<ReadyEvent>().size(), 3u);
+  EXPECT_EQ(storedAddress(), address);
+  const auto after = tabIds();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NE(after[0], before[0]);
+  EXPECT_NE(after[0], stray);
+  EXPECT_EQ(run(client.evaluate<int>("() => 2 + 2")), 4);
+
+  destroyAndWait(client);
+}
+
+TEST_F(WhatsappClientTest, AStoredAddressNotOfOurBrowserLeadsToANewLaunch) {
+  // Its files say a browser of ours announced this address, but it is gone; at the second
+  // address another process listens now.
+  QWebSocketServer stranger("stranger", QWebSocketServer::NonSecureMode);
+  ASSERT_TRUE(stranger.listen(QHostAddress::LocalHost, 0));
+  int strangerConnections = 0;
+  QObject::connect(&stranger, &QWebSocketServer::newConnection, [&] { ++strangerConnections; });
+  const QStringList staleAddresses = {
+      "ws://127.0.0.1:1/devtools/browser/gone",
+      QStringLiteral("ws://127.0.0.1:%1/devtools/browser/stale").arg(stranger.serverPort()),
+  };
+  for (const auto& stale : staleAddresses) {
+    SCOPED_TRACE(stale.toStdString());
+    PuppeteerLocalStorageSqlite(database()).setUrl(stale);
+    QDir().mkpath(profile());
+    QFile announced(QDir(profile()).filePath("DevToolsActivePort"));
+    ASSERT_TRUE(announced.open(QIODevice::WriteOnly));
+    const QUrl url(stale);
+    announced.write(QStringLiteral("%1\n%2").arg(url.port()).arg(url.path()).toUtf8());
+    announced.close();
+    // The lock of a browser long gone names a process id that another program has now.
+    const auto lock = QDir(profile()).filePath("SingletonLock");
+    QFile::remove(lock);
+    ASSERT_TRUE(QFile::link(QStringLiteral("%1-%2")
+                                .arg(QSysInfo::machineHostName())
+                                .arg(QCoreApplication::applicationPid()),
+                            lock));
+
+    events.clear();
+    auto& client = newClient();
+    startInit(client, std::make_shared<bool>(false));
+    waitFor<QrReceivedEvent>(1);
+    noteBrowser();
+    EXPECT_NE(storedAddress(), stale);
+    EXPECT_EQ(webClientTabs().size(), 1u);
+    destroyAndWait(client);
+  }
+  EXPECT_EQ(strangerConnections, 0);
+}
+
+TEST_F(WhatsappClientTest, SigningOutDeletesTheProfileAndShowsANewQrCode) {
+  auto& client = signedInClient();
+  const auto codesBefore = eventsOf<QrReceivedEvent>().size();
+  client.logout();
+  waitFor<LogoutEvent>(1);
+  waitUntil([&] { return eventsOf<QrReceivedEvent>().size() > codesBefore; }, kDeadline);
+  EXPECT_EQ(eventsOf<LogoutEvent>().size(), 1u);
+  EXPECT_EQ(eventsOf<LogoutEvent>()[0].payload, LogoutReason::logout);
+  // The QR code comes after the sign-out.
+  std::size_t logoutAt = 0, qrAt = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (std::holds_alternative<LogoutEvent>(events[i])) logoutAt = i;
+    if (std::holds_alternative<QrReceivedEvent>(events[i])) qrAt = i;
+  }
+  EXPECT_LT(logoutAt, qrAt);
+  waitUntil([&] { return client.qrCodeNotifier().value().has_value(); }, kDeadline);
+  EXPECT_EQ(run(client.evaluate("() => localStorage.getItem('fake.paired')")), json());
+
+  destroyAndWait(client);
+}
+
+TEST_F(WhatsappClientTest, AFailedLaunchEndsOnlyOurOwnStaleBrowser) {
+  // A browser of an earlier run still holds our profile, unreachable at any stored address;
+  // a browser on another profile was recorded once too, and is not ours to end.
+  QDir().mkpath(dataPath());
+  auto stale = run(cdp::Browser::launch({.executablePath = "/usr/bin/chromium",
+                                         .args = {},
+                                         .userDataDir = profile(),
+                                         .timeout = kDeadline}));
+  testing::TempDir elsewhere;
+  auto other = run(cdp::Browser::launch({.executablePath = "/usr/bin/chromium",
+                                         .args = {},
+                                         .userDataDir = elsewhere.path(),
+                                         .timeout = kDeadline}));
+  const auto otherGroups = testing::browserGroups(elsewhere.path());
+  noteBrowser();
+  QFile record(QDir(dataPath()).filePath("launched-browsers"));
+  ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+  record.write(QByteArray::number(stale->processId()) + "\n" +
+               QByteArray::number(other->processId()) + "\n");
+  record.close();
+  stale->disconnect();
+  stale.reset();
+
+  auto& client = newClient();
+  startInit(client, std::make_shared<bool>(false));
+  waitFor<QrReceivedEvent>(1);
+  noteBrowser();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_GT(testing::processesIn(otherGroups), 0);
+  destroyAndWait(client);
+  run(other->close());
+}
+
+TEST_F(WhatsappClientTest, ABrowserThatNeverStartsFailsClearlyAfterBoundedAttempts) {
+  auto options = this->options();
+  options.puppeteerOptions.executablePath = cache.file("no-such-browser");
+  auto& client = newClient(options);
+  EXPECT_THROW(run(client.checkConnection()), core::StateError);
+  startInit(client, std::make_shared<bool>(false));
+  waitUntil([&] { return !errors.isEmpty(); }, kDeadline);
+  EXPECT_TRUE(errors[0].startsWith("The browser could not be started after 3 attempts: "))
+      << errors[0].toStdString();
+}
+
+TEST(LocalAuthTest, ChecksItsIdAndPathAndDeletesTheProfile) {
+  for (const auto* bad : {"", "what sapp", "a/b", "a.b"}) {
+    try {
+      LocalAuth(bad, "/tmp");
+      ADD_FAILURE() << bad;
+    } catch (const core::FormatError& error) {
+      EXPECT_STREQ(error.what(),
+                   "Invalid clientId. Only alphanumeric characters, underscores and hyphens are "
+                   "allowed.");
+    }
+  }
+  EXPECT_THROW(LocalAuth("whatsapp", ""), core::FormatError);
+
+  testing::TempDir data;
+  LocalAuth auth("whats-app_2", data.path());
+  auth.beforeBrowserInitialized();
+  EXPECT_EQ(auth.userDataDir(), data.file("session-whats-app_2"));
+  QDir().mkpath(auth.userDataDir() + "/Default");
+  await(auth.logout());
+  EXPECT_FALSE(QDir(auth.userDataDir()).exists());
+  await(auth.logout());  // nothing left to delete
+}
+
+}  // namespace
+}  // namespace lumra::whatsapp

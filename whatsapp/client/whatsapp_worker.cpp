@@ -1,0 +1,115 @@
+#include "whatsapp/client/whatsapp_worker.h"
+
+#include <QMetaObject>
+#include <optional>
+
+#include "core/fire_and_forget.h"
+#include "platform/process/system_process_runner.h"
+#include "whatsapp/client/puppeteer_local_storage_sqlite.h"
+#include "whatsapp/client/whatsapp_puppeteer_client.h"
+#include "whatsapp/whatsapp_logging.h"
+
+namespace lumra::whatsapp {
+namespace {
+
+QString describe(const std::exception& error) {
+  return QString::fromUtf8(error.what());
+}
+
+// Everything the worker owns, built and destroyed on its thread.
+class WorkerSession : public QObject {
+ public:
+  WorkerSession(const WhatsappWorkerStart& start)
+      : _responses(start.responsePort),
+        _store(start.localSqlitePath),
+        _driver(start.options, _store, _processes) {}
+
+  QCoro::Task<> isolateMain() {
+    QString failure;
+    try {
+      _events = _driver.listen([responses = _responses](const WhatsappEvent& event) {
+        responses.send(IsolatedClientWaResponse{event});
+      });
+      _requests.emplace(core::contextPort<IsolatedClientRequest>(
+          this, [this](IsolatedClientRequest request) { handle(std::move(request)); }));
+      co_await _driver.initialize();
+      _responses.send(IsolatedClientSendPortResponse{_requests->sendPort()});
+      co_return;
+    } catch (const std::exception& error) {
+      failure = describe(error);
+    }
+    qCWarning(lcPageDriver).noquote() << "start-up failed:" << failure;
+    _responses.send(IsolatedClientError{failure});
+  }
+
+ private:
+  // Each request is handled as it arrives, without waiting for the one before.
+  void handle(IsolatedClientRequest request) {
+    if (std::holds_alternative<IsolatedClientDestroyRequest>(request)) {
+      _requests->close();
+      core::fireAndForget(_driver.destroy(), "closing the browser");
+    } else if (std::holds_alternative<IsolatedClientLogoutRequest>(request)) {
+      core::fireAndForget(_driver.logout(), "signing out of WhatsApp");
+    } else if (std::holds_alternative<IsolatedClientCheckConnectionRequest>(request)) {
+      core::fireAndForget(_driver.checkConnection(), "checking the WhatsApp page");
+    } else if (auto* evaluate = std::get_if<IsolatedClientEvaluateRequest>(&request)) {
+      core::fireAndForget(evaluateAndReply(std::move(*evaluate)), "evaluating in the page");
+    } else if (auto* download = std::get_if<IsolatedClientDownloadMessageMediaRequest>(&request)) {
+      _responses.send(IsolatedClientErrorDownloadMessageMediaResponse{
+          download->messageId, QString::fromLatin1(WhatsappWorker::kMediaUnavailable)});
+    }
+  }
+
+  QCoro::Task<> evaluateAndReply(IsolatedClientEvaluateRequest request) {
+    QString failure;
+    try {
+      auto result = co_await _driver.evaluateSafely(request.script, std::move(request.args));
+      _responses.send(IsolatedClientSuccessEvaluateResponse{request.id, std::move(result)});
+      co_return;
+    } catch (const std::exception& error) {
+      failure = describe(error);
+    }
+    _responses.send(IsolatedClientErrorEvaluateResponse{request.id, failure});
+  }
+
+  core::SendPort<IsolatedClientResponse> _responses;
+  platform::SystemProcessRunner _processes;
+  PuppeteerLocalStorageSqlite _store;
+  WhatsappPuppeteerClient _driver;
+  core::Subscription _events;
+  std::optional<core::Port<IsolatedClientRequest>> _requests;
+};
+
+}  // namespace
+
+WhatsappWorker::WhatsappWorker(WhatsappWorkerStart start)
+    : _start(std::move(start)), _pingTarget(std::make_unique<QObject>()) {
+  _pingTarget->moveToThread(this);
+}
+
+WhatsappWorker::~WhatsappWorker() {
+  quit();
+  wait();
+}
+
+void WhatsappWorker::ping(core::Completer<bool> pong) {
+  QMetaObject::invokeMethod(
+      _pingTarget.get(), [pong]() mutable { pong.complete(true); }, Qt::QueuedConnection);
+}
+
+void WhatsappWorker::run() {
+  std::unique_ptr<WorkerSession> session;
+  try {
+    session = std::make_unique<WorkerSession>(_start);
+  } catch (const std::exception& error) {
+    // Without its database the worker cannot keep the browser's address: it ends unheard.
+    qCWarning(lcPageDriver) << "worker could not start:" << error.what();
+    return;
+  }
+  core::fireAndForget(session->isolateMain(), "starting the WhatsApp worker");
+  exec();
+  // With the loop stopped nothing that awaited resumes: the session goes on its own thread.
+  session.reset();
+}
+
+}  // namespace lumra::whatsapp

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QThread>
+#include <memory>
+
+#include "core/completer.h"
+#include "core/ports/port.h"
+#include "whatsapp/client/whatsapp_options.h"
+#include "whatsapp/client/whatsapp_worker_messages.h"
+
+namespace lumra::whatsapp {
+
+struct WhatsappWorkerStart {
+  core::SendPort<IsolatedClientResponse> responsePort;
+  WhatsappOptions options;
+  QString localSqlitePath;  // the app database; the worker opens a connection of its own
+};
+
+// The WhatsApp worker: a thread with its own event loop that owns the page driver, the browser
+// connection and a database connection, and talks to the UI thread only through ports. It
+// announces its request port once the page driver has started. Created, started and ended by
+// `WhatsappClient` on the UI thread.
+class WhatsappWorker final : public QThread {
+ public:
+  static constexpr char kMediaUnavailable[] = "Downloading message media is not available yet";
+
+  explicit WhatsappWorker(WhatsappWorkerStart start);
+  // Ends the event loop and joins; whatever the worker awaited is dropped, and the browser
+  // keeps running for the next worker.
+  ~WhatsappWorker() override;
+
+  // Completes `pong` with true from the worker's event loop: it still turns.
+  void ping(core::Completer<bool> pong);
+
+ protected:
+  void run() override;
+
+ private:
+  WhatsappWorkerStart _start;
+  std::unique_ptr<QObject> _pingTarget;  // lives on the worker thread
+};
+
+}  // namespace lumra::whatsapp
