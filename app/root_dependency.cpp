@@ -61,6 +61,10 @@ void RootDependency::init(QWidget* context) {
   _databaseFiles->start();
   // Polling would otherwise go on after sign-out, once per signed-in scope ever built.
   _teardown.add([this] { _databaseFiles->dispose(); });
+  _launchAgents = platform::LaunchAgents::create(_processes);
+  localSendLaterRepository = std::make_unique<features::LocalSendLaterRepository>(
+      std::make_unique<features::LocalSendLaterSqliteDs>(appDb), _databaseFiles->updates(),
+      *_launchAgents);
 
   chatModulesAggregator = std::make_unique<core::ChatModulesAggregator>(_modules(*this));
   _teardown.add([this] { chatModulesAggregator->dispose(); });
@@ -81,6 +85,7 @@ void RootDependency::init(QWidget* context) {
   _teardown.add([this] { _windowListener.reset(); });
 
   chatModulesAggregator->init();
+  core::fireAndForget(localSendLaterRepository->init(), "LocalSendLaterRepository.init");
   core::fireAndForget(participantsRepository->init(), "ParticipantsRepository.init");
   core::fireAndForget(draftsRepository->init(), "DraftsRepository.init");
 

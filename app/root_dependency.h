@@ -22,9 +22,11 @@
 #include "features/participants/device_contacts_repository.h"
 #include "features/participants/participants_repository_impl.h"
 #include "features/reminders/reminders_repository.h"
+#include "features/send_later/local_send_later_repository.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
 #include "inbox/settings/contacts_access.h"
+#include "platform/process/system_process_runner.h"
 
 namespace lumra::app {
 
@@ -32,8 +34,10 @@ class FeatureStoreWiring;
 
 // The signed-in scope: built by the root page on its first read, disposed with it.
 class RootDependency final : public core::AppDependency {
-  // First, so that it outlives the repositories reading it.
+  // First, so that they outlive the repositories using them.
   std::unique_ptr<platform::AddressBook> _addressBook;
+  platform::SystemProcessRunner _processes;
+  std::unique_ptr<platform::LaunchAgents> _launchAgents;
 
  public:
   using Modules = std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>>;
@@ -49,6 +53,8 @@ class RootDependency final : public core::AppDependency {
   std::unique_ptr<features::GroupsRepository> groupsRepository;
   std::unique_ptr<features::NotesRepository> notesRepository;
   std::unique_ptr<features::DraftsRepository> draftsRepository;
+  // The scheduled messages of the iMessage and WhatsApp modules, one store for both.
+  std::unique_ptr<features::LocalSendLaterRepository> localSendLaterRepository;
   std::unique_ptr<core::ChatModulesAggregator> chatModulesAggregator;
   std::unique_ptr<core::SidebarRepository> sidebarRepository;
   std::unique_ptr<core::UserRepository> userRepository;

@@ -14,23 +14,31 @@ QStringList texts(Connection& db, const char* sql, const QString& contactId) {
   return values;
 }
 
-constexpr char kFindContact[] = R"sql(
-  SELECT DISTINCT c.id, c.display_name, c.photo_local_url
-  FROM contacts c
-  LEFT JOIN contact_phones p ON p.contact_id = c.id
-  LEFT JOIN contact_emails e ON e.contact_id = c.id
-  WHERE lower(c.display_name) = lower(?1)
-     OR lower(p.phone) = lower(?1)
-     OR lower(replace(replace(replace(replace(replace(p.phone, ' ', ''), '(', ''), ')', ''),
-                              '-', ''), '+', '')) = lower(?2)
-     OR lower(e.email) = lower(?1)
-  LIMIT 1
-)sql";
+// SQLite's lower(): ASCII letters only.
+QString asciiLower(QString text) {
+  for (auto& c : text) {
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+  }
+  return text;
+}
 
-std::optional<ContactEntity> findContact(Connection& db, const QString& query) {
-  QString stripped = query;
-  stripped.remove(u' ').remove(u'(').remove(u')').remove(u'+').remove(u'-');
-  Statement row = db.query(kFindContact, query, stripped);
+QString strippedPhone(QString text) {
+  text.remove(u' ').remove(u'(').remove(u')').remove(u'+').remove(u'-');
+  return asciiLower(std::move(text));
+}
+
+void indexColumn(Connection& db, const char* sql, QHash<QString, QString>& index,
+                 QString (*key)(QString)) {
+  Statement rows = db.query(sql);
+  while (rows.step()) {
+    const QString text = key(rows.get<QString>(1));
+    if (!index.contains(text)) index.insert(text, rows.get<QString>(0));
+  }
+}
+
+std::optional<ContactEntity> readContact(Connection& db, const QString& id) {
+  Statement row =
+      db.query("SELECT id, display_name, photo_local_url FROM contacts WHERE id = ?", id);
   if (!row.step()) return std::nullopt;
   ContactEntity contact{.id = row.get<QString>(0),
                         .displayName = row.get<QString>(1),
@@ -44,8 +52,32 @@ std::optional<ContactEntity> findContact(Connection& db, const QString& query) {
 
 }  // namespace
 
+// A name equal to the query, a phone equal to it with " ()+-" removed from both, or an e-mail
+// equal to it, letter case ignored as lower() does. Which of several matches is unspecified.
+std::optional<ContactEntity> ContactsSqliteDs::MirrorIndex::find(Connection& db,
+                                                                 const QString& query) {
+  if (stale) {
+    byName.clear();
+    byPhone.clear();
+    byEmail.clear();
+    indexColumn(db, "SELECT id, display_name FROM contacts", byName, asciiLower);
+    indexColumn(db, "SELECT contact_id, phone FROM contact_phones", byPhone, strippedPhone);
+    indexColumn(db, "SELECT contact_id, email FROM contact_emails", byEmail, asciiLower);
+    stale = false;
+  }
+  const QString lowered = asciiLower(query);
+  for (const auto* byText : {&byName, &byEmail}) {
+    if (const auto it = byText->constFind(lowered); it != byText->constEnd())
+      return readContact(db, *it);
+  }
+  if (const auto it = byPhone.constFind(strippedPhone(query)); it != byPhone.constEnd())
+    return readContact(db, *it);
+  return std::nullopt;
+}
+
 QCoro::Task<> ContactsSqliteDs::upsertContacts(std::vector<ContactEntity> contacts) {
-  return _db.run([contacts = std::move(contacts)](Connection& db) {
+  return _db.run([contacts = std::move(contacts), index = _index](Connection& db) {
+    index->stale = true;
     db.writeTransaction([&](Connection& tx) {
       for (const auto& contact : contacts) {
         tx.execute(
@@ -72,7 +104,9 @@ QCoro::Task<std::optional<ContactEntity>> ContactsSqliteDs::getContactByQuery(QS
   if (query.isEmpty()) {
     return []() -> QCoro::Task<std::optional<ContactEntity>> { co_return std::nullopt; }();
   }
-  return _db.run([query = std::move(query)](Connection& db) { return findContact(db, query); });
+  return _db.run([query = std::move(query), index = _index](Connection& db) {
+    return index->find(db, query);
+  });
 }
 
 }  // namespace lumra::features

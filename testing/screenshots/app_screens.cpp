@@ -17,6 +17,7 @@
 #include "inbox/realtime_log/realtime_logs_list.h"
 #include "platform/messages_automation/recording_messages_automation.h"
 #include "platform/messages_folder/bookmark_messages_folder_access.h"
+#include "platform/window/window_chrome.h"
 #include "screen_registry.h"
 #include "testing/fake_backend/fake_backend.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
@@ -74,7 +75,7 @@ class AppScene final : public QWidget {
                              }
                              return modules;
                            },
-                           parent);
+                           _chrome, parent);
               },
               parent);
         },
@@ -91,6 +92,7 @@ class AppScene final : public QWidget {
  private:
   FakeBackend _backend;
   core::ChannelMessenger _channels;
+  platform::RecordedWindowChrome _chrome;
   app::App* _app = nullptr;
 };
 

@@ -189,5 +189,20 @@ TEST_F(RootDependencyTest, APersonalDialogIsNamedAfterItsPersonInThePeopleDirect
   EXPECT_FALSE(info->isGroup());
 }
 
+TEST_F(RootDependencyTest, ScheduledMessagesUseTheLaunchAgentsFolderAndProgramOfTheSettings) {
+  const testing::TempDir home;
+  qputenv("LUMRA_LAUNCH_AGENTS_HOME", home.path().toUtf8());
+  qputenv("LUMRA_LAUNCHCTL", "/bin/true");
+  auto& scope = root(_rootWidget);
+  qunsetenv("LUMRA_LAUNCH_AGENTS_HOME");
+  qunsetenv("LUMRA_LAUNCHCTL");
+  const auto chat = fakes[0]->id("chat");
+  testing::await(scope.localSendLaterRepository->addSendLaterMessage(
+      {chat, "later", QDateTime::currentDateTime().addDays(1),
+       core::SendLaterMessageType::regardless}));
+  EXPECT_TRUE(QFile::exists(home.path() + "/Library/LaunchAgents/com.velmonta.lumra.plist"));
+  EXPECT_EQ(scope.localSendLaterRepository->sendLaterMessages().value(chat)->size(), 1u);
+}
+
 }  // namespace
 }  // namespace lumra::app

@@ -22,9 +22,12 @@ class DeviceContactsTest : public ::testing::Test, public testing::PeopleFixture
 
 TEST_F(DeviceContactsTest, ImportingTwiceKeepsOneRowPerContactAndReplacesItsAddresses) {
   addressBook.putContact(contact("c1", "Anna Lee", {"+1 555 0100", "+1 555 0101"}, {"a@x.io"}));
-  await(contacts->fetchDeviceContacts());
+  await(contacts->init());
+  EXPECT_EQ(find({}, {}, {"+1 (555) 0101"})->id, "c1");
+  EXPECT_EQ(find({}, {}, {"+1 555 0199"}), std::nullopt);
   addressBook.putContact(contact("c1", "Anna Lee-Smith", {"+1 555 0199"}));
   await(contacts->fetchDeviceContacts());
+  EXPECT_EQ(find({}, {}, {"+15550199"})->id, "c1");
 
   EXPECT_EQ(rows("SELECT id || ':' || display_name FROM contacts"),
             (std::vector<std::string>{"c1:Anna Lee-Smith"}));
