@@ -5,8 +5,9 @@
 namespace lumra::telegram {
 
 namespace {
-constexpr const char* kName = "TdlibProvidersCombine";
-}
+using Steps = CombineSteps<TdlibDataProvider>;
+const QString kName = QStringLiteral("TdlibProvidersCombine");
+}  // namespace
 
 std::vector<TdlibDataProvider*> TdlibProvidersCombine::all() {
   return {&authorizationState,
@@ -31,21 +32,15 @@ std::vector<TdlibDataProvider*> TdlibProvidersCombine::all() {
 }
 
 QCoro::Task<> TdlibProvidersCombine::attach(TdlibToolbox toolbox) {
-  return eachMemberInTurn<TdlibDataProvider>(
-      all(), [toolbox](TdlibDataProvider& provider) { return provider.attach(toolbox); },
-      QString(kName) + " Failed to attach ");
+  return Steps::attach(kName, all(), std::move(toolbox));
 }
 
 QCoro::Task<> TdlibProvidersCombine::detach() {
-  return eachMemberInTurn<TdlibDataProvider>(
-      all(), [](TdlibDataProvider& provider) { return provider.detach(); },
-      QString(kName) + " Failed to detach ");
+  return Steps::detach(kName, all());
 }
 
 QCoro::Task<> TdlibProvidersCombine::onAuthorized() {
-  return eachMemberInTurn<TdlibDataProvider>(
-      all(), [](TdlibDataProvider& provider) { return provider.onAuthorized(); },
-      QString(kName) + " Exception on ", ".onAuthorized()");
+  return Steps::onAuthorized(kName, all());
 }
 
 }  // namespace lumra::telegram

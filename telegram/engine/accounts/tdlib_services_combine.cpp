@@ -5,25 +5,20 @@
 namespace lumra::telegram {
 
 namespace {
-constexpr const char* kName = "TdlibServicesCombine";
-}
+using Steps = CombineSteps<TdlibService>;
+const QString kName = QStringLiteral("TdlibServicesCombine");
+}  // namespace
 
 QCoro::Task<> TdlibServicesCombine::attach(TdlibToolbox toolbox) {
-  return eachMemberInTurn<TdlibService>(
-      all(), [toolbox](TdlibService& service) { return service.attach(toolbox); },
-      QString(kName) + " Failed to attach ");
+  return Steps::attach(kName, all(), std::move(toolbox));
 }
 
 QCoro::Task<> TdlibServicesCombine::detach() {
-  return eachMemberInTurn<TdlibService>(
-      all(), [](TdlibService& service) { return service.detach(); },
-      QString(kName) + " Failed to detach ");
+  return Steps::detach(kName, all());
 }
 
 QCoro::Task<> TdlibServicesCombine::onAuthorized() {
-  return eachMemberInTurn<TdlibService>(
-      all(), [](TdlibService& service) { return service.onAuthorized(); },
-      QString(kName) + " Exception on ", ".onAuthorized()");
+  return Steps::onAuthorized(kName, all());
 }
 
 }  // namespace lumra::telegram
