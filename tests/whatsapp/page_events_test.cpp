@@ -4,6 +4,7 @@
 #include "core/json_support.h"
 #include "support/test_support.h"
 #include "testing/fake_whatsapp_page/fake_whatsapp_page.h"
+#include "tests/whatsapp/browser_test_support.h"
 #include "whatsapp/client/cdp/browser.h"
 #include "whatsapp/client/cdp/cdp_errors.h"
 #include "whatsapp/client/page_scripts.h"
@@ -19,15 +20,8 @@ using nlohmann::json;
 using testing::await;
 using testing::waitUntil;
 
-constexpr auto kDeadline = 60s;
-
-template <typename T>
-T run(QCoro::Task<T> task) {
-  return await(std::move(task), kDeadline);
-}
-
 // The fake web client in a real headless Chromium, with the store and WWebJS scripts run.
-class PageEventsTest : public ::testing::Test {
+class PageEventsTest : public ::testing::Test, public EventRecorder {
  protected:
   void SetUp() override {
     browser = run(cdp::Browser::launch(cdp::LaunchOptions{.executablePath = "/usr/bin/chromium",
@@ -63,25 +57,10 @@ class PageEventsTest : public ::testing::Test {
     return run(page->evaluate("(...args) => window.fake." + call + "(...args)", std::move(args)));
   }
 
-  template <typename Event>
-  std::vector<Event> eventsOf() const {
-    std::vector<Event> found;
-    for (const auto& event : events)
-      if (const auto* typed = std::get_if<Event>(&event)) found.push_back(*typed);
-    return found;
-  }
-
-  template <typename Event>
-  std::vector<Event> waitFor(std::size_t count) {
-    waitUntil([&] { return eventsOf<Event>().size() >= count; }, kDeadline);
-    return eventsOf<Event>();
-  }
-
   testing::TempDir _profile;
   testing::FakeWhatsappPage fakePage;
   std::unique_ptr<cdp::Browser> browser;
   std::shared_ptr<cdp::Page> page;
-  std::vector<WhatsappEvent> events;
 };
 
 TEST_F(PageEventsTest, VersionComparisonAndInjectedTest) {

@@ -11,6 +11,7 @@
 #include "support/test_support.h"
 #include "testing/fake_whatsapp_page/fake_whatsapp_page.h"
 #include "testing/manual_clock/manual_clock.h"
+#include "tests/whatsapp/browser_test_support.h"
 #include "tests/whatsapp/chromium_processes.h"
 #include "whatsapp/client/cdp/browser.h"
 #include "whatsapp/client/local_auth.h"
@@ -24,15 +25,8 @@ using nlohmann::json;
 using testing::await;
 using testing::waitUntil;
 
-constexpr auto kDeadline = 60s;
-
-template <typename T>
-T run(QCoro::Task<T> task) {
-  return await(std::move(task), kDeadline);
-}
-
 // The client, its worker and the driver on the fake web client in a real headless Chromium.
-class WhatsappClientTest : public ::testing::Test {
+class WhatsappClientTest : public ::testing::Test, public EventRecorder {
  protected:
   void TearDown() override {
     clients.clear();
@@ -92,18 +86,6 @@ class WhatsappClientTest : public ::testing::Test {
     pending.push_back(initAndMark(client, std::move(done)));
   }
 
-  template <typename Event>
-  std::vector<Event> eventsOf() const {
-    std::vector<Event> found;
-    for (const auto& event : events)
-      if (const auto* typed = std::get_if<Event>(&event)) found.push_back(*typed);
-    return found;
-  }
-  template <typename Event>
-  void waitFor(std::size_t count) {
-    waitUntil([&] { return eventsOf<Event>().size() >= count; }, kDeadline);
-  }
-
   // The browser's tabs, listed over a connection of the test's own.
   std::vector<cdp::PageTarget> tabs() {
     auto browser = run(cdp::Browser::connect(*storedAddress()));
@@ -137,7 +119,6 @@ class WhatsappClientTest : public ::testing::Test {
   std::vector<std::unique_ptr<WhatsappClient>> clients;
   std::vector<core::Subscription> subscriptions;
   std::vector<QCoro::Task<>> pending;
-  std::vector<WhatsappEvent> events;
   QStringList errors;
   QSet<QString> browsers;
 };
