@@ -308,7 +308,11 @@ std::vector<core::ui::MenuItem> ChatsView::rowMenu(const DialogPtr& dialog) {
               [&state](const core::UnifiedObjectId& id) {
                 return state.important().isDialogImportant(id);
               },
-          .toggleImportant = [&state](const DialogPtr& d) { state.important().toggleImportant(*d); },
+          .toggleImportant =
+              [&state](const DialogPtr& d) {
+                ChatsViewState::start(state.important().toggleImportant(d),
+                                      "toggling whether a chat is important");
+              },
           .addToSplitInbox =
               [&state](const DialogPtr& d) {
                 startStep([&state, d] { state.commandBar().runAddChatToSplitInboxCommand(d); },

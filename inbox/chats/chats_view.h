@@ -37,6 +37,7 @@ class ChatsView final : public QWidget {
   ChatsViewState& state() { return *_state; }
   ChatsTabBar& tabBar() { return *_tabBar; }
   ChatsListView& chatsList() { return *_list; }
+  DialogTile& tile() { return *_tile; }
   core::ui::SearchTextField& searchField() { return *_search; }
   QWidget& header() { return *_header; }
   QWidget& column() { return *_column; }

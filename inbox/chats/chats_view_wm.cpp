@@ -34,6 +34,9 @@ void ChatsViewWm::updateChats() {
 
 void ChatsViewWm::initChatsWm() {
   _allChatsSubscription = allChatsNotifier().listen([this](const auto&) { updateChats(); });
+  // A page opened after the modules published their chats would otherwise stay empty until
+  // the next change.
+  updateChats();
 }
 
 void ChatsViewWm::disposeChatsWm() {

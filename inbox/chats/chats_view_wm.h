@@ -28,6 +28,7 @@ class ChatsViewWm {
   // A focused dialog that has left both the merged list and the compose chats loses the
   // focus; then the list merges the merged dialogs.
   void updateChats();
+  // Follows the merged list, starting with the list as it is now.
   void initChatsWm();
   void disposeChatsWm();
 

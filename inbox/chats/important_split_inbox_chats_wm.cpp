@@ -1,6 +1,6 @@
 #include "inbox/chats/important_split_inbox_chats_wm.h"
 
-#include "core/fire_and_forget.h"
+#include "core/logging/log_categories.h"
 
 namespace lumra::inbox {
 
@@ -16,16 +16,26 @@ bool ImportantSplitInboxChatsWm::isDialogImportant(const core::UnifiedObjectId& 
   return _repository.importantDialogIds().value()->contains(dialogId);
 }
 
-void ImportantSplitInboxChatsWm::toggleImportant(const core::UnifiedDialogEntity& dialog) {
-  if (isDialogImportant(dialog.id())) {
-    core::fireAndForget(_repository.unmarkDialogAsImportant(dialog.id()),
-                        "unmarking a chat as important");
-    _analytics.chatUnmarkedImportantEvent(dialog.messengerId());
-    return;
+QCoro::Task<> ImportantSplitInboxChatsWm::toggleImportant(
+    std::shared_ptr<core::UnifiedDialogEntity> dialog) {
+  const std::weak_ptr<const bool> alive = _alive;
+  const bool important = isDialogImportant(dialog->id());
+  try {
+    auto change = important ? _repository.unmarkDialogAsImportant(dialog->id())
+                            : _repository.markDialogAsImportant(dialog->id());
+    co_await std::move(change);
+  } catch (const std::exception& error) {
+    // Not awaiting this once recorded the event and switched to Important for a chat the store
+    // refused ("Dialog info not found for dialogId: ").
+    qCWarning(core::lcInbox) << "Changing whether a chat is important failed:" << error.what();
+    co_return;
   }
-  core::fireAndForget(_repository.markDialogAsImportant(dialog.id()),
-                      "marking a chat as important");
-  _analytics.chatMarkedImportantEvent(dialog.messengerId());
+  if (!alive.lock()) co_return;
+  if (important) {
+    _analytics.chatUnmarkedImportantEvent(dialog->messengerId());
+    co_return;
+  }
+  _analytics.chatMarkedImportantEvent(dialog->messengerId());
   _selectImportant();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoroTask>
 #include <functional>
+#include <memory>
 
 #include "core/analytics/analytics_repository.h"
 #include "core/dialogs/unified_dialog_entity.h"
@@ -19,8 +21,10 @@ class ImportantSplitInboxChatsWm {
                              std::function<void()> selectImportant);
 
   bool isDialogImportant(const core::UnifiedObjectId& dialogId) const;
-  // Started without waiting: a failure goes to the uncaught-error handler.
-  void toggleImportant(const core::UnifiedDialogEntity& dialog);
+  // Unmarks an important chat (the tab stays) or marks another one and selects Important; the
+  // event is recorded and the tab switched only once the store has it. A failure is logged
+  // and changes nothing more.
+  QCoro::Task<> toggleImportant(std::shared_ptr<core::UnifiedDialogEntity> dialog);
 
   void initImportantSplitInboxWm();
   void disposeImportantSplitInboxWm();
@@ -31,6 +35,7 @@ class ImportantSplitInboxChatsWm {
   std::function<void()> _updateChats;
   std::function<void()> _selectImportant;
   core::Subscription _importantSubscription;
+  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace lumra::inbox

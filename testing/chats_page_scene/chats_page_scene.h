@@ -26,6 +26,7 @@ class ChatsPageScene final : public QWidget {
 
   inbox::ChatsView& view() { return *_view; }
   core::ChatModulesAggregator& aggregator() { return *_aggregator; }
+  features::SplitInboxesRepository& splitInboxes() { return *_splitInboxes; }
 
  private:
   class SilentLogger final : public core::AppLogger {

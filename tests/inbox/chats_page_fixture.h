@@ -10,6 +10,8 @@
 
 namespace lumra::inbox::test {
 
+using core::MessengerId;
+
 // Compose chats kept in memory; a new one is published at once unless told to wait.
 class FakeComposeChats final : public ComposeChats {
  public:
@@ -57,6 +59,10 @@ class ChatsPageFixture : public CommandFixture {
     important = std::make_unique<features::ImportantSplitInboxRepository>(
         *aggregator, std::make_unique<features::ImportantSplitInboxSqliteDs>(*db, preferences));
     startModules();
+    // Loaded first, so that no late load pages the list anew under a test's keys.
+    waitUntil([&] {
+      return splitInboxes->splitInboxes().data() && splitInboxes->splitInboxChats().data();
+    });
     services = std::make_unique<ChatsPageServices>(ChatsPageServices{
         .aggregator = *aggregator,
         .appEvents = appEvents,

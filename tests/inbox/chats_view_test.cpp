@@ -134,7 +134,9 @@ TEST_F(ChatsViewTest, FocusChatFocusesAChatBeyondTheLoadedRows) {
   waitUntil([&] { return focused() == last; });
   EXPECT_EQ(state().focusing().focusedTileIndex(), -1);
   EXPECT_EQ(notificationFilter.focusedDialogId, last->id());
+  waitUntil([&] { return !rows().empty(); });
   press(Qt::Key_Down);
+  ASSERT_FALSE(rows().empty());
   EXPECT_EQ(focused(), rows()[0]) << "Down from a chat the list does not show: the first row";
 }
 

@@ -36,6 +36,18 @@ TEST_F(ChatsViewWmTest, MergedListFeedsTheChatList) {
   EXPECT_EQ(wm.allChats().size(), 2u);
 }
 
+TEST_F(ChatsViewWmTest, APageOpenedAfterTheModulesPublishedShowsTheirChats) {
+  FocusingListChatsWm laterFocus{[]() -> const DialogList& {
+    static const DialogList none;
+    return none;
+  }};
+  ChatsViewWm later{*aggregator, laterFocus, [](const auto&) { return true; },
+                    [](const auto&) { return true; }};
+  later.initChatsWm();
+  waitUntil([&] { return later.filteredChats().size() == 2; });
+  later.disposeChatsWm();
+}
+
 TEST_F(ChatsViewWmTest, FocusedDialogThatLeftTheListLosesTheFocus) {
   waitUntil([&] { return wm.filteredChats().size() == 2; });
   focusing.focusIndex(1);

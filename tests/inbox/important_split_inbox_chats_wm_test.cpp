@@ -57,13 +57,22 @@ TEST_F(ImportantSplitInboxChatsWmTest, ToggleMarksUnmarksAndSelectsImportantOnly
   EXPECT_FALSE(wm.isDialogImportant(team->id()));
   EXPECT_GT(merges, 0) << "a change of the Important set merges the list again";
 
-  wm.toggleImportant(*team);
-  waitUntil([&] { return wm.isDialogImportant(team->id()); });
+  await(wm.toggleImportant(team));
+  EXPECT_TRUE(wm.isDialogImportant(team->id()));
   EXPECT_EQ(importantSelected, 1);
 
-  wm.toggleImportant(*anna);
-  waitUntil([&] { return !wm.isDialogImportant(anna->id()); });
+  await(wm.toggleImportant(anna));
+  EXPECT_FALSE(wm.isDialogImportant(anna->id()));
   EXPECT_EQ(importantSelected, 1) << "unmarking keeps the tab";
+}
+
+TEST_F(ImportantSplitInboxChatsWmTest, AChatTheStoreRefusesKeepsTheTab) {
+  // A chat of a messenger the aggregator does not hold: the store has no record of it.
+  testing::FakeChatModule other(MessengerId::telegram);
+  const auto stranger = other.makeDialog("stranger", "Stranger");
+  await(wm.toggleImportant(stranger));
+  EXPECT_FALSE(wm.isDialogImportant(stranger->id()));
+  EXPECT_EQ(importantSelected, 0);
 }
 
 }  // namespace
