@@ -22,6 +22,13 @@ class StoredComposeChatsTest : public ::testing::Test {
   StoredComposeChatsTest() {
     core::UnifiedObjectIdMapper::registerKind<features::ComposeObjectId>();
     db = await(core::db::openAppDatabase(dir.file("app.db").toStdString()));
+    start();
+  }
+  ~StoredComposeChatsTest() override { wm->disposeComposeChatsWm(); }
+
+  // The repository, the page's model over it and the compose-chat window model, as a start of
+  // the app builds them.
+  void start() {
     repository = std::make_unique<features::ComposeRepository>(
         std::make_unique<features::ComposeSqliteDs>(*db));
     compose = std::make_unique<StoredComposeChats>(*repository, participants);
@@ -30,7 +37,6 @@ class StoredComposeChatsTest : public ::testing::Test {
           shown = std::move(dialogs);
         }});
   }
-  ~StoredComposeChatsTest() override { wm->disposeComposeChatsWm(); }
 
   std::vector<QString> shownIds() const {
     std::vector<QString> ids;
@@ -51,13 +57,7 @@ TEST_F(StoredComposeChatsTest, StoredChatsAreShownOldestFirstAndANewOneComesFirs
   const auto first = await(repository->createNewComposeChat());
   const auto second = await(repository->createNewComposeChat());
   // A new start: the ids are read again.
-  repository = std::make_unique<features::ComposeRepository>(
-      std::make_unique<features::ComposeSqliteDs>(*db));
-  compose = std::make_unique<StoredComposeChats>(*repository, participants);
-  wm = std::make_unique<ComposeChatsWm>(
-      compose.get(), ComposeChatsWm::Hooks{.updateComposeDialogs = [this](DialogList dialogs) {
-        shown = std::move(dialogs);
-      }});
+  start();
 
   wm->initComposeChatsWm();
   waitUntil([&] { return shown.size() == 2; });
