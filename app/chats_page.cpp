@@ -7,6 +7,7 @@
 #include "core/scope/global_dependency.h"
 #include "core/start/start_view.h"
 #include "inbox/chats/chats_view.h"
+#include "inbox/chats/stored_compose_chats.h"
 
 namespace lumra::app {
 
@@ -17,10 +18,17 @@ class ChatsPage final : public QWidget {
  public:
   ChatsPage(QWidget* parent, platform::WindowChrome& chrome)
       : QWidget(parent), _services(services(parent, chrome)) {
+    auto& scope = root(parent);
+    _compose = std::make_unique<inbox::StoredComposeChats>(*scope.composeRepository,
+                                                           *scope.participantsRepository);
+    _services.compose = _compose.get();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new inbox::ChatsView(_services, this));
+    _view = new inbox::ChatsView(_services, this);
+    layout->addWidget(_view);
   }
+  // The view goes first: its compose chats read `_compose` until they are disposed.
+  ~ChatsPage() override { delete _view; }
 
  private:
   static inbox::ChatsPageServices services(QWidget* context, platform::WindowChrome& chrome) {
@@ -41,6 +49,9 @@ class ChatsPage final : public QWidget {
         .windowChrome = chrome,
         .datePatterns = base.datePatterns,
         .update = base.update.get(),
+        .reminders =
+            inbox::RemindersPanelServices{*scope.remindersRepository, *scope.participantsRepository,
+                                          *scope.chatModulesAggregator, base.appEvents()},
         .dialogRecords = scope.dialogRecords.get(),
         .showMessengerIconAlways = [&settings] { return settings.showMessengerIconAlways(); },
         .startView = [&auth](QWidget* parent) { return new core::StartView(auth, parent); },
@@ -48,6 +59,8 @@ class ChatsPage final : public QWidget {
   }
 
   inbox::ChatsPageServices _services;
+  std::unique_ptr<inbox::StoredComposeChats> _compose;
+  inbox::ChatsView* _view = nullptr;
 };
 
 }  // namespace

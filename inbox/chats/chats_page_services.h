@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/analytics/analytics_repository.h"
@@ -15,6 +16,7 @@
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
 #include "inbox/chats/compose_chats_wm.h"
+#include "inbox/chats/reminders/reminders_panel_services.h"
 #include "inbox/command_bar/command_bar_repository.h"
 #include "platform/window/window_chrome.h"
 
@@ -35,6 +37,8 @@ struct ChatsPageServices {
   CommandBarRepository* commandBar = nullptr;
   features::NotificationFilterRepository* notificationFilter = nullptr;
   ComposeChats* compose = nullptr;
+  // The header's reminders bell and its panel.
+  std::optional<RemindersPanelServices> reminders;
   // What a row binds its dialog's person or group to when first shown.
   core::DialogRecords* dialogRecords = nullptr;
   // Whether every row shows its messenger's icon.

@@ -19,6 +19,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/toast.h"
 #include "core/ui/tooltip.h"
+#include "inbox/chats/reminders/reminders_button.h"
 #include "inbox/chats/tile/dialog_context_menu.h"
 #include "inbox/chats/tab_bar/search_field_placeholder.h"
 
@@ -229,6 +230,7 @@ QWidget* ChatsView::buildHeader() {
   connect(palette, &QAbstractButton::clicked, this,
           [this] { _state->commandBar().onCommandBarButtonPressed(); });
   row->addWidget(palette);
+  if (_services.reminders) row->addWidget(new RemindersButton(*_services.reminders, _header));
   auto* settings = new HeaderIconButton(core::assets::icons::settings, "Settings", _header);
   connect(settings, &QAbstractButton::clicked, this, [this] {
     if (_services.openSettings) startStep(_services.openSettings, "opening the settings");
