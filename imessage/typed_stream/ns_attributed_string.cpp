@@ -1,4 +1,5 @@
 #include <map>
+#include <string_view>
 
 #include "imessage/typed_stream/foundation_objects.h"
 #include "imessage/typed_stream/unarchiver.h"
@@ -45,6 +46,18 @@ Value::Map readAttributeValue(Unarchiver& unarchiver) {
   return attributes;
 }
 
+// The string's length in UTF-16 code units, which the attribute runs count in: a four-byte
+// UTF-8 sequence is two units, a continuation byte none, any other byte one.
+std::int64_t utf16Length(std::string_view utf8) {
+  std::int64_t units = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && byte <= 0xBF) continue;
+    units += byte >= 0xF0 && byte <= 0xF4 ? 2 : 1;
+  }
+  return units;
+}
+
 // Runs of (attribute dictionary number, length) until they cover the string; each dictionary
 // is archived after the first run that uses it.
 void readAttributes(Unarchiver& unarchiver, std::int64_t length) {
@@ -66,7 +79,7 @@ void readAttributes(Unarchiver& unarchiver, std::int64_t length) {
 
 void NSAttributedString::decode(Unarchiver& unarchiver) {
   string = readString(unarchiver);
-  readAttributes(unarchiver, static_cast<std::int64_t>(string.size()));
+  readAttributes(unarchiver, utf16Length(string));
 }
 
 }  // namespace lumra::imessage

@@ -82,22 +82,48 @@ std::string_view TypedStreamReader::byteOrder() const {
 }
 
 bool TypedStreamReader::moveNext() {
-  if (_finished) return false;
+  const auto result = step();
+  if (result == Step::badGroupStart) throw InvalidTypedStreamError(_groupStartError);
+  return result == Step::event;
+}
+
+TypedStreamReader::Step TypedStreamReader::step(bool closeObjectsAtEnd) {
+  if (_finished) return Step::end;
   try {
-    _current = nextEvent();
+    _current = nextEvent(closeObjectsAtEnd);
   } catch (...) {
     _finished = true;
     _current.reset();
     throw;
   }
-  if (!_current) _finished = true;
-  return _current.has_value();
+  if (_current) return Step::event;
+  _finished = true;
+  return _groupStartError.empty() ? Step::end : Step::badGroupStart;
 }
 
-std::optional<TypedStreamEvent> TypedStreamReader::nextEvent() {
+std::string TypedStreamReader::groupStartProblem(std::int8_t head) const {
+  if (head == kNewTag) return {};
+  if (head == kNilTag) return "Encountered nil type encoding string";
+  if (head == kInvalidTag || (head >= kRealTag && head <= kLastReservedTag)) {
+    return "Invalid head tag in this context: " + std::to_string(head) + " (" +
+           std::to_string(static_cast<std::uint8_t>(head)) + ")";
+  }
+  // A one-byte reference must name a shared string already read.
+  if (head != kInt16Tag && head != kInt32Tag &&
+      (head + kReferenceBase < 0 ||
+       static_cast<std::uint64_t>(head + kReferenceBase) >= _sharedStrings.size())) {
+    return "Encountered nil type encoding string";
+  }
+  return {};
+}
+
+std::optional<TypedStreamEvent> TypedStreamReader::nextEvent(bool closeObjectsAtEnd) {
   if (_frames.empty()) {
     if (_position == _data.size()) return std::nullopt;  // the one clean end of a stream
-    return beginGroup(readHead());
+    const auto head = readHead();
+    _groupStartError = groupStartProblem(head);
+    if (!_groupStartError.empty()) return std::nullopt;
+    return beginGroup(head);
   }
   Frame& frame = _frames.back();
   switch (frame.kind) {
@@ -120,6 +146,10 @@ std::optional<TypedStreamEvent> TypedStreamReader::nextEvent() {
       frame.kind = FrameKind::objectBody;
       return readClass();
     case FrameKind::objectBody: {
+      if (closeObjectsAtEnd && _position == _data.size()) {
+        _frames.pop_back();
+        return event(Kind::endObject);
+      }
       auto head = readHead();
       if (head != kEndOfObjectTag) return beginGroup(head);
       _frames.pop_back();

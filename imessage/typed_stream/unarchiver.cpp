@@ -82,8 +82,17 @@ Value Unarchiver::decodeAll() {
   if (_plist) return _plist->read();
   try {
     Value::List groups;
-    while (auto event = pull()) groups.push_back(Value::object(decodeTypedValues(*event)));
-    return Value::list(std::move(groups));
+    while (true) {
+      switch (_reader->step(true)) {
+        case TypedStreamReader::Step::event:
+          groups.push_back(Value::object(decodeTypedValues(*_reader->current())));
+          continue;
+        case TypedStreamReader::Step::end:
+          return Value::list(std::move(groups));
+        case TypedStreamReader::Step::badGroupStart:
+          return objectTable();
+      }
+    }
   } catch (const std::exception&) {
     return objectTable();
   }
@@ -105,8 +114,15 @@ TypedStreamReader& Unarchiver::typedStream(const char* operation) {
 
 std::optional<TypedStreamEvent> Unarchiver::pull() {
   auto& reader = typedStream("Operation not supported for bplist data");
-  if (!reader.moveNext()) return std::nullopt;
-  return reader.current();
+  switch (reader.step(true)) {
+    case TypedStreamReader::Step::event:
+      return reader.current();
+    case TypedStreamReader::Step::end:
+      return std::nullopt;
+    case TypedStreamReader::Step::badGroupStart:
+      break;
+  }
+  throw InvalidTypedStreamError(reader.groupStartError());
 }
 
 std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(
