@@ -58,12 +58,13 @@ std::int64_t utf16Length(std::string_view utf8) {
   return units;
 }
 
-// Runs of (attribute dictionary number, length) until they cover the string; each dictionary
-// is archived after the first run that uses it.
+// Runs of (attribute dictionary number, length) until they cover the string or the object
+// ends (runs of real bodies may stop short of the text); each dictionary is archived after the
+// first run that uses it.
 void readAttributes(Unarchiver& unarchiver, std::int64_t length) {
   std::map<std::int64_t, Value::Map> dictionaries;
   std::int64_t total = 0;
-  while (total < length) {
+  while (total < length && !unarchiver.atObjectEnd()) {
     auto range = unarchiver.decodeTypedValues();
     const auto& values = range->values;
     bool complete = values.size() >= 2;

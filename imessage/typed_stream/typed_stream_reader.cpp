@@ -101,6 +101,12 @@ TypedStreamReader::Step TypedStreamReader::step(bool closeObjectsAtEnd) {
   return _groupStartError.empty() ? Step::end : Step::badGroupStart;
 }
 
+bool TypedStreamReader::atObjectEnd() const {
+  if (_finished || _frames.empty() || _frames.back().kind != FrameKind::objectBody) return false;
+  return _position == _data.size() ||
+         static_cast<std::int8_t>(_data[_position]) == kEndOfObjectTag;
+}
+
 std::string TypedStreamReader::groupStartProblem(std::int8_t head) const {
   if (head == kNewTag) return {};
   if (head == kNilTag) return "Encountered nil type encoding string";

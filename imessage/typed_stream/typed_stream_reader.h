@@ -43,6 +43,9 @@ class TypedStreamReader {
   // are found cut right after their last value.
   Step step(bool closeObjectsAtEnd = false);
   const std::string& groupStartError() const { return _groupStartError; }
+  // Whether the next event ends the object whose body is being read (its end tag is next, or
+  // the data ends there).
+  bool atObjectEnd() const;
 
   const std::optional<TypedStreamEvent>& current() const { return _current; }
   std::int64_t streamerVersion() const { return _streamerVersion; }

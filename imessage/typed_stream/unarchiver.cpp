@@ -107,6 +107,10 @@ Value Unarchiver::objectTable() const {
   return Value::list(std::move(entries));
 }
 
+bool Unarchiver::atObjectEnd() const {
+  return _reader && _reader->atObjectEnd();
+}
+
 TypedStreamReader& Unarchiver::typedStream(const char* operation) {
   if (!_reader) throw core::UnimplementedError(operation);
   return *_reader;

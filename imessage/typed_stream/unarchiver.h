@@ -49,6 +49,8 @@ class Unarchiver {
   std::string decodeDataObject();
 
   BinaryDecoding mode() const { return _mode; }
+  // Whether the object being read has no more groups.
+  bool atObjectEnd() const;
   // decodeAll of an archive found inside this one, opened in the mode `all` one level deeper;
   // nothing when it cannot be decoded. Each distinct archive is decoded once per body, and all
   // nested archives together may hold at most kMaxNestedArchives times the body's bytes.

@@ -54,6 +54,13 @@ TEST(Unarchiver, RunsCountUtf16UnitsSoTextsBeyondAsciiDecodeWhole) {
   EXPECT_EQ(string->string, text);
 }
 
+TEST(Unarchiver, RunsThatStopShortOfTheTextEndTheAttributes) {
+  auto string =
+      onlyValue(body().attributedString("Hello", {{1, 3}}).bytes()).as<NSMutableAttributedString>();
+  ASSERT_TRUE(string);
+  EXPECT_EQ(string->string, "Hello");
+}
+
 TEST(Unarchiver, ABodyCutRightAfterItsLastValueEndsItsOpenObjects) {
   auto data = body().attributedString("Hello", {{1, 5}}).bytes();
   ASSERT_EQ(static_cast<unsigned char>(data.back()), 0x86);
@@ -82,8 +89,6 @@ TEST(Unarchiver, RaisesTheDecodingErrorsThatDecodeAllTurnsIntoTheTable) {
     std::string error;
   };
   const Case cases[] = {
-      {"runs shorter than the text", body().attributedString("Hello", {{1, 3}}).bytes(),
-       "Expected BeginTypedValues, not EndObject"},
       {"reference equal to the table length",
        body().group("*@").cString("x").objectReference(1).bytes(),
        "Reference number out of bounds: 1"},
