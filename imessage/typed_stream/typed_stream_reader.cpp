@@ -46,8 +46,8 @@ TypedStreamEvent referenceEvent(ObjectReferenceType type, std::int64_t number) {
 TypedStreamReader::TypedStreamReader(std::string data)
     : _data(std::move(data)),
       _encodingBudget(kMaxEncodingBytesPerByte * _data.size() + kEncodingBytesAllowance) {
-  // Frames hold views into each other's encodings; no reallocation may move them.
-  _frames.reserve(kMaxNestingDepth);
+  // Frames view only the data and the split encodings, never each other: they may move.
+  _frames.reserve(8);
   readHeader();
 }
 

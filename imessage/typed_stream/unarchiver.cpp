@@ -44,6 +44,12 @@ Unarchiver Unarchiver::open(std::string data, BinaryDecoding mode) {
 Unarchiver::Unarchiver(std::string data, BinaryDecoding mode, int nesting,
                        std::shared_ptr<NestedArchives> nested)
     : _mode(mode), _nesting(nesting), _nested(std::move(nested)) {
+  // The usual header needs no fallback: the reader takes the bytes without a copy.
+  if (data.starts_with(std::string_view("\x04\x0bstreamtyped", 13)) ||
+      data.starts_with(std::string_view("\x04\x0btypedstream", 13))) {
+    _reader = std::make_unique<TypedStreamReader>(std::move(data));
+    return;
+  }
   // A property list never reads as a typedstream header: no need to try.
   if (!data.starts_with("bplist")) {
     try {
@@ -116,13 +122,13 @@ TypedStreamReader& Unarchiver::typedStream(const char* operation) {
   return *_reader;
 }
 
-std::optional<TypedStreamEvent> Unarchiver::pull() {
+const TypedStreamEvent* Unarchiver::pull() {
   auto& reader = typedStream("Operation not supported for bplist data");
   switch (reader.step(true)) {
     case TypedStreamReader::Step::event:
-      return reader.current();
+      return &*reader.current();
     case TypedStreamReader::Step::end:
-      return std::nullopt;
+      return nullptr;
     case TypedStreamReader::Step::badGroupStart:
       break;
   }
@@ -146,7 +152,7 @@ TypedGroup Unarchiver::decodeGroup(std::optional<TypedStreamEvent> lookahead) {
 }
 
 TypedStreamEvent Unarchiver::beginGroup(std::optional<TypedStreamEvent> lookahead) {
-  auto begin = lookahead ? std::move(lookahead) : pull();
+  const TypedStreamEvent* begin = lookahead ? &*lookahead : pull();
   if (!begin) throw core::StateError("Expected BeginTypedValues, but stream ended");
   if (begin->kind != Kind::beginTypedValues) {
     throw core::StateError("Expected BeginTypedValues, not " + std::string(typeName(*begin)));

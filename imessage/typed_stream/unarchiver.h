@@ -73,7 +73,8 @@ class Unarchiver {
              std::shared_ptr<NestedArchives> nested);
 
   TypedStreamReader& typedStream(const char* operation);
-  std::optional<TypedStreamEvent> pull();
+  // The reader's next event, valid until the next pull; null at the end.
+  const TypedStreamEvent* pull();
   Value::List decodeValuesOfTypes(std::span<const std::string_view> expected,
                                   std::optional<TypedStreamEvent> lookahead);
   TypedGroup decodeGroup(std::optional<TypedStreamEvent> lookahead);
