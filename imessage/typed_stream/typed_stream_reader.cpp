@@ -48,6 +48,9 @@ TypedStreamReader::TypedStreamReader(std::string data)
       _encodingBudget(kMaxEncodingBytesPerByte * _data.size() + kEncodingBytesAllowance) {
   // Frames view only the data and the split encodings, never each other: they may move.
   _frames.reserve(8);
+  // Typical bodies share a dozen or two strings; growing from nothing costs a few moves each.
+  _sharedStrings.reserve(32);
+  _splitEncodings.reserve(32);
   readHeader();
 }
 

@@ -44,6 +44,7 @@ Unarchiver Unarchiver::open(std::string data, BinaryDecoding mode) {
 Unarchiver::Unarchiver(std::string data, BinaryDecoding mode, int nesting,
                        std::shared_ptr<NestedArchives> nested)
     : _mode(mode), _nesting(nesting), _nested(std::move(nested)) {
+  _table.reserve(32);
   // The usual header needs no fallback: the reader takes the bytes without a copy.
   if (data.starts_with(std::string_view("\x04\x0bstreamtyped", 13)) ||
       data.starts_with(std::string_view("\x04\x0btypedstream", 13))) {
