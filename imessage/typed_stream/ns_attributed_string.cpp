@@ -8,9 +8,9 @@ namespace lumra::imessage {
 namespace {
 
 std::string readString(Unarchiver& unarchiver) {
-  auto group = unarchiver.decodeTypedValues();
-  if (group->values.empty()) return {};
-  auto string = group->values.front().as<NSString>();
+  const auto values = unarchiver.decodeGroupValues();
+  if (values.empty()) return {};
+  auto string = values.front().as<NSString>();
   return string ? string->string : std::string();
 }
 
@@ -32,9 +32,9 @@ std::optional<Value> attributeValue(const Unarchiver& unarchiver, const Value& v
 }
 
 Value::Map readAttributeValue(Unarchiver& unarchiver) {
-  auto group = unarchiver.decodeTypedValues();
+  const auto values = unarchiver.decodeGroupValues();
   Value::Map attributes;
-  auto dictionary = group->values.empty() ? nullptr : group->values.front().as<NSDictionary>();
+  auto dictionary = values.empty() ? nullptr : values.front().as<NSDictionary>();
   if (!dictionary) return attributes;
   for (const auto& [key, value] : dictionary->contents) {
     auto name = key.as<NSString>();
@@ -65,8 +65,7 @@ void readAttributes(Unarchiver& unarchiver, std::int64_t length) {
   std::map<std::int64_t, Value::Map> dictionaries;
   std::int64_t total = 0;
   while (total < length && !unarchiver.atObjectEnd()) {
-    auto range = unarchiver.decodeTypedValues();
-    const auto& values = range->values;
+    const auto values = unarchiver.decodeGroupValues();
     bool complete = values.size() >= 2;
     auto number = complete ? values[0].number().value_or(0) : 0;
     auto runLength = complete ? values[1].number().value_or(0) : 0;

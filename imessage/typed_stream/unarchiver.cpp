@@ -138,18 +138,24 @@ const TypedStreamEvent* Unarchiver::pull() {
 
 std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(
     std::optional<TypedStreamEvent> lookahead) {
-  return std::make_shared<const TypedGroup>(decodeGroup(std::move(lookahead)));
+  auto group = readGroup(std::move(lookahead));
+  return std::make_shared<const TypedGroup>(
+      std::vector<std::string>(group.encodings.begin(), group.encodings.end()),
+      std::move(group.values));
 }
 
-TypedGroup Unarchiver::decodeGroup(std::optional<TypedStreamEvent> lookahead) {
+Value::List Unarchiver::decodeGroupValues() {
+  return readGroup(std::nullopt).values;
+}
+
+Unarchiver::GroupValues Unarchiver::readGroup(std::optional<TypedStreamEvent> lookahead) {
   typedStream("Operation not supported for bplist");
-  auto begin = beginGroup(std::move(lookahead));
-  std::vector<std::string> encodings(begin.encodings.begin(), begin.encodings.end());
+  const auto encodings = beginGroup(std::move(lookahead)).encodings;
   Value::List values;
   values.reserve(encodings.size());
-  for (const auto& encoding : encodings) values.push_back(decodeUntypedValue(encoding));
+  for (const auto encoding : encodings) values.push_back(decodeUntypedValue(encoding));
   endGroup();
-  return TypedGroup(std::move(encodings), std::move(values));
+  return {encodings, std::move(values)};
 }
 
 TypedStreamEvent Unarchiver::beginGroup(std::optional<TypedStreamEvent> lookahead) {
@@ -299,7 +305,7 @@ Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> ex
 Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> expected,
                                             std::optional<TypedStreamEvent> lookahead) {
   if (expected.empty()) throw std::invalid_argument("Expected at least one type encoding");
-  auto group = decodeGroup(std::move(lookahead));
+  auto group = readGroup(std::move(lookahead));
   if (!allEncodingsMatchExpected(group.encodings, expected)) {
     throw core::StateError("Expected " + printList(expected) + ", but got " +
                            printList(group.encodings) + " in stream");

@@ -43,6 +43,8 @@ class Unarchiver {
 
   std::shared_ptr<const TypedGroup> decodeTypedValues(
       std::optional<TypedStreamEvent> lookahead = std::nullopt);
+  // The values of the next group, whatever their encodings, without building a TypedGroup.
+  Value::List decodeGroupValues();
   Value::List decodeValuesOfTypes(std::span<const std::string_view> expected);
   Value decodeValueOfType(std::string_view encoding);
   // A length ("i") and that many bytes.
@@ -77,7 +79,12 @@ class Unarchiver {
   const TypedStreamEvent* pull();
   Value::List decodeValuesOfTypes(std::span<const std::string_view> expected,
                                   std::optional<TypedStreamEvent> lookahead);
-  TypedGroup decodeGroup(std::optional<TypedStreamEvent> lookahead);
+  struct GroupValues {
+    // Views into the reader's encodings: valid while the reader lives.
+    std::span<const std::string_view> encodings;
+    Value::List values;
+  };
+  GroupValues readGroup(std::optional<TypedStreamEvent> lookahead);
   TypedStreamEvent beginGroup(std::optional<TypedStreamEvent> lookahead);
   void endGroup();
   Value decodeUntypedValue(std::string_view encoding);
