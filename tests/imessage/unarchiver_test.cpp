@@ -55,8 +55,8 @@ TEST(Unarchiver, RunsCountUtf16UnitsSoTextsBeyondAsciiDecodeWhole) {
 }
 
 TEST(Unarchiver, RunsThatStopShortOfTheTextEndTheAttributes) {
-  auto string =
-      onlyValue(body().attributedString("Hello", {{1, 3}}).bytes()).as<NSMutableAttributedString>();
+  const auto value = onlyValue(body().attributedString("Hello", {{1, 3}}).bytes());
+  auto string = value.as<NSMutableAttributedString>();
   ASSERT_TRUE(string);
   EXPECT_EQ(string->string, "Hello");
 }
@@ -65,7 +65,8 @@ TEST(Unarchiver, ABodyCutRightAfterItsLastValueEndsItsOpenObjects) {
   auto data = body().attributedString("Hello", {{1, 5}}).bytes();
   ASSERT_EQ(static_cast<unsigned char>(data.back()), 0x86);
   while (static_cast<unsigned char>(data.back()) == 0x86) data.pop_back();
-  auto string = onlyValue(data).as<NSMutableAttributedString>();
+  const auto value = onlyValue(data);
+  auto string = value.as<NSMutableAttributedString>();
   ASSERT_TRUE(string);
   EXPECT_EQ(string->string, "Hello");
 }
