@@ -59,11 +59,16 @@ void decode(benchmark::State& state, const std::vector<std::string>& bodies) {
 void BM_DecodeRealBodies(benchmark::State& state) {
   decode(state, realBodies());
 }
+// One real body by its position in the list, to see where the time of the set goes.
+void BM_DecodeRealBody(benchmark::State& state) {
+  decode(state, {realBodies()[static_cast<std::size_t>(state.range(0))]});
+}
 void BM_DecodeSynthetic4KBody(benchmark::State& state) {
   decode(state, {syntheticBody()});
 }
 
 BENCHMARK(BM_DecodeRealBodies);
+BENCHMARK(BM_DecodeRealBody)->DenseRange(0, 6);
 BENCHMARK(BM_DecodeSynthetic4KBody);
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <map>
+#include <string_view>
 
 #include "imessage/typed_stream/foundation_objects.h"
 #include "imessage/typed_stream/unarchiver.h"
@@ -7,9 +8,9 @@ namespace lumra::imessage {
 namespace {
 
 std::string readString(Unarchiver& unarchiver) {
-  auto group = unarchiver.decodeTypedValues();
-  if (group->values.empty()) return {};
-  auto string = group->values.front().as<NSString>();
+  const auto values = unarchiver.decodeGroupValues();
+  if (values.empty()) return {};
+  auto string = values.front().as<NSString>();
   return string ? string->string : std::string();
 }
 
@@ -31,9 +32,9 @@ std::optional<Value> attributeValue(const Unarchiver& unarchiver, const Value& v
 }
 
 Value::Map readAttributeValue(Unarchiver& unarchiver) {
-  auto group = unarchiver.decodeTypedValues();
+  const auto values = unarchiver.decodeGroupValues();
   Value::Map attributes;
-  auto dictionary = group->values.empty() ? nullptr : group->values.front().as<NSDictionary>();
+  auto dictionary = values.empty() ? nullptr : values.front().as<NSDictionary>();
   if (!dictionary) return attributes;
   for (const auto& [key, value] : dictionary->contents) {
     auto name = key.as<NSString>();
@@ -45,14 +46,26 @@ Value::Map readAttributeValue(Unarchiver& unarchiver) {
   return attributes;
 }
 
-// Runs of (attribute dictionary number, length) until they cover the string; each dictionary
-// is archived after the first run that uses it.
+// The string's length in UTF-16 code units, which the attribute runs count in: a four-byte
+// UTF-8 sequence is two units, a continuation byte none, any other byte one.
+std::int64_t utf16Length(std::string_view utf8) {
+  std::int64_t units = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && byte <= 0xBF) continue;
+    units += byte >= 0xF0 && byte <= 0xF4 ? 2 : 1;
+  }
+  return units;
+}
+
+// Runs of (attribute dictionary number, length) until they cover the string or the object
+// ends (runs of real bodies may stop short of the text); each dictionary is archived after the
+// first run that uses it.
 void readAttributes(Unarchiver& unarchiver, std::int64_t length) {
   std::map<std::int64_t, Value::Map> dictionaries;
   std::int64_t total = 0;
-  while (total < length) {
-    auto range = unarchiver.decodeTypedValues();
-    const auto& values = range->values;
+  while (total < length && !unarchiver.atObjectEnd()) {
+    const auto values = unarchiver.decodeGroupValues();
     bool complete = values.size() >= 2;
     auto number = complete ? values[0].number().value_or(0) : 0;
     auto runLength = complete ? values[1].number().value_or(0) : 0;
@@ -66,7 +79,7 @@ void readAttributes(Unarchiver& unarchiver, std::int64_t length) {
 
 void NSAttributedString::decode(Unarchiver& unarchiver) {
   string = readString(unarchiver);
-  readAttributes(unarchiver, static_cast<std::int64_t>(string.size()));
+  readAttributes(unarchiver, utf16Length(string));
 }
 
 }  // namespace lumra::imessage

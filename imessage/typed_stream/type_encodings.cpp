@@ -153,7 +153,7 @@ bool encodingMatchesExpected(std::string_view actual, std::string_view expected)
   return matches(actual, expected, 0);
 }
 
-bool allEncodingsMatchExpected(std::span<const std::string> actual,
+bool allEncodingsMatchExpected(std::span<const std::string_view> actual,
                                std::span<const std::string_view> expected) {
   if (actual.size() != expected.size()) return false;
   for (std::size_t i = 0; i < actual.size(); ++i) {

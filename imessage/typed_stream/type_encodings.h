@@ -40,7 +40,7 @@ std::string buildArrayEncoding(std::int64_t length);
 // Whether a group's encoding from the stream stands for the expected one: struct names may be
 // absent or "?", arrays compare length and element encoding, everything else compares as text.
 bool encodingMatchesExpected(std::string_view actual, std::string_view expected);
-bool allEncodingsMatchExpected(std::span<const std::string> actual,
+bool allEncodingsMatchExpected(std::span<const std::string_view> actual,
                                std::span<const std::string_view> expected);
 
 // The fewest bytes a value of `encoding` occupies, counting at least one for every value (so

@@ -46,8 +46,11 @@ TypedStreamEvent referenceEvent(ObjectReferenceType type, std::int64_t number) {
 TypedStreamReader::TypedStreamReader(std::string data)
     : _data(std::move(data)),
       _encodingBudget(kMaxEncodingBytesPerByte * _data.size() + kEncodingBytesAllowance) {
-  // Frames hold views into each other's encodings; no reallocation may move them.
-  _frames.reserve(kMaxNestingDepth);
+  // Frames view only the data and the split encodings, never each other: they may move.
+  _frames.reserve(8);
+  // Typical bodies share a dozen or two strings; growing from nothing costs a few moves each.
+  _sharedStrings.reserve(32);
+  _splitEncodings.reserve(32);
   readHeader();
 }
 
@@ -82,22 +85,54 @@ std::string_view TypedStreamReader::byteOrder() const {
 }
 
 bool TypedStreamReader::moveNext() {
-  if (_finished) return false;
+  const auto result = step();
+  if (result == Step::badGroupStart) throw InvalidTypedStreamError(_groupStartError);
+  return result == Step::event;
+}
+
+TypedStreamReader::Step TypedStreamReader::step(bool closeObjectsAtEnd) {
+  if (_finished) return Step::end;
   try {
-    _current = nextEvent();
+    _current = nextEvent(closeObjectsAtEnd);
   } catch (...) {
     _finished = true;
     _current.reset();
     throw;
   }
-  if (!_current) _finished = true;
-  return _current.has_value();
+  if (_current) return Step::event;
+  _finished = true;
+  return _groupStartError.empty() ? Step::end : Step::badGroupStart;
 }
 
-std::optional<TypedStreamEvent> TypedStreamReader::nextEvent() {
+bool TypedStreamReader::atObjectEnd() const {
+  if (_finished || _frames.empty() || _frames.back().kind != FrameKind::objectBody) return false;
+  return _position == _data.size() ||
+         static_cast<std::int8_t>(_data[_position]) == kEndOfObjectTag;
+}
+
+std::string TypedStreamReader::groupStartProblem(std::int8_t head) const {
+  if (head == kNewTag) return {};
+  if (head == kNilTag) return "Encountered nil type encoding string";
+  if (head == kInvalidTag || (head >= kRealTag && head <= kLastReservedTag)) {
+    return "Invalid head tag in this context: " + std::to_string(head) + " (" +
+           std::to_string(static_cast<std::uint8_t>(head)) + ")";
+  }
+  // A one-byte reference must name a shared string already read.
+  if (head != kInt16Tag && head != kInt32Tag &&
+      (head + kReferenceBase < 0 ||
+       static_cast<std::uint64_t>(head + kReferenceBase) >= _sharedStrings.size())) {
+    return "Encountered nil type encoding string";
+  }
+  return {};
+}
+
+std::optional<TypedStreamEvent> TypedStreamReader::nextEvent(bool closeObjectsAtEnd) {
   if (_frames.empty()) {
     if (_position == _data.size()) return std::nullopt;  // the one clean end of a stream
-    return beginGroup(readHead());
+    const auto head = readHead();
+    _groupStartError = groupStartProblem(head);
+    if (!_groupStartError.empty()) return std::nullopt;
+    return beginGroup(head);
   }
   Frame& frame = _frames.back();
   switch (frame.kind) {
@@ -120,6 +155,10 @@ std::optional<TypedStreamEvent> TypedStreamReader::nextEvent() {
       frame.kind = FrameKind::objectBody;
       return readClass();
     case FrameKind::objectBody: {
+      if (closeObjectsAtEnd && _position == _data.size()) {
+        _frames.pop_back();
+        return event(Kind::endObject);
+      }
       auto head = readHead();
       if (head != kEndOfObjectTag) return beginGroup(head);
       _frames.pop_back();

@@ -31,9 +31,21 @@ class TypedStreamReader {
   TypedStreamReader(const TypedStreamReader&) = delete;
   TypedStreamReader& operator=(const TypedStreamReader&) = delete;
 
+  enum class Step { event, end, badGroupStart };
+
   // Produces the next event into current(); false once the data ends where a top-level group
   // would begin. After an error the sequence is over.
   bool moveNext();
+  // Like moveNext, but bytes that cannot begin a top-level group end the sequence with
+  // badGroupStart (and groupStartError()) instead of raising: real bodies end in stray
+  // end-of-object tags, and that end is too common to pay for an exception. With
+  // `closeObjectsAtEnd`, data that ends where an object's body goes on ends that object: bodies
+  // are found cut right after their last value.
+  Step step(bool closeObjectsAtEnd = false);
+  const std::string& groupStartError() const { return _groupStartError; }
+  // Whether the next event ends the object whose body is being read (its end tag is next, or
+  // the data ends there).
+  bool atObjectEnd() const;
 
   const std::optional<TypedStreamEvent>& current() const { return _current; }
   std::int64_t streamerVersion() const { return _streamerVersion; }
@@ -54,7 +66,9 @@ class TypedStreamReader {
   };
 
   void readHeader();
-  std::optional<TypedStreamEvent> nextEvent();
+  std::optional<TypedStreamEvent> nextEvent(bool closeObjectsAtEnd);
+  // Why `head` cannot begin a top-level group; empty when it may.
+  std::string groupStartProblem(std::int8_t head) const;
   TypedStreamEvent beginGroup(std::int8_t head);
   TypedStreamEvent readValue(std::string_view encoding);
   TypedStreamEvent readArray(std::string_view encoding);
@@ -86,6 +100,7 @@ class TypedStreamReader {
   std::size_t _encodingBudget;
   std::vector<Frame> _frames;
   std::optional<TypedStreamEvent> _current;
+  std::string _groupStartError;
   bool _finished = false;
 };
 

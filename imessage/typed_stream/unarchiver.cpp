@@ -44,6 +44,13 @@ Unarchiver Unarchiver::open(std::string data, BinaryDecoding mode) {
 Unarchiver::Unarchiver(std::string data, BinaryDecoding mode, int nesting,
                        std::shared_ptr<NestedArchives> nested)
     : _mode(mode), _nesting(nesting), _nested(std::move(nested)) {
+  _table.reserve(32);
+  // The usual header needs no fallback: the reader takes the bytes without a copy.
+  if (data.starts_with(std::string_view("\x04\x0bstreamtyped", 13)) ||
+      data.starts_with(std::string_view("\x04\x0btypedstream", 13))) {
+    _reader = std::make_unique<TypedStreamReader>(std::move(data));
+    return;
+  }
   // A property list never reads as a typedstream header: no need to try.
   if (!data.starts_with("bplist")) {
     try {
@@ -82,8 +89,17 @@ Value Unarchiver::decodeAll() {
   if (_plist) return _plist->read();
   try {
     Value::List groups;
-    while (auto event = pull()) groups.push_back(Value::object(decodeTypedValues(*event)));
-    return Value::list(std::move(groups));
+    while (true) {
+      switch (_reader->step(true)) {
+        case TypedStreamReader::Step::event:
+          groups.push_back(Value::object(decodeTypedValues(*_reader->current())));
+          continue;
+        case TypedStreamReader::Step::end:
+          return Value::list(std::move(groups));
+        case TypedStreamReader::Step::badGroupStart:
+          return objectTable();
+      }
+    }
   } catch (const std::exception&) {
     return objectTable();
   }
@@ -98,35 +114,52 @@ Value Unarchiver::objectTable() const {
   return Value::list(std::move(entries));
 }
 
+bool Unarchiver::atObjectEnd() const {
+  return _reader && _reader->atObjectEnd();
+}
+
 TypedStreamReader& Unarchiver::typedStream(const char* operation) {
   if (!_reader) throw core::UnimplementedError(operation);
   return *_reader;
 }
 
-std::optional<TypedStreamEvent> Unarchiver::pull() {
+const TypedStreamEvent* Unarchiver::pull() {
   auto& reader = typedStream("Operation not supported for bplist data");
-  if (!reader.moveNext()) return std::nullopt;
-  return reader.current();
+  switch (reader.step(true)) {
+    case TypedStreamReader::Step::event:
+      return &*reader.current();
+    case TypedStreamReader::Step::end:
+      return nullptr;
+    case TypedStreamReader::Step::badGroupStart:
+      break;
+  }
+  throw InvalidTypedStreamError(reader.groupStartError());
 }
 
 std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(
     std::optional<TypedStreamEvent> lookahead) {
-  return std::make_shared<const TypedGroup>(decodeGroup(std::move(lookahead)));
+  auto group = readGroup(std::move(lookahead));
+  return std::make_shared<const TypedGroup>(
+      std::vector<std::string>(group.encodings.begin(), group.encodings.end()),
+      std::move(group.values));
 }
 
-TypedGroup Unarchiver::decodeGroup(std::optional<TypedStreamEvent> lookahead) {
+Value::List Unarchiver::decodeGroupValues() {
+  return readGroup(std::nullopt).values;
+}
+
+Unarchiver::GroupValues Unarchiver::readGroup(std::optional<TypedStreamEvent> lookahead) {
   typedStream("Operation not supported for bplist");
-  auto begin = beginGroup(std::move(lookahead));
-  std::vector<std::string> encodings(begin.encodings.begin(), begin.encodings.end());
+  const auto encodings = beginGroup(std::move(lookahead)).encodings;
   Value::List values;
   values.reserve(encodings.size());
-  for (const auto& encoding : encodings) values.push_back(decodeUntypedValue(encoding));
+  for (const auto encoding : encodings) values.push_back(decodeUntypedValue(encoding));
   endGroup();
-  return TypedGroup(std::move(encodings), std::move(values));
+  return {encodings, std::move(values)};
 }
 
 TypedStreamEvent Unarchiver::beginGroup(std::optional<TypedStreamEvent> lookahead) {
-  auto begin = lookahead ? std::move(lookahead) : pull();
+  const TypedStreamEvent* begin = lookahead ? &*lookahead : pull();
   if (!begin) throw core::StateError("Expected BeginTypedValues, but stream ended");
   if (begin->kind != Kind::beginTypedValues) {
     throw core::StateError("Expected BeginTypedValues, not " + std::string(typeName(*begin)));
@@ -272,7 +305,7 @@ Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> ex
 Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> expected,
                                             std::optional<TypedStreamEvent> lookahead) {
   if (expected.empty()) throw std::invalid_argument("Expected at least one type encoding");
-  auto group = decodeGroup(std::move(lookahead));
+  auto group = readGroup(std::move(lookahead));
   if (!allEncodingsMatchExpected(group.encodings, expected)) {
     throw core::StateError("Expected " + printList(expected) + ", but got " +
                            printList(group.encodings) + " in stream");

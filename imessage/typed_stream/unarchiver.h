@@ -43,12 +43,16 @@ class Unarchiver {
 
   std::shared_ptr<const TypedGroup> decodeTypedValues(
       std::optional<TypedStreamEvent> lookahead = std::nullopt);
+  // The values of the next group, whatever their encodings, without building a TypedGroup.
+  Value::List decodeGroupValues();
   Value::List decodeValuesOfTypes(std::span<const std::string_view> expected);
   Value decodeValueOfType(std::string_view encoding);
   // A length ("i") and that many bytes.
   std::string decodeDataObject();
 
   BinaryDecoding mode() const { return _mode; }
+  // Whether the object being read has no more groups.
+  bool atObjectEnd() const;
   // decodeAll of an archive found inside this one, opened in the mode `all` one level deeper;
   // nothing when it cannot be decoded. Each distinct archive is decoded once per body, and all
   // nested archives together may hold at most kMaxNestedArchives times the body's bytes.
@@ -71,10 +75,16 @@ class Unarchiver {
              std::shared_ptr<NestedArchives> nested);
 
   TypedStreamReader& typedStream(const char* operation);
-  std::optional<TypedStreamEvent> pull();
+  // The reader's next event, valid until the next pull; null at the end.
+  const TypedStreamEvent* pull();
   Value::List decodeValuesOfTypes(std::span<const std::string_view> expected,
                                   std::optional<TypedStreamEvent> lookahead);
-  TypedGroup decodeGroup(std::optional<TypedStreamEvent> lookahead);
+  struct GroupValues {
+    // Views into the reader's encodings: valid while the reader lives.
+    std::span<const std::string_view> encodings;
+    Value::List values;
+  };
+  GroupValues readGroup(std::optional<TypedStreamEvent> lookahead);
   TypedStreamEvent beginGroup(std::optional<TypedStreamEvent> lookahead);
   void endGroup();
   Value decodeUntypedValue(std::string_view encoding);

@@ -236,6 +236,32 @@ TEST(TypedStreamReader, StopsAfterAnError) {
   EXPECT_FALSE(reader.current());
 }
 
+TEST(TypedStreamReader, StepEndsOnBytesThatBeginNoGroupWithoutRaising) {
+  using Step = TypedStreamReader::Step;
+  const std::pair<std::string, std::string> cases[] = {
+      // Real bodies end in stray end-of-object tags.
+      {body().group("i").integer(1).raw({0x86, 0x86}).bytes(),
+       "Invalid head tag in this context: -122 (134)"},
+      {body().group("i").integer(1).nil().bytes(), "Encountered nil type encoding string"},
+      {body().group("i").integer(1).raw({0x7f}).bytes(), "Encountered nil type encoding string"},
+  };
+  for (const auto& [data, error] : cases) {
+    TypedStreamReader reader(data);
+    std::vector<Step> steps;
+    for (auto step = reader.step(); ; step = reader.step()) {
+      steps.push_back(step);
+      if (step != Step::event) break;
+    }
+    EXPECT_EQ(steps, (std::vector<Step>{Step::event, Step::event, Step::event, Step::badGroupStart}));
+    EXPECT_EQ(reader.groupStartError(), error);
+    EXPECT_EQ(reader.step(), Step::end);
+
+    TypedStreamReader raising(data);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(raising.moveNext());
+    EXPECT_THROW(raising.moveNext(), InvalidTypedStreamError);
+  }
+}
+
 // Hostile bodies end in an error before any large allocation or long loop.
 TEST(TypedStreamReader, BoundsHostileCountsLengthsAndNesting) {
   const std::string outOfBounds = "! RangeError: Attempt to access memory outside buffer bounds";

@@ -45,29 +45,30 @@ TEST(Unarchiver, DecodesAttributedStringsReadingEachDictionaryOnce) {
   EXPECT_EQ(top->encodings, std::vector<std::string>{"@"});
 }
 
-TEST(Unarchiver, RunsShorterThanTheBytesLeaveTheInnerStringInTheTable) {
-  // Runs count characters; "Grüße" has 5 of them in 7 bytes.
-  auto data = body()
-                  .attributedString(
-                      "Gr\xc3\xbc\xc3\x9f"
-                      "e",
-                      {{1, 5}})
-                  .bytes();
-  auto unarchiver = Unarchiver::open(data);
-  auto table = unarchiver.decodeAll();
-  const auto& entries = listOf(table);
-  ASSERT_FALSE(entries.empty());
-  const auto& first = listOf(entries.front());
-  EXPECT_EQ(*first[0].asReferenceType(), ObjectReferenceType::object);
-  EXPECT_TRUE(first[1].isNull()) << "the attributed string never finished";
-  std::vector<std::string> strings;
-  for (const auto& entry : entries) {
-    if (auto string = listOf(entry)[1].as<NSString>()) strings.push_back(string->string);
-  }
-  ASSERT_FALSE(strings.empty());
-  EXPECT_EQ(strings.front(),
-            "Gr\xc3\xbc\xc3\x9f"
-            "e");
+TEST(Unarchiver, RunsCountUtf16UnitsSoTextsBeyondAsciiDecodeWhole) {
+  // "Grüße 👋": 8 characters, 9 UTF-16 units (the emoji is two), 12 bytes.
+  const std::string text = "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x91\x8b";
+  auto value = onlyValue(body().attributedString(text, {{1, 6}, {2, 3}}).bytes());
+  auto string = value.as<NSMutableAttributedString>();
+  ASSERT_TRUE(string);
+  EXPECT_EQ(string->string, text);
+}
+
+TEST(Unarchiver, RunsThatStopShortOfTheTextEndTheAttributes) {
+  const auto value = onlyValue(body().attributedString("Hello", {{1, 3}}).bytes());
+  auto string = value.as<NSMutableAttributedString>();
+  ASSERT_TRUE(string);
+  EXPECT_EQ(string->string, "Hello");
+}
+
+TEST(Unarchiver, ABodyCutRightAfterItsLastValueEndsItsOpenObjects) {
+  auto data = body().attributedString("Hello", {{1, 5}}).bytes();
+  ASSERT_EQ(static_cast<unsigned char>(data.back()), 0x86);
+  while (static_cast<unsigned char>(data.back()) == 0x86) data.pop_back();
+  const auto value = onlyValue(data);
+  auto string = value.as<NSMutableAttributedString>();
+  ASSERT_TRUE(string);
+  EXPECT_EQ(string->string, "Hello");
 }
 
 // The error that ends decoding the first top-level group; decodeAll swallows it.
@@ -89,13 +90,6 @@ TEST(Unarchiver, RaisesTheDecodingErrorsThatDecodeAllTurnsIntoTheTable) {
     std::string error;
   };
   const Case cases[] = {
-      {"runs shorter than the bytes",
-       body()
-           .attributedString("Gr\xc3\xbc\xc3\x9f"
-                             "e",
-                             {{1, 5}})
-           .bytes(),
-       "Expected BeginTypedValues, not EndObject"},
       {"reference equal to the table length",
        body().group("*@").cString("x").objectReference(1).bytes(),
        "Reference number out of bounds: 1"},
