@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -57,6 +58,7 @@ class ListenerList {
     auto slot = std::make_shared<Slot>();
     slot->fn = std::move(listener);
     _slots.push_back(slot);
+    _shared.reset();
     return Subscription(slot);
   }
 
@@ -67,6 +69,12 @@ class ListenerList {
 
   // The listeners attached now; calling it later skips those cancelled in between.
   Snapshot snapshot() const { return _slots; }
+  // The same, shared by every caller until a listener joins: a busy stream takes one copy of
+  // its listeners, not one per event. Leaving needs no new copy, as cancelled ones are skipped.
+  std::shared_ptr<const Snapshot> sharedSnapshot() const {
+    if (!_shared) _shared = std::make_shared<const Snapshot>(_slots);
+    return _shared;
+  }
 
   static void callEach(const Snapshot& listeners, const Args&... args) {
     for (const auto& slot : listeners) {
@@ -86,6 +94,7 @@ class ListenerList {
   void clear() {
     for (auto& slot : _slots) slot->alive = false;
     _slots.clear();
+    _shared.reset();
   }
 
  private:
@@ -93,6 +102,7 @@ class ListenerList {
     std::erase_if(_slots, [](const auto& s) { return !s->alive; });
   }
   std::vector<std::shared_ptr<Slot>> _slots;
+  mutable std::shared_ptr<const Snapshot> _shared;
 };
 
 // Explicit change signal; listeners take no argument.
@@ -152,10 +162,17 @@ class ValueNotifier {
 
 // Broadcast stream: `add` returns at once; the listeners present at that moment get the
 // event later on the GUI thread, in send order. An event added while nobody listens is lost.
+// Events added before the first is delivered travel together: a burst costs one trip through
+// the event loop, not one each. GUI thread only.
 template <typename T>
 class EventStream {
  public:
   EventStream() : _state(std::make_shared<State>()) {}
+  // What is still on its way goes with the stream.
+  ~EventStream() {
+    _state->disposed = true;
+    _state->waiting.clear();
+  }
   EventStream(const EventStream&) = delete;
   EventStream& operator=(const EventStream&) = delete;
 
@@ -165,12 +182,12 @@ class EventStream {
 
   void add(T event) {
     if (_state->disposed || _state->listeners.empty()) return;
-    std::weak_ptr<State> weak = _state;
+    _state->waiting.push_back({_state->listeners.sharedSnapshot(), std::move(event)});
+    if (std::exchange(_state->posted, true)) return;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [weak, listeners = _state->listeners.snapshot(), event = std::move(event)] {
-          if (auto state = weak.lock(); state && !state->disposed)
-            ListenerList<T>::callEach(listeners, event);
+        [weak = std::weak_ptr<State>(_state)] {
+          if (auto state = weak.lock()) state->deliver();
         },
         Qt::QueuedConnection);
   }
@@ -180,12 +197,30 @@ class EventStream {
   void dispose() {
     _state->disposed = true;
     _state->listeners.clear();
+    _state->waiting.clear();
   }
 
  private:
+  struct Waiting {
+    std::shared_ptr<const typename ListenerList<T>::Snapshot> listeners;
+    T event;
+  };
   struct State {
     ListenerList<T> listeners;
+    std::deque<Waiting> waiting;
+    bool posted = false;
     bool disposed = false;
+
+    // One at a time from the front, so that a listener running a nested event loop, or adding
+    // events itself, cannot overtake what was added before.
+    void deliver() {
+      posted = false;
+      for (auto left = waiting.size(); left > 0 && !waiting.empty() && !disposed; --left) {
+        const Waiting item = std::move(waiting.front());
+        waiting.pop_front();
+        ListenerList<T>::callEach(*item.listeners, item.event);
+      }
+    }
   };
   std::shared_ptr<State> _state;
 };

@@ -13,10 +13,14 @@
 #include "telegram/engine/client/tdlib_toolbox.h"
 #include "telegram/engine/providers/chat_lists_provider.h"
 #include "telegram/engine/providers/chats_provider.h"
+#include "telegram/engine/providers/connection_state_provider.h"
 #include "telegram/engine/providers/entity_providers.h"
 #include "telegram/engine/providers/full_info_providers.h"
 #include "telegram/engine/providers/messages_provider.h"
+#include "telegram/engine/providers/options_provider.h"
+#include "telegram/engine/providers/proxy_provider.h"
 #include "telegram/engine/providers/scheduled_messages_provider.h"
+#include "telegram/engine/providers/scope_notification_settings_provider.h"
 #include "telegram/engine/providers/storage_provider.h"
 #include "telegram/engine/receive/tdlib_receive_manager.h"
 #include "telegram/engine/tdlib/td_json_library.h"
@@ -143,7 +147,7 @@ void BM_PipelineToGuiSubscriber(benchmark::State& state) {
   TdlibReceiveManager manager(kLibrary);
   QEventLoop loop;
   int received = 0;
-  auto sub = manager.listen([&](const json&) {
+  auto sub = manager.listen([&](const TdObject&) {
     if (++received == kObjects) loop.quit();
   });
   while (!manager.online()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -177,6 +181,9 @@ void BM_PipelineToProvidersAndViews(benchmark::State& state) {
 
   auto messages = std::make_unique<MessagesProvider>();
   std::vector<std::unique_ptr<TdlibDataProvider>> providers;
+  providers.push_back(std::make_unique<ConnectionStateProvider>());
+  providers.push_back(std::make_unique<ProxyProvider>());
+  providers.push_back(std::make_unique<OptionsProvider>());
   providers.push_back(std::make_unique<ChatListsProvider>());
   providers.push_back(std::make_unique<ChatsProvider>());
   providers.push_back(std::make_unique<ScheduledMessagesProvider>());
@@ -188,9 +195,11 @@ void BM_PipelineToProvidersAndViews(benchmark::State& state) {
   providers.push_back(std::make_unique<SupergroupsFullInfoProvider>());
   providers.push_back(std::make_unique<BasicGroupsFullInfoProvider>());
   providers.push_back(std::make_unique<StickersProvider>());
+  providers.push_back(std::make_unique<ScopeNotificationSettingsProvider>());
   providers.push_back(std::make_unique<StoriesProvider>());
   providers.push_back(std::make_unique<StorageProvider>());
-  // Stand-ins for the kinds still to come, so the account has its twenty.
+  // Stand-ins for the kinds still to come (authorisation state, files), so the account has
+  // its twenty.
   while (int(providers.size()) < kProviders - 1)
     providers.push_back(std::make_unique<ChatsProvider>());
   // Attaching completes at once; nothing is awaited.
@@ -203,7 +212,7 @@ void BM_PipelineToProvidersAndViews(benchmark::State& state) {
   auto done = [&] {
     if (updates == kObjects && newMessages == expectedNewMessages) loop.quit();
   };
-  auto all = client->updates().listen([&](const json&) {
+  auto all = client->updates().listen([&](const TdObject&) {
     ++updates;
     done();
   });

@@ -2,10 +2,15 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
+#include <algorithm>
+#include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace lumra::core {
 
@@ -77,14 +82,46 @@ class Port {
 };
 
 // A port whose messages run `handler` on the thread of `context`, in the order they were sent.
-// Messages still queued when `context` is destroyed are dropped with it.
+// Messages still queued when `context` is destroyed are dropped with it. Messages that arrive
+// while earlier ones wait share one hop to that thread: a burst costs one event, not one each.
 template <typename T>
 Port<T> contextPort(QObject* context, std::function<void(T)> handler) {
-  auto shared = std::make_shared<std::function<void(T)>>(std::move(handler));
-  return Port<T>([context, shared](T message) {
+  struct Queue {
+    std::mutex mutex;
+    std::vector<T> waiting;
+    // Taken over from `waiting`; touched only on the context's thread.
+    std::deque<T> current;
+    std::function<void(T)> handler;
+    QPointer<QObject> alive;
+  };
+  auto queue = std::make_shared<Queue>();
+  queue->handler = std::move(handler);
+  queue->alive = context;
+  return Port<T>([context, queue](T message) {
+    bool first;
+    {
+      std::lock_guard lock(queue->mutex);
+      first = queue->waiting.empty();
+      queue->waiting.push_back(std::move(message));
+    }
+    if (!first) return;
     QMetaObject::invokeMethod(
         context,
-        [shared, message = std::move(message)]() mutable { (*shared)(std::move(message)); },
+        [queue] {
+          {
+            std::lock_guard lock(queue->mutex);
+            std::move(queue->waiting.begin(), queue->waiting.end(),
+                      std::back_inserter(queue->current));
+            queue->waiting.clear();
+          }
+          // One at a time from the front: a handler that runs a nested event loop cannot let
+          // later messages overtake. A handler may destroy the context; the rest goes with it.
+          while (queue->alive && !queue->current.empty()) {
+            T next = std::move(queue->current.front());
+            queue->current.pop_front();
+            queue->handler(std::move(next));
+          }
+        },
         Qt::QueuedConnection);
   });
 }

@@ -31,7 +31,7 @@ json sendSucceeded(std::int64_t chatId, std::int64_t oldId, std::int64_t newId) 
 
 std::vector<std::string> typesOf(const std::vector<MessageUpdate>& items) {
   std::vector<std::string> types;
-  for (const auto& item : items) types.push_back(item.update["@type"]);
+  for (const auto& item : items) types.push_back((*item.update)["@type"]);
   return types;
 }
 
@@ -87,7 +87,7 @@ TEST_F(MessagesProviderTest, UpdatesCarryTheChatAndEveryMessageTheyConcern) {
     EXPECT_EQ(seen[i].chatId, keys[i].first) << i;
     EXPECT_EQ(seen[i].messageIds, keys[i].second) << i;
   }
-  EXPECT_EQ(seen[0].update, newMessage(5, 1));
+  EXPECT_EQ(*seen[0].update, newMessage(5, 1));
 }
 
 TEST_F(MessagesProviderTest, FiltersMatchExactTypesChatsAndMessageIds) {
@@ -126,7 +126,7 @@ TEST(ChatsProviderTest, FilterFollowsOneChatsChatScopedUpdates) {
   await(provider.attach(account.toolbox()));
   std::vector<std::string> seen;
   auto sub = provider.filter(5, {"updateChatPhoto", "updateChatTitle", "updateChatPosition"},
-                             [&](const ChatUpdate& u) { seen.push_back(u.update["@type"]); });
+                             [&](const ChatUpdate& u) { seen.push_back((*u.update)["@type"]); });
   account.deliver({{"@type", "updateChatPosition"}, {"chat_id", 5}});  // the chat lists' business
   account.deliver({{"@type", "updateChatPhoto"}, {"chat_id", 6}});
   account.deliver({{"@type", "updateChatPhoto"}, {"chat_id", 5}});
@@ -141,7 +141,7 @@ TEST(ScheduledMessagesProviderTest, PassesOnOnlyTheScheduledMessagesNews) {
   ScheduledMessagesProvider provider;
   await(provider.attach(account.toolbox()));
   std::vector<json> seen;
-  auto sub = provider.listen([&](const json& u) { seen.push_back(u); });
+  auto sub = provider.listen([&](const TdObject& u) { seen.push_back(*u); });
   const json news = {{"@type", "updateChatHasScheduledMessages"},
                      {"chat_id", 5},
                      {"has_scheduled_messages", true}};

@@ -79,7 +79,7 @@ class ChatListTest : public ::testing::Test {
  protected:
   ChatListTest() : sub(list.addListener([this] { ++notified; })) {}
   void feed(const std::vector<json>& updates) {
-    for (const auto& update : updates) list.processUpdate(update);
+    for (const auto& update : updates) list.processUpdate(makeTdObject(update));
   }
   UnorderedChatList list{kMain};
   int notified = 0;
@@ -95,7 +95,7 @@ TEST_F(ChatListTest, ChatIsAdmittedOnceAllThreeFactsArrivedInAnyOrder) {
     auto s = fresh.addListener([&] { ++count; });
     for (std::size_t i = 0; i < facts.size(); ++i) {
       EXPECT_TRUE(fresh.value().empty()) << facts[i].dump();
-      fresh.processUpdate(facts[i]);
+      fresh.processUpdate(makeTdObject(facts[i]));
     }
     EXPECT_EQ(idsOf(fresh), std::vector<std::int64_t>{1});
     EXPECT_EQ(count, 1);

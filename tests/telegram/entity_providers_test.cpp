@@ -44,7 +44,7 @@ TEST(EntityProvidersTest, EachPassesOnTheEntityOfItsOwnUpdateOnly) {
     auto provider = c.make();
     await(provider->attach(account.toolbox()));
     std::vector<json> seen;
-    auto sub = provider->listen([&](const json& item) { seen.push_back(item); });
+    auto sub = provider->listen([&](const TdObject& item) { seen.push_back(*item); });
     for (const auto& update : all) account.deliver(update);
     waitUntil([&] { return !seen.empty(); });
     testing::pumpEvents(10ms);

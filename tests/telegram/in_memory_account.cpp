@@ -25,7 +25,7 @@ void InMemoryAccount::answerWith(
 void InMemoryAccount::deliverAll(const std::vector<nlohmann::json>& updates) {
   // Listeners are called in the order they subscribed: this one hears each update last.
   int seen = 0;
-  auto sub = _updates.listen([&](const nlohmann::json&) { ++seen; });
+  auto sub = _updates.listen([&](const telegram::TdObject&) { ++seen; });
   for (const auto& update : updates) deliver(update);
   waitUntil([&] { return seen == int(updates.size()); });
 }

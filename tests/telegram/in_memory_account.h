@@ -27,7 +27,7 @@ class InMemoryAccount {
   void answerWith(const std::string& type,
                   std::function<std::optional<nlohmann::json>(const nlohmann::json&)> responder);
   // Delivered to the account's update listeners on the next turns of the event loop.
-  void deliver(nlohmann::json update) { _updates.add(std::move(update)); }
+  void deliver(nlohmann::json update) { _updates.add(telegram::makeTdObject(std::move(update))); }
   // Delivers the updates and waits until the account's listeners have had them all.
   void deliverAll(const std::vector<nlohmann::json>& updates);
   telegram::TdlibToolbox toolbox();
@@ -40,7 +40,7 @@ class InMemoryAccount {
         answers;
     std::vector<nlohmann::json> sent;
   };
-  core::EventStream<nlohmann::json> _updates;
+  core::EventStream<telegram::TdObject> _updates;
   std::shared_ptr<State> _state;
 };
 

@@ -123,9 +123,9 @@ class TickProvider : public TdlibStreamedDataProvider<Counter> {
 
  protected:
   Counter initialState() const override { return {}; }
-  void updatesListener(const json& update) override {
-    if (update["@type"] == "boom") throw core::FormatError("bad tick");
-    if (update["@type"] == "tick") reportState({state().value + 1});
+  void updatesListener(const TdObject& update) override {
+    if ((*update)["@type"] == "boom") throw core::FormatError("bad tick");
+    if ((*update)["@type"] == "tick") reportState({state().value + 1});
   }
 };
 

@@ -38,7 +38,8 @@ TEST_F(ReceivePipelineTest, ObjectsBeforeTheFirstSubscriberArriveInOrderAndNonOb
 
   TdlibReceiveManager manager(testing::fakeTdjsonPath());
   std::vector<std::string> names;
-  auto sub = manager.listen([&](const json& object) { names.push_back(object.value("name", "")); });
+  auto sub =
+      manager.listen([&](const TdObject& object) { names.push_back(object->value("name", "")); });
   EXPECT_TRUE(await(manager.subscribe()));
   waitUntil([&] { return names.size() >= 3; });
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
@@ -61,8 +62,8 @@ TEST_F(ReceivePipelineTest, SecondManagerJoinsTheRunningPipelineUntilTheLastOneG
   // Both see what a client of either emits.
   auto client = await(TdlibClient::start(first.get(), testing::realTdjsonPath()));
   int seenFirst = 0, seenSecond = 0;
-  auto a = first->filter(client->clientId(), [&](const json&) { ++seenFirst; });
-  auto b = second->filter(client->clientId(), [&](const json&) { ++seenSecond; });
+  auto a = first->filter(client->clientId(), [&](const TdObject&) { ++seenFirst; });
+  auto b = second->filter(client->clientId(), [&](const TdObject&) { ++seenSecond; });
   ASSERT_TRUE(await(client->invoke({{"@type", "testCallString"}, {"x", "both"}})));
   waitUntil([&] { return seenFirst > 0 && seenSecond > 0; });
 
@@ -84,7 +85,7 @@ TEST_F(ReceivePipelineTest, RegistrationThatNoLongerAnswersIsReplaced) {
   testing::FakeTdjson::play("");
   TdlibReceiveManager manager(testing::fakeTdjsonPath());
   std::vector<json> received;
-  auto sub = manager.listen([&](const json& object) { received.push_back(object); });
+  auto sub = manager.listen([&](const TdObject& object) { received.push_back(*object); });
   ASSERT_TRUE(await(manager.subscribe()));
 
   ASSERT_TRUE(registeredPort().has_value());
@@ -117,7 +118,7 @@ TEST_F(ReceivePipelineTest, PipelineStartedRightAfterAnotherEndedMissesNothing) 
     testing::FakeTdjson::play("");
     TdlibReceiveManager manager(testing::fakeTdjsonPath());
     std::vector<json> received;
-    auto sub = manager.listen([&](const json& object) { received.push_back(object); });
+    auto sub = manager.listen([&](const TdObject& object) { received.push_back(*object); });
     ASSERT_TRUE(await(manager.subscribe()));
     testing::FakeTdjson::play(R"({"emit": [{"@type": "updateOption", "name": "x"}]})");
     ASSERT_NO_THROW(waitUntil([&] { return !received.empty(); }, 2s));

@@ -125,7 +125,7 @@ TEST_F(FakeClientTest, UpdatesAndAnswersAreKeptApart) {
   TdlibToolbox toolbox(*client);
   EXPECT_EQ(toolbox.clientId(), client->clientId());
   std::vector<json> updates;
-  auto sub = toolbox.updates().listen([&](const json& update) { updates.push_back(update); });
+  auto sub = toolbox.updates().listen([&](const TdObject& update) { updates.push_back(*update); });
 
   const auto answer = await(toolbox.invoke({{"@type", "getMe"}}));
   ASSERT_TRUE(answer);
@@ -151,7 +151,8 @@ TEST_F(FakeClientTest, CloseEndsOnlyOnceTdlibReportsTheClientClosed) {
        closeRule(R"("emit": [)" + std::string(kClosedState) + R"(], "delay_ms": 300)"));
   auto client = startClient();
   std::vector<std::string> seen;
-  auto watch = manager->filter(client->clientId(), [&](const json& object) {
+  auto watch = manager->filter(client->clientId(), [&](const TdObject& shared) {
+    const json& object = *shared;
     seen.push_back(
         object.value("/authorization_state/@type"_json_pointer, object.value("@type", "")));
   });
@@ -291,7 +292,8 @@ TEST_F(RealClientTest, CloseEndsWithTdlibsClosedState) {
   auto* client = startClient();
   ASSERT_TRUE(await(client->invoke({{"@type", "testCallString"}, {"x", "alive"}})));
   std::vector<std::string> states;
-  auto watch = manager->filter(client->clientId(), [&](const json& object) {
+  auto watch = manager->filter(client->clientId(), [&](const TdObject& shared) {
+    const json& object = *shared;
     if (object.contains("authorization_state"))
       states.push_back(object["authorization_state"].value("@type", ""));
   });
@@ -303,8 +305,9 @@ TEST_F(RealClientTest, CloseEndsWithTdlibsClosedState) {
 TEST_F(RealClientTest, RequestWithoutAnswerInTimeYieldsNothingAndItsLateAnswerIsDropped) {
   auto* client = startClient();
   std::vector<json> updates, everything;
-  auto u = client->updates().listen([&](const json& update) { updates.push_back(update); });
-  auto e = manager->filter(client->clientId(), [&](const json& o) { everything.push_back(o); });
+  auto u = client->updates().listen([&](const TdObject& update) { updates.push_back(*update); });
+  auto e =
+      manager->filter(client->clientId(), [&](const TdObject& o) { everything.push_back(*o); });
 
   QElapsedTimer clock;
   clock.start();
@@ -343,8 +346,8 @@ TEST_F(RealClientTest, SilentGuiSideAfterTheReadyMarkerMakesTdlibCloseTheClient)
   testing::blockUntil(
       [&] {
         while (auto m = watched.pop(0ms)) {
-          closed = closed || (m->obj.value("@client_id", 0) == client->clientId() &&
-                              m->obj.value("/authorization_state/@type"_json_pointer, "") ==
+          closed = closed || (m->obj->value("@client_id", 0) == client->clientId() &&
+                              m->obj->value("/authorization_state/@type"_json_pointer, "") ==
                                   "authorizationStateClosed");
         }
         return closed;

@@ -73,7 +73,7 @@ QCoro::Task<std::unique_ptr<TdlibClient>> TdlibClient::start(
   if (!hello.error.empty()) throw TdlibCoreException(hello.error, "TdlibClient");
   client->_clientId = hello.clientId;
   client->_events = receive->filter(
-      hello.clientId, [raw = client.get()](const nlohmann::json& object) { raw->route(object); });
+      hello.clientId, [raw = client.get()](const TdObject& object) { raw->route(object); });
   L::d(QString("TdlibClient-C%1 Started").arg(hello.clientId));
   co_return client;
 }
@@ -116,10 +116,10 @@ std::uint32_t TdlibClient::nextExtra() {
   return std::uniform_int_distribution<std::uint32_t>()(_random);
 }
 
-void TdlibClient::route(const nlohmann::json& object) {
-  auto extra = object.find("@extra");
-  if (extra == object.end() || extra->is_null()) {
-    if (reportsClientClosed(object)) {
+void TdlibClient::route(const TdObject& object) {
+  auto extra = object->find("@extra");
+  if (extra == object->end() || extra->is_null()) {
+    if (reportsClientClosed(*object)) {
       _closing->closed = true;
       for (auto& waiter : std::exchange(_closing->waiters, {})) waiter.complete(true);
     }
@@ -127,7 +127,7 @@ void TdlibClient::route(const nlohmann::json& object) {
     return;
   }
   if (!extra->is_number_unsigned()) return;
-  _requests.answer(extra->get<std::uint32_t>(), object);
+  _requests.answer(extra->get<std::uint32_t>(), *object);
 }
 
 void TdlibClient::shutDown() {

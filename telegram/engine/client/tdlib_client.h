@@ -13,6 +13,7 @@
 #include "core/observable.h"
 #include "core/request_registry.h"
 #include "telegram/engine/client/tdlib_client_worker.h"
+#include "telegram/engine/tdlib/td_objects.h"
 
 namespace lumra::telegram {
 
@@ -52,14 +53,15 @@ class TdlibClient {
   // closing one of its clients: TDLib aborts it.
   QCoro::Task<> close();
 
-  core::EventStream<nlohmann::json>& updates() { return _updates; }
+  // Every update is one shared object, whoever listens.
+  core::EventStream<TdObject>& updates() { return _updates; }
   int clientId() const { return _clientId; }
 
  private:
   struct Closing;
   TdlibClient();
   std::uint32_t nextExtra();
-  void route(const nlohmann::json& object);
+  void route(const TdObject& object);
   void shutDown();
 
   std::unique_ptr<QObject> _context;
@@ -70,7 +72,7 @@ class TdlibClient {
   std::mt19937 _random;
   core::RequestRegistry<std::uint32_t, std::optional<nlohmann::json>, QString> _requests;
   std::shared_ptr<Closing> _closing;
-  core::EventStream<nlohmann::json> _updates;
+  core::EventStream<TdObject> _updates;
   core::Subscription _events;
 };
 

@@ -27,10 +27,10 @@ class TdlibToolbox {
                        return client.invoke(std::move(function), timeout);
                      }) {}
   // An account without a library behind it (tests play TDLib's part through `invoke`).
-  TdlibToolbox(core::EventStream<nlohmann::json>& updates, int clientId, Invoke invoke)
+  TdlibToolbox(core::EventStream<TdObject>& updates, int clientId, Invoke invoke)
       : _updates(&updates), _clientId(clientId), _invoke(std::move(invoke)) {}
 
-  core::EventStream<nlohmann::json>& updates() const { return *_updates; }
+  core::EventStream<TdObject>& updates() const { return *_updates; }
   int clientId() const { return _clientId; }
   // The account of this client id in the process's registry. Throws TdlibCoreException while
   // none is registered (before its start has completed, or after it ended).
@@ -43,7 +43,7 @@ class TdlibToolbox {
   }
 
  private:
-  core::EventStream<nlohmann::json>* _updates;
+  core::EventStream<TdObject>* _updates;
   int _clientId;
   Invoke _invoke;
 };

@@ -4,22 +4,21 @@
 
 namespace lumra::telegram {
 
-BriefChatInfo::BriefChatInfo(std::int64_t chatId, nlohmann::json lastMessage,
-                             std::optional<nlohmann::json> draftMessage)
+BriefChatInfo::BriefChatInfo(std::int64_t chatId, TdObject lastMessage, TdObject draftMessage)
     : _chatId(chatId),
       _lastMessage(std::move(lastMessage)),
       _draftMessage(std::move(draftMessage)) {}
 
-BriefChatInfo BriefChatInfo::copyWith(nlohmann::json lastMessage) const {
+BriefChatInfo BriefChatInfo::copyWith(TdObject lastMessage) const {
   return BriefChatInfo(_chatId, std::move(lastMessage), _draftMessage);
 }
 
-BriefChatInfo BriefChatInfo::changeDraftMessage(std::optional<nlohmann::json> draft) const {
+BriefChatInfo BriefChatInfo::changeDraftMessage(TdObject draft) const {
   return BriefChatInfo(_chatId, _lastMessage, std::move(draft));
 }
 
 std::int64_t BriefChatInfo::lastMessageId() const {
-  return td::idOf(_lastMessage);
+  return td::idOf(*_lastMessage);
 }
 
 std::optional<std::int64_t> BriefChatInfo::draftDate() const {

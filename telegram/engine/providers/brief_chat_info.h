@@ -4,21 +4,25 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "telegram/engine/tdlib/td_objects.h"
+
 namespace lumra::telegram {
 
-// What a chat list keeps of an admitted chat. Two infos are equal when chat, last message id
-// and draft date match: an edit of the last message is not news to the list.
+// What a chat list keeps of an admitted chat: the last message and the draft as TDLib reported
+// them, shared, not copied. Two infos are equal when chat, last message id and draft date
+// match: an edit of the last message is not news to the list.
 class BriefChatInfo {
  public:
-  BriefChatInfo(std::int64_t chatId, nlohmann::json lastMessage,
-                std::optional<nlohmann::json> draftMessage);
+  // `draftMessage` is null for a chat without a draft.
+  BriefChatInfo(std::int64_t chatId, TdObject lastMessage, TdObject draftMessage);
 
   std::int64_t chatId() const { return _chatId; }
-  const nlohmann::json& lastMessage() const { return _lastMessage; }
-  const std::optional<nlohmann::json>& draftMessage() const { return _draftMessage; }
+  const nlohmann::json& lastMessage() const { return *_lastMessage; }
+  // None when the chat has no draft.
+  const nlohmann::json* draftMessage() const { return _draftMessage.get(); }
 
-  BriefChatInfo copyWith(nlohmann::json lastMessage) const;
-  BriefChatInfo changeDraftMessage(std::optional<nlohmann::json> draft) const;
+  BriefChatInfo copyWith(TdObject lastMessage) const;
+  BriefChatInfo changeDraftMessage(TdObject draft) const;
 
   bool operator==(const BriefChatInfo& other) const;
 
@@ -27,8 +31,8 @@ class BriefChatInfo {
   std::optional<std::int64_t> draftDate() const;
 
   std::int64_t _chatId;
-  nlohmann::json _lastMessage;
-  std::optional<nlohmann::json> _draftMessage;
+  TdObject _lastMessage;
+  TdObject _draftMessage;
 };
 
 }  // namespace lumra::telegram

@@ -38,10 +38,10 @@ QCoro::Task<> ChatListsProvider::requestLoadingMoreChats() {
   throw TdlibCoreException("Can't load chats anymore", kSource);
 }
 
-void ChatListsProvider::updatesListener(const json& update) {
-  const auto type = td::typeOf(update);
+void ChatListsProvider::updatesListener(const TdObject& update) {
+  const auto type = td::typeOf(*update);
   if (type == "updateChatFolders") {
-    updateChatFolders(update);
+    updateChatFolders(*update);
   } else if (type == "updateChatAddedToList" || type == "updateChatPosition" ||
              type == "updateChatLastMessage" || type == "updateChatDraftMessage") {
     for (auto* list : chatLists()) list->processUpdate(update);

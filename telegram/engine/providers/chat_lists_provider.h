@@ -33,7 +33,7 @@ class ChatListsProvider : public TdlibDataEventsProvider {
   QCoro::Task<> requestLoadingMoreChats();
 
  protected:
-  void updatesListener(const nlohmann::json& update) override;
+  void updatesListener(const TdObject& update) override;
 
  private:
   void updateChatFolders(const nlohmann::json& update);

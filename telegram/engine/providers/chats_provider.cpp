@@ -46,15 +46,15 @@ bool isChatScoped(std::string_view type) {
 }
 }  // namespace
 
-void ChatsProvider::updatesListener(const json& object) {
-  if (isChatScoped(td::typeOf(object))) update(ChatUpdate{td::chatIdOf(object), object});
+void ChatsProvider::updatesListener(const TdObject& object) {
+  if (isChatScoped(td::typeOf(*object))) update(ChatUpdate{td::chatIdOf(*object), object});
 }
 
 core::Subscription ChatsProvider::filter(std::int64_t chatId, std::vector<std::string> types,
                                          Listener listener) {
   return listenWhere(
       [chatId, types = std::move(types)](const ChatUpdate& item) {
-        return item.chatId == chatId && td::typeIsOneOf(item.update, types);
+        return item.chatId == chatId && td::typeIsOneOf(*item.update, types);
       },
       std::move(listener));
 }

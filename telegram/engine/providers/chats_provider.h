@@ -12,7 +12,7 @@ namespace lumra::telegram {
 // A TDLib update about one chat, unchanged, with the chat it concerns.
 struct ChatUpdate {
   std::int64_t chatId = 0;
-  nlohmann::json update;
+  TdObject update;
 };
 
 // Carries the chat-scoped updates to whoever follows one chat, and the chat requests.
@@ -37,7 +37,7 @@ class ChatsProvider : public TdlibDataUpdatesProvider<ChatUpdate>,
   QCoro::Task<nlohmann::json> searchChats(std::string query);
 
  protected:
-  void updatesListener(const nlohmann::json& update) override;
+  void updatesListener(const TdObject& update) override;
 };
 
 }  // namespace lumra::telegram

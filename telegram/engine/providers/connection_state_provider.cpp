@@ -8,9 +8,9 @@ nlohmann::json ConnectionStateProvider::initialState() const {
   return {{"@type", "connectionStateConnecting"}};
 }
 
-void ConnectionStateProvider::updatesListener(const nlohmann::json& update) {
-  if (td::typeOf(update) == "updateConnectionState") {
-    reportState(td::objectField(update, "state"));
+void ConnectionStateProvider::updatesListener(const TdObject& update) {
+  if (td::typeOf(*update) == "updateConnectionState") {
+    reportState(td::objectField(*update, "state"));
   }
 }
 

@@ -11,7 +11,7 @@ class ConnectionStateProvider : public TdlibStreamedDataProvider<nlohmann::json>
 
  protected:
   nlohmann::json initialState() const override;
-  void updatesListener(const nlohmann::json& update) override;
+  void updatesListener(const TdObject& update) override;
 };
 
 }  // namespace lumra::telegram

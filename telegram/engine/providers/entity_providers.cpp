@@ -18,8 +18,10 @@ QCoro::Task<std::optional<T>> orNothing(QCoro::Task<T> answer) {
 }
 }  // namespace
 
-void TdlibEntityUpdatesProvider::updatesListener(const json& object) {
-  if (td::typeOf(object) == _updateType) update(td::objectField(object, _field.c_str()));
+void TdlibEntityUpdatesProvider::updatesListener(const TdObject& object) {
+  if (td::typeOf(*object) == _updateType) {
+    update(partOf(object, td::objectField(*object, _field.c_str())));
+  }
 }
 
 QCoro::Task<json> UsersProvider::getUser(std::int64_t userId) {

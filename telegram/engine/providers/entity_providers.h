@@ -10,7 +10,7 @@
 namespace lumra::telegram {
 
 // Passes one kind of TDLib entity update on as its entity ("updateUser" → its "user").
-class TdlibEntityUpdatesProvider : public TdlibDataUpdatesProvider<nlohmann::json> {
+class TdlibEntityUpdatesProvider : public TdlibDataUpdatesProvider<TdObject> {
  public:
   TdlibEntityUpdatesProvider(QString name, std::string updateType, std::string field)
       : TdlibDataUpdatesProvider(std::move(name)),
@@ -18,7 +18,7 @@ class TdlibEntityUpdatesProvider : public TdlibDataUpdatesProvider<nlohmann::jso
         _field(std::move(field)) {}
 
  protected:
-  void updatesListener(const nlohmann::json& object) override;
+  void updatesListener(const TdObject& object) override;
 
  private:
   std::string _updateType;

@@ -7,8 +7,8 @@ namespace lumra::telegram {
 using nlohmann::json;
 
 template <typename Marker>
-void TdlibMarkerUpdatesProvider<Marker>::updatesListener(const json& object) {
-  if (td::typeIsOneOf(object, _updateTypes)) this->update(Marker{});
+void TdlibMarkerUpdatesProvider<Marker>::updatesListener(const TdObject& object) {
+  if (td::typeIsOneOf(*object, _updateTypes)) this->update(Marker{});
 }
 
 template class TdlibMarkerUpdatesProvider<UserFullInfoUpdate>;

@@ -24,7 +24,7 @@ class TdlibMarkerUpdatesProvider : public TdlibDataUpdatesProvider<Marker> {
       : TdlibDataUpdatesProvider<Marker>(std::move(name)), _updateTypes(std::move(updateTypes)) {}
 
  protected:
-  void updatesListener(const nlohmann::json& object) override;
+  void updatesListener(const TdObject& object) override;
 
  private:
   std::vector<std::string> _updateTypes;

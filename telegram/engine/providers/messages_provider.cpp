@@ -25,28 +25,29 @@ json orNull(std::optional<json> value) {
 }
 
 // The message the update is about, or none when it is not one the views follow.
-std::optional<MessageUpdate> messageUpdateOf(const json& object) {
+std::optional<MessageUpdate> messageUpdateOf(const TdObject& shared) {
+  const json& object = *shared;
   const auto type = td::typeOf(object);
   if (isAboutOneMessage(type)) {
-    return MessageUpdate{td::chatIdOf(object), {td::messageIdOf(object)}, object};
+    return MessageUpdate{td::chatIdOf(object), {td::messageIdOf(object)}, shared};
   }
   if (type == "updateDeleteMessages") {
-    return MessageUpdate{td::chatIdOf(object), td::messageIdsOf(object), object};
+    return MessageUpdate{td::chatIdOf(object), td::messageIdsOf(object), shared};
   }
   if (type == "updateMessageSendSucceeded" || type == "updateMessageSendFailed") {
     const json& message = td::messageOf(object);
     return MessageUpdate{
-        td::chatIdOf(message), {td::idOf(message), td::oldMessageIdOf(object)}, object};
+        td::chatIdOf(message), {td::idOf(message), td::oldMessageIdOf(object)}, shared};
   }
   if (type == "updateNewMessage") {
     const json& message = td::messageOf(object);
-    return MessageUpdate{td::chatIdOf(message), {td::idOf(message)}, object};
+    return MessageUpdate{td::chatIdOf(message), {td::idOf(message)}, shared};
   }
   return std::nullopt;
 }
 }  // namespace
 
-void MessagesProvider::updatesListener(const json& object) {
+void MessagesProvider::updatesListener(const TdObject& object) {
   if (auto item = messageUpdateOf(object)) update(std::move(*item));
 }
 
@@ -60,7 +61,7 @@ core::Subscription MessagesProvider::filter(std::vector<std::string> types, List
                              item.messageIds.end()) {
           return false;
         }
-        return td::typeIsOneOf(item.update, types);
+        return td::typeIsOneOf(*item.update, types);
       },
       std::move(listener));
 }

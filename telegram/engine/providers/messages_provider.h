@@ -15,7 +15,7 @@ namespace lumra::telegram {
 struct MessageUpdate {
   std::int64_t chatId = 0;
   std::vector<std::int64_t> messageIds;
-  nlohmann::json update;
+  TdObject update;
 };
 
 // Carries the message-scoped updates to the open message views, and the message requests.
@@ -54,7 +54,7 @@ class MessagesProvider : public TdlibDataUpdatesProvider<MessageUpdate>,
   QCoro::Task<nlohmann::json> getAvailableReactions(std::int64_t chatId, std::int64_t messageId);
 
  protected:
-  void updatesListener(const nlohmann::json& object) override;
+  void updatesListener(const TdObject& object) override;
 };
 
 }  // namespace lumra::telegram

@@ -22,9 +22,9 @@ std::optional<OptionValue> optionValueOf(const json& value) {
 }
 }  // namespace
 
-void OptionsProvider::updatesListener(const json& update) {
-  if (td::typeOf(update) != "updateOption") return;
-  addOption(update.value("name", std::string()), td::objectField(update, "value"));
+void OptionsProvider::updatesListener(const TdObject& update) {
+  if (td::typeOf(*update) != "updateOption") return;
+  addOption(update->value("name", std::string()), td::objectField(*update, "value"));
 }
 
 const std::optional<OptionValue>& OptionsProvider::addOption(const std::string& name,

@@ -28,7 +28,7 @@ class OptionsProvider : public TdlibDataEventsProvider {
   const std::map<std::string, std::optional<OptionValue>>& options() const { return _options; }
 
  protected:
-  void updatesListener(const nlohmann::json& update) override;
+  void updatesListener(const TdObject& update) override;
 
  private:
   const std::optional<OptionValue>& addOption(const std::string& name, const nlohmann::json& value);

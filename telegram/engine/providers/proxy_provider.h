@@ -10,7 +10,7 @@ class ProxyProvider : public TdlibDataEventsProvider {
   ProxyProvider() : TdlibDataEventsProvider("ProxyProvider") {}
 
  protected:
-  void updatesListener(const nlohmann::json&) override {}
+  void updatesListener(const TdObject&) override {}
 };
 
 }  // namespace lumra::telegram

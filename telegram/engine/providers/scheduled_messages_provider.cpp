@@ -27,8 +27,8 @@ json scheduledSendOptions(const QDateTime& time) {
 }
 }  // namespace
 
-void ScheduledMessagesProvider::updatesListener(const json& object) {
-  if (td::typeOf(object) == "updateChatHasScheduledMessages") update(object);
+void ScheduledMessagesProvider::updatesListener(const TdObject& object) {
+  if (td::typeOf(*object) == "updateChatHasScheduledMessages") update(object);
 }
 
 QCoro::Task<std::vector<json>> ScheduledMessagesProvider::getScheduledMessages(

@@ -12,7 +12,7 @@ namespace lumra::telegram {
 // Passes on TDLib's news that a chat's scheduled messages changed; holds the scheduled-message
 // requests.
 class ScheduledMessagesProvider
-    : public TdlibDataUpdatesProvider<nlohmann::json>,
+    : public TdlibDataUpdatesProvider<TdObject>,
       public TdlibUpdatesProviderTypicalWrappers<ScheduledMessagesProvider> {
  public:
   ScheduledMessagesProvider() : TdlibDataUpdatesProvider("ScheduledMessagesProvider") {}
@@ -25,7 +25,7 @@ class ScheduledMessagesProvider
                                          QDateTime sendTime);
 
  protected:
-  void updatesListener(const nlohmann::json& object) override;
+  void updatesListener(const TdObject& object) override;
 };
 
 }  // namespace lumra::telegram

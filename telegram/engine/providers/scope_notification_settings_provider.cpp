@@ -45,7 +45,8 @@ QCoro::Task<> ScopeNotificationSettingsProvider::onAuthorized() {
   _initialState.complete(std::move(loaded));
 }
 
-void ScopeNotificationSettingsProvider::updatesListener(const json& update) {
+void ScopeNotificationSettingsProvider::updatesListener(const TdObject& object) {
+  const json& update = *object;
   if (td::typeOf(update) != "updateScopeNotificationSettings") return;
   const auto* current = std::get_if<AllScopesNotificationSettings>(&state());
   if (!current) return;

@@ -42,7 +42,7 @@ class ScopeNotificationSettingsProvider
   AllScopesNotificationSettingsState initialState() const override {
     return AllScopesNotificationSettingsNotReady{};
   }
-  void updatesListener(const nlohmann::json& update) override;
+  void updatesListener(const TdObject& update) override;
 
  private:
   core::Completer<AllScopesNotificationSettings> _initialState;

@@ -5,8 +5,7 @@ namespace lumra::telegram {
 QCoro::Task<> TdlibDataEventsProvider::attach(TdlibToolbox toolbox) {
   claimAttach();
   _box = std::move(toolbox);
-  _subscription =
-      followUpdates(*_box, [this](const nlohmann::json& update) { updatesListener(update); });
+  _subscription = followUpdates(*_box, [this](const TdObject& update) { updatesListener(update); });
   co_return;
 }
 

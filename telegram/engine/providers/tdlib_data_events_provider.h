@@ -17,7 +17,7 @@ class TdlibDataEventsProvider : public TdlibDataProvider, public core::ChangeNot
   QCoro::Task<> detach() override;
 
  protected:
-  virtual void updatesListener(const nlohmann::json& update) = 0;
+  virtual void updatesListener(const TdObject& update) = 0;
   const std::optional<TdlibToolbox>& box() const { return _box; }
 
  private:

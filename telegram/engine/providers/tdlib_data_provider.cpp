@@ -25,15 +25,15 @@ void TdlibDataProvider::claimAttach() {
 }
 
 core::Subscription TdlibDataProvider::followUpdates(
-    const TdlibToolbox& box, std::function<void(const nlohmann::json&)> listener) const {
+    const TdlibToolbox& box, std::function<void(const TdObject&)> listener) const {
   return box.updates().listen(
-      [name = _name, listener = std::move(listener)](const nlohmann::json& update) {
+      [name = _name, listener = std::move(listener)](const TdObject& update) {
         try {
           listener(update);
         } catch (...) {
+          const auto type = td::typeOf(*update);
           L::e(QStringLiteral("%1 Failed to handle %2")
-                   .arg(name, QString::fromUtf8(td::typeOf(update).data(),
-                                                qsizetype(td::typeOf(update).size()))),
+                   .arg(name, QString::fromUtf8(type.data(), qsizetype(type.size()))),
                std::current_exception());
         }
       });

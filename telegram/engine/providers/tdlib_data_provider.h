@@ -37,7 +37,7 @@ class TdlibDataProvider {
   // Subscribes `listener` to the account's updates. A failure in it is logged and stays in it,
   // so the other providers still get the update.
   core::Subscription followUpdates(const TdlibToolbox& box,
-                                   std::function<void(const nlohmann::json&)> listener) const;
+                                   std::function<void(const TdObject&)> listener) const;
 
  private:
   QString _name;

@@ -19,7 +19,7 @@ class TdlibDataUpdatesProvider : public TdlibDataProvider, public AttachableBox 
   QCoro::Task<> attach(TdlibToolbox toolbox) override {
     claimAttach();
     attachBox(toolbox);
-    _subscription = followUpdates(toolbox, [this](const nlohmann::json& update) {
+    _subscription = followUpdates(toolbox, [this](const TdObject& update) {
       if (!hasNoListeners()) updatesListener(update);
     });
     co_return;
@@ -36,7 +36,7 @@ class TdlibDataUpdatesProvider : public TdlibDataProvider, public AttachableBox 
   bool hasNoListeners() const { return !_updates.hasListeners(); }
 
  protected:
-  virtual void updatesListener(const nlohmann::json& update) = 0;
+  virtual void updatesListener(const TdObject& update) = 0;
 
   void update(T item) {
     if (!hasNoListeners()) _updates.add(std::move(item));

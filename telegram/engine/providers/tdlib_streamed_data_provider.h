@@ -19,7 +19,7 @@ class TdlibStreamedDataProvider : public TdlibDataProvider {
     claimAttach();
     _box = std::move(toolbox);
     _subscription =
-        followUpdates(*_box, [this](const nlohmann::json& update) { updatesListener(update); });
+        followUpdates(*_box, [this](const TdObject& update) { updatesListener(update); });
     reportState(initialState());
     co_return;
   }
@@ -43,7 +43,7 @@ class TdlibStreamedDataProvider : public TdlibDataProvider {
 
  protected:
   virtual S initialState() const = 0;
-  virtual void updatesListener(const nlohmann::json& update) = 0;
+  virtual void updatesListener(const TdObject& update) = 0;
 
   void reportState(S state) {
     _state = std::move(state);

@@ -15,13 +15,14 @@ std::vector<BriefChatInfo> UnorderedChatList::value() const {
   return members;
 }
 
-void UnorderedChatList::processUpdate(const json& update) {
+void UnorderedChatList::processUpdate(const TdObject& shared) {
+  const json& update = *shared;
   const auto type = td::typeOf(update);
   const std::int64_t chatId = td::chatIdOf(update);
   _changed = false;
   if (type == "updateChatPosition") {
     const json& position = td::positionOf(update);
-    if (isThisList(td::listOf(position))) updateChatPosition(chatId, position);
+    if (isThisList(td::listOf(position))) updateChatPosition(chatId, partOf(shared, position));
   } else if (type == "updateChatAddedToList") {
     if (isThisList(td::chatListOf(update))) {
       addDataToCandidate(chatId, {.isAddedInList = true});
@@ -30,11 +31,11 @@ void UnorderedChatList::processUpdate(const json& update) {
   } else if (type == "updateChatLastMessage" || type == "updateChatDraftMessage") {
     const json* position = positionInThisList(update);
     if (type == "updateChatLastMessage") {
-      updateLastMessage(chatId, td::lastMessageOf(update));
+      updateLastMessage(chatId, partOf(shared, td::lastMessageOf(update)));
     } else {
-      updateDraftMessage(chatId, td::draftMessageOf(update));
+      updateDraftMessage(chatId, partOf(shared, td::draftMessageOf(update)));
     }
-    if (position) updateChatPosition(chatId, *position);
+    if (position) updateChatPosition(chatId, partOf(shared, *position));
   }
   // One notification per update: an admission that comes with the chat's position is one
   // change, not two.
@@ -58,8 +59,8 @@ bool UnorderedChatList::isMember(std::int64_t chatId) {
   return _chats[chatId].value().has_value();
 }
 
-void UnorderedChatList::updateChatPosition(std::int64_t chatId, const json& position) {
-  if (td::orderOf(position) == 0) {
+void UnorderedChatList::updateChatPosition(std::int64_t chatId, TdObject position) {
+  if (td::orderOf(*position) == 0) {
     leave(chatId);
     return;
   }
@@ -67,33 +68,34 @@ void UnorderedChatList::updateChatPosition(std::int64_t chatId, const json& posi
     _changed = true;
     return;
   }
-  addDataToCandidate(chatId, {.pos = &position});
+  addDataToCandidate(chatId, {.pos = std::move(position)});
   checkChatCandidate(chatId);
 }
 
-void UnorderedChatList::updateLastMessage(std::int64_t chatId, const json& message) {
-  if (!message.is_object()) {
+void UnorderedChatList::updateLastMessage(std::int64_t chatId, TdObject message) {
+  if (!message->is_object()) {
     leave(chatId);
     return;
   }
   if (!isMember(chatId)) {
-    addDataToCandidate(chatId, {.message = &message});
+    addDataToCandidate(chatId, {.message = std::move(message)});
     checkChatCandidate(chatId);
     return;
   }
   auto& holder = _chats[chatId];
-  holder.set(holder.value()->copyWith(message));
+  holder.set(holder.value()->copyWith(std::move(message)));
 }
 
-void UnorderedChatList::updateDraftMessage(std::int64_t chatId, const json& draft) {
+void UnorderedChatList::updateDraftMessage(std::int64_t chatId, TdObject draft) {
+  // A chat without a draft holds none rather than a null object.
+  if (!draft->is_object()) draft.reset();
   if (!isMember(chatId)) {
-    addDataToCandidate(chatId, {.draftMessage = draft.is_object() ? &draft : nullptr});
+    addDataToCandidate(chatId, {.draftMessage = std::move(draft)});
     checkChatCandidate(chatId);
     return;
   }
   auto& holder = _chats[chatId];
-  holder.set(holder.value()->changeDraftMessage(draft.is_object() ? std::optional<json>(draft)
-                                                                  : std::nullopt));
+  holder.set(holder.value()->changeDraftMessage(std::move(draft)));
 }
 
 void UnorderedChatList::leave(std::int64_t chatId) {
@@ -101,12 +103,12 @@ void UnorderedChatList::leave(std::int64_t chatId) {
   _changed = true;
 }
 
-void UnorderedChatList::addDataToCandidate(std::int64_t chatId, CandidateData data) {
+void UnorderedChatList::addDataToCandidate(std::int64_t chatId, ChatCandidate data) {
   ChatCandidate& candidate = _candidates[chatId];
   if (data.isAddedInList) candidate.isAddedInList = true;
-  if (data.pos) candidate.pos = *data.pos;
-  if (data.message) candidate.message = *data.message;
-  if (data.draftMessage) candidate.draftMessage = *data.draftMessage;
+  if (data.pos) candidate.pos = std::move(data.pos);
+  if (data.message) candidate.message = std::move(data.message);
+  if (data.draftMessage) candidate.draftMessage = std::move(data.draftMessage);
 }
 
 void UnorderedChatList::checkChatCandidate(std::int64_t chatId) {
@@ -114,7 +116,7 @@ void UnorderedChatList::checkChatCandidate(std::int64_t chatId) {
   if (found == _candidates.end()) return;
   ChatCandidate& candidate = found->second;
   if (!candidate.isAddedInList || !candidate.pos || !candidate.message) return;
-  _chats.addById(chatId, BriefChatInfo(chatId, std::move(*candidate.message),
+  _chats.addById(chatId, BriefChatInfo(chatId, std::move(candidate.message),
                                        std::move(candidate.draftMessage)));
   _candidates.erase(found);
   _changed = true;

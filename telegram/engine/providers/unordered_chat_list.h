@@ -32,30 +32,25 @@ class UnorderedChatList : public core::ChangeNotifier {
   // The members, in the order the list first heard of each.
   std::vector<BriefChatInfo> value() const;
 
-  void processUpdate(const nlohmann::json& update);
+  void processUpdate(const TdObject& update);
 
  private:
+  // What has arrived of a chat not yet admitted: parts of the updates it came in.
   struct ChatCandidate {
     bool isAddedInList = false;
-    std::optional<nlohmann::json> pos;
-    std::optional<nlohmann::json> message;
-    std::optional<nlohmann::json> draftMessage;
-  };
-  struct CandidateData {
-    bool isAddedInList = false;
-    const nlohmann::json* pos = nullptr;
-    const nlohmann::json* message = nullptr;
-    const nlohmann::json* draftMessage = nullptr;
+    TdObject pos = nullptr;
+    TdObject message = nullptr;
+    TdObject draftMessage = nullptr;
   };
 
   bool isThisList(const nlohmann::json& other) const;
   const nlohmann::json* positionInThisList(const nlohmann::json& update) const;
   bool isMember(std::int64_t chatId);
-  void updateChatPosition(std::int64_t chatId, const nlohmann::json& position);
-  void updateLastMessage(std::int64_t chatId, const nlohmann::json& message);
-  void updateDraftMessage(std::int64_t chatId, const nlohmann::json& draft);
+  void updateChatPosition(std::int64_t chatId, TdObject position);
+  void updateLastMessage(std::int64_t chatId, TdObject message);
+  void updateDraftMessage(std::int64_t chatId, TdObject draft);
   void leave(std::int64_t chatId);
-  void addDataToCandidate(std::int64_t chatId, CandidateData data);
+  void addDataToCandidate(std::int64_t chatId, ChatCandidate data);
   void checkChatCandidate(std::int64_t chatId);
 
   nlohmann::json _list;

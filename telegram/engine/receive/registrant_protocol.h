@@ -8,16 +8,18 @@
 #include <variant>
 
 #include "core/ports/port.h"
+#include "telegram/engine/tdlib/td_objects.h"
 
 namespace lumra::telegram {
 
 // The name under which the process's receive pipeline can be found.
 inline constexpr char kRegistrantPortName[] = "TdlibListenersRegistrantPort";
 
-// What a subscribed GUI thread receives: type "td" with one decoded TDLib object.
+// What a subscribed GUI thread receives: type "td" with one decoded TDLib object, the same
+// object for every subscriber.
 struct SubscriberMessage {
   std::string type;
-  nlohmann::json obj;
+  TdObject obj;
 };
 
 // Told once when a subscriber is gone, so the pipeline can drop it.

@@ -128,12 +128,13 @@ core::Subscription TdlibReceiveManager::filter(int clientId, Listener listener) 
 
 void TdlibReceiveManager::arrived(const SubscriberMessage& message) {
   // Only TDLib objects, which always name their type, go further.
-  if (message.type != "td" || !message.obj.is_object()) return;
-  auto type = message.obj.find("@type");
-  if (type == message.obj.end() || !type->is_string()) return;
+  if (message.type != "td" || !message.obj || !message.obj->is_object()) return;
+  const nlohmann::json& object = *message.obj;
+  auto type = object.find("@type");
+  if (type == object.end() || !type->is_string()) return;
   _raw.call(message.obj);
-  auto clientId = message.obj.find("@client_id");
-  if (clientId == message.obj.end() || !clientId->is_number_integer()) return;
+  auto clientId = object.find("@client_id");
+  if (clientId == object.end() || !clientId->is_number_integer()) return;
   if (auto found = _byClient.find(clientId->get<int>()); found != _byClient.end()) {
     found->second.call(message.obj);
   }

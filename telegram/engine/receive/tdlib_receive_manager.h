@@ -20,7 +20,7 @@ namespace lumra::telegram {
 // closed the clients it was closing. GUI thread only.
 class TdlibReceiveManager {
  public:
-  using Listener = std::function<void(const nlohmann::json&)>;
+  using Listener = std::function<void(const TdObject&)>;
 
   explicit TdlibReceiveManager(QString dylibPath);
   ~TdlibReceiveManager();
@@ -45,8 +45,8 @@ class TdlibReceiveManager {
   std::unique_ptr<QObject> _context;
   core::Port<SubscriberMessage> _rrx;
   std::shared_ptr<Connection> _connection;
-  core::ListenerList<nlohmann::json> _raw;
-  std::unordered_map<int, core::ListenerList<nlohmann::json>> _byClient;
+  core::ListenerList<TdObject> _raw;
+  std::unordered_map<int, core::ListenerList<TdObject>> _byClient;
 };
 
 }  // namespace lumra::telegram

@@ -55,7 +55,7 @@ std::optional<RegistrantAnswer> TdlibReceiveManagerWorker::sendMessage(
 TdlibReceiveManagerWorker::TdlibReceiveManagerWorker(QString dylibPath)
     : _dylibPath(std::move(dylibPath)),
       _registrantPort([this](RegistrantMessage message) { _mailbox.push(std::move(message)); }),
-      _objectPort([this](nlohmann::json object) { _mailbox.push(std::move(object)); }) {}
+      _objectPort([this](TdObjects objects) { _mailbox.push(std::move(objects)); }) {}
 
 TdlibReceiveManagerWorker::~TdlibReceiveManagerWorker() {
   dispose();
@@ -119,8 +119,11 @@ void TdlibReceiveManagerWorker::run() {
     }
     if (auto* message = std::get_if<RegistrantMessage>(&*event)) {
       handle(std::move(*message));
-    } else if (auto* object = std::get_if<nlohmann::json>(&*event)) {
-      fanOut(std::move(*object));
+    } else if (auto* objects = std::get_if<TdObjects>(&*event)) {
+      for (auto& object : *objects) {
+        if (_disposed) break;
+        fanOut(std::move(object));
+      }
     } else {
       unsubscribe(std::get<ExitArrival>(*event).token);
     }
@@ -181,8 +184,8 @@ bool TdlibReceiveManagerWorker::unsubscribe(std::uint32_t token) {
   return true;
 }
 
-void TdlibReceiveManagerWorker::fanOut(nlohmann::json object) {
-  if (reportsClientClosed(object)) _closing.erase(object.value("@client_id", 0));
+void TdlibReceiveManagerWorker::fanOut(TdObject object) {
+  if (reportsClientClosed(*object)) _closing.erase(object->value("@client_id", 0));
   if (!_hadFirstSubscriber) {
     _held.push_back(std::move(object));
     return;
@@ -191,11 +194,8 @@ void TdlibReceiveManagerWorker::fanOut(nlohmann::json object) {
     endOnceClientsClosed();
     return;
   }
-  // Every subscriber gets its own copy; the last one takes the original.
-  for (std::size_t i = 0; i + 1 < _subscribers.size(); ++i) {
-    _subscribers[i].port.send({"td", object});
-  }
-  _subscribers.back().port.send({"td", std::move(object)});
+  // Nobody changes an object once decoded, so every subscriber shares the one.
+  for (const auto& subscriber : _subscribers) subscriber.port.send({"td", object});
 }
 
 bool TdlibReceiveManagerWorker::draining() const {

@@ -46,7 +46,7 @@ class TdlibReceiveManagerWorker {
   struct ExitArrival {
     std::uint32_t token;
   };
-  using Event = std::variant<RegistrantMessage, nlohmann::json, ExitArrival>;
+  using Event = std::variant<RegistrantMessage, TdObjects, ExitArrival>;
   struct Subscriber {
     std::uint32_t token;
     core::SendPort<SubscriberMessage> port;
@@ -61,7 +61,7 @@ class TdlibReceiveManagerWorker {
   void handle(RegistrantMessage message);
   SubscribeAnswer subscribe(core::SendPort<SubscriberMessage> port);
   bool unsubscribe(std::uint32_t token);
-  void fanOut(nlohmann::json object);
+  void fanOut(TdObject object);
   bool draining() const;
   std::chrono::milliseconds nextWait() const;
   void endOnceClientsClosed();
@@ -70,10 +70,10 @@ class TdlibReceiveManagerWorker {
   QString _dylibPath;
   core::Mailbox<Event> _mailbox;
   core::Port<RegistrantMessage> _registrantPort;
-  core::Port<nlohmann::json> _objectPort;
+  core::Port<TdObjects> _objectPort;
   std::unique_ptr<TdlibRxWorkerReceiver> _reader;
   std::vector<Subscriber> _subscribers;
-  std::deque<nlohmann::json> _held;
+  std::deque<TdObject> _held;
   // Clients TDLib is closing, with the time their closing may take until.
   std::unordered_map<int, std::chrono::steady_clock::time_point> _closing;
   bool _hadFirstSubscriber = false;

@@ -9,6 +9,8 @@ namespace lumra::telegram {
 
 namespace {
 constexpr double kReceiveTimeoutSeconds = 0.1;
+// A batch waits for its last object: a small one keeps the first one's wait short.
+constexpr std::size_t kBatchLimit = 64;
 
 // TDLib allows one `td_receive` caller at a time. A reader left behind by a pipeline that was
 // declared dead holds this until it ends, so its replacement can never read alongside it.
@@ -19,7 +21,7 @@ std::mutex& receiveTurn() {
 }  // namespace
 
 TdlibRxWorkerReceiver::TdlibRxWorkerReceiver(std::shared_ptr<const TdJsonLibrary> library,
-                                             core::SendPort<nlohmann::json> objects)
+                                             core::SendPort<TdObjects> objects)
     : _thread(&TdlibRxWorkerReceiver::main, std::move(library), std::move(objects)) {}
 
 TdlibRxWorkerReceiver::~TdlibRxWorkerReceiver() {
@@ -28,15 +30,19 @@ TdlibRxWorkerReceiver::~TdlibRxWorkerReceiver() {
 }
 
 void TdlibRxWorkerReceiver::main(std::stop_token stop, std::shared_ptr<const TdJsonLibrary> library,
-                                 core::SendPort<nlohmann::json> objects) {
+                                 core::SendPort<TdObjects> objects) {
   setCurrentThreadName("TdlibRxWorkerReceiver");
   std::lock_guard turn(receiveTurn());
   while (!stop.stop_requested()) {
-    auto text = library->receive(kReceiveTimeoutSeconds);
-    if (!text) continue;
-    auto object = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (!object.is_object()) continue;
-    objects.send(std::move(object));
+    TdObjects batch;
+    // Waits for the first text, then takes only what is there already.
+    for (double timeout = kReceiveTimeoutSeconds; batch.size() < kBatchLimit; timeout = 0) {
+      auto text = library->receive(timeout);
+      if (!text) break;
+      auto object = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+      if (object.is_object()) batch.push_back(makeTdObject(std::move(object)));
+    }
+    if (!batch.empty()) objects.send(std::move(batch));
   }
 }
 

@@ -5,25 +5,27 @@
 #include <thread>
 
 #include "core/ports/port.h"
+#include "telegram/engine/tdlib/td_objects.h"
 
 namespace lumra::telegram {
 
 class TdJsonLibrary;
 
 // The reader worker, "TdlibRxWorkerReceiver": the process's only caller of `td_receive`. It
-// decodes every text once and posts each JSON object to the registrant worker; anything that
-// is not a JSON object is skipped. Its owner stops it by destroying it (within one 0.1 s wait).
+// decodes every text once and posts the JSON objects to the registrant worker, in order; a
+// burst goes over as one batch, of what TDLib has ready at once. Anything that is not a JSON
+// object is skipped. Its owner stops it by destroying it (within one 0.1 s wait).
 class TdlibRxWorkerReceiver {
  public:
   TdlibRxWorkerReceiver(std::shared_ptr<const TdJsonLibrary> library,
-                        core::SendPort<nlohmann::json> objects);
+                        core::SendPort<TdObjects> objects);
   ~TdlibRxWorkerReceiver();
   TdlibRxWorkerReceiver(const TdlibRxWorkerReceiver&) = delete;
   TdlibRxWorkerReceiver& operator=(const TdlibRxWorkerReceiver&) = delete;
 
  private:
   static void main(std::stop_token stop, std::shared_ptr<const TdJsonLibrary> library,
-                   core::SendPort<nlohmann::json> objects);
+                   core::SendPort<TdObjects> objects);
 
   std::jthread _thread;
 };
