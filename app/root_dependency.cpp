@@ -1,5 +1,7 @@
 #include "app/root_dependency.h"
 
+#include <QPointer>
+
 #include "app/app_dialog_records.h"
 #include "app/feature_store_wiring.h"
 #include "core/fire_and_forget.h"
@@ -9,6 +11,7 @@
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
 #include "features/groups/groups_sqlite_ds.h"
+#include "features/notifications/notification_filter_sqlite_ds.h"
 
 namespace lumra::app {
 
@@ -33,6 +36,20 @@ void RootDependency::init(QWidget* context) {
       std::make_unique<features::GroupsSqliteDs>(appDb));
 
   sidebarRepository = std::make_unique<core::SidebarRepository>(*base.prefs, analytics);
+
+  notificationFilterRepository = std::make_unique<features::NotificationFilterRepository>(
+      analytics, std::make_unique<features::NotificationFilterSqliteDs>(appDb),
+      [window = QPointer<QWidget>(context->window())] {
+        return window && window->isActiveWindow();
+      });
+  // Stores the mute changes of the last 300 ms.
+  _teardown.add([this] { notificationFilterRepository->dispose(); });
+  notificationsRepository = std::make_unique<features::NotificationsRepository>(
+      std::make_unique<features::LocalNotificationsPushDs>(base.localNotifications()),
+      std::make_unique<features::FcmPushDs>(*base.logger, base.pushMessaging()),
+      std::make_unique<features::NotificationSqliteDs>(appDb), *notificationFilterRepository,
+      base.appEvents());
+  _teardown.add([this] { notificationsRepository->dispose(); });
 
   _databaseFiles = std::make_unique<core::FileUpdatesListener>(
       QStringList{global.dbPath, global.dbWalPath}, _clock);
@@ -59,9 +76,12 @@ void RootDependency::init(QWidget* context) {
   _teardown.add([this] { _windowListener.reset(); });
 
   chatModulesAggregator->init();
+  core::fireAndForget(notificationFilterRepository->init(), "NotificationFilterRepository.init");
+  core::fireAndForget(notificationsRepository->start(), "NotificationsRepository.start");
 
   _featureStoreWiring =
-      std::make_unique<FeatureStoreWiring>(*chatModulesAggregator, base.appEvents());
+      std::make_unique<FeatureStoreWiring>(*chatModulesAggregator, base.appEvents(),
+                                           *notificationFilterRepository, *notificationsRepository);
   _teardown.add([this] { _featureStoreWiring.reset(); });
 
   splitInboxesRepository = std::make_unique<features::SplitInboxesRepository>(

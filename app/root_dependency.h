@@ -16,6 +16,8 @@
 #include "core/utils/app_window_listener.h"
 #include "core/utils/file_updates_listener.h"
 #include "features/groups/groups_repository.h"
+#include "features/notifications/notification_filter_repository.h"
+#include "features/notifications/notifications_repository.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
 
@@ -37,6 +39,8 @@ class RootDependency final : public core::AppDependency {
   std::unique_ptr<features::GroupsRepository> groupsRepository;
   std::unique_ptr<core::ChatModulesAggregator> chatModulesAggregator;
   std::unique_ptr<core::SidebarRepository> sidebarRepository;
+  std::unique_ptr<features::NotificationFilterRepository> notificationFilterRepository;
+  std::unique_ptr<features::NotificationsRepository> notificationsRepository;
   std::unique_ptr<core::UserRepository> userRepository;
   std::unique_ptr<core::OnboardingRepository> onboardingRepository;
   std::unique_ptr<features::ImportantSplitInboxRepository> importantSplitInboxRepository;

@@ -9,7 +9,7 @@
 
 #include "core/errors.h"
 #include "features/notes/notes_repository.h"
-#include "features/notifications/notification_filter_repository.h"
+#include "features/notifications/notification_settings_writer.h"
 #include "features/participants/participants_repository.h"
 #include "features/reminders/reminders_repository.h"
 
@@ -40,7 +40,7 @@ class FakeReminders final : public features::RemindersRepository {
   std::vector<features::AddReminderDTO> added;
 };
 
-class FakeNotificationFilter final : public features::NotificationFilterRepository {
+class FakeNotificationFilter final : public features::NotificationSettingsWriter {
  public:
   QCoro::Task<> updateNotificationSettings(core::DialogNotificationSettings settings) override {
     updates.push_back(std::move(settings));
