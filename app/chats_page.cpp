@@ -49,6 +49,7 @@ class ChatsPage final : public QWidget {
         .windowChrome = chrome,
         .datePatterns = base.datePatterns,
         .update = base.update.get(),
+        .notificationFilter = scope.notificationFilterRepository.get(),
         .reminders =
             inbox::RemindersPanelServices{*scope.remindersRepository, *scope.participantsRepository,
                                           *scope.chatModulesAggregator, base.appEvents()},

@@ -1,5 +1,7 @@
 #include "app/root_dependency.h"
 
+#include <QPointer>
+
 #include "app/app_dialog_records.h"
 #include "app/feature_store_wiring.h"
 #include "app/stand_in_contacts_access.h"
@@ -14,6 +16,7 @@
 #include "features/drafts/drafts_sqlite_ds.h"
 #include "features/groups/groups_sqlite_ds.h"
 #include "features/notes/notes_sqlite_ds.h"
+#include "features/notifications/notification_filter_sqlite_ds.h"
 #include "features/participants/contacts_sqlite_ds.h"
 #include "features/participants/participants_sqlite_ds.h"
 #include "features/reminders/reminders_sqlite_ds.h"
@@ -56,6 +59,20 @@ void RootDependency::init(QWidget* context) {
   draftsRepository = std::make_unique<features::DraftsRepository>(
       base.appEvents(), std::make_unique<features::DraftsSqliteDs>(appDb));
 
+  notificationFilterRepository = std::make_unique<features::NotificationFilterRepository>(
+      analytics, std::make_unique<features::NotificationFilterSqliteDs>(appDb),
+      [window = QPointer<QWidget>(context->window())] {
+        return window && window->isActiveWindow();
+      });
+  // Stores the mute changes of the last 300 ms.
+  _teardown.add([this] { notificationFilterRepository->dispose(); });
+  notificationsRepository = std::make_unique<features::NotificationsRepository>(
+      std::make_unique<features::LocalNotificationsPushDs>(base.localNotifications()),
+      std::make_unique<features::FcmPushDs>(*base.logger, base.pushMessaging()),
+      std::make_unique<features::NotificationSqliteDs>(appDb), *notificationFilterRepository,
+      base.appEvents());
+  _teardown.add([this] { notificationsRepository->dispose(); });
+
   _databaseFiles = std::make_unique<core::FileUpdatesListener>(
       QStringList{global.dbPath, global.dbWalPath}, _clock);
   _databaseFiles->start();
@@ -88,9 +105,12 @@ void RootDependency::init(QWidget* context) {
   core::fireAndForget(localSendLaterRepository->init(), "LocalSendLaterRepository.init");
   core::fireAndForget(participantsRepository->init(), "ParticipantsRepository.init");
   core::fireAndForget(draftsRepository->init(), "DraftsRepository.init");
+  core::fireAndForget(notificationFilterRepository->init(), "NotificationFilterRepository.init");
+  core::fireAndForget(notificationsRepository->start(), "NotificationsRepository.start");
 
   _featureStoreWiring =
-      std::make_unique<FeatureStoreWiring>(*chatModulesAggregator, base.appEvents());
+      std::make_unique<FeatureStoreWiring>(*chatModulesAggregator, base.appEvents(),
+                                           *notificationFilterRepository, *notificationsRepository);
   _teardown.add([this] { _featureStoreWiring.reset(); });
 
   remindersRepository = std::make_unique<features::RemindersRepository>(

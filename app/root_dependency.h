@@ -19,6 +19,8 @@
 #include "features/drafts/drafts_repository.h"
 #include "features/groups/groups_repository.h"
 #include "features/notes/notes_repository.h"
+#include "features/notifications/notification_filter_repository.h"
+#include "features/notifications/notifications_repository.h"
 #include "features/participants/device_contacts_repository.h"
 #include "features/participants/participants_repository_impl.h"
 #include "features/reminders/reminders_repository.h"
@@ -57,6 +59,8 @@ class RootDependency final : public core::AppDependency {
   std::unique_ptr<features::LocalSendLaterRepository> localSendLaterRepository;
   std::unique_ptr<core::ChatModulesAggregator> chatModulesAggregator;
   std::unique_ptr<core::SidebarRepository> sidebarRepository;
+  std::unique_ptr<features::NotificationFilterRepository> notificationFilterRepository;
+  std::unique_ptr<features::NotificationsRepository> notificationsRepository;
   std::unique_ptr<core::UserRepository> userRepository;
   std::unique_ptr<core::OnboardingRepository> onboardingRepository;
   std::unique_ptr<inbox::ContactsAccess> contactsAccess;

@@ -85,13 +85,19 @@ E fromPosition(long long position) {
   return entries[static_cast<std::size_t>(position)].value;
 }
 
+// The enumerator's own name ("telegram"), as texts shown to the user spell it.
+template <MappedEnum E>
+QString enumName(E value) {
+  const auto name = detail::entryOf(value).name;
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
 // "MessengerId.telegram", for logs.
 template <MappedEnum E>
 QString logName(E value) {
-  const auto latin1 = [](std::string_view text) {
-    return QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
-  };
-  return latin1(EnumTraits<E>::typeName) + u'.' + latin1(detail::entryOf(value).name);
+  const auto typeName = EnumTraits<E>::typeName;
+  return QString::fromLatin1(typeName.data(), static_cast<qsizetype>(typeName.size())) + u'.' +
+         enumName(value);
 }
 
 }  // namespace lumra::core

@@ -57,6 +57,8 @@ class BaseDependency final : public AppAsyncDependency {
   // The event bus, created on first use.
   AppEventsRepository& appEvents();
   platform::UrlOpener& urlOpener() { return *_platform.urlOpener; }
+  platform::LocalNotifications& localNotifications() { return *_platform.localNotifications; }
+  platform::PushMessaging& pushMessaging() { return *_platform.pushMessaging; }
   const BuildSettings& buildSettings() const { return _settings; }
 
   void dispose() override;

@@ -1,5 +1,7 @@
 #include "core/scope/base_platform.h"
 
+#include "platform/notifications/local_push_messaging.h"
+#include "platform/notifications/recording_local_notifications.h"
 #include "platform/recording_crash_reports.h"
 #include "platform/url_opener/desktop_url_opener.h"
 #include "platform/url_opener/local_browser_url_opener.h"
@@ -20,7 +22,9 @@ std::unique_ptr<platform::UrlOpener> systemUrlOpener() {
 }  // namespace
 
 BasePlatform BasePlatform::system(ChannelMessenger& channels) {
-  return {channels, std::make_unique<platform::RecordingCrashReports>(), systemUrlOpener()};
+  return {channels, std::make_unique<platform::RecordingCrashReports>(), systemUrlOpener(),
+          std::make_unique<platform::RecordingLocalNotifications>(),
+          std::make_unique<platform::LocalPushMessaging>()};
 }
 
 }  // namespace lumra::core

@@ -4,6 +4,8 @@
 
 #include "core/channel/channel_messenger.h"
 #include "platform/crash_reports.h"
+#include "platform/notifications/local_notifications.h"
+#include "platform/notifications/push_messaging.h"
 #include "platform/url_opener/url_opener.h"
 
 namespace lumra::core {
@@ -14,6 +16,8 @@ struct BasePlatform {
   ChannelMessenger& channels;
   std::unique_ptr<platform::CrashReports> crashReports;
   std::unique_ptr<platform::UrlOpener> urlOpener;
+  std::unique_ptr<platform::LocalNotifications> localNotifications;
+  std::unique_ptr<platform::PushMessaging> pushMessaging;
 
   // This machine's own facilities or their stand-ins.
   static BasePlatform system(ChannelMessenger& channels);

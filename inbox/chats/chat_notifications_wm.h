@@ -3,14 +3,14 @@
 #include <QCoroTask>
 
 #include "core/dialogs/unified_dialog_entity.h"
-#include "features/notifications/notification_filter_repository.h"
+#include "features/notifications/notification_settings_writer.h"
 
 namespace lumra::inbox {
 
 // Muting a chat from its row's menu.
 class ChatNotificationsWm {
  public:
-  explicit ChatNotificationsWm(features::NotificationFilterRepository* notificationFilter)
+  explicit ChatNotificationsWm(features::NotificationSettingsWriter* notificationFilter)
       : _notificationFilter(notificationFilter) {}
 
   // Flips the mute; the new setting has no end date, so unmuting a chat muted until later
@@ -23,7 +23,7 @@ class ChatNotificationsWm {
   }
 
  private:
-  features::NotificationFilterRepository* _notificationFilter;
+  features::NotificationSettingsWriter* _notificationFilter;
 };
 
 }  // namespace lumra::inbox

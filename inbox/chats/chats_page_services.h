@@ -12,7 +12,7 @@
 #include "core/onboarding/onboarding_repository.h"
 #include "core/scope/date_patterns.h"
 #include "core/update/update_repository.h"
-#include "features/notifications/notification_filter_repository.h"
+#include "features/notifications/notification_settings_writer.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
 #include "inbox/chats/compose_chats_wm.h"
@@ -35,7 +35,7 @@ struct ChatsPageServices {
   core::DatePatterns datePatterns;
   core::UpdateRepository* update = nullptr;
   CommandBarRepository* commandBar = nullptr;
-  features::NotificationFilterRepository* notificationFilter = nullptr;
+  features::NotificationSettingsWriter* notificationFilter = nullptr;
   ComposeChats* compose = nullptr;
   // The header's reminders bell and its panel.
   std::optional<RemindersPanelServices> reminders;

@@ -43,8 +43,8 @@ void FocusingListChatsWm::setFocused(DialogPtr dialog) {
 void FocusingListChatsWm::notifyFocusedDialogChanged() {
   const auto& focused = _focusedDialog.value();
   if (_hooks.notificationFilter) {
-    _hooks.notificationFilter->focusedDialogId =
-        focused ? std::optional(focused->id()) : std::nullopt;
+    _hooks.notificationFilter->setFocusedDialogId(focused ? std::optional(focused->id())
+                                                          : std::nullopt);
   }
   if (_hooks.initialCommandData) _hooks.initialCommandData->dialog = focused;
 }

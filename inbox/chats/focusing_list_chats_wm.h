@@ -7,7 +7,7 @@
 
 #include "core/events/app_events_repository.h"
 #include "core/observable.h"
-#include "features/notifications/notification_filter_repository.h"
+#include "features/notifications/notification_settings_writer.h"
 #include "inbox/chats/dialog_order.h"
 #include "inbox/command_bar/initial_command_data_repository.h"
 
@@ -25,7 +25,7 @@ class FocusingListChatsWm {
   struct Hooks {
     core::AppEventsRepository* appEvents = nullptr;
     InitialCommandDataRepository* initialCommandData = nullptr;
-    features::NotificationFilterRepository* notificationFilter = nullptr;
+    features::NotificationSettingsWriter* notificationFilter = nullptr;
     // The aggregator's merged dialogs, for a focus request of a chat the list does not show.
     std::function<const DialogList&()> allChats;
     std::function<bool()> searchHasFocus;

@@ -11,7 +11,7 @@
 #include "core/routing/router.h"
 #include "core/settings/sidebar_repository.h"
 #include "features/notes/notes_repository.h"
-#include "features/notifications/notification_filter_repository.h"
+#include "features/notifications/notification_settings_writer.h"
 #include "features/participants/participants_repository.h"
 #include "features/reminders/reminders_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
@@ -28,7 +28,7 @@ struct CommandBarServices {
   // Whether the platform asks for 24-hour time, asked at each call.
   std::function<bool()> is24HourFormat;
   features::NotesRepository& notes;
-  features::NotificationFilterRepository& notificationFilter;
+  features::NotificationSettingsWriter& notificationFilter;
   features::ParticipantsRepository& participants;
   features::RemindersRepository& reminders;
   core::routing::Router& router;

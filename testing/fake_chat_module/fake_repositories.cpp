@@ -24,6 +24,10 @@ QCoro::Task<> FakeDialogsRepository::markRead(UnifiedObjectId dialogId) {
 QCoro::Task<FakeDialogsRepository::DialogList> FakeDialogsRepository::searchDialogs(QString query) {
   searches.push_back(query);
   if (failSearch) throw core::Error("Search failed");
+  if (query == heldQuery) {
+    auto released = _heldSearch.wait();
+    co_await released;
+  }
   DialogList found;
   for (const auto& dialog : *dialogs().value()) {
     const auto title = dialog->primaryInfo() ? dialog->primaryInfo()->title() : std::nullopt;

@@ -10,6 +10,7 @@
 #include "core/chat_module/dialogs_repository.h"
 #include "core/chat_module/messenger_participants_repository.h"
 #include "core/chat_module/send_later_repository.h"
+#include "core/completer.h"
 #include "core/dialogs/unified_dialog_entity.h"
 
 namespace lumra::testing {
@@ -26,6 +27,9 @@ class FakeDialogsRepository : public core::DialogsRepository<core::UnifiedDialog
   bool failSends = false;
   bool failMarkRead = false;
   bool failSearch = false;
+  // A search for this query waits until `releaseHeldSearch`.
+  std::optional<QString> heldQuery;
+  void releaseHeldSearch() { _heldSearch.complete(); }
   std::vector<std::shared_ptr<const core::SendMessageDTO>> sent;
   std::vector<core::UnifiedObjectId> markedRead;
   QStringList searches;
@@ -39,6 +43,9 @@ class FakeDialogsRepository : public core::DialogsRepository<core::UnifiedDialog
   QCoro::Task<DialogList> searchDialogs(QString query) override;
   QCoro::Task<std::shared_ptr<core::UnifiedDialogEntity>> getDialogById(
       core::UnifiedObjectId dialogId) override;
+
+ private:
+  core::Completer<> _heldSearch;
 };
 
 // Scripted answers by id text; every look-up is counted in `lookups`.

@@ -12,7 +12,7 @@
 
 #include "core/errors.h"
 #include "features/notes/notes_ds.h"
-#include "features/notifications/notification_filter_repository.h"
+#include "features/notifications/notification_settings_writer.h"
 #include "features/participants/participants_repository.h"
 #include "features/reminders/reminders_ds.h"
 
@@ -84,13 +84,17 @@ class FakeRemindersDs final : public features::RemindersDs {
   }
 };
 
-class FakeNotificationFilter final : public features::NotificationFilterRepository {
+class FakeNotificationFilter final : public features::NotificationSettingsWriter {
  public:
   QCoro::Task<> updateNotificationSettings(core::DialogNotificationSettings settings) override {
     updates.push_back(std::move(settings));
     co_return;
   }
+  void setFocusedDialogId(std::optional<core::UnifiedObjectId> dialogId) override {
+    focusedDialogId = std::move(dialogId);
+  }
   std::vector<core::DialogNotificationSettings> updates;
+  std::optional<core::UnifiedObjectId> focusedDialogId;
 };
 
 // Every new account becomes a new person, named as its messenger shows it; nothing merges.

@@ -170,6 +170,39 @@ TEST_F(RootDependencyTest, FollowsTheWindowUntilDisposed) {
   EXPECT_EQ(journal->count("checkConnection"), 3);
 }
 
+TEST_F(RootDependencyTest, NotifiesNewMessagesOfListedDialogsAndCancelsThemWhenMarkedDone) {
+  auto& scope = root(_rootWidget);
+  auto* notifications = _scopes.notifications;
+  auto* imessage = fakes[0];
+  waitUntil([&] { return imessage->dialogs() != nullptr; });
+  // The push token reaches every module once notifications are permitted.
+  waitUntil([&] { return fakes[2]->calls.filter("sendFcmToken").size() == 1; });
+  _scopes.push->refreshToken();
+  waitUntil([&] { return fakes[2]->calls.filter("sendFcmToken").size() == 2; });
+  for (auto* fake : fakes) EXPECT_EQ(fake->calls.filter("sendFcmToken").size(), 2);
+
+  const auto ann = imessage->makeDialog("ann", "Ann");
+  imessage->dialogs()->setDialogs({ann});
+  waitUntil([&] { return scope.notificationFilterRepository->settings().value(ann->id()).has_value(); });
+  imessage->dialogs()->receive({imessage->id("m1"), imessage->id("zed"), {}, false, "Who?"});
+  imessage->dialogs()->receive({imessage->id("m2"), ann->id(), {}, false, "Hi"});
+  waitUntil([&] { return notifications->shown().size() == 1; });
+  const auto shown = notifications->shown().begin()->second;
+  EXPECT_EQ(shown.title, "Ann");
+
+  notifications->reply(shown.id, "On my way");
+  waitUntil([&] { return imessage->dialogs()->sent.size() == 1; });
+  const auto* reply =
+      dynamic_cast<const core::SendTextMessageDTO*>(imessage->dialogs()->sent[0].get());
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->messageText, "On my way");
+  EXPECT_EQ(reply->dialogId, ann->id());
+
+  // Sending marked the dialog read, which takes its notifications away.
+  waitUntil([&] { return notifications->shown().empty(); });
+  EXPECT_EQ(notifications->cancelled(), std::vector<int>{shown.id});
+}
+
 // Half of the scope was built when its init failed: disposing it undoes just that half.
 TEST_F(RootDependencyTest, AScopeWhoseInitFailedIsDisposedWithoutACrash) {
   failModules = true;

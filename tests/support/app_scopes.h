@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "core/scope/base_dependency.h"
+#include "platform/notifications/local_push_messaging.h"
+#include "platform/notifications/recording_local_notifications.h"
 #include "platform/recording_crash_reports.h"
 #include "support/test_support.h"
 
@@ -34,18 +36,27 @@ class AppScopes {
     file.write(text);
   }
 
-  // A base scope on the stand-ins; `crashReports` is then its crash-report service.
+  // A base scope on the stand-ins; `crashReports`, `notifications` and `push` are then its
+  // services.
   std::unique_ptr<core::BaseDependency> makeBase() {
     auto reports = std::make_unique<platform::RecordingCrashReports>();
     crashReports = reports.get();
     auto platform = core::BasePlatform::system(channels);
     platform.crashReports = std::move(reports);
+    auto localNotifications = std::make_unique<platform::RecordingLocalNotifications>();
+    notifications = localNotifications.get();
+    platform.localNotifications = std::move(localNotifications);
+    auto pushMessaging = std::make_unique<platform::LocalPushMessaging>();
+    push = pushMessaging.get();
+    platform.pushMessaging = std::move(pushMessaging);
     return std::make_unique<core::BaseDependency>(std::move(platform));
   }
 
   TempDir dir;
   core::ChannelMessenger channels;
   platform::RecordingCrashReports* crashReports = nullptr;
+  platform::RecordingLocalNotifications* notifications = nullptr;
+  platform::LocalPushMessaging* push = nullptr;
 };
 
 }  // namespace lumra::testing

@@ -4,7 +4,7 @@
 
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/clock.h"
-#include "features/notifications/notification_filter_repository.h"
+#include "features/notifications/notification_settings_writer.h"
 #include "inbox/command_bar/bar_command.h"
 #include "inbox/command_bar/params/date_input_param.h"
 #include "inbox/command_bar/params/select_chat_input_param.h"
@@ -15,7 +15,7 @@ namespace lumra::inbox {
 class MuteCommand : public BarCommand {
  public:
   MuteCommand(core::ChatModulesAggregator& aggregator,
-              features::NotificationFilterRepository& notificationFilter, QString prompt)
+              features::NotificationSettingsWriter& notificationFilter, QString prompt)
       : selectChatParam(std::make_shared<SelectChatInputParam>(std::move(prompt), aggregator)),
         _notificationFilter(notificationFilter) {}
   std::optional<CommandIcon> icon() const override {
@@ -25,14 +25,14 @@ class MuteCommand : public BarCommand {
   const std::shared_ptr<SelectChatInputParam> selectChatParam;
 
  protected:
-  features::NotificationFilterRepository& _notificationFilter;
+  features::NotificationSettingsWriter& _notificationFilter;
 };
 
 // Mutes an unmuted chat for good, unmutes a muted one.
 class ToggleMuteChatCommand final : public MuteCommand {
  public:
   ToggleMuteChatCommand(core::ChatModulesAggregator& aggregator,
-                        features::NotificationFilterRepository& notificationFilter)
+                        features::NotificationSettingsWriter& notificationFilter)
       : MuteCommand(aggregator, notificationFilter, QStringLiteral("Select chat to Mute/Unmute")) {}
   QString title() const override { return QStringLiteral("Mute/Unmute chat"); }
   QStringList alternativeTitles() const override {
@@ -48,7 +48,7 @@ class ToggleMuteChatCommand final : public MuteCommand {
 class MuteUntilChatCommand final : public MuteCommand {
  public:
   MuteUntilChatCommand(core::ChatModulesAggregator& aggregator,
-                       features::NotificationFilterRepository& notificationFilter,
+                       features::NotificationSettingsWriter& notificationFilter,
                        std::function<bool()> is24HourFormat, const core::Clock& clock)
       : MuteCommand(aggregator, notificationFilter, QStringLiteral("Select chat to Mute until")),
         dateInputParam(std::make_shared<DateInputParam>(QStringLiteral("Mute until"),

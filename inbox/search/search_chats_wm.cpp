@@ -1,0 +1,120 @@
+#include "inbox/search/search_chats_wm.h"
+
+#include <QTimer>
+#include <algorithm>
+
+#include "core/fire_and_forget.h"
+
+namespace lumra::inbox {
+
+SearchChatsWm::SearchChatsWm(Services services) : _s(std::move(services)) {
+  _textSubscription = _text.listen([this](const QString& text) { onSearchChanged(text); });
+  _focusSubscription = _hasFocus.listen([this](bool focused) { onFocusChanged(focused); });
+}
+
+SearchChatsWm::~SearchChatsWm() = default;
+
+const DialogList& SearchChatsWm::searchResult() const {
+  static const DialogList kEmpty;
+  const auto& data = _results.data();
+  return data ? *data : kEmpty;
+}
+
+void SearchChatsWm::unfocusSearch() {
+  _hasFocus.set(false);
+  _searchMode.set(false);
+}
+
+void SearchChatsWm::exitFromSearch(bool clearQuery, bool focusFirst) {
+  _rememberedQuery = clearQuery ? QString() : searchQuery();
+  _text.set(QString());
+  unfocusSearch();
+  if (focusFirst) later(kFocusHandOverDelay, [this] { _s.focusFirstIfChatSelected(); });
+}
+
+void SearchChatsWm::onSearchChatPressed(const DialogPtr& dialog) {
+  _s.analytics.searchedChatOpenedEvent(dialog->messengerId());
+  core::fireAndForget(_s.lastSearchedChats.upsertLastSearchedChat(dialog->id()),
+                      "LastSearchedChatsRepository.upsertLastSearchedChat");
+  exitFromSearch(false, false);
+  later(kFocusHandOverDelay, [this, dialog] { _s.scrollToDialog(dialog); });
+}
+
+void SearchChatsWm::onSearchPressEnter() {
+  exitFromSearch(false, false);
+  if (const auto& focused = _s.focusing.focusedDialog().value()) {
+    core::fireAndForget(_s.lastSearchedChats.upsertLastSearchedChat(focused->id()),
+                        "LastSearchedChatsRepository.upsertLastSearchedChat");
+  }
+  _s.appEvents.sendEvent(core::FocusChatInput());
+}
+
+void SearchChatsWm::onFocusChanged(bool focused) {
+  _s.analytics.searchFocusedEvent();
+  if (!focused) return;
+  _searchMode.set(true);
+  if (!_text.value().isEmpty()) return;
+  if (!_rememberedQuery.isEmpty()) _text.set(_rememberedQuery);
+  // Putting the remembered query in schedules a search too; this one runs at once.
+  _debounce.cancel();
+  core::fireAndForget(updateDialogsBySearchQuery(), "SearchChatsWm.search");
+}
+
+void SearchChatsWm::onSearchChanged(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed == _lastTrimmedText) return;
+  _lastTrimmedText = trimmed;
+  _debounce.call([this] { core::fireAndForget(searchDroppingFailure(), "SearchChatsWm.search"); });
+}
+
+QCoro::Task<> SearchChatsWm::searchDroppingFailure() {
+  try {
+    auto search = updateDialogsBySearchQuery();
+    co_await std::move(search);
+  } catch (...) {
+    // The results keep their data and stop loading.
+  }
+}
+
+QCoro::Task<> SearchChatsWm::updateDialogsBySearchQuery() {
+  if (!_searchMode.value()) co_return;
+  const std::weak_ptr<const bool> alive = _alive;
+  const auto generation = ++_searchGeneration;
+  auto load = _results.runFuture([this, query = searchQuery()] { return searchDialogs(query); });
+  co_await std::move(load);
+  if (!alive.lock() || generation != _searchGeneration) co_return;
+  _s.scrollToTop();
+  _s.focusing.focusIndex(std::nullopt);
+}
+
+QCoro::Task<DialogList> SearchChatsWm::searchDialogs(QString query) {
+  const std::weak_ptr<const bool> alive = _alive;
+  const auto generation = _searchGeneration;
+  DialogList found;
+  if (!query.isEmpty()) {
+    auto search = _s.aggregator.searchDialogs(query);
+    found = co_await std::move(search);
+  } else {
+    auto history = _s.lastSearchedChats.getLastSearchedChats();
+    const auto chats = co_await std::move(history);
+    if (!alive.lock()) co_return found;
+    const auto& dialogs = *_s.aggregator.dialogs().value();
+    for (const auto& chat : chats) {
+      const auto dialog = std::find_if(dialogs.begin(), dialogs.end(),
+                                       [&](const DialogPtr& d) { return d->id() == chat.chatId; });
+      if (dialog != dialogs.end()) found.push_back(*dialog);
+    }
+  }
+  // A slower earlier search must not replace the results of a newer one.
+  if (!alive.lock() || generation != _searchGeneration) co_return searchResult();
+  co_return found;
+}
+
+void SearchChatsWm::later(std::chrono::milliseconds delay, std::function<void()> step) {
+  const std::weak_ptr<const bool> alive = _alive;
+  QTimer::singleShot(delay, [alive, step = std::move(step)] {
+    if (alive.lock()) step();
+  });
+}
+
+}  // namespace lumra::inbox
