@@ -13,6 +13,12 @@ std::vector<nlohmann::json> tdlibFixture(const QString& name) {
   return nlohmann::json::parse(file.readAll().toStdString()).get<std::vector<nlohmann::json>>();
 }
 
+nlohmann::json tdlibFixtureCase(const QString& file, const std::string& name) {
+  for (nlohmann::json& c : tdlibFixture(file))
+    if (caseName(c) == name) return c;
+  throw std::runtime_error("no case " + name);
+}
+
 std::string caseName(const nlohmann::json& fixtureCase) {
   return fixtureCase.value("name", std::string("unnamed case"));
 }
