@@ -6,7 +6,7 @@ namespace lumra::core {
 
 // The application's English catalogue: 173 fixed texts and 32 message functions. Registered
 // first for "en", it answers the Telegram engine's look-ups of the same names too.
-class MessageLookup final : public MessageTable {
+class MessageLookup : public MessageTable {
  public:
   MessageLookup();
 };

@@ -13,6 +13,7 @@
 #include "telegram/engine/l.h"
 #include "telegram/engine/providers/entity_providers.h"
 #include "telegram/engine/tdlib/td_fields.h"
+#include "telegram/engine/text/preview_span.h"
 #include "telegram/engine/text/tap_target.h"
 
 namespace lumra::telegram {
@@ -85,12 +86,6 @@ void applyType(QTextCharFormat& format, qreal& lineHeight, const json& type, con
   }
 }
 
-int fontSizeOf(const QFont& font) {
-  if (font.pixelSize() > 0) return font.pixelSize();
-  if (font.pointSizeF() > 0) return qRound(font.pointSizeF());
-  return 14;
-}
-
 QString emojiResourceName(std::int64_t id) {
   return QStringLiteral("custom-emoji:%1").arg(id);
 }
@@ -134,7 +129,7 @@ QList<InlineSpan> FormattedTextEntity::getSpan(const FormattedTextStyle& style) 
   });
   if (emoji != types.end()) {
     const std::int64_t id = td::int64Field(*emoji, "custom_emoji_id");
-    const int size = fontSizeOf(style.textStyle.font);
+    const int size = qRound(fontSizeOf(style.textStyle.font));
     QTextImageFormat image;
     image.merge(format);
     image.setName(emojiResourceName(id));

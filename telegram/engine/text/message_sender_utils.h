@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace lumra::telegram {
+
+class ChatsProvider;
+class OptionsProvider;
+class UsersProvider;
+
+// Questions about a TDLib messageSender, answered through the account's providers.
+struct MessageSenderUtils {
+  // Whether a user sender is the signed-in user ("my_id"); a chat sender never is, and is
+  // answered without asking TDLib.
+  static QCoro::Task<bool> isMe(OptionsProvider& options, nlohmann::json sender);
+  // A chat's title or a user's display name; nothing for another kind of sender.
+  static QCoro::Task<std::optional<QString>> title(UsersProvider& users, ChatsProvider& chats,
+                                                   nlohmann::json sender);
+};
+
+struct TdlibDate {
+  // The local time of a TDLib date (seconds since 1970 UTC). RangeError past ±100,000,000
+  // days.
+  static QDateTime asDate(qint64 seconds);
+};
+
+}  // namespace lumra::telegram
