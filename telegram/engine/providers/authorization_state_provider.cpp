@@ -45,9 +45,9 @@ json setTdlibParametersRequest(const TdlibParameters& parameters) {
 }
 }  // namespace
 
-void AuthorizationStateProvider::updatesListener(const json& update) {
-  if (td::typeOf(update) != "updateAuthorizationState") return;
-  logFailure(processUpdateAuthorizationState(td::objectField(update, "authorization_state")),
+void AuthorizationStateProvider::updatesListener(const TdObject& update) {
+  if (td::typeOf(*update) != "updateAuthorizationState") return;
+  logFailure(processUpdateAuthorizationState(td::objectField(*update, "authorization_state")),
              name());
 }
 

@@ -28,7 +28,7 @@ class AuthorizationStateProvider : public TdlibStreamedDataProvider<Authorizatio
 
  protected:
   AuthorizationState initialState() const override { return AuthorizationStateLoading{}; }
-  void updatesListener(const nlohmann::json& update) override;
+  void updatesListener(const TdObject& update) override;
 
  private:
   QCoro::Task<> processUpdateAuthorizationState(nlohmann::json state);

@@ -59,7 +59,7 @@ void closeInWorker(std::shared_ptr<core::Mailbox<json>> seen, QString dylibPath,
 QCoro::Task<> closeStaleClientIds(TdlibReceiveManager* receive, QString dylibPath,
                                   int databaseCount, std::chrono::milliseconds perIdTimeout) {
   auto seen = std::make_shared<core::Mailbox<json>>();
-  auto forwarding = receive->listen([seen](const json& object) { seen->push(object); });
+  auto forwarding = receive->listen([seen](const TdObject& object) { seen->push(*object); });
   auto worker =
       QtConcurrent::run(closeInWorker, seen, std::move(dylibPath), databaseCount, perIdTimeout);
   co_await std::move(worker);
