@@ -4,10 +4,13 @@
 
 #include "app/root_dependency.h"
 #include "core/scope/base_dependency.h"
+#include "core/routing/app_routes.h"
+#include "core/routing/router.h"
 #include "core/scope/global_dependency.h"
 #include "core/start/start_view.h"
 #include "inbox/chats/chats_view.h"
 #include "inbox/chats/stored_compose_chats.h"
+#include "inbox/command_bar/command_bar_route.h"
 
 namespace lumra::app {
 
@@ -37,8 +40,7 @@ class ChatsPage final : public QWidget {
     auto& scope = root(context);
     auto& auth = *global.authRepository;
     auto& settings = *base.appSettings;
-    // The palette, the settings and the quick setup open here once their pages join the
-    // route table.
+    auto& router = core::routing::Router::of(context);
     return inbox::ChatsPageServices{
         .aggregator = *scope.chatModulesAggregator,
         .appEvents = base.appEvents(),
@@ -49,11 +51,17 @@ class ChatsPage final : public QWidget {
         .windowChrome = chrome,
         .datePatterns = base.datePatterns,
         .update = base.update.get(),
+        .commandBar = scope.commandBarRepository.get(),
         .reminders =
             inbox::RemindersPanelServices{*scope.remindersRepository, *scope.participantsRepository,
                                           *scope.chatModulesAggregator, base.appEvents()},
         .dialogRecords = scope.dialogRecords.get(),
         .showMessengerIconAlways = [&settings] { return settings.showMessengerIconAlways(); },
+        .openCommandBar =
+            [&router](inbox::BarCommand* initialCommand) {
+              router.navigate(core::routing::kCommandBarRoute,
+                              inbox::CommandBarRouteArgs{initialCommand});
+            },
         .startView = [&auth](QWidget* parent) { return new core::StartView(auth, parent); },
     };
   }

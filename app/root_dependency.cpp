@@ -1,11 +1,15 @@
 #include "app/root_dependency.h"
 
+#include <QLocale>
+#include <QPointer>
+
 #include "app/app_dialog_records.h"
 #include "app/feature_store_wiring.h"
 #include "app/stand_in_contacts_access.h"
 #include "core/fire_and_forget.h"
 #include "core/ids/temporary_object_id.h"
 #include "core/ids/unified_object_id_mapper.h"
+#include "core/routing/router.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
@@ -109,6 +113,29 @@ void RootDependency::init(QWidget* context) {
                                                      *chatModulesAggregator);
   composeRepository = std::make_unique<features::ComposeRepository>(
       std::make_unique<features::ComposeSqliteDs>(appDb));
+
+  // Read at each call from where the scope sits, so a changed system setting applies at once.
+  auto is24HourFormat = [place = QPointer<QWidget>(context)] {
+    const auto locale = place ? place->locale() : QLocale::system();
+    return !locale.timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
+  };
+  commandBarRepository = std::make_unique<inbox::CommandBarRepository>(inbox::CommandBarServices{
+      .appEvents = base.appEvents(),
+      .aggregator = *chatModulesAggregator,
+      .is24HourFormat = is24HourFormat,
+      .notes = *notesRepository,
+      // The mute commands join once the mute settings store exists.
+      .notificationFilter = nullptr,
+      .participants = *participantsRepository,
+      .reminders = *remindersRepository,
+      .router = core::routing::Router::of(context),
+      .sidebar = *sidebarRepository,
+      .splitInboxes = *splitInboxesRepository,
+      .urlOpener = base.urlOpener(),
+      .supportEmail = QStringLiteral(LUMRA_SUPPORT_EMAIL),
+      .clock = _clock,
+  });
+  sendLaterModeHandOff = std::make_unique<core::SendLaterModeHandOff>(base.appEvents());
 }
 
 void RootDependency::dispose() {

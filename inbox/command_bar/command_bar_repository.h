@@ -28,7 +28,8 @@ struct CommandBarServices {
   // Whether the platform asks for 24-hour time, asked at each call.
   std::function<bool()> is24HourFormat;
   features::NotesRepository& notes;
-  features::NotificationFilterRepository& notificationFilter;
+  // The mute commands are left out without it.
+  features::NotificationFilterRepository* notificationFilter = nullptr;
   features::ParticipantsRepository& participants;
   features::RemindersRepository& reminders;
   core::routing::Router& router;
@@ -40,7 +41,7 @@ struct CommandBarServices {
   const core::Clock& clock;
 };
 
-// The palette's twenty commands in listing order (higher priority first, creation order among
+// The palette's twenty commands (eighteen without mute settings) in listing order (higher priority first, creation order among
 // equals) and the one prefill context they share. The commands are reused from run to run.
 class CommandBarRepository {
  public:

@@ -85,7 +85,7 @@ class PaletteScene final : public QWidget {
         .aggregator = *aggregator,
         .is24HourFormat = [] { return false; },
         .notes = *notes,
-        .notificationFilter = notificationFilter,
+        .notificationFilter = &notificationFilter,
         .participants = participants,
         .reminders = *reminders,
         .router = router,

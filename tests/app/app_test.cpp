@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include "app/root_view.h"
@@ -16,6 +17,8 @@
 #include "core/start/google_sign_in_button.h"
 #include "core/start/logout_button.h"
 #include "core/ui/switch_row.h"
+#include "inbox/chats/chats_view.h"
+#include "inbox/command_bar/command_bar_view.h"
 #include "inbox/settings/lumra_settings_view.h"
 #include "inbox/settings/settings_page_tile.h"
 #include "inbox/settings/settings_view.h"
@@ -174,6 +177,35 @@ TEST_F(AppTest, CommandShiftETogglesTheLogKeepingThePageAndItsScope) {
   EXPECT_TRUE(page && page->isVisible());
   EXPECT_EQ(&app::root(&root->scope()), &scope);
   EXPECT_EQ(modulesBuilt, 1);
+}
+
+TEST_F(AppTest, TheCommandKeysOfTheChatsPageOpenThePaletteAndRunCommands) {
+  start();
+  testing::await(auth().loginWithGoogle(), 30s);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute); });
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto palette = [&] { return findWidget<inbox::CommandBarView>(app); };
+  auto chats = [&] { return findWidget<inbox::ChatsView>(app); };
+
+  QTest::keyClick(chats(), Qt::Key_K, Qt::ControlModifier);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kCommandBarRoute) && palette(); });
+  EXPECT_EQ(palette()->wm().selectedCommand(), nullptr);
+  QTest::keyClick(palette()->input(), Qt::Key_Escape);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute) && !palette(); });
+
+  // A command that needs input opens the palette on itself.
+  QTest::keyClick(chats(), Qt::Key_O, Qt::ControlModifier);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kCommandBarRoute) && palette(); });
+  ASSERT_NE(palette()->wm().selectedCommand(), nullptr);
+  EXPECT_EQ(palette()->wm().selectedCommand()->title(), "Open chat");
+  QTest::keyClick(palette()->input(), Qt::Key_Escape);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute) && !palette(); });
+
+  // One that needs none runs at once, here through the router.
+  QTest::keyClick(chats(), Qt::Key_Period, Qt::ControlModifier);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kSettingsRoute); });
+  EXPECT_EQ(palette(), nullptr);
 }
 
 TEST_F(SettingsTest, ListsEveryModuleWhateverItsStatusAndOpensOnTheAppPage) {

@@ -108,7 +108,7 @@ class CommandFixture : public ::testing::Test {
           .aggregator = *aggregator,
           .is24HourFormat = [this] { return is24HourFormat; },
           .notes = *notes,
-          .notificationFilter = notificationFilter,
+          .notificationFilter = &notificationFilter,
           .participants = participants,
           .reminders = *reminders,
           .router = router,
