@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/root_view.h"
+#include "core/onboarding/onboarding_repository.h"
 #include "core/routing/app_routes.h"
 #include "core/routing/router_outlet.h"
 #include "core/scope/base_dependency.h"
@@ -65,6 +66,9 @@ class AppTest : public ::testing::Test {
     window->show();
     // Key derivation of the encrypted store is deliberately slow.
     waitUntil([&] { return app != nullptr; }, 60s);
+    // Otherwise the quick setup opens over the chats page at the first sign-in.
+    if (quickSetupDone)
+      core::OnboardingRepository(*core::base(app).prefs).setCompleted(core::OnboardingStep::quickSetup);
   }
 
   RootDependency::ModulesFactory modules() {
@@ -93,6 +97,7 @@ class AppTest : public ::testing::Test {
   std::unique_ptr<core::AsyncDependencyWidget<core::BaseDependency>> window;
   App* app = nullptr;
   int modulesBuilt = 0;
+  bool quickSetupDone = true;
   core::ChatModuleStatus moduleStatus = core::ChatModuleStatus::ready;
 };
 
@@ -206,6 +211,20 @@ TEST_F(AppTest, TheCommandKeysOfTheChatsPageOpenThePaletteAndRunCommands) {
   QTest::keyClick(chats(), Qt::Key_Period, Qt::ControlModifier);
   waitUntil([&] { return shows(routes::kRootRoute, routes::kSettingsRoute); });
   EXPECT_EQ(palette(), nullptr);
+}
+
+TEST_F(AppTest, TheFirstSignInOpensTheQuickSetupOnceAndClosingItReturnsToTheChats) {
+  quickSetupDone = false;
+  start();
+  core::base(app).prefs->remove("onboarding_quickSetup");
+  testing::await(auth().loginWithGoogle(), 30s);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kQuickSetupRoute); });
+  app->router().navigate(routes::kChatsRoute);
+  waitUntil([&] {
+    return core::OnboardingRepository(*core::base(app).prefs)
+        .isCompleted(core::OnboardingStep::quickSetup);
+  });
+  EXPECT_TRUE(shows(routes::kRootRoute, routes::kChatsRoute));
 }
 
 TEST_F(SettingsTest, ListsEveryModuleWhateverItsStatusAndOpensOnTheAppPage) {
