@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/routing/app_routes.h"
 #include "core/start/auth_view.h"
+#include "inbox/command_bar/command_bar_route.h"
 #include "inbox/quick_setup/quick_setup_view.h"
 #include "inbox/settings/settings_view.h"
 
@@ -45,6 +46,13 @@ QWidget* buildSettingsPage(QWidget* parent, const std::any&) {
       backToChats(parent), parent);
 }
 
+QWidget* buildCommandBarPage(QWidget* parent, const std::any& args) {
+  auto& base = core::base(parent);
+  return inbox::buildCommandBarPage(parent, args, *root(parent).commandBarRepository,
+                                    base.appEvents(), *base.analytics,
+                                    core::routing::Router::of(parent));
+}
+
 QWidget* buildQuickSetupPage(QWidget* parent, const std::any&) {
   auto& scope = root(parent);
   return new inbox::QuickSetupView(
@@ -68,6 +76,7 @@ App::App(RootDependency::ModulesFactory modules, platform::WindowChrome& chrome,
                                   const std::any&) { return new RootView(modules, parent); },
                 .chats = [&chrome](QWidget* parent,
                                    const std::any&) { return buildChatsPage(parent, chrome); },
+                .commandBar = buildCommandBarPage,
                 .settings = buildSettingsPage,
                 .quickSetup = buildQuickSetupPage,
                 .auth = [&auth](QWidget* parent,

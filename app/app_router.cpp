@@ -16,10 +16,12 @@ core::routing::RouteGuard AuthGuard::guard() const {
 
 std::vector<Route> AppRouter::routes() const {
   Route root{.name = routes::kRootRoute, .page = _pages.root, .guard = AuthGuard(_auth).guard()};
-  // The command bar page joins the table with its screen.
   root.children = {
       Route{.name = routes::kChatsRoute, .page = _pages.chats},
-      Route{.name = routes::kCommandBarRoute, .path = "command-bar", .fullscreenDialog = true},
+      Route{.name = routes::kCommandBarRoute,
+            .path = "command-bar",
+            .page = _pages.commandBar,
+            .fullscreenDialog = true},
       Route{.name = routes::kSettingsRoute,
             .path = "setttngs",
             .page = _pages.settings,

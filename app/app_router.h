@@ -26,6 +26,7 @@ class AppRouter {
   struct Pages {
     core::routing::Route::PageBuilder root;
     core::routing::Route::PageBuilder chats;
+    core::routing::Route::PageBuilder commandBar;
     core::routing::Route::PageBuilder settings;
     core::routing::Route::PageBuilder quickSetup;
     core::routing::Route::PageBuilder auth;

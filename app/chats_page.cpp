@@ -1,17 +1,43 @@
 #include "app/chats_page.h"
 
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/root_dependency.h"
 #include "core/scope/base_dependency.h"
+#include "core/routing/app_routes.h"
+#include "core/routing/router.h"
+#include "core/routing/router_outlet.h"
 #include "core/scope/global_dependency.h"
 #include "core/start/start_view.h"
 #include "inbox/chats/chats_view.h"
 #include "inbox/chats/stored_compose_chats.h"
+#include "inbox/command_bar/command_bar_route.h"
 
 namespace lumra::app {
 
 namespace {
+
+using namespace std::chrono_literals;
+
+core::routing::RouterOutlet* outletOf(QWidget* page) {
+  for (auto* widget = page; widget; widget = widget->parentWidget())
+    if (auto* outlet = dynamic_cast<core::routing::RouterOutlet*>(widget)) return outlet;
+  return nullptr;
+}
+
+// Completes once the quick setup page is gone: closed, or torn down with the root page.
+QCoro::Task<> openQuickSetup(core::routing::Router& router,
+                             QPointer<core::routing::RouterOutlet> outlet) {
+  router.navigate(core::routing::kQuickSetupRoute);
+  // A navigation asked for while another page is being built runs right after it.
+  if (outlet && !outlet->dialog()) co_await QCoro::sleepFor(0ms);
+  QPointer<QWidget> dialog = outlet ? outlet->dialog() : nullptr;
+  if (!dialog) co_return;
+  co_await qCoro(dialog.data(), &QObject::destroyed);
+}
 
 // Holds what the home screen reads from the scopes for as long as the screen lives.
 class ChatsPage final : public QWidget {
@@ -37,8 +63,7 @@ class ChatsPage final : public QWidget {
     auto& scope = root(context);
     auto& auth = *global.authRepository;
     auto& settings = *base.appSettings;
-    // The palette, the settings and the quick setup open here once their pages join the
-    // route table.
+    auto& router = core::routing::Router::of(context);
     return inbox::ChatsPageServices{
         .aggregator = *scope.chatModulesAggregator,
         .appEvents = base.appEvents(),
@@ -49,12 +74,22 @@ class ChatsPage final : public QWidget {
         .windowChrome = chrome,
         .datePatterns = base.datePatterns,
         .update = base.update.get(),
+        .commandBar = scope.commandBarRepository.get(),
         .notificationFilter = scope.notificationFilterRepository.get(),
         .reminders =
             inbox::RemindersPanelServices{*scope.remindersRepository, *scope.participantsRepository,
                                           *scope.chatModulesAggregator, base.appEvents()},
         .dialogRecords = scope.dialogRecords.get(),
         .showMessengerIconAlways = [&settings] { return settings.showMessengerIconAlways(); },
+        .openCommandBar =
+            [&router](inbox::BarCommand* initialCommand) {
+              router.navigate(core::routing::kCommandBarRoute,
+                              inbox::CommandBarRouteArgs{initialCommand});
+            },
+        .openSettings = [&router] { router.navigate(core::routing::kSettingsRoute); },
+        .openQuickSetup = [&router, outlet = QPointer(outletOf(context))] {
+          return openQuickSetup(router, outlet);
+        },
         .startView = [&auth](QWidget* parent) { return new core::StartView(auth, parent); },
     };
   }

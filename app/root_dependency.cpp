@@ -1,5 +1,6 @@
 #include "app/root_dependency.h"
 
+#include <QLocale>
 #include <QPointer>
 
 #include "app/app_dialog_records.h"
@@ -8,6 +9,7 @@
 #include "core/fire_and_forget.h"
 #include "core/ids/temporary_object_id.h"
 #include "core/ids/unified_object_id_mapper.h"
+#include "core/routing/router.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
@@ -129,6 +131,29 @@ void RootDependency::init(QWidget* context) {
                                                      *chatModulesAggregator);
   composeRepository = std::make_unique<features::ComposeRepository>(
       std::make_unique<features::ComposeSqliteDs>(appDb));
+
+  // Read at each call from where the scope sits, so a changed system setting applies at once.
+  auto is24HourFormat = [place = QPointer<QWidget>(context)] {
+    const auto locale = place ? place->locale() : QLocale::system();
+    return !locale.timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
+  };
+  commandBarRepository = std::make_unique<inbox::CommandBarRepository>(inbox::CommandBarServices{
+      .appEvents = base.appEvents(),
+      .aggregator = *chatModulesAggregator,
+      .is24HourFormat = is24HourFormat,
+      .notes = *notesRepository,
+      // The mute commands join once the mute settings store exists.
+      .notificationFilter = *notificationFilterRepository,
+      .participants = *participantsRepository,
+      .reminders = *remindersRepository,
+      .router = core::routing::Router::of(context),
+      .sidebar = *sidebarRepository,
+      .splitInboxes = *splitInboxesRepository,
+      .urlOpener = base.urlOpener(),
+      .supportEmail = QStringLiteral(LUMRA_SUPPORT_EMAIL),
+      .clock = _clock,
+  });
+  sendLaterModeHandOff = std::make_unique<core::SendLaterModeHandOff>(base.appEvents());
 }
 
 void RootDependency::dispose() {

@@ -7,6 +7,7 @@
 
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/clock.h"
+#include "core/events/send_later_mode_hand_off.h"
 #include "core/onboarding/onboarding_repository.h"
 #include "core/scope/app_dependency.h"
 #include "core/scope/teardown.h"
@@ -27,6 +28,7 @@
 #include "features/send_later/local_send_later_repository.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
+#include "inbox/command_bar/command_bar_repository.h"
 #include "inbox/settings/contacts_access.h"
 #include "platform/process/system_process_runner.h"
 
@@ -70,6 +72,10 @@ class RootDependency final : public core::AppDependency {
   std::unique_ptr<features::ComposeRepository> composeRepository;
   // What the chat tiles bind a dialog's title and picture to.
   std::unique_ptr<core::DialogRecords> dialogRecords;
+  // The palette's commands; built last, over the stores above.
+  std::unique_ptr<inbox::CommandBarRepository> commandBarRepository;
+  // Keeps the palette's send-later mode for a chat view that opens after it was sent.
+  std::unique_ptr<core::SendLaterModeHandOff> sendLaterModeHandOff;
 
   void init(QWidget* context) override;
   void dispose() override;

@@ -292,6 +292,10 @@ QWidget* ChatsView::buildColumn() {
   _addChatButton = add;
   column->addWidget(add, 0, Qt::AlignHCenter | Qt::AlignTop);
   column->addStretch(0);
+  if (auto* update = _state->update()) {
+    // Laid over the bottom of the column rather than in its layout, so the list keeps its height.
+    _updateBanner = new UpdateAppWidget(*update, _column);
+  }
   return _column;
 }
 
@@ -336,6 +340,12 @@ void ChatsView::rebuildKeyBindings() {
 }
 
 bool ChatsView::eventFilter(QObject* watched, QEvent* event) {
+  if (_updateBanner && watched == _column && event->type() == QEvent::Resize) {
+    const int height = _updateBanner->sizeHint().height();
+    _updateBanner->setGeometry(0, _column->height() - height, _column->width(), height);
+    _updateBanner->raise();
+    return false;
+  }
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* target = qobject_cast<QWidget*>(watched);
   if (!target || !isVisible() || (target != this && !isAncestorOf(target))) return false;

@@ -13,6 +13,7 @@
 #include "inbox/chats/chats_view_state.h"
 #include "inbox/chats/tab_bar/chats_tab_bar.h"
 #include "inbox/chats/tile/dialog_tile.h"
+#include "inbox/update/update_app_widget.h"
 
 namespace lumra::inbox {
 
@@ -43,6 +44,8 @@ class ChatsView final : public QWidget {
   QWidget& column() { return *_column; }
   QWidget& rightPane() { return *_pane; }
   QWidget* addChatToSplitInboxButton() const { return _addChatButton; }
+  // Null while the app has no update checker.
+  UpdateAppWidget* updateBanner() const { return _updateBanner; }
   int windowButtonsGap() const;
 
  protected:
@@ -76,6 +79,7 @@ class ChatsView final : public QWidget {
   core::ui::SearchTextField* _search = nullptr;
   ChatsListView* _list = nullptr;
   QWidget* _addChatButton = nullptr;
+  UpdateAppWidget* _updateBanner = nullptr;
   QWidget* _pane = nullptr;
   QWidget* _startView = nullptr;
   QVariantAnimation _focusModeAnimation;

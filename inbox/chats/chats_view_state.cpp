@@ -8,9 +8,9 @@ namespace lumra::inbox {
 ChatsViewState::ChatsViewState(ChatsPageServices& services, ViewHooks hooks)
     : _services(services),
       _hooks(std::move(hooks)),
-      _update(services.update),
       _notifications(services.notificationFilter),
       _windowListener(services.windowChrome) {
+  if (services.update) _update.emplace(*services.update);
   auto* initialCommandData =
       services.commandBar ? &services.commandBar->initialCommandDataRepository() : nullptr;
   auto focusFirst = [this] { _focusing->focusFirstIfChatSelected(); };

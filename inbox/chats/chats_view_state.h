@@ -16,9 +16,9 @@
 #include "inbox/chats/onboarding_wm.h"
 #include "inbox/chats/split_inboxes_chats_wm.h"
 #include "inbox/chats/unread_filter_wm.h"
-#include "inbox/chats/update_app_wm.h"
 #include "inbox/chats/wa_loading_wm.h"
 #include "inbox/chats/window_listener_wm.h"
+#include "inbox/update/update_app_wm.h"
 
 namespace lumra::inbox {
 
@@ -53,7 +53,8 @@ class ChatsViewState {
   FocusModeWm& focusMode() { return _focusMode; }
   CommandBarWm& commandBar() { return *_commandBar; }
   ComposeChatsWm& compose() { return *_compose; }
-  UpdateAppWm& update() { return _update; }
+  // Null while the app has no update checker.
+  UpdateAppWm* update() { return _update ? &*_update : nullptr; }
   UnreadFilterWm& unreadFilter() { return *_unreadFilter; }
   ChatNotificationsWm& notifications() { return _notifications; }
   WindowListenerWm& windowListener() { return _windowListener; }
@@ -84,7 +85,7 @@ class ChatsViewState {
   FocusModeWm _focusMode;
   std::unique_ptr<CommandBarWm> _commandBar;
   std::unique_ptr<ComposeChatsWm> _compose;
-  UpdateAppWm _update;
+  std::optional<UpdateAppWm> _update;
   std::unique_ptr<UnreadFilterWm> _unreadFilter;
   ChatNotificationsWm _notifications;
   WindowListenerWm _windowListener;

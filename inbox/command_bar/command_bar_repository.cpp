@@ -31,8 +31,8 @@ void CommandBarRepository::init(CommandBarServices& s) {
   add(std::make_unique<AddParticipantNoteCommand>(s.participants, s.notes));
   add(std::make_unique<MinimizeScreenCommand>(s.router));
   add(std::make_unique<ToggleMuteChatCommand>(s.aggregator, s.notificationFilter));
-  add(std::make_unique<MuteUntilChatCommand>(s.aggregator, s.notificationFilter,
-                                             s.is24HourFormat, s.clock));
+  add(std::make_unique<MuteUntilChatCommand>(s.aggregator, s.notificationFilter, s.is24HourFormat,
+                                             s.clock));
   add(std::make_unique<ShowAllChatsCommand>(s.appEvents));
   add(std::make_unique<ShowUnreadChatsCommand>(s.appEvents));
   add(std::make_unique<SendLaterCommand>(s.appEvents, s.aggregator, s.is24HourFormat, s.clock));

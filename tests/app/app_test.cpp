@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include "app/root_view.h"
+#include "core/onboarding/onboarding_repository.h"
 #include "core/routing/app_routes.h"
 #include "core/routing/router_outlet.h"
 #include "core/scope/base_dependency.h"
@@ -16,6 +18,8 @@
 #include "core/start/google_sign_in_button.h"
 #include "core/start/logout_button.h"
 #include "core/ui/switch_row.h"
+#include "inbox/chats/chats_view.h"
+#include "inbox/command_bar/command_bar_view.h"
 #include "inbox/settings/lumra_settings_view.h"
 #include "inbox/settings/settings_page_tile.h"
 #include "inbox/settings/settings_view.h"
@@ -62,6 +66,9 @@ class AppTest : public ::testing::Test {
     window->show();
     // Key derivation of the encrypted store is deliberately slow.
     waitUntil([&] { return app != nullptr; }, 60s);
+    // Otherwise the quick setup opens over the chats page at the first sign-in.
+    if (quickSetupDone)
+      core::OnboardingRepository(*core::base(app).prefs).setCompleted(core::OnboardingStep::quickSetup);
   }
 
   RootDependency::ModulesFactory modules() {
@@ -90,6 +97,7 @@ class AppTest : public ::testing::Test {
   std::unique_ptr<core::AsyncDependencyWidget<core::BaseDependency>> window;
   App* app = nullptr;
   int modulesBuilt = 0;
+  bool quickSetupDone = true;
   core::ChatModuleStatus moduleStatus = core::ChatModuleStatus::ready;
 };
 
@@ -174,6 +182,49 @@ TEST_F(AppTest, CommandShiftETogglesTheLogKeepingThePageAndItsScope) {
   EXPECT_TRUE(page && page->isVisible());
   EXPECT_EQ(&app::root(&root->scope()), &scope);
   EXPECT_EQ(modulesBuilt, 1);
+}
+
+TEST_F(AppTest, TheCommandKeysOfTheChatsPageOpenThePaletteAndRunCommands) {
+  start();
+  testing::await(auth().loginWithGoogle(), 30s);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute); });
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto palette = [&] { return findWidget<inbox::CommandBarView>(app); };
+  auto chats = [&] { return findWidget<inbox::ChatsView>(app); };
+
+  QTest::keyClick(chats(), Qt::Key_K, Qt::ControlModifier);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kCommandBarRoute) && palette(); });
+  EXPECT_EQ(palette()->wm().selectedCommand(), nullptr);
+  QTest::keyClick(palette()->input(), Qt::Key_Escape);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute) && !palette(); });
+
+  // A command that needs input opens the palette on itself.
+  QTest::keyClick(chats(), Qt::Key_O, Qt::ControlModifier);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kCommandBarRoute) && palette(); });
+  ASSERT_NE(palette()->wm().selectedCommand(), nullptr);
+  EXPECT_EQ(palette()->wm().selectedCommand()->title(), "Open chat");
+  QTest::keyClick(palette()->input(), Qt::Key_Escape);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute) && !palette(); });
+
+  // One that needs none runs at once, here through the router.
+  QTest::keyClick(chats(), Qt::Key_Period, Qt::ControlModifier);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kSettingsRoute); });
+  EXPECT_EQ(palette(), nullptr);
+}
+
+TEST_F(AppTest, TheFirstSignInOpensTheQuickSetupOnceAndClosingItReturnsToTheChats) {
+  quickSetupDone = false;
+  start();
+  core::base(app).prefs->remove("onboarding_quickSetup");
+  testing::await(auth().loginWithGoogle(), 30s);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kQuickSetupRoute); });
+  app->router().navigate(routes::kChatsRoute);
+  waitUntil([&] {
+    return core::OnboardingRepository(*core::base(app).prefs)
+        .isCompleted(core::OnboardingStep::quickSetup);
+  });
+  EXPECT_TRUE(shows(routes::kRootRoute, routes::kChatsRoute));
 }
 
 TEST_F(SettingsTest, ListsEveryModuleWhateverItsStatusAndOpensOnTheAppPage) {

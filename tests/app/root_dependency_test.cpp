@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "core/errors.h"
+#include "core/routing/router.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/env_file.h"
@@ -53,9 +54,17 @@ class RootDependencyTest : public ::testing::Test {
           return new core::AsyncDependencyWidget<core::GlobalDependency>(
               [] { return std::make_unique<core::GlobalDependency>(); },
               [this](QWidget* parent) {
-                return _rootWidget = new core::DependencyWidget<RootDependency>(
-                           [this] { return std::make_unique<RootDependency>(fakeModules()); }, {},
-                           parent);
+                // The palette's commands navigate with the router above the scope.
+                auto* router = new core::routing::Router(
+                    [this] {
+                      return std::vector<core::routing::Route>{{.name = "Root", .page = [this](
+                                                                    QWidget* page, const std::any&) {
+                        return _rootWidget = newRootWidget(page);
+                      }}};
+                    },
+                    parent);
+                router->start();
+                return router;
               },
               parent);
         });
@@ -63,6 +72,11 @@ class RootDependencyTest : public ::testing::Test {
     waitUntil([&] { return _rootWidget != nullptr; }, 60s);
   }
   ~RootDependencyTest() override { _tree.reset(); }
+
+  core::DependencyWidget<RootDependency>* newRootWidget(QWidget* parent) {
+    return new core::DependencyWidget<RootDependency>(
+        [this] { return std::make_unique<RootDependency>(fakeModules()); }, {}, parent);
+  }
 
   RootDependency::ModulesFactory fakeModules() {
     return [this](RootDependency&) {
@@ -210,6 +224,34 @@ TEST_F(RootDependencyTest, AScopeWhoseInitFailedIsDisposedWithoutACrash) {
   EXPECT_TRUE(_rootWidget->hasScope());
   delete _rootWidget;
   EXPECT_TRUE(fakes.empty());
+}
+
+// Built outside a router, the scope fails at its very last step, the palette's commands.
+TEST_F(RootDependencyTest, AScopeThatFailsAfterStartingEverythingIsDisposedWithoutACrash) {
+  auto* lone = newRootWidget(_rootWidget->parentWidget()->parentWidget());
+  EXPECT_THROW(root(lone), core::NotFoundError);
+  ASSERT_EQ(fakes.size(), 3u);
+  delete lone;
+  EXPECT_EQ(journal->count("dispose"), 3);
+}
+
+TEST_F(RootDependencyTest, ThePaletteHoldsEveryCommandAndASendLaterModeWaitsForItsChat) {
+  auto& scope = root(_rootWidget);
+  QStringList titles;
+  for (const auto& command : scope.commandBarRepository->commands()) titles << command->title();
+  EXPECT_EQ(titles.size(), 20);
+  EXPECT_EQ(titles.filter("Mute", Qt::CaseInsensitive).size(), 2);
+
+  // The scope's hand-off keeps a send-later mode sent before any chat view listened.
+  const auto chat = fakes[0]->id("chat");
+  const auto date = QDateTime::currentDateTime().addDays(1);
+  core::base(_rootWidget).appEvents().sendEvent(
+      core::EnableSendLaterMessageMode(date, core::SendLaterMessageType::regardless, chat));
+  testing::pumpEvents(20ms);
+  std::vector<QDateTime> entered;
+  const auto view = scope.sendLaterModeHandOff->listen(
+      chat, [&](const core::EnableSendLaterMessageMode& mode) { entered.push_back(mode.sendDate); });
+  EXPECT_EQ(entered, std::vector<QDateTime>{date});
 }
 
 TEST_F(RootDependencyTest, APersonalDialogIsNamedAfterItsPersonInThePeopleDirectory) {

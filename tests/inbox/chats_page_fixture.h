@@ -72,6 +72,7 @@ class ChatsPageFixture : public CommandFixture {
         .onboarding = onboarding,
         .windowChrome = chrome,
         .datePatterns = {"MMM d", "h:mm a"},
+        .update = update,
         .commandBar = &registry(),
         .notificationFilter = &notificationFilter,
         .compose = &compose,
@@ -119,6 +120,8 @@ class ChatsPageFixture : public CommandFixture {
   FakeComposeChats compose;
   std::unique_ptr<features::ImportantSplitInboxRepository> important;
   std::unique_ptr<ChatsPageServices> services;
+  // Set before `showPage` for the update banner.
+  core::UpdateRepository* update = nullptr;
   std::vector<BarCommand*> opened;
   std::unique_ptr<QWidget> window;
   ChatsView* view = nullptr;

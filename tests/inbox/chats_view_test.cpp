@@ -1,6 +1,8 @@
 #include "inbox/chats/chats_view.h"
 
 #include "chats_page_fixture.h"
+#include "core/ui/button.h"
+#include "idle_update_framework.h"
 #include "inbox/chats/tab_bar/add_split_inbox_menu_item.h"
 #include "inbox/command_bar/commands/split_inbox_commands.h"
 
@@ -11,6 +13,30 @@ using core::ChatModuleStatus;
 using core::MessengerId;
 
 class ChatsViewTest : public ChatsPageFixture {};
+
+TEST_F(ChatsViewTest, TheUpdateBannerLiesOverTheFootOfTheChatListOnceAnUpdateWaits) {
+  IdleUpdateFramework framework;
+  core::ChannelMessenger host;
+  core::UpdateRepository repository(logger, framework, host, QUrl("http://127.0.0.1/"));
+  update = &repository;
+  showPage();
+  auto* banner = view->updateBanner();
+  ASSERT_NE(banner, nullptr);
+  EXPECT_FALSE(banner->isVisible());
+
+  repository.updateAvailable().set(true);
+  EXPECT_TRUE(banner->isVisible());
+  EXPECT_EQ(banner->button()->text(), "Update Lumra");
+  const QRect column = view->column().rect();
+  EXPECT_EQ(banner->geometry().bottom(), column.bottom());
+  EXPECT_EQ(banner->width(), column.width());
+  window.reset();
+}
+
+TEST_F(ChatsViewTest, WithoutAnUpdateCheckerThereIsNoBanner) {
+  showPage();
+  EXPECT_EQ(view->updateBanner(), nullptr);
+}
 
 TEST_F(ChatsViewTest, MessengerTabsStandInModuleOrderAsModulesTurnReady) {
   for (auto* fake : {imessage, whatsapp, telegram}) fake->statusAfterInit = ChatModuleStatus::initing;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ui/button.h"
+#include "idle_update_framework.h"
 #include "support/test_support.h"
 
 namespace lumra::inbox::test {
@@ -13,16 +14,6 @@ using lumra::testing::waitUntil;
 class SilentLogger final : public core::AppLogger {
  public:
   void log(core::LogEntry) override {}
-};
-
-// The update framework is not asked anything here: the banner follows the repository's flag.
-class IdleUpdateFramework final : public platform::UpdateFramework {
- public:
-  void addListener(platform::UpdaterListener&) override {}
-  void removeListener(platform::UpdaterListener&) override {}
-  void setFeedUrl(const QUrl&) override {}
-  void setScheduledCheckInterval(std::chrono::seconds) override {}
-  void checkForUpdatesInBackground() override {}
 };
 
 TEST(UpdateBannerTest, AppearsOnceAnUpdateWaitsAndRestartsTheAppWhenPressed) {
