@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "inbox/messenger_name.h"
+
 namespace lumra::inbox {
 
 QString SelectChatSuggestion::title() const {
@@ -10,17 +12,7 @@ QString SelectChatSuggestion::title() const {
 }
 
 std::optional<QString> SelectChatSuggestion::subtitle() const {
-  switch (dialog->messengerId()) {
-    case core::MessengerId::telegram:
-      return QStringLiteral("Telegram");
-    case core::MessengerId::whatsapp:
-      return QStringLiteral("WhatsApp");
-    case core::MessengerId::imessage:
-      return QStringLiteral("iMessage");
-    case core::MessengerId::unknown:
-      break;
-  }
-  return QStringLiteral("Unknown");
+  return messengerName(dialog->messengerId());
 }
 
 std::optional<QString> DateSuggestion::subtitle() const {
