@@ -11,7 +11,8 @@ namespace {
 
 constexpr int kCardSpacing = 8;
 
-struct CardSpec {
+// One permission the iMessage module needs: its card's texts, its state and how to ask for it.
+struct PermissionEntry {
   const char* title;
   const char* description;
   core::ValueNotifier<bool>& (ImessageQuickSetupViewWm::*flag)();
@@ -25,7 +26,7 @@ ImessageQuickSetupView::ImessageQuickSetupView(core::ChatModulesAggregator& aggr
                                                std::function<void()> onImessageModuleReady,
                                                QWidget* parent)
     : QWidget(parent), _wm(aggregator, contacts, std::move(onImessageModuleReady)) {
-  const CardSpec specs[] = {
+  const PermissionEntry permissions[] = {
       {"Contacts Permission", "Required to show and edit contact names in Lumra",
        &ImessageQuickSetupViewWm::contactsGranted,
        &ImessageQuickSetupViewWm::requestContactsPermission},
@@ -39,14 +40,14 @@ ImessageQuickSetupView::ImessageQuickSetupView(core::ChatModulesAggregator& aggr
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(kCardSpacing);
-  for (const auto& spec : specs) {
+  for (const auto& permission : permissions) {
     auto* card = new PermissionCard(
-        QString::fromUtf8(spec.title), QString::fromUtf8(spec.description),
-        [this, action = spec.action] {
+        QString::fromUtf8(permission.title), QString::fromUtf8(permission.description),
+        [this, action = permission.action] {
           core::fireAndForget((_wm.*action)(), "ImessageQuickSetupView");
         },
         this);
-    auto& flag = (_wm.*spec.flag)();
+    auto& flag = (_wm.*permission.flag)();
     _flags.push_back(flag.listen([card](bool granted) { card->setGranted(granted); }));
     card->setGranted(flag.value());
     _cards.push_back(card);
