@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace lumra::platform {
 
@@ -12,12 +11,6 @@ namespace {
 std::optional<QString> environment(const char* name) {
   if (!qEnvironmentVariableIsSet(name)) return std::nullopt;
   return qEnvironmentVariable(name);
-}
-
-// Asked first: a process that cannot start is only noticed after a long time-out.
-bool isExecutable(const QString& program) {
-  if (program.contains(u'/')) return QFileInfo(program).isExecutable();
-  return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 }  // namespace
@@ -39,9 +32,6 @@ QCoro::Task<> LaunchctlLaunchAgents::load(QString file, QString label, QByteArra
     throw LaunchAgentError("Cannot write " + file.toStdString() + ": " +
                            out.errorString().toStdString());
   }
-  if (!isExecutable(_launchctl))
-    throw LaunchAgentError("Failed to load launch agent: Could not start " +
-                           _launchctl.toStdString() + ": no such program");
   try {
     // Not loaded yet is fine: only the load decides.
     auto removing = _processes.run(_launchctl, {"remove", label});
