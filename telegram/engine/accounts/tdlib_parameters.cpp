@@ -9,11 +9,9 @@
 
 namespace lumra::telegram {
 
-namespace {
 void makeFolder(const QString& path) {
   if (!QDir().mkpath(path)) throw core::StateError("Cannot create " + path.toStdString());
 }
-}  // namespace
 
 TdlibParametersSource TdlibParametersSource::fromBuild(QString supportFolder,
                                                        platform::DeviceInfo device) {

@@ -5,6 +5,7 @@
 #include <QtConcurrent>
 
 #include "telegram/engine/accounts/current_account.h"
+#include "telegram/engine/accounts/tdlib_parameters.h"
 #include "telegram/engine/accounts/tdlib_multi_manager.h"
 #include "telegram/engine/l.h"
 #include "telegram/engine/receive/tdlib_receive_manager.h"
@@ -20,10 +21,6 @@ namespace {
 QString databasesRoot() {
   return TdlibParameters::getDatabasesRoot(
       TdlibMultiManager::instance().environment().parameters.supportFolder);
-}
-
-void makeFolder(const QString& path) {
-  if (!QDir().mkpath(path)) throw core::StateError("Cannot create " + path.toStdString());
 }
 }  // namespace
 
