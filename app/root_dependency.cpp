@@ -74,6 +74,9 @@ void RootDependency::init(QWidget* context) {
       std::make_unique<features::NotificationSqliteDs>(appDb), *notificationFilterRepository,
       base.appEvents());
   _teardown.add([this] { notificationsRepository->dispose(); });
+  chatSuggestionsRepository = std::make_unique<features::ChatSuggestionsRepository>(
+      std::make_unique<features::ChatSuggestionsRDs>(*global.backendClient),
+      std::make_unique<features::ChatSuggestionsLdsSqlite>(appDb));
 
   _databaseFiles = std::make_unique<core::FileUpdatesListener>(
       QStringList{global.dbPath, global.dbWalPath}, _clock);
@@ -127,6 +130,8 @@ void RootDependency::init(QWidget* context) {
   splitInboxesRepository = std::make_unique<features::SplitInboxesRepository>(
       analytics, base.appEvents(), std::make_unique<features::SplitInboxSqliteDs>(appDb));
   _teardown.add([this] { splitInboxesRepository->dispose(); });
+  lastSearchedChatsRepository = std::make_unique<features::LastSearchedChatsRepository>(
+      std::make_unique<features::LastSearchedChatsSqliteDs>(appDb));
   dialogRecords = std::make_unique<AppDialogRecords>(*groupsRepository, *participantsRepository,
                                                      *chatModulesAggregator);
   composeRepository = std::make_unique<features::ComposeRepository>(
