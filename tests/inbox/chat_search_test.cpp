@@ -66,28 +66,37 @@ TEST_F(ChatSearchTest, KeysSearchMoveThroughTheResultsAndOpenTheFocusedOne) {
   EXPECT_EQ(results().dialogAt(0), chosen);
 }
 
-TEST_F(ChatSearchTest, PressingAResultOpensItAndStoresItFirstInTheHistory) {
-  seed(*telegram, 3, 2);
+TEST_F(ChatSearchTest, PressingAResultOpensItAndScrollsTheTabsListToIt) {
+  seed(*telegram, 3, 20);
   showPage();
   select(ChatsTabFilterGroups{});
+  waitUntil([&] { return rows().size() == 20; });
+  auto& tabList = view->chatsList();
+  const auto shownInTab = [&](const DialogPtr& dialog) {
+    const auto row = tabList.chatsModel().index(tabList.chatsModel().rowOf(dialog->id()));
+    const QRect rect = tabList.visualRect(row);
+    return row.isValid() && rect.top() >= 0 && rect.bottom() <= tabList.viewport()->height();
+  };
+
   press(Qt::Key_Slash, kCommandModifier);
-  telegram->dialogs()->heldQuery = "group";
-  QTest::keyClicks(&field(), "group");
+  telegram->dialogs()->heldQuery = "group1";
+  QTest::keyClicks(&field(), "group1");
   auto& spinner = view->searchResults().progress();
   waitUntil([&] { return spinner.isVisible(); });
   EXPECT_FALSE(view->searchResults().list().isVisible());
   telegram->dialogs()->releaseHeldSearch();
-  waitForResults(2);
+  waitForResults(10);
   EXPECT_FALSE(spinner.isVisible());
 
   auto& list = view->searchResults().list();
-  const auto pressed = results().dialogAt(1);
-  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(results().index(1)).center());
+  const auto pressed = results().dialogAt(6);
+  ASSERT_FALSE(shownInTab(pressed)) << "below the rows the tab shows at first";
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(results().index(6)).center());
   EXPECT_FALSE(searching());
   EXPECT_EQ(focused(), pressed);
   waitUntil([&] { return history() == std::vector{pressed->id()}; });
-  EXPECT_EQ(rows()[static_cast<std::size_t>(state().focusing().focusedTileIndex())], pressed)
-      << "the tab's list holds the chat and keeps it focused";
+  waitUntil([&] { return shownInTab(pressed); });
+  EXPECT_EQ(rows()[static_cast<std::size_t>(state().focusing().focusedTileIndex())], pressed);
 }
 
 }  // namespace
