@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "in_memory_account.h"
-#include "loopback_server/loopback_server.h"
+#include "testing/loopback_server/loopback_server.h"
 #include "media_clips.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "raw_http_server.h"

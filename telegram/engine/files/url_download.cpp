@@ -6,18 +6,12 @@
 #include <QTimer>
 #include <memory>
 
+#include "core/net/owned_reply.h"
 #include "core/net/reply_activity.h"
 #include "telegram/engine/files/cancel_token.h"
 
 namespace lumra::telegram {
 namespace {
-
-struct AbortLater {
-  void operator()(QNetworkReply* reply) const {
-    reply->abort();
-    reply->deleteLater();
-  }
-};
 
 // The destination goes again unless the download completed.
 struct PartialFile {
@@ -41,7 +35,7 @@ QCoro::Task<HttpStatus> downloadUrl(QNetworkAccessManager& network, QUrl url, QS
     throw UrlDownloadError("Only http and https addresses can be downloaded");
   }
   if (cancel->cancelled()) throw UrlDownloadError("Download stopped");
-  std::unique_ptr<QNetworkReply, AbortLater> reply(network.get(QNetworkRequest(url)));
+  core::OwnedReply reply(network.get(QNetworkRequest(url)));
   core::ReplyActivity activity(reply.get());
 
   // Why the reply was aborted, when this side did it. The abort itself waits for the event

@@ -123,17 +123,17 @@ QCoro::Task<> FilesProvider::generateFile(TdObject update) {
 
 QCoro::Task<FilesProvider::GenerationResult> FilesProvider::downloadFile(
     QString address, QString destination, std::shared_ptr<CancelToken> token) {
-  const QString failed = QStringLiteral("%1 Failed to download %2: ").arg(kName, address);
+  const QString failed = QStringLiteral("%1 Failed to download %2:").arg(kName, address);
   try {
     auto downloading = downloadUrl(_network, QUrl(address), destination, _limits, token);
     const HttpStatus status = co_await std::move(downloading);
     if (status.code == 200) co_return std::nullopt;
-    L::e(failed + status.message);
+    L::e(QStringLiteral("%1 %2 %3").arg(failed).arg(status.code).arg(status.message).trimmed());
     co_return GenerationError{
         status.code != 0 ? status.code : 500,
         status.message.isEmpty() ? QStringLiteral("Internal Server Error") : status.message};
   } catch (const std::exception& error) {
-    L::e(failed + error.what(), std::current_exception());
+    L::e(failed, std::current_exception());
     co_return GenerationError{500, QString::fromUtf8(error.what())};
   }
 }
