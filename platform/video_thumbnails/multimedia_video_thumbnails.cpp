@@ -8,6 +8,8 @@
 #include <QVideoSink>
 #include <memory>
 
+#include "core/utils/delete_later.h"
+
 namespace lumra::platform {
 namespace {
 
@@ -55,15 +57,11 @@ class FirstFrame : public QObject {
   bool _over = false;
 };
 
-struct DeleteLater {
-  void operator()(QObject* object) const { object->deleteLater(); }
-};
-
 }  // namespace
 
 QCoro::Task<bool> MultimediaVideoThumbnails::generate(Request request) {
   // Released later on every way out: this may resume from inside the player's own signal.
-  const std::unique_ptr<FirstFrame, DeleteLater> playing(new FirstFrame(request.videoPath));
+  const core::LaterPtr<FirstFrame> playing(new FirstFrame(request.videoPath));
   if (!playing->over()) {
     auto ending =
         qCoro(playing.get(), &FirstFrame::ended, std::chrono::milliseconds(kFrameDeadline));

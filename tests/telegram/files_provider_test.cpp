@@ -11,6 +11,7 @@
 #include "in_memory_account.h"
 #include "testing/loopback_server/loopback_server.h"
 #include "media_clips.h"
+#include "telegram/engine/media/file_downloader.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "raw_http_server.h"
 #include "support/test_support.h"
@@ -210,6 +211,24 @@ TEST_F(FilesProviderTest, DownloadYieldsTheFileOrFailsWithTheProvidersTexts) {
     EXPECT_EQ(e.message(), "Got Null instead of td.File");
   }
   EXPECT_TRUE(log.lines().contains("FilesProvider Failed to get file 8: got Null"));
+}
+
+TEST_F(FilesProviderTest, DownloaderYieldsTheLocalPathOfACompleteFileOnly) {
+  TdlibFileDownloader files(provider);
+  const auto answer = [&](bool complete, const char* path) {
+    account.answer("downloadFile",
+                   {{"@type", "file"},
+                    {"id", 7},
+                    {"local", {{"path", path}, {"is_downloading_completed", complete}}}});
+  };
+  answer(true, "/files/photo.jpg");
+  EXPECT_EQ(await(files.download(7, 3)), "/files/photo.jpg");
+  EXPECT_EQ(account.sent().back()["priority"], 3);
+  // TDLib answers a download it cut short with the file as it stands.
+  answer(false, "");
+  EXPECT_THROW(await(files.download(7, 3)), TdlibCoreException);
+  account.answer("downloadFile", error(400, "FILE_ID_INVALID"));
+  EXPECT_THROW(await(files.download(7, 3)), TdlibCoreException);
 }
 
 TEST_F(FilesProviderTest, FileChangesReachListenersOnly) {
