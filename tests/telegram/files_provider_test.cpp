@@ -135,25 +135,46 @@ TEST_F(FilesProviderTest, UrlDownloadFailuresAreReportedToTdlib) {
   }
 }
 
+// A "#url#" generation whose server stalls after its first bytes, under the default limits:
+// only a stop ends it soon.
+struct StalledDownload {
+  static constexpr std::int64_t kId = 3;
+  StalledDownload(platform::VideoThumbnails& thumbnails, QNetworkAccessManager& network,
+                  const QString& destination)
+      : provider(thumbnails, network) {
+    await(provider.attach(account.toolbox()));
+    account.deliver(generationStart(kId, "#url#", server.url().toString(), destination));
+    waitUntil([&] { return server.answered() == 1; });
+  }
+  QString stoppedLine() const {
+    return "FilesProvider Failed to download " + server.url().toString() + ": Download stopped";
+  }
+  testing::RawHttpServer server{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst bytes"};
+  InMemoryAccount account;
+  FilesProvider provider;
+};
+
 TEST_F(FilesProviderTest, StopDuringUrlDownloadAbortsItAndReportsNothing) {
   testing::EngineLogCapture log;
-  testing::RawHttpServer stalling("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst bytes");
-  FilesProvider patient(thumbnails, network);
-  InMemoryAccount other;
-  await(patient.attach(other.toolbox()));
-  other.deliver(generationStart(3, "#url#", stalling.url().toString(), path("stopped")));
-  waitUntil([&] { return stalling.answered() == 1; });
-  other.deliver(generationStop(3));
-  const QString line =
-      "FilesProvider Failed to download " + stalling.url().toString() + ": Download stopped";
-  waitUntil([&] { return log.lines().contains(line); });
+  StalledDownload stalled(thumbnails, network, path("stopped"));
+  stalled.account.deliver(generationStop(StalledDownload::kId));
+  waitUntil([&] { return log.lines().contains(stalled.stoppedLine()); });
   testing::pumpEvents(50ms);
-  EXPECT_TRUE(other.sent().empty());
+  EXPECT_TRUE(stalled.account.sent().empty());
   EXPECT_FALSE(QFile::exists(path("stopped")));
   // A stop for a generation that is over changes nothing.
-  other.deliver(generationStop(3));
+  stalled.account.deliver(generationStop(StalledDownload::kId));
   testing::pumpEvents(10ms);
-  EXPECT_TRUE(other.sent().empty());
+  EXPECT_TRUE(stalled.account.sent().empty());
+}
+
+TEST_F(FilesProviderTest, DetachStopsRunningDownloads) {
+  testing::EngineLogCapture log;
+  StalledDownload stalled(thumbnails, network, path("detached"));
+  await(stalled.provider.detach());
+  waitUntil([&] { return log.lines().contains(stalled.stoppedLine()); });
+  EXPECT_TRUE(stalled.account.sent().empty());
+  EXPECT_FALSE(QFile::exists(path("detached")));
 }
 
 TEST_F(FilesProviderTest, VideoThumbnailsAreRenderedOrTheFailureReported) {

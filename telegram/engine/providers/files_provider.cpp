@@ -32,7 +32,9 @@ FilesProvider::FilesProvider(platform::VideoThumbnails& thumbnails, QNetworkAcce
       _network(network),
       _limits(limits) {}
 
-FilesProvider::~FilesProvider() = default;
+FilesProvider::~FilesProvider() {
+  stopGenerations();
+}
 
 QCoro::Task<> FilesProvider::attach(TdlibToolbox toolbox) {
   co_await TdlibDataUpdatesProvider::attach(toolbox);
@@ -42,6 +44,7 @@ QCoro::Task<> FilesProvider::attach(TdlibToolbox toolbox) {
 
 QCoro::Task<> FilesProvider::detach() {
   _generations.cancel();
+  stopGenerations();
   co_await TdlibDataUpdatesProvider::detach();
 }
 
@@ -82,6 +85,11 @@ void FilesProvider::generationListener(const TdObject& update) {
     auto found = _cancelTokens.find(td::int64Field(*update, "generation_id"));
     if (found != _cancelTokens.end()) found->second->cancel();
   }
+}
+
+void FilesProvider::stopGenerations() {
+  const auto running = std::exchange(_cancelTokens, {});
+  for (const auto& [id, token] : running) token->cancel();
 }
 
 QCoro::Task<> FilesProvider::generateFile(TdObject update) {

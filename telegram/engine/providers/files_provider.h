@@ -51,6 +51,8 @@ class FilesProvider : public TdlibDataUpdatesProvider<TdObject> {
   using GenerationResult = std::optional<GenerationError>;
 
   void generationListener(const TdObject& update);
+  // No generation outlives the account's link to TDLib: nothing could take its report.
+  void stopGenerations();
   QCoro::Task<> generateFile(TdObject update);
   QCoro::Task<GenerationResult> downloadFile(QString address, QString destination,
                                              std::shared_ptr<CancelToken> token);
