@@ -112,6 +112,7 @@ TEST_F(FilesProviderTest, UrlDownloadFailuresAreReportedToTdlib) {
   testing::RawHttpServer noReason("HTTP/1.1 404\r\nContent-Length: 0\r\n\r\n");
   testing::RawHttpServer silent("");
   testing::RawHttpServer stalling("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst bytes");
+  testing::RawHttpServer headersOnly("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
   struct Case {
     QUrl url;
     json error;
@@ -123,6 +124,7 @@ TEST_F(FilesProviderTest, UrlDownloadFailuresAreReportedToTdlib) {
        error(500, "Only http and https addresses can be downloaded")},
       {silent.url(), error(500, "No answer within 0.3 s")},
       {stalling.url(), error(500, "No data for 0.3 s")},
+      {headersOnly.url(), error(500, "No data for 0.3 s")},
       {server.url("/big"), error(500, "Larger than 1000 bytes")},
       {server.url("/endless"), error(500, "Larger than 1000 bytes")},
   };

@@ -54,6 +54,11 @@ QCoro::Task<HttpStatus> downloadUrl(QNetworkAccessManager& network, QUrl url, QS
                        : "No answer within " + seconds(limits.connectTimeout) + " s");
   });
   watchdog.start(limits.connectTimeout);
+  // The headers are the answer, even when the body is slow to follow.
+  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &watchdog, [&] {
+    answered = true;
+    watchdog.start(limits.stallTimeout);
+  });
   cancel->onCancel([&abortWith] { abortWith("Download stopped"); });
   struct Unhook {
     CancelToken& token;
