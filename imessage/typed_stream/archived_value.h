@@ -59,6 +59,7 @@ class Value {
   const std::int64_t* asInteger() const { return std::get_if<std::int64_t>(&_value); }
   const double* asReal() const { return std::get_if<double>(&_value); }
   const Bytes* asBytes() const { return std::get_if<Bytes>(&_value); }
+  Bytes* asBytes() { return std::get_if<Bytes>(&_value); }
   const Text* asText() const { return std::get_if<Text>(&_value); }
   const Date* asDate() const { return std::get_if<Date>(&_value); }
   const ObjectReferenceType* asReferenceType() const {

@@ -61,7 +61,7 @@ const ArchivedClassesByName& archivedClassesByName() {
 void NSString::decode(Unarchiver& unarchiver) {
   auto value = unarchiver.decodeValueOfType("+");
   if (auto bytes = value.asBytes()) {
-    string = bytes->value;
+    string = std::move(bytes->value);
   } else if (!value.isNull()) {
     string = value.toString();
   }
@@ -101,6 +101,8 @@ void NSSet::decode(Unarchiver& unarchiver) {
 
 void NSDictionary::decode(Unarchiver& unarchiver) {
   auto count = decodeSignedCount(unarchiver, *this);
+  // The count is the stream's word: only a few entries are made room for ahead.
+  contents.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, 16)));
   for (std::int64_t i = 0; i < count; ++i) {
     auto key = unarchiver.decodeValueOfType("@");
     contents.emplace_back(std::move(key), unarchiver.decodeValueOfType("@"));

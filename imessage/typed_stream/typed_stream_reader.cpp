@@ -49,8 +49,8 @@ TypedStreamReader::TypedStreamReader(std::string data)
   // Frames view only the data and the split encodings, never each other: they may move.
   _frames.reserve(8);
   // Typical bodies share a dozen or two strings; growing from nothing costs a few moves each.
-  _sharedStrings.reserve(32);
-  _splitEncodings.reserve(32);
+  _sharedStrings.reserve(24);
+  _splitEncodings.reserve(24);
   readHeader();
 }
 
@@ -93,13 +93,13 @@ bool TypedStreamReader::moveNext() {
 TypedStreamReader::Step TypedStreamReader::step(bool closeObjectsAtEnd) {
   if (_finished) return Step::end;
   try {
-    _current = nextEvent(closeObjectsAtEnd);
+    _hasEvent = nextEvent(closeObjectsAtEnd, _event);
   } catch (...) {
     _finished = true;
-    _current.reset();
+    _hasEvent = false;
     throw;
   }
-  if (_current) return Step::event;
+  if (_hasEvent) return Step::event;
   _finished = true;
   return _groupStartError.empty() ? Step::end : Step::badGroupStart;
 }
@@ -126,48 +126,64 @@ std::string TypedStreamReader::groupStartProblem(std::int8_t head) const {
   return {};
 }
 
-std::optional<TypedStreamEvent> TypedStreamReader::nextEvent(bool closeObjectsAtEnd) {
+bool TypedStreamReader::nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out) {
   if (_frames.empty()) {
-    if (_position == _data.size()) return std::nullopt;  // the one clean end of a stream
+    if (_position == _data.size()) return false;  // the one clean end of a stream
     const auto head = readHead();
     _groupStartError = groupStartProblem(head);
-    if (!_groupStartError.empty()) return std::nullopt;
-    return beginGroup(head);
+    if (!_groupStartError.empty()) return false;
+    out = beginGroup(head);
+    return true;
   }
   Frame& frame = _frames.back();
   switch (frame.kind) {
     case FrameKind::group:
-      if (frame.next < frame.encodings.size()) return readValue(frame.encodings[frame.next++]);
-      _frames.pop_back();
-      return event(Kind::endTypedValues);
+      if (frame.next < frame.encodings.size()) {
+        out = readValue(frame.encodings[frame.next++]);
+      } else {
+        _frames.pop_back();
+        out = event(Kind::endTypedValues);
+      }
+      return true;
     case FrameKind::array:
       if (frame.remaining > 0) {
         --frame.remaining;
-        return readValue(frame.elementEncoding);
+        out = readValue(frame.elementEncoding);
+      } else {
+        _frames.pop_back();
+        out = event(Kind::endArray);
       }
-      _frames.pop_back();
-      return event(Kind::endArray);
+      return true;
     case FrameKind::structure:
-      if (frame.next < frame.fields.size()) return readValue(frame.fields[frame.next++]);
-      _frames.pop_back();
-      return event(Kind::endStruct);
+      if (frame.next < frame.encodings.size()) {
+        out = readValue(frame.encodings[frame.next++]);
+      } else {
+        _frames.pop_back();
+        _structFields.pop_back();
+        out = event(Kind::endStruct);
+      }
+      return true;
     case FrameKind::objectClass:
       frame.kind = FrameKind::objectBody;
-      return readClass();
+      out = readClass();
+      return true;
     case FrameKind::objectBody: {
-      if (closeObjectsAtEnd && _position == _data.size()) {
-        _frames.pop_back();
-        return event(Kind::endObject);
+      if (!(closeObjectsAtEnd && _position == _data.size())) {
+        auto head = readHead();
+        if (head != kEndOfObjectTag) {
+          out = beginGroup(head);
+          return true;
+        }
       }
-      auto head = readHead();
-      if (head != kEndOfObjectTag) return beginGroup(head);
       _frames.pop_back();
-      return event(Kind::endObject);
+      out = event(Kind::endObject);
+      return true;
     }
     case FrameKind::classChain:
-      return readClass();
+      out = readClass();
+      return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 void TypedStreamReader::pushFrame(Frame frame) {
@@ -175,7 +191,7 @@ void TypedStreamReader::pushFrame(Frame frame) {
     throw InvalidTypedStreamError("Typedstream nested deeper than " +
                                   std::to_string(kMaxNestingDepth) + " levels");
   }
-  _frames.push_back(std::move(frame));
+  _frames.push_back(frame);
 }
 
 TypedStreamEvent TypedStreamReader::beginGroup(std::int8_t head) {
@@ -237,8 +253,8 @@ TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
   if (encoding.starts_with('[')) return readArray(encoding);
   if (encoding.starts_with('{')) {
     auto structure = parseStructEncoding(encoding);
-    pushFrame(
-        Frame{.kind = FrameKind::structure, .fields = std::move(structure.fieldTypeEncodings)});
+    pushFrame(Frame{.kind = FrameKind::structure});
+    _frames.back().encodings = _structFields.emplace_back(std::move(structure.fieldTypeEncodings));
     return bytesEvent(Kind::beginStruct, structure.name);
   }
   throw InvalidTypedStreamError("Don't know how to read a value with type encoding " +

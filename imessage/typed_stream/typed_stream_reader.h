@@ -47,7 +47,8 @@ class TypedStreamReader {
   // the data ends there).
   bool atObjectEnd() const;
 
-  const std::optional<TypedStreamEvent>& current() const { return _current; }
+  // The event of the last successful moveNext/step; null before the first and after the last.
+  const TypedStreamEvent* current() const { return _hasEvent ? &_event : nullptr; }
   std::int64_t streamerVersion() const { return _streamerVersion; }
   std::string_view byteOrder() const;  // "BE" or "LE"
   std::int64_t systemVersion() const { return _systemVersion; }
@@ -56,17 +57,19 @@ class TypedStreamReader {
   enum class ByteOrder { unknown, bigEndian, littleEndian };
   enum class FrameKind { group, array, structure, objectClass, objectBody, classChain };
 
+  // Plain data, so that entering and leaving a level copies a few words.
   struct Frame {
     FrameKind kind;
-    std::span<const std::string_view> encodings{};  // group
-    std::vector<std::string_view> fields{};         // structure
+    // group: its encodings; structure: its fields (in _structFields)
+    std::span<const std::string_view> encodings{};
     std::size_t next = 0;
     std::string_view elementEncoding{};  // array
     std::int64_t remaining = 0;          // array
   };
 
   void readHeader();
-  std::optional<TypedStreamEvent> nextEvent(bool closeObjectsAtEnd);
+  // Writes the next event into `out`; false when there is none.
+  bool nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out);
   // Why `head` cannot begin a top-level group; empty when it may.
   std::string groupStartProblem(std::int8_t head) const;
   TypedStreamEvent beginGroup(std::int8_t head);
@@ -99,7 +102,10 @@ class TypedStreamReader {
   std::int64_t _systemVersion = 0;
   std::size_t _encodingBudget;
   std::vector<Frame> _frames;
-  std::optional<TypedStreamEvent> _current;
+  // The field encodings of the structures being read, innermost last.
+  std::vector<std::vector<std::string_view>> _structFields;
+  TypedStreamEvent _event;
+  bool _hasEvent = false;
   std::string _groupStartError;
   bool _finished = false;
 };

@@ -36,25 +36,24 @@ bool mayBeArchive(std::string_view data) {
 }  // namespace
 
 Unarchiver Unarchiver::open(std::string data, BinaryDecoding mode) {
-  auto nested = std::make_shared<NestedArchives>();
-  nested->bytesLeft = kMaxNestedArchives * data.size();
-  return Unarchiver(std::move(data), mode, 0, std::move(nested));
+  return Unarchiver(std::move(data), mode, 0, nullptr);
 }
 
 Unarchiver::Unarchiver(std::string data, BinaryDecoding mode, int nesting,
                        std::shared_ptr<NestedArchives> nested)
-    : _mode(mode), _nesting(nesting), _nested(std::move(nested)) {
-  _table.reserve(32);
+    : _mode(mode), _nesting(nesting), _nested(std::move(nested)), _bodySize(data.size()) {
+  // Below a kilobyte: larger blocks make the allocator tidy up on every body.
+  _table.reserve(16);
   // The usual header needs no fallback: the reader takes the bytes without a copy.
   if (data.starts_with(std::string_view("\x04\x0bstreamtyped", 13)) ||
       data.starts_with(std::string_view("\x04\x0btypedstream", 13))) {
-    _reader = std::make_unique<TypedStreamReader>(std::move(data));
+    _reader.emplace(std::move(data));
     return;
   }
   // A property list never reads as a typedstream header: no need to try.
   if (!data.starts_with("bplist")) {
     try {
-      _reader = std::make_unique<TypedStreamReader>(data);
+      _reader.emplace(data);
       return;
     } catch (const InvalidTypedStreamError&) {
     }
@@ -62,14 +61,16 @@ Unarchiver::Unarchiver(std::string data, BinaryDecoding mode, int nesting,
   _plist = std::make_unique<BPlistReader>(std::move(data));
 }
 
-Unarchiver::Unarchiver(Unarchiver&&) noexcept = default;
-Unarchiver& Unarchiver::operator=(Unarchiver&&) noexcept = default;
 Unarchiver::~Unarchiver() = default;
 
 std::optional<Value> Unarchiver::decodeNested(const std::string& data) const {
   // Past the depth limit nothing is decoded or remembered: the same bytes may still decode
   // where they are found less deep.
   if (_nesting >= kMaxNestedArchives || !mayBeArchive(data)) return std::nullopt;
+  if (!_nested) {
+    _nested = std::make_shared<NestedArchives>();
+    _nested->bytesLeft = kMaxNestedArchives * _bodySize;
+  }
   auto& nested = *_nested;
   if (auto found = nested.decoded.find(data); found != nested.decoded.end()) return found->second;
   std::optional<Value> decoded;
@@ -127,7 +128,7 @@ const TypedStreamEvent* Unarchiver::pull() {
   auto& reader = typedStream("Operation not supported for bplist data");
   switch (reader.step(true)) {
     case TypedStreamReader::Step::event:
-      return &*reader.current();
+      return reader.current();
     case TypedStreamReader::Step::end:
       return nullptr;
     case TypedStreamReader::Step::badGroupStart:
@@ -237,8 +238,9 @@ Value Unarchiver::decodeStructFields(std::string_view encoding) {
   return Value::object(std::make_shared<const GenericStruct>());
 }
 
-Value Unarchiver::lookUp(ObjectReferenceType type, std::int64_t number) const {
-  if (number < 0 || static_cast<std::uint64_t>(number) >= _table.size()) {
+Value Unarchiver::lookUp(ObjectReferenceType type, std::int64_t number,
+                         std::optional<std::size_t> limit) const {
+  if (number < 0 || static_cast<std::uint64_t>(number) >= limit.value_or(_table.size())) {
     throw core::StateError("Reference number out of bounds: " + std::to_string(number));
   }
   const auto& entry = _table[static_cast<std::size_t>(number)];
@@ -252,24 +254,33 @@ Value Unarchiver::lookUp(ObjectReferenceType type, std::int64_t number) const {
 }
 
 std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEvent& first) {
-  std::vector<std::shared_ptr<const CClass>> chain{
-      std::make_shared<const CClass>(std::string(*first.bytes), first.number)};
-  while (auto event = pull()) {
-    if (event->kind == Kind::singleClass) {
-      chain.push_back(std::make_shared<const CClass>(std::string(*event->bytes), event->number));
-      continue;
-    }
-    if (event->kind == Kind::objectReference) {
-      lookUp(event->referenceType, event->number);  // the superclass itself is not kept
-    } else if (event->kind != Kind::null) {
-      throw core::StateError("Expected SingleClass or ObjectReference");
-    }
-    break;
-  }
-  for (const auto& archivedClass : chain) {
+  // Each class joins the table as it is read; a chain that fails leaves none of them.
+  const auto start = _table.size();
+  auto add = [this](const TypedStreamEvent& event) {
+    auto archivedClass = std::make_shared<const CClass>(std::string(*event.bytes), event.number);
     _table.push_back({ObjectReferenceType::classRef, Value::object(archivedClass)});
+    return archivedClass;
+  };
+  try {
+    auto mostDerived = add(first);
+    while (auto event = pull()) {
+      if (event->kind == Kind::singleClass) {
+        add(*event);
+        continue;
+      }
+      if (event->kind == Kind::objectReference) {
+        // The superclass itself is not kept; it must have been read before this chain.
+        lookUp(event->referenceType, event->number, start);
+      } else if (event->kind != Kind::null) {
+        throw core::StateError("Expected SingleClass or ObjectReference");
+      }
+      break;
+    }
+    return mostDerived;
+  } catch (...) {
+    _table.resize(start);
+    throw;
   }
-  return chain.front();
 }
 
 Value Unarchiver::decodeObject() {

@@ -11,11 +11,11 @@
 
 #include "imessage/typed_stream/archived_value.h"
 #include "imessage/typed_stream/typed_stream_event.h"
+#include "imessage/typed_stream/typed_stream_reader.h"
 
 namespace lumra::imessage {
 
 class BPlistReader;
-class TypedStreamReader;
 
 // What becomes of data-valued attributes of attributed strings: decoded as archives of their
 // own, kept raw when that fails (all); decoded when possible (decodable); left alone (none).
@@ -32,8 +32,9 @@ class Unarchiver {
   // Raises the header's range or state error when the data is too short for a typedstream.
   static Unarchiver open(std::string data, BinaryDecoding mode = BinaryDecoding::all);
 
-  Unarchiver(Unarchiver&&) noexcept;
-  Unarchiver& operator=(Unarchiver&&) noexcept;
+  // Not movable: the reader lives inside and views its own data.
+  Unarchiver(const Unarchiver&) = delete;
+  Unarchiver& operator=(const Unarchiver&) = delete;
   ~Unarchiver();
 
   // The list of decoded top-level groups, or the property list. Never raises for a typedstream:
@@ -90,16 +91,20 @@ class Unarchiver {
   Value decodeUntypedValue(std::string_view encoding);
   Value decodeArrayElements(std::int64_t count, std::string_view encoding);
   Value decodeStructFields(std::string_view encoding);
-  Value lookUp(ObjectReferenceType type, std::int64_t number) const;
+  // The entry `number`, which must lie below `limit` (the table's size unless given).
+  Value lookUp(ObjectReferenceType type, std::int64_t number,
+               std::optional<std::size_t> limit = std::nullopt) const;
   std::shared_ptr<const CClass> decodeClassChain(const TypedStreamEvent& first);
   Value decodeObject();
   Value objectTable() const;
 
-  std::unique_ptr<TypedStreamReader> _reader;
+  std::optional<TypedStreamReader> _reader;
   std::unique_ptr<BPlistReader> _plist;
   BinaryDecoding _mode;
   int _nesting;
-  std::shared_ptr<NestedArchives> _nested;
+  // Shared with the archives nested in this one; made on the first of them.
+  mutable std::shared_ptr<NestedArchives> _nested;
+  std::size_t _bodySize;
   std::vector<TableEntry> _table;
 };
 
