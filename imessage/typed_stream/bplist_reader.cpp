@@ -133,11 +133,12 @@ class Parser {
     return take(object.position, count * _referenceSize);
   }
 
-  std::string text(const Object& object) {
+  // A string's text: a view of an ASCII string, or a UTF-16 one converted into `converted`.
+  std::string_view text(const Object& object, std::string& converted) {
     if (object.type == kAscii) {
       auto bytes = take(object.position, object.count);
       expand(bytes.size());
-      return std::string(bytes);
+      return bytes;
     }
     if (object.type != kUtf16) invalid();
     auto bytes = take(object.position, object.count * 2);
@@ -146,9 +147,10 @@ class Parser {
       units[i] = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[2 * i]) << 8 |
                                        static_cast<std::uint8_t>(bytes[2 * i + 1]));
     }
-    auto utf8 = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toStdString();
-    expand(utf8.size());
-    return utf8;
+    converted =
+        QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toStdString();
+    expand(converted.size());
+    return converted;
   }
 
   double real(const Object& object) {
@@ -193,8 +195,10 @@ class Parser {
         return Value::bytes(std::string(bytes));
       }
       case kAscii:
-      case kUtf16:
-        return Value::text(text(found));
+      case kUtf16: {
+        std::string converted;
+        return Value::text(std::string(text(found, converted)));
+      }
       case kArray:
       case kSet: {
         expand(0);
@@ -214,8 +218,8 @@ class Parser {
     }
   }
 
-  std::string key(std::string_view keys, std::uint64_t index) {
-    return text(object(reference(keys, index)));
+  std::string_view key(std::string_view keys, std::uint64_t index, std::string& converted) {
+    return text(object(reference(keys, index)), converted);
   }
 
   Value dictionary(const Object& found, int depth, bool postProcess) {
@@ -225,8 +229,9 @@ class Parser {
     if (postProcess) {
       std::optional<std::uint64_t> zero, lo, le;
       bool one = false;
+      std::string converted;
       for (std::uint64_t i = 0; i < found.count; ++i) {
-        auto name = key(keys, i);
+        auto name = key(keys, i, converted);
         if (name == "0" && !zero) zero = i;
         one = one || name == "1";
         if (name == "lo" && !lo) lo = i;
@@ -242,15 +247,17 @@ class Parser {
     Value::Map entries;
     entries.reserve(found.count);
     std::size_t renamed = 0;
+    std::string converted;
     for (std::uint64_t i = 0; i < found.count; ++i) {
-      auto name = key(keys, i);
-      auto value = read(reference(values, i), depth + 1, postProcess);
+      auto name = key(keys, i, converted);
       auto longName = postProcess ? longKey(name) : std::string_view();
+      auto text = Value::text(std::string(longName.empty() ? name : longName));
+      auto value = read(reference(values, i), depth + 1, postProcess);
       if (longName.empty()) {
-        entries.emplace(entries.end() - static_cast<std::ptrdiff_t>(renamed),
-                        Value::text(std::move(name)), std::move(value));
+        entries.emplace(entries.end() - static_cast<std::ptrdiff_t>(renamed), std::move(text),
+                        std::move(value));
       } else {
-        entries.emplace_back(Value::text(std::string(longName)), std::move(value));
+        entries.emplace_back(std::move(text), std::move(value));
         ++renamed;
       }
     }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "imessage/typed_stream/archived_value.h"
 
@@ -18,7 +19,13 @@ class KnownArchivedObject : public ArchivedObject {};
 
 using ArchivedClassReader = std::shared_ptr<const KnownArchivedObject> (*)(Unarchiver&,
                                                                            const CClass&);
-using ArchivedClassesByName = std::map<std::string, ArchivedClassReader, std::less<>>;
+// Looked up once per decoded object, by the class name's view.
+struct ClassNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using ArchivedClassesByName =
+    std::unordered_map<std::string, ArchivedClassReader, ClassNameHash, std::equal_to<>>;
 
 void registerFoundationClasses(ArchivedClassesByName& registry);
 

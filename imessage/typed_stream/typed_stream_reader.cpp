@@ -24,6 +24,10 @@ constexpr std::int64_t kSignatureLength = 11;
 
 using Kind = TypedStreamEventKind;
 
+[[noreturn]] void outOfBounds() {
+  throw core::RangeError(kOutOfBoundsMessage);
+}
+
 TypedStreamEvent event(Kind kind) {
   return TypedStreamEvent{.kind = kind};
 }
@@ -46,10 +50,10 @@ TypedStreamEvent referenceEvent(ObjectReferenceType type, std::int64_t number) {
 TypedStreamReader::TypedStreamReader(std::string data)
     : _data(std::move(data)),
       _encodingBudget(kMaxEncodingBytesPerByte * _data.size() + kEncodingBytesAllowance) {
-  // Frames view only the data and the split encodings, never each other: they may move.
+  // Frames view only the data, the shared strings and the split encodings, never each other:
+  // they may move.
   _frames.reserve(8);
   // Typical bodies share a dozen or two strings; growing from nothing costs a few moves each.
-  _sharedStrings.reserve(24);
   _splitEncodings.reserve(24);
   readHeader();
 }
@@ -203,8 +207,10 @@ TypedStreamEvent TypedStreamReader::beginGroup(std::int8_t head) {
 }
 
 std::span<const std::string_view> TypedStreamReader::encodingsOf(std::size_t sharedStringIndex) {
+  const auto& encoding = _sharedStrings[sharedStringIndex];
+  if (!encoding.empty() && endOfEncoding(encoding, 0) == encoding.size()) return {&encoding, 1};
   auto& split = _splitEncodings[sharedStringIndex];
-  if (!split) split = splitEncodings(_sharedStrings[sharedStringIndex]);
+  if (!split) split = splitEncodings(encoding);
   return *split;
 }
 
@@ -271,7 +277,7 @@ TypedStreamEvent TypedStreamReader::readArray(std::string_view encoding) {
   std::int64_t least = 0;
   if (__builtin_mul_overflow(array.length, leastValueSize(element), &least) ||
       static_cast<std::uint64_t>(least) > _data.size() - _position) {
-    throw core::RangeError(kOutOfBoundsMessage);
+    outOfBounds();
   }
   pushFrame(Frame{.kind = FrameKind::array, .elementEncoding = element, .remaining = array.length});
   return TypedStreamEvent{.kind = Kind::beginArray, .number = array.length};
@@ -310,16 +316,15 @@ TypedStreamEvent TypedStreamReader::readCString() {
 }
 
 std::string_view TypedStreamReader::readExact(std::int64_t count) {
-  if (count < 0 || static_cast<std::uint64_t>(count) > _data.size() - _position) {
-    throw core::RangeError(kOutOfBoundsMessage);
-  }
+  if (count < 0 || static_cast<std::uint64_t>(count) > _data.size() - _position) outOfBounds();
   auto bytes = std::string_view(_data).substr(_position, static_cast<std::size_t>(count));
   _position += bytes.size();
   return bytes;
 }
 
 std::int8_t TypedStreamReader::readHead() {
-  return static_cast<std::int8_t>(readExact(1)[0]);
+  if (_position == _data.size()) outOfBounds();
+  return static_cast<std::int8_t>(_data[_position++]);
 }
 
 std::uint64_t TypedStreamReader::readOrdered(std::size_t size) {

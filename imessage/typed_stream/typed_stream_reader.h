@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -94,7 +95,8 @@ class TypedStreamReader {
 
   const std::string _data;
   std::size_t _position = 0;
-  std::vector<std::string_view> _sharedStrings;
+  // A deque: a group of one encoding views its entry in place, so entries must not move.
+  std::deque<std::string_view> _sharedStrings;
   // splitEncodings of each shared string used as a group's encoding, made on first use.
   std::vector<std::optional<std::vector<std::string_view>>> _splitEncodings;
   std::int64_t _streamerVersion = 0;

@@ -145,8 +145,15 @@ std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(
       std::move(group.values));
 }
 
-Value::List Unarchiver::decodeGroupValues() {
-  return readGroup(std::nullopt).values;
+std::size_t Unarchiver::decodeGroupValues(std::span<Value> first) {
+  typedStream("Operation not supported for bplist");
+  const auto encodings = beginGroup(std::nullopt).encodings;
+  for (std::size_t i = 0; i < encodings.size(); ++i) {
+    auto value = decodeUntypedValue(encodings[i]);
+    if (i < first.size()) first[i] = std::move(value);
+  }
+  endGroup();
+  return encodings.size();
 }
 
 Unarchiver::GroupValues Unarchiver::readGroup(std::optional<TypedStreamEvent> lookahead) {
@@ -200,11 +207,9 @@ Value Unarchiver::decodeUntypedValue(std::string_view encoding) {
       return decodeArrayElements(event->number, parseArrayEncoding(encoding).elementTypeEncoding);
     case Kind::beginStruct:
       return decodeStructFields(encoding);
-    case Kind::cString: {
-      auto contents = Value::bytes(std::string(*event->bytes));
-      _table.push_back({ObjectReferenceType::cString, contents});
-      return contents;
-    }
+    case Kind::cString:
+      _table.push_back({ObjectReferenceType::cString, Value::bytes(std::string(*event->bytes))});
+      return _table.back().value;
     case Kind::atom:
     case Kind::selector:
       return event->bytes ? Value::bytes(std::string(*event->bytes)) : Value();

@@ -44,8 +44,9 @@ class Unarchiver {
 
   std::shared_ptr<const TypedGroup> decodeTypedValues(
       std::optional<TypedStreamEvent> lookahead = std::nullopt);
-  // The values of the next group, whatever their encodings, without building a TypedGroup.
-  Value::List decodeGroupValues();
+  // The values of the next group, whatever their encodings, without building a TypedGroup:
+  // the first ones go into `first`, the others are decoded and dropped. Returns their count.
+  std::size_t decodeGroupValues(std::span<Value> first);
   Value::List decodeValuesOfTypes(std::span<const std::string_view> expected);
   Value decodeValueOfType(std::string_view encoding);
   // A length ("i") and that many bytes.
