@@ -87,8 +87,8 @@ class Parser {
  private:
   struct Object {
     unsigned type;
-    std::uint64_t count;      // the low nibble, or the long count that follows it
-    std::uint64_t position;   // of the object's contents
+    std::uint64_t count;     // the low nibble, or the long count that follows it
+    std::uint64_t position;  // of the object's contents
   };
 
   // The `count` bytes at `position`, which must lie before the trailer.
@@ -102,7 +102,9 @@ class Parser {
     auto offset = bigEndian(take(_offsetTable + number * _offsetSize, _offsetSize));
     if (offset < kHeaderSize) invalid();
     auto marker = static_cast<std::uint8_t>(take(offset, 1)[0]);
-    Object found{.type = static_cast<unsigned>(marker >> 4), .count = marker & 0x0Fu, .position = offset + 1};
+    Object found{.type = static_cast<unsigned>(marker >> 4),
+                 .count = marker & 0x0Fu,
+                 .position = offset + 1};
     bool counted = found.type >= kData && found.type != kUid;
     if (counted && found.count == 0x0F) {
       auto countMarker = static_cast<std::uint8_t>(take(found.position, 1)[0]);
@@ -162,7 +164,9 @@ class Parser {
   }
 
   Value read(std::uint64_t number, int depth, bool postProcess) {
-    if (depth >= BPlistReader::kMaxDepth) throw core::FormatError("Property list nested too deeply");
+    if (depth >= BPlistReader::kMaxDepth) {
+      throw core::FormatError("Property list nested too deeply");
+    }
     auto found = object(number);
     switch (found.type) {
       case kSimple:
@@ -177,7 +181,8 @@ class Parser {
             static_cast<std::int64_t>(bigEndian(take(found.position, 1u << found.count))));
       case kUid:
         expand(8);
-        return Value::integer(static_cast<std::int64_t>(bigEndian(take(found.position, found.count + 1))));
+        return Value::integer(
+            static_cast<std::int64_t>(bigEndian(take(found.position, found.count + 1))));
       case kReal:
         expand(8);
         return Value::real(real(found));

@@ -110,8 +110,7 @@ TypedStreamReader::Step TypedStreamReader::step(bool closeObjectsAtEnd) {
 
 bool TypedStreamReader::atObjectEnd() const {
   if (_finished || _frames.empty() || _frames.back().kind != FrameKind::objectBody) return false;
-  return _position == _data.size() ||
-         static_cast<std::int8_t>(_data[_position]) == kEndOfObjectTag;
+  return _position == _data.size() || static_cast<std::int8_t>(_data[_position]) == kEndOfObjectTag;
 }
 
 std::string TypedStreamReader::groupStartProblem(std::int8_t head) const {

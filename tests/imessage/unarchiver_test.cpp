@@ -47,7 +47,9 @@ TEST(Unarchiver, DecodesAttributedStringsReadingEachDictionaryOnce) {
 
 TEST(Unarchiver, RunsCountUtf16UnitsSoTextsBeyondAsciiDecodeWhole) {
   // "Grüße 👋": 8 characters, 9 UTF-16 units (the emoji is two), 12 bytes.
-  const std::string text = "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x91\x8b";
+  const std::string text =
+      "Gr\xc3\xbc\xc3\x9f"
+      "e \xf0\x9f\x91\x8b";
   auto value = onlyValue(body().attributedString(text, {{1, 6}, {2, 3}}).bytes());
   auto string = value.as<NSMutableAttributedString>();
   ASSERT_TRUE(string);
