@@ -53,8 +53,6 @@ TypedStreamReader::TypedStreamReader(std::string data)
   // Frames view only the data, the shared strings and the split encodings, never each other:
   // they may move.
   _frames.reserve(8);
-  // Typical bodies share a dozen or two strings; growing from nothing costs a few moves each.
-  _splitEncodings.reserve(24);
   readHeader();
 }
 
@@ -92,20 +90,6 @@ bool TypedStreamReader::moveNext() {
   const auto result = step();
   if (result == Step::badGroupStart) throw InvalidTypedStreamError(_groupStartError);
   return result == Step::event;
-}
-
-TypedStreamReader::Step TypedStreamReader::step(bool closeObjectsAtEnd) {
-  if (_finished) return Step::end;
-  try {
-    _hasEvent = nextEvent(closeObjectsAtEnd, _event);
-  } catch (...) {
-    _finished = true;
-    _hasEvent = false;
-    throw;
-  }
-  if (_hasEvent) return Step::event;
-  _finished = true;
-  return _groupStartError.empty() ? Step::end : Step::badGroupStart;
 }
 
 bool TypedStreamReader::atObjectEnd() const {
@@ -206,11 +190,15 @@ TypedStreamEvent TypedStreamReader::beginGroup(std::int8_t head) {
 }
 
 std::span<const std::string_view> TypedStreamReader::encodingsOf(std::size_t sharedStringIndex) {
-  const auto& encoding = _sharedStrings[sharedStringIndex];
-  if (!encoding.empty() && endOfEncoding(encoding, 0) == encoding.size()) return {&encoding, 1};
-  auto& split = _splitEncodings[sharedStringIndex];
-  if (!split) split = splitEncodings(encoding);
-  return *split;
+  auto& shared = _sharedStrings[sharedStringIndex];
+  if (!shared.encodings) {
+    // The usual group of one encoding is its own list.
+    const bool single =
+        !shared.bytes.empty() && endOfEncoding(shared.bytes, 0) == shared.bytes.size();
+    shared.encodings = single ? std::span<const std::string_view>(&shared.bytes, 1)
+                              : _splitEncodings.emplace_back(splitEncodings(shared.bytes));
+  }
+  return *shared.encodings;
 }
 
 TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
@@ -240,9 +228,9 @@ TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
       case '*':
         return readCString();
       case '%':
-        return bytesEvent(Kind::atom, readSharedString(std::nullopt));
+        return bytesEvent(Kind::atom, readSharedString(readHead()));
       case ':':
-        return bytesEvent(Kind::selector, readSharedString(std::nullopt));
+        return bytesEvent(Kind::selector, readSharedString(readHead()));
       case '+': {
         auto bytes = readStringValue();
         return bytes ? bytesEvent(Kind::byteString, bytes) : event(Kind::null);
@@ -286,7 +274,7 @@ TypedStreamEvent TypedStreamReader::readClass() {
   auto head = readHead();
   bool inChain = !_frames.empty() && _frames.back().kind == FrameKind::classChain;
   if (head == kNewTag) {
-    auto name = readSharedString(std::nullopt);
+    auto name = readSharedString(readHead());
     if (!name) throw InvalidTypedStreamError("Class name cannot be nil");
     auto version = readInteger(true);
     if (!inChain) pushFrame(Frame{.kind = FrameKind::classChain});
@@ -309,7 +297,7 @@ TypedStreamEvent TypedStreamReader::readCString() {
   auto head = readHead();
   if (head == kNilTag) return event(Kind::null);
   if (head != kNewTag) return referenceEvent(ObjectReferenceType::cString, readInteger(true, head));
-  auto contents = readSharedString(std::nullopt);
+  auto contents = readSharedString(readHead());
   if (!contents) throw InvalidTypedStreamError("Literal C string cannot be nil");
   return bytesEvent(Kind::cString, contents);
 }
@@ -339,8 +327,11 @@ std::uint64_t TypedStreamReader::readOrdered(std::size_t size) {
   return value;
 }
 
-std::int64_t TypedStreamReader::readInteger(bool isSigned, std::optional<std::int8_t> givenHead) {
-  auto head = givenHead ? *givenHead : readHead();
+std::int64_t TypedStreamReader::readInteger(bool isSigned) {
+  return readInteger(isSigned, readHead());
+}
+
+std::int64_t TypedStreamReader::readInteger(bool isSigned, std::int8_t head) {
   if (head == kInvalidTag || (head >= kRealTag && head <= kLastReservedTag)) {
     throw InvalidTypedStreamError("Invalid head tag in this context: " + std::to_string(head) +
                                   " (" + std::to_string(static_cast<std::uint8_t>(head)) + ")");
@@ -363,9 +354,7 @@ double TypedStreamReader::readReal(bool isDouble) {
   return std::bit_cast<float>(static_cast<std::uint32_t>(readOrdered(4)));
 }
 
-std::optional<std::string_view> TypedStreamReader::readUnsharedString(
-    std::optional<std::int8_t> givenHead) {
-  auto head = givenHead ? *givenHead : readHead();
+std::optional<std::string_view> TypedStreamReader::readUnsharedString(std::int8_t head) {
   if (head == kNilTag) return std::nullopt;
   return readExact(readInteger(false, head));
 }
@@ -380,17 +369,14 @@ std::optional<std::string_view> TypedStreamReader::readStringValue() {
       std::min<std::int64_t>(length, static_cast<std::int64_t>(_data.size() - _position)));
 }
 
-std::optional<std::size_t> TypedStreamReader::readSharedStringIndex(
-    std::optional<std::int8_t> givenHead) {
-  auto head = givenHead ? *givenHead : readHead();
+std::optional<std::size_t> TypedStreamReader::readSharedStringIndex(std::int8_t head) {
   if (head == kNilTag) return std::nullopt;
   if (head == kNewTag) {
-    auto contents = readUnsharedString(std::nullopt);
+    auto contents = readUnsharedString(readHead());
     if (!contents) {
       throw InvalidTypedStreamError("Literal shared string cannot contain a nil unshared string");
     }
-    _sharedStrings.push_back(*contents);
-    _splitEncodings.emplace_back();
+    _sharedStrings.push_back({.bytes = *contents});
     return _sharedStrings.size() - 1;
   }
   auto index = readInteger(true, head) + kReferenceBase;
@@ -398,11 +384,10 @@ std::optional<std::size_t> TypedStreamReader::readSharedStringIndex(
   return static_cast<std::size_t>(index);
 }
 
-std::optional<std::string_view> TypedStreamReader::readSharedString(
-    std::optional<std::int8_t> head) {
+std::optional<std::string_view> TypedStreamReader::readSharedString(std::int8_t head) {
   auto index = readSharedStringIndex(head);
   if (!index) return std::nullopt;
-  return _sharedStrings[*index];
+  return _sharedStrings[*index].bytes;
 }
 
 }  // namespace lumra::imessage

@@ -42,7 +42,18 @@ class TypedStreamReader {
   // end-of-object tags, and that end is too common to pay for an exception. With
   // `closeObjectsAtEnd`, data that ends where an object's body goes on ends that object: bodies
   // are found cut right after their last value.
-  Step step(bool closeObjectsAtEnd = false);
+  Step step(bool closeObjectsAtEnd = false) {
+    if (_finished) return Step::end;
+    // An error raised on the way leaves the sequence finished, without an event.
+    _finished = true;
+    _hasEvent = false;
+    _hasEvent = nextEvent(closeObjectsAtEnd, _event);
+    if (_hasEvent) {
+      _finished = false;
+      return Step::event;
+    }
+    return _groupStartError.empty() ? Step::end : Step::badGroupStart;
+  }
   const std::string& groupStartError() const { return _groupStartError; }
   // Whether the next event ends the object whose body is being read (its end tag is next, or
   // the data ends there).
@@ -84,21 +95,27 @@ class TypedStreamReader {
   std::string_view readExact(std::int64_t count);
   std::int8_t readHead();
   std::uint64_t readOrdered(std::size_t size);
-  std::int64_t readInteger(bool isSigned, std::optional<std::int8_t> head = std::nullopt);
+  std::int64_t readInteger(bool isSigned);
+  std::int64_t readInteger(bool isSigned, std::int8_t head);
   double readReal(bool isDouble);
-  std::optional<std::string_view> readUnsharedString(std::optional<std::int8_t> head);
+  std::optional<std::string_view> readUnsharedString(std::int8_t head);
   // A "+" value: an unshared string, cut to the bytes that remain.
   std::optional<std::string_view> readStringValue();
-  std::optional<std::size_t> readSharedStringIndex(std::optional<std::int8_t> head);
-  std::optional<std::string_view> readSharedString(std::optional<std::int8_t> head);
+  std::optional<std::size_t> readSharedStringIndex(std::int8_t head);
+  std::optional<std::string_view> readSharedString(std::int8_t head);
   std::span<const std::string_view> encodingsOf(std::size_t sharedStringIndex);
 
   const std::string _data;
   std::size_t _position = 0;
-  // A deque: a group of one encoding views its entry in place, so entries must not move.
-  std::deque<std::string_view> _sharedStrings;
-  // splitEncodings of each shared string used as a group's encoding, made on first use.
-  std::vector<std::optional<std::vector<std::string_view>>> _splitEncodings;
+  struct SharedString {
+    std::string_view bytes;
+    // Its single encodings, once it has begun a group.
+    std::optional<std::span<const std::string_view>> encodings{};
+  };
+  // A deque: a group of one encoding views its entry's bytes in place, so entries must not move.
+  std::deque<SharedString> _sharedStrings;
+  // The split encodings of groups of several; they keep their place when this list grows.
+  std::vector<std::vector<std::string_view>> _splitEncodings;
   std::int64_t _streamerVersion = 0;
   ByteOrder _byteOrder = ByteOrder::unknown;
   std::int64_t _systemVersion = 0;
