@@ -26,8 +26,13 @@ struct ClassNameHash {
     return std::hash<std::string_view>{}(name);
   }
 };
+struct ArchivedClassEntry {
+  ArchivedClassReader read;
+  // The class at the version its reader takes: immutable, so every body naming it shares it.
+  std::shared_ptr<const CClass> archivedClass;
+};
 using ArchivedClassesByName =
-    std::unordered_map<std::string, ArchivedClassReader, ClassNameHash, std::equal_to<>>;
+    std::unordered_map<std::string, ArchivedClassEntry, ClassNameHash, std::equal_to<>>;
 
 void registerFoundationClasses(ArchivedClassesByName& registry);
 

@@ -261,8 +261,13 @@ Value Unarchiver::lookUp(ObjectReferenceType type, std::int64_t number,
 std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEvent& first) {
   // Each class joins the table as it is read; a chain that fails leaves none of them.
   const auto start = _table.size();
-  auto add = [this](const TypedStreamEvent& event) {
-    auto archivedClass = std::make_shared<const CClass>(std::string(*event.bytes), event.number);
+  const auto& known = archivedClassesByName();
+  auto add = [&](const TypedStreamEvent& event) {
+    auto found = known.find(*event.bytes);
+    auto archivedClass =
+        found != known.end() && found->second.archivedClass->version == event.number
+            ? found->second.archivedClass
+            : std::make_shared<const CClass>(std::string(*event.bytes), event.number);
     _table.push_back({ObjectReferenceType::classRef, Value::object(archivedClass)});
     return archivedClass;
   };
@@ -298,7 +303,7 @@ Value Unarchiver::decodeObject() {
   }
   const auto& readers = archivedClassesByName();
   if (auto reader = readers.find(archivedClass->name); reader != readers.end()) {
-    auto object = Value::object(reader->second(*this, *archivedClass));
+    auto object = Value::object(reader->second.read(*this, *archivedClass));
     _table[number] = {ObjectReferenceType::object, object};
     auto end = pull();
     if (!end || end->kind != Kind::endObject) throw core::StateError("Expected EndObject");
