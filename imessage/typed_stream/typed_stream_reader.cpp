@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <new>
 
 #include "core/errors.h"
 #include "imessage/typed_stream/type_encodings.h"
@@ -114,60 +115,61 @@ std::string TypedStreamReader::groupStartProblem(std::int8_t head) const {
 }
 
 bool TypedStreamReader::nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out) {
+  // Events are plain data: each is built straight into `out`, not copied there.
   if (_frames.empty()) {
     if (_position == _data.size()) return false;  // the one clean end of a stream
     const auto head = readHead();
     _groupStartError = groupStartProblem(head);
     if (!_groupStartError.empty()) return false;
-    out = beginGroup(head);
+    ::new (&out) TypedStreamEvent(beginGroup(head));
     return true;
   }
   Frame& frame = _frames.back();
   switch (frame.kind) {
     case FrameKind::group:
       if (frame.next < frame.encodings.size()) {
-        out = readValue(frame.encodings[frame.next++]);
+        ::new (&out) TypedStreamEvent(readValue(frame.encodings[frame.next++]));
       } else {
         _frames.pop_back();
-        out = event(Kind::endTypedValues);
+        ::new (&out) TypedStreamEvent(event(Kind::endTypedValues));
       }
       return true;
     case FrameKind::array:
       if (frame.remaining > 0) {
         --frame.remaining;
-        out = readValue(frame.elementEncoding);
+        ::new (&out) TypedStreamEvent(readValue(frame.elementEncoding));
       } else {
         _frames.pop_back();
-        out = event(Kind::endArray);
+        ::new (&out) TypedStreamEvent(event(Kind::endArray));
       }
       return true;
     case FrameKind::structure:
       if (frame.next < frame.encodings.size()) {
-        out = readValue(frame.encodings[frame.next++]);
+        ::new (&out) TypedStreamEvent(readValue(frame.encodings[frame.next++]));
       } else {
         _frames.pop_back();
         _structFields.pop_back();
-        out = event(Kind::endStruct);
+        ::new (&out) TypedStreamEvent(event(Kind::endStruct));
       }
       return true;
     case FrameKind::objectClass:
       frame.kind = FrameKind::objectBody;
-      out = readClass();
+      ::new (&out) TypedStreamEvent(readClass());
       return true;
     case FrameKind::objectBody: {
       if (!(closeObjectsAtEnd && _position == _data.size())) {
         auto head = readHead();
         if (head != kEndOfObjectTag) {
-          out = beginGroup(head);
+          ::new (&out) TypedStreamEvent(beginGroup(head));
           return true;
         }
       }
       _frames.pop_back();
-      out = event(Kind::endObject);
+      ::new (&out) TypedStreamEvent(event(Kind::endObject));
       return true;
     }
     case FrameKind::classChain:
-      out = readClass();
+      ::new (&out) TypedStreamEvent(readClass());
       return true;
   }
   return false;

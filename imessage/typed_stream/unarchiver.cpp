@@ -93,7 +93,7 @@ Value Unarchiver::decodeAll() {
     while (true) {
       switch (_reader->step(true)) {
         case TypedStreamReader::Step::event:
-          groups.push_back(Value::object(decodeTypedValues(*_reader->current())));
+          groups.push_back(Value::object(decodeTypedValues(_reader->current())));
           continue;
         case TypedStreamReader::Step::end:
           return Value::list(std::move(groups));
@@ -138,8 +138,9 @@ const TypedStreamEvent* Unarchiver::pull() {
 }
 
 std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(
-    std::optional<TypedStreamEvent> lookahead) {
-  auto group = readGroup(std::move(lookahead));
+    const TypedStreamEvent* lookahead) {
+  typedStream("Operation not supported for bplist");
+  auto group = readGroup(beginGroup(lookahead));
   return std::make_shared<const TypedGroup>(
       std::vector<std::string>(group.encodings.begin(), group.encodings.end()),
       std::move(group.values));
@@ -147,7 +148,7 @@ std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(
 
 std::size_t Unarchiver::decodeGroupValues(std::span<Value> first) {
   typedStream("Operation not supported for bplist");
-  const auto encodings = beginGroup(std::nullopt).encodings;
+  const auto encodings = beginGroup(nullptr);
   for (std::size_t i = 0; i < encodings.size(); ++i) {
     auto value = decodeUntypedValue(encodings[i]);
     if (i < first.size()) first[i] = std::move(value);
@@ -156,9 +157,7 @@ std::size_t Unarchiver::decodeGroupValues(std::span<Value> first) {
   return encodings.size();
 }
 
-Unarchiver::GroupValues Unarchiver::readGroup(std::optional<TypedStreamEvent> lookahead) {
-  typedStream("Operation not supported for bplist");
-  const auto encodings = beginGroup(std::move(lookahead)).encodings;
+Unarchiver::GroupValues Unarchiver::readGroup(std::span<const std::string_view> encodings) {
   Value::List values;
   values.reserve(encodings.size());
   for (const auto encoding : encodings) values.push_back(decodeUntypedValue(encoding));
@@ -166,13 +165,13 @@ Unarchiver::GroupValues Unarchiver::readGroup(std::optional<TypedStreamEvent> lo
   return {encodings, std::move(values)};
 }
 
-TypedStreamEvent Unarchiver::beginGroup(std::optional<TypedStreamEvent> lookahead) {
-  const TypedStreamEvent* begin = lookahead ? &*lookahead : pull();
+std::span<const std::string_view> Unarchiver::beginGroup(const TypedStreamEvent* lookahead) {
+  const TypedStreamEvent* begin = lookahead ? lookahead : pull();
   if (!begin) throw core::StateError("Expected BeginTypedValues, but stream ended");
   if (begin->kind != Kind::beginTypedValues) {
     throw core::StateError("Expected BeginTypedValues, not " + std::string(typeName(*begin)));
   }
-  return *begin;
+  return begin->encodings;
 }
 
 void Unarchiver::endGroup() {
@@ -313,20 +312,21 @@ Value Unarchiver::decodeObject() {
   _table[number].value = Value::object(generic);
   while (auto event = pull()) {
     if (event->kind == Kind::endObject) break;
-    generic->contents.push_back(decodeTypedValues(*event));
+    generic->contents.push_back(decodeTypedValues(event));
   }
   _table[number].decoding = false;
   return _table[number].value;
 }
 
 Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> expected) {
-  return decodeValuesOfTypes(expected, std::nullopt);
+  if (expected.empty()) throw std::invalid_argument("Expected at least one type encoding");
+  typedStream("Operation not supported for bplist");
+  return decodeValuesOfTypes(expected, beginGroup(nullptr));
 }
 
 Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> expected,
-                                            std::optional<TypedStreamEvent> lookahead) {
-  if (expected.empty()) throw std::invalid_argument("Expected at least one type encoding");
-  auto group = readGroup(std::move(lookahead));
+                                            std::span<const std::string_view> encodings) {
+  auto group = readGroup(encodings);
   if (!allEncodingsMatchExpected(group.encodings, expected)) {
     throw core::StateError("Expected " + printList(expected) + ", but got " +
                            printList(group.encodings) + " in stream");
@@ -336,11 +336,11 @@ Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> ex
 
 Value Unarchiver::decodeValueOfType(std::string_view encoding) {
   std::span<const std::string_view> expected(&encoding, 1);
-  auto begin = beginGroup(std::nullopt);
-  if (begin.encodings.size() != 1) return decodeValuesOfTypes(expected, begin).front();
+  auto encodings = beginGroup(nullptr);
+  if (encodings.size() != 1) return decodeValuesOfTypes(expected, encodings).front();
   // The common single value, without building a group; the value is read before the encoding
   // is compared, as for any group.
-  auto actual = begin.encodings.front();
+  auto actual = encodings.front();
   auto value = decodeUntypedValue(actual);
   endGroup();
   if (!encodingMatchesExpected(actual, encoding)) {
@@ -361,9 +361,9 @@ std::string Unarchiver::decodeDataObject() {
   }
   // The bytes go straight into the string, not through one value per byte.
   auto expected = buildArrayEncoding(*length);
-  auto begin = beginGroup(std::nullopt);
-  if (begin.encodings.size() != 1 || !encodingMatchesExpected(begin.encodings[0], expected)) {
-    throw core::StateError("Expected [" + expected + "], but got " + printList(begin.encodings) +
+  auto encodings = beginGroup(nullptr);
+  if (encodings.size() != 1 || !encodingMatchesExpected(encodings[0], expected)) {
+    throw core::StateError("Expected [" + expected + "], but got " + printList(encodings) +
                            " in stream");
   }
   auto bytes = pull();

@@ -42,8 +42,8 @@ class Unarchiver {
   // the entry's ObjectReferenceType and its value).
   Value decodeAll();
 
-  std::shared_ptr<const TypedGroup> decodeTypedValues(
-      std::optional<TypedStreamEvent> lookahead = std::nullopt);
+  // The next group, or the one whose BeginTypedValues event was already pulled (`lookahead`).
+  std::shared_ptr<const TypedGroup> decodeTypedValues(const TypedStreamEvent* lookahead = nullptr);
   // The values of the next group, whatever their encodings, without building a TypedGroup:
   // the first ones go into `first`, the others are decoded and dropped. Returns their count.
   std::size_t decodeGroupValues(std::span<Value> first);
@@ -79,15 +79,18 @@ class Unarchiver {
   TypedStreamReader& typedStream(const char* operation);
   // The reader's next event, valid until the next pull; null at the end.
   const TypedStreamEvent* pull();
+  // The values of a group already begun, checked against `expected`.
   Value::List decodeValuesOfTypes(std::span<const std::string_view> expected,
-                                  std::optional<TypedStreamEvent> lookahead);
+                                  std::span<const std::string_view> encodings);
   struct GroupValues {
     // Views into the reader's encodings: valid while the reader lives.
     std::span<const std::string_view> encodings;
     Value::List values;
   };
-  GroupValues readGroup(std::optional<TypedStreamEvent> lookahead);
-  TypedStreamEvent beginGroup(std::optional<TypedStreamEvent> lookahead);
+  // The values of a group already begun, and its end.
+  GroupValues readGroup(std::span<const std::string_view> encodings);
+  // The encodings of the group that begins next (or with `lookahead`).
+  std::span<const std::string_view> beginGroup(const TypedStreamEvent* lookahead);
   void endGroup();
   Value decodeUntypedValue(std::string_view encoding);
   Value decodeArrayElements(std::int64_t count, std::string_view encoding);
