@@ -25,10 +25,6 @@ constexpr std::int64_t kSignatureLength = 11;
 
 using Kind = TypedStreamEventKind;
 
-[[noreturn]] void outOfBounds() {
-  throw core::RangeError(kOutOfBoundsMessage);
-}
-
 TypedStreamEvent event(Kind kind) {
   return TypedStreamEvent{.kind = kind};
 }
@@ -266,7 +262,7 @@ TypedStreamEvent TypedStreamReader::readArray(std::string_view encoding) {
   std::int64_t least = 0;
   if (__builtin_mul_overflow(array.length, leastValueSize(element), &least) ||
       static_cast<std::uint64_t>(least) > _data.size() - _position) {
-    outOfBounds();
+    throwOutOfBounds();
   }
   pushFrame(Frame{.kind = FrameKind::array, .elementEncoding = element, .remaining = array.length});
   return TypedStreamEvent{.kind = Kind::beginArray, .number = array.length};
@@ -305,15 +301,14 @@ TypedStreamEvent TypedStreamReader::readCString() {
 }
 
 std::string_view TypedStreamReader::readExact(std::int64_t count) {
-  if (count < 0 || static_cast<std::uint64_t>(count) > _data.size() - _position) outOfBounds();
+  if (count < 0 || static_cast<std::uint64_t>(count) > _data.size() - _position) throwOutOfBounds();
   auto bytes = std::string_view(_data).substr(_position, static_cast<std::size_t>(count));
   _position += bytes.size();
   return bytes;
 }
 
-std::int8_t TypedStreamReader::readHead() {
-  if (_position == _data.size()) outOfBounds();
-  return static_cast<std::int8_t>(_data[_position++]);
+void TypedStreamReader::throwOutOfBounds() {
+  throw core::RangeError(kOutOfBoundsMessage);
 }
 
 std::uint64_t TypedStreamReader::readOrdered(std::size_t size) {

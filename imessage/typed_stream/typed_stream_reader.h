@@ -93,7 +93,12 @@ class TypedStreamReader {
   void pushFrame(Frame frame);
 
   std::string_view readExact(std::int64_t count);
-  std::int8_t readHead();
+  // Every item starts with one: kept inline.
+  std::int8_t readHead() {
+    if (_position == _data.size()) throwOutOfBounds();
+    return static_cast<std::int8_t>(_data[_position++]);
+  }
+  [[noreturn]] static void throwOutOfBounds();
   std::uint64_t readOrdered(std::size_t size);
   std::int64_t readInteger(bool isSigned);
   std::int64_t readInteger(bool isSigned, std::int8_t head);

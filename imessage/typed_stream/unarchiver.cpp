@@ -296,19 +296,20 @@ Value Unarchiver::decodeObject() {
   auto number = _table.size();
   _table.push_back({ObjectReferenceType::object, Value(), true});
   auto classValue = decodeUntypedValue("#");
-  auto archivedClass = classValue.share<CClass>();
+  auto archivedClass = classValue.as<CClass>();
   if (!archivedClass) {
     throw core::StateError("Object class must be a CClass, not " + classValue.typeName());
   }
   const auto& readers = archivedClassesByName();
   if (auto reader = readers.find(archivedClass->name); reader != readers.end()) {
     auto object = Value::object(reader->second.read(*this, *archivedClass));
-    _table[number] = {ObjectReferenceType::object, object};
+    _table[number].value = object;
+    _table[number].decoding = false;
     auto end = pull();
     if (!end || end->kind != Kind::endObject) throw core::StateError("Expected EndObject");
     return object;
   }
-  auto generic = std::make_shared<GenericArchivedObject>(archivedClass);
+  auto generic = std::make_shared<GenericArchivedObject>(classValue.share<CClass>());
   _table[number].value = Value::object(generic);
   while (auto event = pull()) {
     if (event->kind == Kind::endObject) break;
