@@ -37,6 +37,7 @@ Value::Map readAttributeValue(Unarchiver& unarchiver) {
   Value::Map attributes;
   auto dictionary = first.as<NSDictionary>();
   if (!dictionary) return attributes;
+  attributes.reserve(dictionary->contents.size());
   for (const auto& [key, value] : dictionary->contents) {
     auto name = key.as<NSString>();
     if (!name) continue;

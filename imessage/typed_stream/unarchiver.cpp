@@ -137,8 +137,7 @@ const TypedStreamEvent* Unarchiver::pull() {
   throw InvalidTypedStreamError(reader.groupStartError());
 }
 
-std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(
-    const TypedStreamEvent* lookahead) {
+std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(const TypedStreamEvent* lookahead) {
   typedStream("Operation not supported for bplist");
   auto group = readGroup(beginGroup(lookahead));
   return std::make_shared<const TypedGroup>(
@@ -339,9 +338,10 @@ Value Unarchiver::decodeValueOfType(std::string_view encoding) {
   std::span<const std::string_view> expected(&encoding, 1);
   auto encodings = beginGroup(nullptr);
   if (encodings.size() != 1) return decodeValuesOfTypes(expected, encodings).front();
-  // The common single value, without building a group; the value is read before the encoding
-  // is compared, as for any group.
-  auto actual = encodings.front();
+  return decodeSingleValue(encodings.front(), encoding);
+}
+
+Value Unarchiver::decodeSingleValue(std::string_view actual, std::string_view encoding) {
   auto value = decodeUntypedValue(actual);
   endGroup();
   if (!encodingMatchesExpected(actual, encoding)) {

@@ -87,6 +87,9 @@ class Unarchiver {
     std::span<const std::string_view> encodings;
     Value::List values;
   };
+  // The common single value of a group already begun, without building a group; the value is
+  // read before its encoding (`actual`) is compared with the expected one, as for any group.
+  Value decodeSingleValue(std::string_view actual, std::string_view encoding);
   // The values of a group already begun, and its end.
   GroupValues readGroup(std::span<const std::string_view> encodings);
   // The encodings of the group that begins next (or with `lookahead`).
