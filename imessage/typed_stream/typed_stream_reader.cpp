@@ -49,7 +49,7 @@ TypedStreamReader::TypedStreamReader(std::string data)
       _encodingBudget(kMaxEncodingBytesPerByte * _data.size() + kEncodingBytesAllowance) {
   // Frames view only the data, the shared strings and the split encodings, never each other:
   // they may move.
-  _frames.reserve(8);
+  _frames.reserve(16);
   readHeader();
 }
 
