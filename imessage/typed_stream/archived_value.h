@@ -14,6 +14,31 @@ namespace lumra::imessage {
 
 class ArchivedObject;
 
+// The decoded classes, so that Value::as<T>() needs no dynamic_cast.
+enum class ArchivedKind {
+  cClass,
+  cArray,
+  genericStruct,
+  typedGroup,
+  genericArchivedObject,
+  nsObject,
+  nsString,
+  nsMutableString,
+  nsAttributedString,
+  nsMutableAttributedString,
+  nsData,
+  nsMutableData,
+  nsDate,
+  nsValue,
+  nsNumber,
+  nsArray,
+  nsMutableArray,
+  nsSet,
+  nsMutableSet,
+  nsDictionary,
+  nsMutableDictionary,
+};
+
 // Raw bytes (an unshared string, a C string, property-list data).
 struct Bytes {
   std::string value;
@@ -59,6 +84,7 @@ class Value {
   const std::int64_t* asInteger() const { return std::get_if<std::int64_t>(&_value); }
   const double* asReal() const { return std::get_if<double>(&_value); }
   const Bytes* asBytes() const { return std::get_if<Bytes>(&_value); }
+  Bytes* asBytes() { return std::get_if<Bytes>(&_value); }
   const Text* asText() const { return std::get_if<Text>(&_value); }
   const Date* asDate() const { return std::get_if<Date>(&_value); }
   const ObjectReferenceType* asReferenceType() const {
@@ -71,15 +97,9 @@ class Value {
   }
   // The object as T (or a subclass of it); null for anything else.
   template <typename T>
-  const T* as() const {
-    auto object = asObjectPointer();
-    return object ? dynamic_cast<const T*>(object->get()) : nullptr;
-  }
+  const T* as() const;
   template <typename T>
-  std::shared_ptr<const T> share() const {
-    auto object = asObjectPointer();
-    return object ? std::dynamic_pointer_cast<const T>(*object) : nullptr;
-  }
+  std::shared_ptr<const T> share() const;
 
   // A number as an integer (reals truncated); null for anything else, reals out of range too.
   std::optional<std::int64_t> number() const;
@@ -104,10 +124,32 @@ class ArchivedObject {
  public:
   virtual ~ArchivedObject() = default;
   virtual std::string typeName() const = 0;
+  // Whether the object is of that kind or derives from it.
+  virtual bool is(ArchivedKind) const { return false; }
 };
 
+// Base of each decoded class: Base, plus the class's own kind.
+template <typename Base, ArchivedKind Kind>
+class ArchivedKindOf : public Base {
+ public:
+  static constexpr ArchivedKind kKind = Kind;
+  bool is(ArchivedKind kind) const override { return kind == Kind || Base::is(kind); }
+};
+
+template <typename T>
+const T* Value::as() const {
+  auto object = asObjectPointer();
+  return object && (*object)->is(T::kKind) ? static_cast<const T*>(object->get()) : nullptr;
+}
+
+template <typename T>
+std::shared_ptr<const T> Value::share() const {
+  auto object = asObjectPointer();
+  return object && (*object)->is(T::kKind) ? std::static_pointer_cast<const T>(*object) : nullptr;
+}
+
 // A class as archived; it keeps no link to its superclass.
-class CClass : public ArchivedObject {
+class CClass : public ArchivedKindOf<ArchivedObject, ArchivedKind::cClass> {
  public:
   CClass(std::string name, std::int64_t version) : name(std::move(name)), version(version) {}
   std::string typeName() const override { return "CClass"; }
@@ -117,7 +159,7 @@ class CClass : public ArchivedObject {
 };
 
 // A decoded C array (byte arrays hold one integer per byte).
-class CArray : public ArchivedObject {
+class CArray : public ArchivedKindOf<ArchivedObject, ArchivedKind::cArray> {
  public:
   explicit CArray(Value::List elements) : elements(std::move(elements)) {}
   std::string typeName() const override { return "CArray"; }
@@ -126,14 +168,14 @@ class CArray : public ArchivedObject {
 };
 
 // Every struct value decodes to this; its fields are read and dropped.
-class GenericStruct : public ArchivedObject {
+class GenericStruct : public ArchivedKindOf<ArchivedObject, ArchivedKind::genericStruct> {
  public:
   std::string typeName() const override { return "GenericStruct"; }
 };
 
 // One typed-value group: its single encodings and their values, in order. A group of exactly
 // one encoding is a TypedValue.
-class TypedGroup : public ArchivedObject {
+class TypedGroup : public ArchivedKindOf<ArchivedObject, ArchivedKind::typedGroup> {
  public:
   TypedGroup(std::vector<std::string> encodings, Value::List values)
       : encodings(std::move(encodings)), values(std::move(values)) {}
@@ -146,7 +188,8 @@ class TypedGroup : public ArchivedObject {
 };
 
 // An object of a class without a reader: its class and the groups of its body.
-class GenericArchivedObject : public ArchivedObject {
+class GenericArchivedObject
+    : public ArchivedKindOf<ArchivedObject, ArchivedKind::genericArchivedObject> {
  public:
   explicit GenericArchivedObject(std::shared_ptr<const CClass> archivedClass)
       : archivedClass(std::move(archivedClass)) {}

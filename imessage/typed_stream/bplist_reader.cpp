@@ -1,15 +1,12 @@
 #include "imessage/typed_stream/bplist_reader.h"
 
-#include <plist/plist.h>
-
+#include <QString>
 #include <array>
-#include <limits>
-#include <memory>
+#include <bit>
 #include <string_view>
 #include <utility>
 
 #include "core/errors.h"
-#include "imessage/typed_stream/bplist_shape.h"
 
 namespace lumra::imessage {
 namespace {
@@ -27,13 +24,28 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kLongKey
     {"ams", "associatedMessageSummary"},
 }};
 
+constexpr std::size_t kHeaderSize = 8;
+constexpr std::size_t kTrailerSize = 32;
 // Seconds between 1970-01-01 and 2001-01-01, the epoch of property-list dates.
-constexpr std::int64_t kReferenceDateOffset = 978307200;
+constexpr double kReferenceDateOffset = 978307200;
 
-struct PlistDeleter {
-  void operator()(plist_t node) const { plist_free(node); }
+enum Type : unsigned {
+  kSimple = 0x0,
+  kInteger = 0x1,
+  kReal = 0x2,
+  kDate = 0x3,
+  kData = 0x4,
+  kAscii = 0x5,
+  kUtf16 = 0x6,
+  kUid = 0x8,
+  kArray = 0xA,
+  kSet = 0xC,
+  kDictionary = 0xD,
 };
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+[[noreturn]] void invalid() {
+  throw core::FormatError("Invalid binary property list");
+}
 
 std::string_view longKey(std::string_view key) {
   for (auto [shortKey, longName] : kLongKeys) {
@@ -42,121 +54,238 @@ std::string_view longKey(std::string_view key) {
   return {};
 }
 
-plist_t dictItem(plist_t dict, const char* key) {
-  return plist_dict_get_item(dict, key);
+// Integers wider than eight bytes keep their low eight.
+std::uint64_t bigEndian(std::string_view bytes) {
+  if (bytes.size() == 1) return static_cast<std::uint8_t>(bytes[0]);
+  std::uint64_t value = 0;
+  for (char byte : bytes.substr(bytes.size() > 8 ? bytes.size() - 8 : 0)) {
+    value = (value << 8) | static_cast<std::uint8_t>(byte);
+  }
+  return value;
 }
 
-Value convert(plist_t node, int depth, bool postProcess);
-
-Value convertDict(plist_t node, int depth, bool postProcess) {
-  auto size = plist_dict_get_size(node);
-  if (postProcess) {
-    if (auto zero = dictItem(node, "0"); zero && !dictItem(node, "1")) {
-      return convert(zero, depth + 1, true);
-    }
-    auto lo = dictItem(node, "lo");
-    auto le = dictItem(node, "le");
-    if (size == 2 && lo && le) {
-      return Value::list({convert(lo, depth + 1, false), convert(le, depth + 1, false)});
-    }
-  }
-  Value::Map entries;
-  Value::Map renamed;
-  plist_dict_iter iterator = nullptr;
-  plist_dict_new_iter(node, &iterator);
-  for (;;) {
-    char* rawKey = nullptr;
-    plist_t item = nullptr;
-    plist_dict_next_item(node, iterator, &rawKey, &item);
-    if (!item) {
-      free(rawKey);
-      break;
-    }
-    std::string key(rawKey ? rawKey : "");
-    free(rawKey);
-    auto value = convert(item, depth + 1, postProcess);
-    auto longName = postProcess ? longKey(key) : std::string_view();
-    if (longName.empty()) {
-      entries.emplace_back(Value::text(std::move(key)), std::move(value));
-    } else {
-      renamed.emplace_back(Value::text(std::string(longName)), std::move(value));
+class Parser {
+ public:
+  explicit Parser(std::string_view data)
+      : _data(data),
+        _maxBytes(BPlistReader::kMaxExpansion * data.size() + BPlistReader::kExpansionAllowance) {
+    if (data.size() < kHeaderSize + kTrailerSize || !data.starts_with("bplist00")) invalid();
+    _end = data.size() - kTrailerSize;
+    _offsetSize = static_cast<std::uint8_t>(data[_end + 6]);
+    _referenceSize = static_cast<std::uint8_t>(data[_end + 7]);
+    _objectCount = bigEndian(data.substr(_end + 8, 8));
+    _top = bigEndian(data.substr(_end + 16, 8));
+    _offsetTable = bigEndian(data.substr(_end + 24, 8));
+    if (_offsetSize < 1 || _offsetSize > 8 || _referenceSize < 1 || _referenceSize > 8 ||
+        _top >= _objectCount || _offsetTable < kHeaderSize || _offsetTable > _end ||
+        _objectCount > (_end - _offsetTable) / _offsetSize) {
+      invalid();
     }
   }
-  free(iterator);
-  for (auto& entry : renamed) entries.push_back(std::move(entry));
-  return Value::map(std::move(entries));
-}
 
-Value convert(plist_t node, int depth, bool postProcess) {
-  if (depth > BPlistReader::kMaxDepth) throw core::FormatError("Property list nested too deeply");
-  switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-      std::uint8_t value = 0;
-      plist_get_bool_val(node, &value);
-      return Value::boolean(value != 0);
+  Value read() { return read(_top, 0, true); }
+
+ private:
+  struct Object {
+    unsigned type;
+    std::uint64_t count;     // the low nibble, or the long count that follows it
+    std::uint64_t position;  // of the object's contents
+  };
+
+  // The `count` bytes at `position`, which must lie before the trailer.
+  std::string_view take(std::uint64_t position, std::uint64_t count) const {
+    if (position > _end || count > _end - position) invalid();
+    return _data.substr(position, count);
+  }
+
+  Object object(std::uint64_t number) const {
+    if (number >= _objectCount) invalid();
+    auto offset = bigEndian(take(_offsetTable + number * _offsetSize, _offsetSize));
+    if (offset < kHeaderSize) invalid();
+    auto marker = static_cast<std::uint8_t>(take(offset, 1)[0]);
+    Object found{.type = static_cast<unsigned>(marker >> 4),
+                 .count = marker & 0x0Fu,
+                 .position = offset + 1};
+    bool counted = found.type >= kData && found.type != kUid;
+    if (counted && found.count == 0x0F) {
+      auto countMarker = static_cast<std::uint8_t>(take(found.position, 1)[0]);
+      if ((countMarker >> 4u) != kInteger || (countMarker & 0x0Fu) > 3) invalid();
+      auto width = std::uint64_t{1} << (countMarker & 0x0Fu);
+      found.count = bigEndian(take(found.position + 1, width));
+      found.position += 1 + width;
     }
-    case PLIST_UINT: {
-      std::uint64_t value = 0;
-      plist_get_uint_val(node, &value);
-      return Value::integer(static_cast<std::int64_t>(value));
+    // Every counted item takes at least a byte: larger counts cannot be there.
+    if (found.count > _end) invalid();
+    return found;
+  }
+
+  // One more object of `bytes` bytes once expanded.
+  void expand(std::uint64_t bytes) {
+    _bytes += bytes;
+    if (++_nodes > BPlistReader::kMaxNodes || _bytes > _maxBytes) {
+      throw core::FormatError("Property list expands too far");
     }
-    case PLIST_UID: {
-      std::uint64_t value = 0;
-      plist_get_uid_val(node, &value);
-      return Value::integer(static_cast<std::int64_t>(value));
+  }
+
+  std::uint64_t reference(std::string_view references, std::uint64_t index) const {
+    return bigEndian(references.substr(index * _referenceSize, _referenceSize));
+  }
+
+  std::string_view references(const Object& object, std::uint64_t count) const {
+    if (count > _end / _referenceSize) invalid();
+    return take(object.position, count * _referenceSize);
+  }
+
+  // A string's text: a view of an ASCII string, or a UTF-16 one converted into `converted`.
+  std::string_view text(const Object& object, std::string& converted) {
+    if (object.type == kAscii) {
+      auto bytes = take(object.position, object.count);
+      expand(bytes.size());
+      return bytes;
     }
-    case PLIST_REAL: {
-      double value = 0;
-      plist_get_real_val(node, &value);
-      return Value::real(value);
+    if (object.type != kUtf16) invalid();
+    auto bytes = take(object.position, object.count * 2);
+    std::u16string units(object.count, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      units[i] = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[2 * i]) << 8 |
+                                       static_cast<std::uint8_t>(bytes[2 * i + 1]));
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-      std::uint64_t length = 0;
-      auto text = plist_get_string_ptr(node, &length);
-      return Value::text(std::string(text ? text : "", text ? length : 0));
+    converted =
+        QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toStdString();
+    expand(converted.size());
+    return converted;
+  }
+
+  double real(const Object& object) {
+    if (object.count == 2) {
+      return std::bit_cast<float>(static_cast<std::uint32_t>(bigEndian(take(object.position, 4))));
     }
-    case PLIST_DATA: {
-      std::uint64_t length = 0;
-      auto bytes = plist_get_data_ptr(node, &length);
-      return Value::bytes(std::string(bytes ? bytes : "", bytes ? length : 0));
+    if (object.count != 3) invalid();
+    return std::bit_cast<double>(bigEndian(take(object.position, 8)));
+  }
+
+  Value read(std::uint64_t number, int depth, bool postProcess) {
+    if (depth >= BPlistReader::kMaxDepth) {
+      throw core::FormatError("Property list nested too deeply");
     }
-    case PLIST_DATE: {
-      std::int32_t seconds = 0;
-      std::int32_t micros = 0;
-      plist_get_date_val(node, &seconds, &micros);
-      auto sinceEpoch =
-          std::chrono::seconds(kReferenceDateOffset + seconds) + std::chrono::microseconds(micros);
-      return Value::date(Date{std::chrono::sys_time<std::chrono::microseconds>(sinceEpoch)});
-    }
-    case PLIST_ARRAY: {
-      Value::List elements;
-      auto size = plist_array_get_size(node);
-      elements.reserve(size);
-      for (std::uint32_t i = 0; i < size; ++i) {
-        elements.push_back(convert(plist_array_get_item(node, i), depth + 1, postProcess));
+    auto found = object(number);
+    switch (found.type) {
+      case kSimple:
+        expand(8);
+        if (found.count == 0x8 || found.count == 0x9) return Value::boolean(found.count == 0x9);
+        if (found.count == 0x0) return {};
+        invalid();
+      case kInteger:
+        expand(8);
+        if (found.count > 4) invalid();
+        return Value::integer(
+            static_cast<std::int64_t>(bigEndian(take(found.position, 1u << found.count))));
+      case kUid:
+        expand(8);
+        return Value::integer(
+            static_cast<std::int64_t>(bigEndian(take(found.position, found.count + 1))));
+      case kReal:
+        expand(8);
+        return Value::real(real(found));
+      case kDate: {
+        expand(8);
+        // Out-of-range seconds would not convert: refused, like NaN.
+        auto micros = (real(found) + kReferenceDateOffset) * 1e6;
+        if (!(micros >= -0x1p62 && micros < 0x1p62)) invalid();
+        return Value::date(Date{std::chrono::sys_time<std::chrono::microseconds>(
+            std::chrono::microseconds(static_cast<std::int64_t>(micros)))});
       }
-      return Value::list(std::move(elements));
+      case kData: {
+        auto bytes = take(found.position, found.count);
+        expand(bytes.size());
+        return Value::bytes(std::string(bytes));
+      }
+      case kAscii:
+      case kUtf16: {
+        std::string converted;
+        return Value::text(std::string(text(found, converted)));
+      }
+      case kArray:
+      case kSet: {
+        expand(0);
+        auto items = references(found, found.count);
+        Value::List elements;
+        elements.reserve(found.count);
+        for (std::uint64_t i = 0; i < found.count; ++i) {
+          elements.push_back(read(reference(items, i), depth + 1, postProcess));
+        }
+        return Value::list(std::move(elements));
+      }
+      case kDictionary:
+        expand(0);
+        return dictionary(found, depth, postProcess);
+      default:
+        invalid();
     }
-    case PLIST_DICT:
-      return convertDict(node, depth, postProcess);
-    default:
-      return {};
   }
-}
+
+  std::string_view key(std::string_view keys, std::uint64_t index, std::string& converted) {
+    return text(object(reference(keys, index)), converted);
+  }
+
+  Value dictionary(const Object& found, int depth, bool postProcess) {
+    auto items = references(found, found.count * 2);
+    auto keys = items.substr(0, found.count * _referenceSize);
+    auto values = items.substr(keys.size());
+    if (postProcess) {
+      std::optional<std::uint64_t> zero, lo, le;
+      bool one = false;
+      std::string converted;
+      for (std::uint64_t i = 0; i < found.count; ++i) {
+        auto name = key(keys, i, converted);
+        if (name == "0" && !zero) zero = i;
+        one = one || name == "1";
+        if (name == "lo" && !lo) lo = i;
+        if (name == "le" && !le) le = i;
+      }
+      if (zero && !one) return read(reference(values, *zero), depth + 1, true);
+      if (found.count == 2 && lo && le) {
+        return Value::list({read(reference(values, *lo), depth + 1, false),
+                            read(reference(values, *le), depth + 1, false)});
+      }
+    }
+    // Renamed entries move to the end.
+    Value::Map entries;
+    entries.reserve(found.count);
+    std::size_t renamed = 0;
+    std::string converted;
+    for (std::uint64_t i = 0; i < found.count; ++i) {
+      auto name = key(keys, i, converted);
+      auto longName = postProcess ? longKey(name) : std::string_view();
+      auto text = Value::text(std::string(longName.empty() ? name : longName));
+      auto value = read(reference(values, i), depth + 1, postProcess);
+      if (longName.empty()) {
+        entries.emplace(entries.end() - static_cast<std::ptrdiff_t>(renamed), std::move(text),
+                        std::move(value));
+      } else {
+        entries.emplace_back(std::move(text), std::move(value));
+        ++renamed;
+      }
+    }
+    return Value::map(std::move(entries));
+  }
+
+  std::string_view _data;
+  std::uint64_t _maxBytes;
+  std::uint64_t _end = 0;
+  std::uint64_t _offsetSize = 0;
+  std::uint64_t _referenceSize = 0;
+  std::uint64_t _objectCount = 0;
+  std::uint64_t _top = 0;
+  std::uint64_t _offsetTable = 0;
+  std::uint64_t _nodes = 0;
+  std::uint64_t _bytes = 0;
+};
 
 }  // namespace
 
 Value BPlistReader::read() const {
-  if (_data.size() > std::numeric_limits<std::uint32_t>::max()) {
-    throw core::FormatError("Property list too large");
-  }
-  checkBPlistShape(_data);
-  plist_t root = nullptr;
-  plist_from_bin(_data.data(), static_cast<std::uint32_t>(_data.size()), &root);
-  if (!root) throw core::FormatError("Invalid binary property list");
-  PlistPtr owner(root);
-  return convert(root, 0, true);
+  return Parser(_data).read();
 }
 
 }  // namespace lumra::imessage

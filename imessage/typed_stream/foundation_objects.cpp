@@ -28,25 +28,30 @@ std::int64_t decodeSignedCount(Unarchiver& unarchiver, const ArchivedObject& obj
   return count;
 }
 
+template <typename T>
+void add(ArchivedClassesByName& registry, const char* name) {
+  registry[name] = {&fromUnarchiver<T>, std::make_shared<const CClass>(name, T::kClassVersion)};
+}
+
 }  // namespace
 
 void registerFoundationClasses(ArchivedClassesByName& registry) {
-  registry["NSObject"] = &fromUnarchiver<NSObject>;
-  registry["NSString"] = &fromUnarchiver<NSString>;
-  registry["NSMutableString"] = &fromUnarchiver<NSMutableString>;
-  registry["NSAttributedString"] = &fromUnarchiver<NSAttributedString>;
-  registry["NSMutableAttributedString"] = &fromUnarchiver<NSMutableAttributedString>;
-  registry["NSData"] = &fromUnarchiver<NSData>;
-  registry["NSMutableData"] = &fromUnarchiver<NSMutableData>;
-  registry["NSDate"] = &fromUnarchiver<NSDate>;
-  registry["NSValue"] = &fromUnarchiver<NSValue>;
-  registry["NSNumber"] = &fromUnarchiver<NSNumber>;
-  registry["NSArray"] = &fromUnarchiver<NSArray>;
-  registry["NSMutableArray"] = &fromUnarchiver<NSMutableArray>;
-  registry["NSSet"] = &fromUnarchiver<NSSet>;
-  registry["NSMutableSet"] = &fromUnarchiver<NSMutableSet>;
-  registry["NSDictionary"] = &fromUnarchiver<NSDictionary>;
-  registry["NSMutableDictionary"] = &fromUnarchiver<NSMutableDictionary>;
+  add<NSObject>(registry, "NSObject");
+  add<NSString>(registry, "NSString");
+  add<NSMutableString>(registry, "NSMutableString");
+  add<NSAttributedString>(registry, "NSAttributedString");
+  add<NSMutableAttributedString>(registry, "NSMutableAttributedString");
+  add<NSData>(registry, "NSData");
+  add<NSMutableData>(registry, "NSMutableData");
+  add<NSDate>(registry, "NSDate");
+  add<NSValue>(registry, "NSValue");
+  add<NSNumber>(registry, "NSNumber");
+  add<NSArray>(registry, "NSArray");
+  add<NSMutableArray>(registry, "NSMutableArray");
+  add<NSSet>(registry, "NSSet");
+  add<NSMutableSet>(registry, "NSMutableSet");
+  add<NSDictionary>(registry, "NSDictionary");
+  add<NSMutableDictionary>(registry, "NSMutableDictionary");
 }
 
 const ArchivedClassesByName& archivedClassesByName() {
@@ -61,7 +66,7 @@ const ArchivedClassesByName& archivedClassesByName() {
 void NSString::decode(Unarchiver& unarchiver) {
   auto value = unarchiver.decodeValueOfType("+");
   if (auto bytes = value.asBytes()) {
-    string = bytes->value;
+    string = std::move(bytes->value);
   } else if (!value.isNull()) {
     string = value.toString();
   }
@@ -101,6 +106,8 @@ void NSSet::decode(Unarchiver& unarchiver) {
 
 void NSDictionary::decode(Unarchiver& unarchiver) {
   auto count = decodeSignedCount(unarchiver, *this);
+  // The count is the stream's word: only a few entries are made room for ahead.
+  contents.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, 16)));
   for (std::int64_t i = 0; i < count; ++i) {
     auto key = unarchiver.decodeValueOfType("@");
     contents.emplace_back(std::move(key), unarchiver.decodeValueOfType("@"));

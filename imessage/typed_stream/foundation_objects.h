@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "imessage/typed_stream/archived_value.h"
 
@@ -18,7 +19,20 @@ class KnownArchivedObject : public ArchivedObject {};
 
 using ArchivedClassReader = std::shared_ptr<const KnownArchivedObject> (*)(Unarchiver&,
                                                                            const CClass&);
-using ArchivedClassesByName = std::map<std::string, ArchivedClassReader, std::less<>>;
+// Looked up once per decoded object, by the class name's view.
+struct ClassNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+struct ArchivedClassEntry {
+  ArchivedClassReader read;
+  // The class at the version its reader takes: immutable, so every body naming it shares it.
+  std::shared_ptr<const CClass> archivedClass;
+};
+using ArchivedClassesByName =
+    std::unordered_map<std::string, ArchivedClassEntry, ClassNameHash, std::equal_to<>>;
 
 void registerFoundationClasses(ArchivedClassesByName& registry);
 
@@ -26,14 +40,14 @@ void registerFoundationClasses(ArchivedClassesByName& registry);
 // query workers may decode on their own threads.
 const ArchivedClassesByName& archivedClassesByName();
 
-class NSObject : public KnownArchivedObject {
+class NSObject : public ArchivedKindOf<KnownArchivedObject, ArchivedKind::nsObject> {
  public:
   static constexpr std::int64_t kClassVersion = 0;
   std::string typeName() const override { return "NSObject"; }
   void decode(Unarchiver&) {}
 };
 
-class NSString : public NSObject {
+class NSString : public ArchivedKindOf<NSObject, ArchivedKind::nsString> {
  public:
   static constexpr std::int64_t kClassVersion = 1;
   std::string typeName() const override { return "NSString"; }
@@ -43,12 +57,12 @@ class NSString : public NSObject {
   std::string string;
 };
 
-class NSMutableString : public NSString {
+class NSMutableString : public ArchivedKindOf<NSString, ArchivedKind::nsMutableString> {
  public:
   std::string typeName() const override { return "NSMutableString"; }
 };
 
-class NSAttributedString : public NSObject {
+class NSAttributedString : public ArchivedKindOf<NSObject, ArchivedKind::nsAttributedString> {
  public:
   std::string typeName() const override { return "NSAttributedString"; }
   // The string group, then the attribute runs; only the string is kept.
@@ -58,12 +72,13 @@ class NSAttributedString : public NSObject {
   std::string string;
 };
 
-class NSMutableAttributedString : public NSAttributedString {
+class NSMutableAttributedString
+    : public ArchivedKindOf<NSAttributedString, ArchivedKind::nsMutableAttributedString> {
  public:
   std::string typeName() const override { return "NSMutableAttributedString"; }
 };
 
-class NSData : public NSObject {
+class NSData : public ArchivedKindOf<NSObject, ArchivedKind::nsData> {
  public:
   std::string typeName() const override { return "NSData"; }
   void decode(Unarchiver& unarchiver);
@@ -71,18 +86,18 @@ class NSData : public NSObject {
   std::string data;
 };
 
-class NSMutableData : public NSData {
+class NSMutableData : public ArchivedKindOf<NSData, ArchivedKind::nsMutableData> {
  public:
   std::string typeName() const override { return "NSMutableData"; }
 };
 
-class NSDate : public NSObject {
+class NSDate : public ArchivedKindOf<NSObject, ArchivedKind::nsDate> {
  public:
   std::string typeName() const override { return "NSDate"; }
   void decode(Unarchiver& unarchiver);
 };
 
-class NSValue : public NSObject {
+class NSValue : public ArchivedKindOf<NSObject, ArchivedKind::nsValue> {
  public:
   std::string typeName() const override { return "NSValue"; }
   // The value's type encoding ("*"), then one value of that encoding.
@@ -91,35 +106,35 @@ class NSValue : public NSObject {
   Value value;
 };
 
-class NSNumber : public NSValue {
+class NSNumber : public ArchivedKindOf<NSValue, ArchivedKind::nsNumber> {
  public:
   std::string typeName() const override { return "NSNumber"; }
 };
 
 // Arrays and sets read their elements only to stay in step with the stream.
-class NSArray : public NSObject {
+class NSArray : public ArchivedKindOf<NSObject, ArchivedKind::nsArray> {
  public:
   std::string typeName() const override { return "NSArray"; }
   void decode(Unarchiver& unarchiver);
 };
 
-class NSMutableArray : public NSArray {
+class NSMutableArray : public ArchivedKindOf<NSArray, ArchivedKind::nsMutableArray> {
  public:
   std::string typeName() const override { return "NSMutableArray"; }
 };
 
-class NSSet : public NSObject {
+class NSSet : public ArchivedKindOf<NSObject, ArchivedKind::nsSet> {
  public:
   std::string typeName() const override { return "NSSet"; }
   void decode(Unarchiver& unarchiver);
 };
 
-class NSMutableSet : public NSSet {
+class NSMutableSet : public ArchivedKindOf<NSSet, ArchivedKind::nsMutableSet> {
  public:
   std::string typeName() const override { return "NSMutableSet"; }
 };
 
-class NSDictionary : public NSObject {
+class NSDictionary : public ArchivedKindOf<NSObject, ArchivedKind::nsDictionary> {
  public:
   std::string typeName() const override { return "NSDictionary"; }
   void decode(Unarchiver& unarchiver);
@@ -128,7 +143,7 @@ class NSDictionary : public NSObject {
   Value::Map contents;
 };
 
-class NSMutableDictionary : public NSDictionary {
+class NSMutableDictionary : public ArchivedKindOf<NSDictionary, ArchivedKind::nsMutableDictionary> {
  public:
   std::string typeName() const override { return "NSMutableDictionary"; }
 };

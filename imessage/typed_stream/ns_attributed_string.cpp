@@ -8,9 +8,9 @@ namespace lumra::imessage {
 namespace {
 
 std::string readString(Unarchiver& unarchiver) {
-  const auto values = unarchiver.decodeGroupValues();
-  if (values.empty()) return {};
-  auto string = values.front().as<NSString>();
+  Value first;
+  unarchiver.decodeGroupValues({&first, 1});
+  auto string = first.as<NSString>();
   return string ? string->string : std::string();
 }
 
@@ -32,10 +32,12 @@ std::optional<Value> attributeValue(const Unarchiver& unarchiver, const Value& v
 }
 
 Value::Map readAttributeValue(Unarchiver& unarchiver) {
-  const auto values = unarchiver.decodeGroupValues();
+  Value first;
+  unarchiver.decodeGroupValues({&first, 1});
   Value::Map attributes;
-  auto dictionary = values.empty() ? nullptr : values.front().as<NSDictionary>();
+  auto dictionary = first.as<NSDictionary>();
   if (!dictionary) return attributes;
+  attributes.reserve(dictionary->contents.size());
   for (const auto& [key, value] : dictionary->contents) {
     auto name = key.as<NSString>();
     if (!name) continue;
@@ -65,8 +67,8 @@ void readAttributes(Unarchiver& unarchiver, std::int64_t length) {
   std::map<std::int64_t, Value::Map> dictionaries;
   std::int64_t total = 0;
   while (total < length && !unarchiver.atObjectEnd()) {
-    const auto values = unarchiver.decodeGroupValues();
-    bool complete = values.size() >= 2;
+    Value values[2];
+    bool complete = unarchiver.decodeGroupValues(values) >= 2;
     auto number = complete ? values[0].number().value_or(0) : 0;
     auto runLength = complete ? values[1].number().value_or(0) : 0;
     if (!dictionaries.contains(number))

@@ -99,6 +99,7 @@ std::size_t endOfEncoding(std::string_view encoding, std::size_t start) {
 
 std::vector<std::string_view> splitEncodings(std::string_view encoding) {
   std::vector<std::string_view> encodings;
+  encodings.reserve(encoding.size());  // at most one per character
   std::size_t start = 0;
   while (start < encoding.size()) {
     auto end = endOfEncoding(encoding, start);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <new>
 
 #include "core/errors.h"
 #include "imessage/typed_stream/type_encodings.h"
@@ -46,11 +47,9 @@ TypedStreamEvent referenceEvent(ObjectReferenceType type, std::int64_t number) {
 TypedStreamReader::TypedStreamReader(std::string data)
     : _data(std::move(data)),
       _encodingBudget(kMaxEncodingBytesPerByte * _data.size() + kEncodingBytesAllowance) {
-  // Frames view only the data and the split encodings, never each other: they may move.
-  _frames.reserve(8);
-  // Typical bodies share a dozen or two strings; growing from nothing costs a few moves each.
-  _sharedStrings.reserve(32);
-  _splitEncodings.reserve(32);
+  // Frames view only the data, the shared strings and the split encodings, never each other:
+  // they may move.
+  _frames.reserve(16);
   readHeader();
 }
 
@@ -90,24 +89,9 @@ bool TypedStreamReader::moveNext() {
   return result == Step::event;
 }
 
-TypedStreamReader::Step TypedStreamReader::step(bool closeObjectsAtEnd) {
-  if (_finished) return Step::end;
-  try {
-    _current = nextEvent(closeObjectsAtEnd);
-  } catch (...) {
-    _finished = true;
-    _current.reset();
-    throw;
-  }
-  if (_current) return Step::event;
-  _finished = true;
-  return _groupStartError.empty() ? Step::end : Step::badGroupStart;
-}
-
 bool TypedStreamReader::atObjectEnd() const {
   if (_finished || _frames.empty() || _frames.back().kind != FrameKind::objectBody) return false;
-  return _position == _data.size() ||
-         static_cast<std::int8_t>(_data[_position]) == kEndOfObjectTag;
+  return _position == _data.size() || static_cast<std::int8_t>(_data[_position]) == kEndOfObjectTag;
 }
 
 std::string TypedStreamReader::groupStartProblem(std::int8_t head) const {
@@ -126,48 +110,65 @@ std::string TypedStreamReader::groupStartProblem(std::int8_t head) const {
   return {};
 }
 
-std::optional<TypedStreamEvent> TypedStreamReader::nextEvent(bool closeObjectsAtEnd) {
+bool TypedStreamReader::nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out) {
+  // Events are plain data: each is built straight into `out`, not copied there.
   if (_frames.empty()) {
-    if (_position == _data.size()) return std::nullopt;  // the one clean end of a stream
+    if (_position == _data.size()) return false;  // the one clean end of a stream
     const auto head = readHead();
     _groupStartError = groupStartProblem(head);
-    if (!_groupStartError.empty()) return std::nullopt;
-    return beginGroup(head);
+    if (!_groupStartError.empty()) return false;
+    ::new (&out) TypedStreamEvent(beginGroup(head));
+    return true;
   }
   Frame& frame = _frames.back();
   switch (frame.kind) {
     case FrameKind::group:
-      if (frame.next < frame.encodings.size()) return readValue(frame.encodings[frame.next++]);
-      _frames.pop_back();
-      return event(Kind::endTypedValues);
+      if (frame.next < frame.encodings.size()) {
+        ::new (&out) TypedStreamEvent(readValue(frame.encodings[frame.next++]));
+      } else {
+        _frames.pop_back();
+        ::new (&out) TypedStreamEvent(event(Kind::endTypedValues));
+      }
+      return true;
     case FrameKind::array:
       if (frame.remaining > 0) {
         --frame.remaining;
-        return readValue(frame.elementEncoding);
+        ::new (&out) TypedStreamEvent(readValue(frame.elementEncoding));
+      } else {
+        _frames.pop_back();
+        ::new (&out) TypedStreamEvent(event(Kind::endArray));
       }
-      _frames.pop_back();
-      return event(Kind::endArray);
+      return true;
     case FrameKind::structure:
-      if (frame.next < frame.fields.size()) return readValue(frame.fields[frame.next++]);
-      _frames.pop_back();
-      return event(Kind::endStruct);
+      if (frame.next < frame.encodings.size()) {
+        ::new (&out) TypedStreamEvent(readValue(frame.encodings[frame.next++]));
+      } else {
+        _frames.pop_back();
+        _structFields.pop_back();
+        ::new (&out) TypedStreamEvent(event(Kind::endStruct));
+      }
+      return true;
     case FrameKind::objectClass:
       frame.kind = FrameKind::objectBody;
-      return readClass();
+      ::new (&out) TypedStreamEvent(readClass());
+      return true;
     case FrameKind::objectBody: {
-      if (closeObjectsAtEnd && _position == _data.size()) {
-        _frames.pop_back();
-        return event(Kind::endObject);
+      if (!(closeObjectsAtEnd && _position == _data.size())) {
+        auto head = readHead();
+        if (head != kEndOfObjectTag) {
+          ::new (&out) TypedStreamEvent(beginGroup(head));
+          return true;
+        }
       }
-      auto head = readHead();
-      if (head != kEndOfObjectTag) return beginGroup(head);
       _frames.pop_back();
-      return event(Kind::endObject);
+      ::new (&out) TypedStreamEvent(event(Kind::endObject));
+      return true;
     }
     case FrameKind::classChain:
-      return readClass();
+      ::new (&out) TypedStreamEvent(readClass());
+      return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 void TypedStreamReader::pushFrame(Frame frame) {
@@ -175,7 +176,7 @@ void TypedStreamReader::pushFrame(Frame frame) {
     throw InvalidTypedStreamError("Typedstream nested deeper than " +
                                   std::to_string(kMaxNestingDepth) + " levels");
   }
-  _frames.push_back(std::move(frame));
+  _frames.push_back(frame);
 }
 
 TypedStreamEvent TypedStreamReader::beginGroup(std::int8_t head) {
@@ -187,9 +188,15 @@ TypedStreamEvent TypedStreamReader::beginGroup(std::int8_t head) {
 }
 
 std::span<const std::string_view> TypedStreamReader::encodingsOf(std::size_t sharedStringIndex) {
-  auto& split = _splitEncodings[sharedStringIndex];
-  if (!split) split = splitEncodings(_sharedStrings[sharedStringIndex]);
-  return *split;
+  auto& shared = _sharedStrings[sharedStringIndex];
+  if (!shared.encodings) {
+    // The usual group of one encoding is its own list.
+    const bool single =
+        !shared.bytes.empty() && endOfEncoding(shared.bytes, 0) == shared.bytes.size();
+    shared.encodings = single ? std::span<const std::string_view>(&shared.bytes, 1)
+                              : _splitEncodings.emplace_back(splitEncodings(shared.bytes));
+  }
+  return *shared.encodings;
 }
 
 TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
@@ -219,9 +226,9 @@ TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
       case '*':
         return readCString();
       case '%':
-        return bytesEvent(Kind::atom, readSharedString(std::nullopt));
+        return bytesEvent(Kind::atom, readSharedString(readHead()));
       case ':':
-        return bytesEvent(Kind::selector, readSharedString(std::nullopt));
+        return bytesEvent(Kind::selector, readSharedString(readHead()));
       case '+': {
         auto bytes = readStringValue();
         return bytes ? bytesEvent(Kind::byteString, bytes) : event(Kind::null);
@@ -237,8 +244,8 @@ TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
   if (encoding.starts_with('[')) return readArray(encoding);
   if (encoding.starts_with('{')) {
     auto structure = parseStructEncoding(encoding);
-    pushFrame(
-        Frame{.kind = FrameKind::structure, .fields = std::move(structure.fieldTypeEncodings)});
+    pushFrame(Frame{.kind = FrameKind::structure});
+    _frames.back().encodings = _structFields.emplace_back(std::move(structure.fieldTypeEncodings));
     return bytesEvent(Kind::beginStruct, structure.name);
   }
   throw InvalidTypedStreamError("Don't know how to read a value with type encoding " +
@@ -255,7 +262,7 @@ TypedStreamEvent TypedStreamReader::readArray(std::string_view encoding) {
   std::int64_t least = 0;
   if (__builtin_mul_overflow(array.length, leastValueSize(element), &least) ||
       static_cast<std::uint64_t>(least) > _data.size() - _position) {
-    throw core::RangeError(kOutOfBoundsMessage);
+    throwOutOfBounds();
   }
   pushFrame(Frame{.kind = FrameKind::array, .elementEncoding = element, .remaining = array.length});
   return TypedStreamEvent{.kind = Kind::beginArray, .number = array.length};
@@ -265,7 +272,7 @@ TypedStreamEvent TypedStreamReader::readClass() {
   auto head = readHead();
   bool inChain = !_frames.empty() && _frames.back().kind == FrameKind::classChain;
   if (head == kNewTag) {
-    auto name = readSharedString(std::nullopt);
+    auto name = readSharedString(readHead());
     if (!name) throw InvalidTypedStreamError("Class name cannot be nil");
     auto version = readInteger(true);
     if (!inChain) pushFrame(Frame{.kind = FrameKind::classChain});
@@ -288,22 +295,20 @@ TypedStreamEvent TypedStreamReader::readCString() {
   auto head = readHead();
   if (head == kNilTag) return event(Kind::null);
   if (head != kNewTag) return referenceEvent(ObjectReferenceType::cString, readInteger(true, head));
-  auto contents = readSharedString(std::nullopt);
+  auto contents = readSharedString(readHead());
   if (!contents) throw InvalidTypedStreamError("Literal C string cannot be nil");
   return bytesEvent(Kind::cString, contents);
 }
 
 std::string_view TypedStreamReader::readExact(std::int64_t count) {
-  if (count < 0 || static_cast<std::uint64_t>(count) > _data.size() - _position) {
-    throw core::RangeError(kOutOfBoundsMessage);
-  }
+  if (count < 0 || static_cast<std::uint64_t>(count) > _data.size() - _position) throwOutOfBounds();
   auto bytes = std::string_view(_data).substr(_position, static_cast<std::size_t>(count));
   _position += bytes.size();
   return bytes;
 }
 
-std::int8_t TypedStreamReader::readHead() {
-  return static_cast<std::int8_t>(readExact(1)[0]);
+void TypedStreamReader::throwOutOfBounds() {
+  throw core::RangeError(kOutOfBoundsMessage);
 }
 
 std::uint64_t TypedStreamReader::readOrdered(std::size_t size) {
@@ -319,8 +324,11 @@ std::uint64_t TypedStreamReader::readOrdered(std::size_t size) {
   return value;
 }
 
-std::int64_t TypedStreamReader::readInteger(bool isSigned, std::optional<std::int8_t> givenHead) {
-  auto head = givenHead ? *givenHead : readHead();
+std::int64_t TypedStreamReader::readInteger(bool isSigned) {
+  return readInteger(isSigned, readHead());
+}
+
+std::int64_t TypedStreamReader::readInteger(bool isSigned, std::int8_t head) {
   if (head == kInvalidTag || (head >= kRealTag && head <= kLastReservedTag)) {
     throw InvalidTypedStreamError("Invalid head tag in this context: " + std::to_string(head) +
                                   " (" + std::to_string(static_cast<std::uint8_t>(head)) + ")");
@@ -343,9 +351,7 @@ double TypedStreamReader::readReal(bool isDouble) {
   return std::bit_cast<float>(static_cast<std::uint32_t>(readOrdered(4)));
 }
 
-std::optional<std::string_view> TypedStreamReader::readUnsharedString(
-    std::optional<std::int8_t> givenHead) {
-  auto head = givenHead ? *givenHead : readHead();
+std::optional<std::string_view> TypedStreamReader::readUnsharedString(std::int8_t head) {
   if (head == kNilTag) return std::nullopt;
   return readExact(readInteger(false, head));
 }
@@ -360,17 +366,14 @@ std::optional<std::string_view> TypedStreamReader::readStringValue() {
       std::min<std::int64_t>(length, static_cast<std::int64_t>(_data.size() - _position)));
 }
 
-std::optional<std::size_t> TypedStreamReader::readSharedStringIndex(
-    std::optional<std::int8_t> givenHead) {
-  auto head = givenHead ? *givenHead : readHead();
+std::optional<std::size_t> TypedStreamReader::readSharedStringIndex(std::int8_t head) {
   if (head == kNilTag) return std::nullopt;
   if (head == kNewTag) {
-    auto contents = readUnsharedString(std::nullopt);
+    auto contents = readUnsharedString(readHead());
     if (!contents) {
       throw InvalidTypedStreamError("Literal shared string cannot contain a nil unshared string");
     }
-    _sharedStrings.push_back(*contents);
-    _splitEncodings.emplace_back();
+    _sharedStrings.push_back({.bytes = *contents});
     return _sharedStrings.size() - 1;
   }
   auto index = readInteger(true, head) + kReferenceBase;
@@ -378,11 +381,10 @@ std::optional<std::size_t> TypedStreamReader::readSharedStringIndex(
   return static_cast<std::size_t>(index);
 }
 
-std::optional<std::string_view> TypedStreamReader::readSharedString(
-    std::optional<std::int8_t> head) {
+std::optional<std::string_view> TypedStreamReader::readSharedString(std::int8_t head) {
   auto index = readSharedStringIndex(head);
   if (!index) return std::nullopt;
-  return _sharedStrings[*index];
+  return _sharedStrings[*index].bytes;
 }
 
 }  // namespace lumra::imessage

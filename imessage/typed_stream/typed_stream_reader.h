@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,13 +42,25 @@ class TypedStreamReader {
   // end-of-object tags, and that end is too common to pay for an exception. With
   // `closeObjectsAtEnd`, data that ends where an object's body goes on ends that object: bodies
   // are found cut right after their last value.
-  Step step(bool closeObjectsAtEnd = false);
+  Step step(bool closeObjectsAtEnd = false) {
+    if (_finished) return Step::end;
+    // An error raised on the way leaves the sequence finished, without an event.
+    _finished = true;
+    _hasEvent = false;
+    _hasEvent = nextEvent(closeObjectsAtEnd, _event);
+    if (_hasEvent) {
+      _finished = false;
+      return Step::event;
+    }
+    return _groupStartError.empty() ? Step::end : Step::badGroupStart;
+  }
   const std::string& groupStartError() const { return _groupStartError; }
   // Whether the next event ends the object whose body is being read (its end tag is next, or
   // the data ends there).
   bool atObjectEnd() const;
 
-  const std::optional<TypedStreamEvent>& current() const { return _current; }
+  // The event of the last successful moveNext/step; null before the first and after the last.
+  const TypedStreamEvent* current() const { return _hasEvent ? &_event : nullptr; }
   std::int64_t streamerVersion() const { return _streamerVersion; }
   std::string_view byteOrder() const;  // "BE" or "LE"
   std::int64_t systemVersion() const { return _systemVersion; }
@@ -56,17 +69,19 @@ class TypedStreamReader {
   enum class ByteOrder { unknown, bigEndian, littleEndian };
   enum class FrameKind { group, array, structure, objectClass, objectBody, classChain };
 
+  // Plain data, so that entering and leaving a level copies a few words.
   struct Frame {
     FrameKind kind;
-    std::span<const std::string_view> encodings{};  // group
-    std::vector<std::string_view> fields{};         // structure
+    // group: its encodings; structure: its fields (in _structFields)
+    std::span<const std::string_view> encodings{};
     std::size_t next = 0;
     std::string_view elementEncoding{};  // array
     std::int64_t remaining = 0;          // array
   };
 
   void readHeader();
-  std::optional<TypedStreamEvent> nextEvent(bool closeObjectsAtEnd);
+  // Writes the next event into `out`; false when there is none.
+  bool nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out);
   // Why `head` cannot begin a top-level group; empty when it may.
   std::string groupStartProblem(std::int8_t head) const;
   TypedStreamEvent beginGroup(std::int8_t head);
@@ -78,28 +93,43 @@ class TypedStreamReader {
   void pushFrame(Frame frame);
 
   std::string_view readExact(std::int64_t count);
-  std::int8_t readHead();
+  // Every item starts with one: kept inline.
+  std::int8_t readHead() {
+    if (_position == _data.size()) throwOutOfBounds();
+    return static_cast<std::int8_t>(_data[_position++]);
+  }
+  [[noreturn]] static void throwOutOfBounds();
   std::uint64_t readOrdered(std::size_t size);
-  std::int64_t readInteger(bool isSigned, std::optional<std::int8_t> head = std::nullopt);
+  std::int64_t readInteger(bool isSigned);
+  std::int64_t readInteger(bool isSigned, std::int8_t head);
   double readReal(bool isDouble);
-  std::optional<std::string_view> readUnsharedString(std::optional<std::int8_t> head);
+  std::optional<std::string_view> readUnsharedString(std::int8_t head);
   // A "+" value: an unshared string, cut to the bytes that remain.
   std::optional<std::string_view> readStringValue();
-  std::optional<std::size_t> readSharedStringIndex(std::optional<std::int8_t> head);
-  std::optional<std::string_view> readSharedString(std::optional<std::int8_t> head);
+  std::optional<std::size_t> readSharedStringIndex(std::int8_t head);
+  std::optional<std::string_view> readSharedString(std::int8_t head);
   std::span<const std::string_view> encodingsOf(std::size_t sharedStringIndex);
 
   const std::string _data;
   std::size_t _position = 0;
-  std::vector<std::string_view> _sharedStrings;
-  // splitEncodings of each shared string used as a group's encoding, made on first use.
-  std::vector<std::optional<std::vector<std::string_view>>> _splitEncodings;
+  struct SharedString {
+    std::string_view bytes;
+    // Its single encodings, once it has begun a group.
+    std::optional<std::span<const std::string_view>> encodings{};
+  };
+  // A deque: a group of one encoding views its entry's bytes in place, so entries must not move.
+  std::deque<SharedString> _sharedStrings;
+  // The split encodings of groups of several; they keep their place when this list grows.
+  std::vector<std::vector<std::string_view>> _splitEncodings;
   std::int64_t _streamerVersion = 0;
   ByteOrder _byteOrder = ByteOrder::unknown;
   std::int64_t _systemVersion = 0;
   std::size_t _encodingBudget;
   std::vector<Frame> _frames;
-  std::optional<TypedStreamEvent> _current;
+  // The field encodings of the structures being read, innermost last.
+  std::vector<std::vector<std::string_view>> _structFields;
+  TypedStreamEvent _event;
+  bool _hasEvent = false;
   std::string _groupStartError;
   bool _finished = false;
 };

@@ -36,25 +36,24 @@ bool mayBeArchive(std::string_view data) {
 }  // namespace
 
 Unarchiver Unarchiver::open(std::string data, BinaryDecoding mode) {
-  auto nested = std::make_shared<NestedArchives>();
-  nested->bytesLeft = kMaxNestedArchives * data.size();
-  return Unarchiver(std::move(data), mode, 0, std::move(nested));
+  return Unarchiver(std::move(data), mode, 0, nullptr);
 }
 
 Unarchiver::Unarchiver(std::string data, BinaryDecoding mode, int nesting,
                        std::shared_ptr<NestedArchives> nested)
-    : _mode(mode), _nesting(nesting), _nested(std::move(nested)) {
-  _table.reserve(32);
+    : _mode(mode), _nesting(nesting), _nested(std::move(nested)), _bodySize(data.size()) {
+  // Below a kilobyte: larger blocks make the allocator tidy up on every body.
+  _table.reserve(16);
   // The usual header needs no fallback: the reader takes the bytes without a copy.
   if (data.starts_with(std::string_view("\x04\x0bstreamtyped", 13)) ||
       data.starts_with(std::string_view("\x04\x0btypedstream", 13))) {
-    _reader = std::make_unique<TypedStreamReader>(std::move(data));
+    _reader.emplace(std::move(data));
     return;
   }
   // A property list never reads as a typedstream header: no need to try.
   if (!data.starts_with("bplist")) {
     try {
-      _reader = std::make_unique<TypedStreamReader>(data);
+      _reader.emplace(data);
       return;
     } catch (const InvalidTypedStreamError&) {
     }
@@ -62,14 +61,16 @@ Unarchiver::Unarchiver(std::string data, BinaryDecoding mode, int nesting,
   _plist = std::make_unique<BPlistReader>(std::move(data));
 }
 
-Unarchiver::Unarchiver(Unarchiver&&) noexcept = default;
-Unarchiver& Unarchiver::operator=(Unarchiver&&) noexcept = default;
 Unarchiver::~Unarchiver() = default;
 
 std::optional<Value> Unarchiver::decodeNested(const std::string& data) const {
   // Past the depth limit nothing is decoded or remembered: the same bytes may still decode
   // where they are found less deep.
   if (_nesting >= kMaxNestedArchives || !mayBeArchive(data)) return std::nullopt;
+  if (!_nested) {
+    _nested = std::make_shared<NestedArchives>();
+    _nested->bytesLeft = kMaxNestedArchives * _bodySize;
+  }
   auto& nested = *_nested;
   if (auto found = nested.decoded.find(data); found != nested.decoded.end()) return found->second;
   std::optional<Value> decoded;
@@ -92,7 +93,7 @@ Value Unarchiver::decodeAll() {
     while (true) {
       switch (_reader->step(true)) {
         case TypedStreamReader::Step::event:
-          groups.push_back(Value::object(decodeTypedValues(*_reader->current())));
+          groups.push_back(Value::object(decodeTypedValues(_reader->current())));
           continue;
         case TypedStreamReader::Step::end:
           return Value::list(std::move(groups));
@@ -127,7 +128,7 @@ const TypedStreamEvent* Unarchiver::pull() {
   auto& reader = typedStream("Operation not supported for bplist data");
   switch (reader.step(true)) {
     case TypedStreamReader::Step::event:
-      return &*reader.current();
+      return reader.current();
     case TypedStreamReader::Step::end:
       return nullptr;
     case TypedStreamReader::Step::badGroupStart:
@@ -136,21 +137,26 @@ const TypedStreamEvent* Unarchiver::pull() {
   throw InvalidTypedStreamError(reader.groupStartError());
 }
 
-std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(
-    std::optional<TypedStreamEvent> lookahead) {
-  auto group = readGroup(std::move(lookahead));
+std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(const TypedStreamEvent* lookahead) {
+  typedStream("Operation not supported for bplist");
+  auto group = readGroup(beginGroup(lookahead));
   return std::make_shared<const TypedGroup>(
       std::vector<std::string>(group.encodings.begin(), group.encodings.end()),
       std::move(group.values));
 }
 
-Value::List Unarchiver::decodeGroupValues() {
-  return readGroup(std::nullopt).values;
+std::size_t Unarchiver::decodeGroupValues(std::span<Value> first) {
+  typedStream("Operation not supported for bplist");
+  const auto encodings = beginGroup(nullptr);
+  for (std::size_t i = 0; i < encodings.size(); ++i) {
+    auto value = decodeUntypedValue(encodings[i]);
+    if (i < first.size()) first[i] = std::move(value);
+  }
+  endGroup();
+  return encodings.size();
 }
 
-Unarchiver::GroupValues Unarchiver::readGroup(std::optional<TypedStreamEvent> lookahead) {
-  typedStream("Operation not supported for bplist");
-  const auto encodings = beginGroup(std::move(lookahead)).encodings;
+Unarchiver::GroupValues Unarchiver::readGroup(std::span<const std::string_view> encodings) {
   Value::List values;
   values.reserve(encodings.size());
   for (const auto encoding : encodings) values.push_back(decodeUntypedValue(encoding));
@@ -158,13 +164,13 @@ Unarchiver::GroupValues Unarchiver::readGroup(std::optional<TypedStreamEvent> lo
   return {encodings, std::move(values)};
 }
 
-TypedStreamEvent Unarchiver::beginGroup(std::optional<TypedStreamEvent> lookahead) {
-  const TypedStreamEvent* begin = lookahead ? &*lookahead : pull();
+std::span<const std::string_view> Unarchiver::beginGroup(const TypedStreamEvent* lookahead) {
+  const TypedStreamEvent* begin = lookahead ? lookahead : pull();
   if (!begin) throw core::StateError("Expected BeginTypedValues, but stream ended");
   if (begin->kind != Kind::beginTypedValues) {
     throw core::StateError("Expected BeginTypedValues, not " + std::string(typeName(*begin)));
   }
-  return *begin;
+  return begin->encodings;
 }
 
 void Unarchiver::endGroup() {
@@ -199,11 +205,9 @@ Value Unarchiver::decodeUntypedValue(std::string_view encoding) {
       return decodeArrayElements(event->number, parseArrayEncoding(encoding).elementTypeEncoding);
     case Kind::beginStruct:
       return decodeStructFields(encoding);
-    case Kind::cString: {
-      auto contents = Value::bytes(std::string(*event->bytes));
-      _table.push_back({ObjectReferenceType::cString, contents});
-      return contents;
-    }
+    case Kind::cString:
+      _table.push_back({ObjectReferenceType::cString, Value::bytes(std::string(*event->bytes))});
+      return _table.back().value;
     case Kind::atom:
     case Kind::selector:
       return event->bytes ? Value::bytes(std::string(*event->bytes)) : Value();
@@ -237,8 +241,9 @@ Value Unarchiver::decodeStructFields(std::string_view encoding) {
   return Value::object(std::make_shared<const GenericStruct>());
 }
 
-Value Unarchiver::lookUp(ObjectReferenceType type, std::int64_t number) const {
-  if (number < 0 || static_cast<std::uint64_t>(number) >= _table.size()) {
+Value Unarchiver::lookUp(ObjectReferenceType type, std::int64_t number,
+                         std::optional<std::size_t> limit) const {
+  if (number < 0 || static_cast<std::uint64_t>(number) >= limit.value_or(_table.size())) {
     throw core::StateError("Reference number out of bounds: " + std::to_string(number));
   }
   const auto& entry = _table[static_cast<std::size_t>(number)];
@@ -252,60 +257,76 @@ Value Unarchiver::lookUp(ObjectReferenceType type, std::int64_t number) const {
 }
 
 std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEvent& first) {
-  std::vector<std::shared_ptr<const CClass>> chain{
-      std::make_shared<const CClass>(std::string(*first.bytes), first.number)};
-  while (auto event = pull()) {
-    if (event->kind == Kind::singleClass) {
-      chain.push_back(std::make_shared<const CClass>(std::string(*event->bytes), event->number));
-      continue;
-    }
-    if (event->kind == Kind::objectReference) {
-      lookUp(event->referenceType, event->number);  // the superclass itself is not kept
-    } else if (event->kind != Kind::null) {
-      throw core::StateError("Expected SingleClass or ObjectReference");
-    }
-    break;
-  }
-  for (const auto& archivedClass : chain) {
+  // Each class joins the table as it is read; a chain that fails leaves none of them.
+  const auto start = _table.size();
+  const auto& known = archivedClassesByName();
+  auto add = [&](const TypedStreamEvent& event) {
+    auto found = known.find(*event.bytes);
+    auto archivedClass =
+        found != known.end() && found->second.archivedClass->version == event.number
+            ? found->second.archivedClass
+            : std::make_shared<const CClass>(std::string(*event.bytes), event.number);
     _table.push_back({ObjectReferenceType::classRef, Value::object(archivedClass)});
+    return archivedClass;
+  };
+  try {
+    auto mostDerived = add(first);
+    while (auto event = pull()) {
+      if (event->kind == Kind::singleClass) {
+        add(*event);
+        continue;
+      }
+      if (event->kind == Kind::objectReference) {
+        // The superclass itself is not kept; it must have been read before this chain.
+        lookUp(event->referenceType, event->number, start);
+      } else if (event->kind != Kind::null) {
+        throw core::StateError("Expected SingleClass or ObjectReference");
+      }
+      break;
+    }
+    return mostDerived;
+  } catch (...) {
+    _table.resize(start);
+    throw;
   }
-  return chain.front();
 }
 
 Value Unarchiver::decodeObject() {
   auto number = _table.size();
   _table.push_back({ObjectReferenceType::object, Value(), true});
   auto classValue = decodeUntypedValue("#");
-  auto archivedClass = classValue.share<CClass>();
+  auto archivedClass = classValue.as<CClass>();
   if (!archivedClass) {
     throw core::StateError("Object class must be a CClass, not " + classValue.typeName());
   }
   const auto& readers = archivedClassesByName();
   if (auto reader = readers.find(archivedClass->name); reader != readers.end()) {
-    auto object = Value::object(reader->second(*this, *archivedClass));
-    _table[number] = {ObjectReferenceType::object, object};
+    auto object = Value::object(reader->second.read(*this, *archivedClass));
+    _table[number].value = object;
+    _table[number].decoding = false;
     auto end = pull();
     if (!end || end->kind != Kind::endObject) throw core::StateError("Expected EndObject");
     return object;
   }
-  auto generic = std::make_shared<GenericArchivedObject>(archivedClass);
+  auto generic = std::make_shared<GenericArchivedObject>(classValue.share<CClass>());
   _table[number].value = Value::object(generic);
   while (auto event = pull()) {
     if (event->kind == Kind::endObject) break;
-    generic->contents.push_back(decodeTypedValues(*event));
+    generic->contents.push_back(decodeTypedValues(event));
   }
   _table[number].decoding = false;
   return _table[number].value;
 }
 
 Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> expected) {
-  return decodeValuesOfTypes(expected, std::nullopt);
+  if (expected.empty()) throw std::invalid_argument("Expected at least one type encoding");
+  typedStream("Operation not supported for bplist");
+  return decodeValuesOfTypes(expected, beginGroup(nullptr));
 }
 
 Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> expected,
-                                            std::optional<TypedStreamEvent> lookahead) {
-  if (expected.empty()) throw std::invalid_argument("Expected at least one type encoding");
-  auto group = readGroup(std::move(lookahead));
+                                            std::span<const std::string_view> encodings) {
+  auto group = readGroup(encodings);
   if (!allEncodingsMatchExpected(group.encodings, expected)) {
     throw core::StateError("Expected " + printList(expected) + ", but got " +
                            printList(group.encodings) + " in stream");
@@ -315,11 +336,12 @@ Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> ex
 
 Value Unarchiver::decodeValueOfType(std::string_view encoding) {
   std::span<const std::string_view> expected(&encoding, 1);
-  auto begin = beginGroup(std::nullopt);
-  if (begin.encodings.size() != 1) return decodeValuesOfTypes(expected, begin).front();
-  // The common single value, without building a group; the value is read before the encoding
-  // is compared, as for any group.
-  auto actual = begin.encodings.front();
+  auto encodings = beginGroup(nullptr);
+  if (encodings.size() != 1) return decodeValuesOfTypes(expected, encodings).front();
+  return decodeSingleValue(encodings.front(), encoding);
+}
+
+Value Unarchiver::decodeSingleValue(std::string_view actual, std::string_view encoding) {
   auto value = decodeUntypedValue(actual);
   endGroup();
   if (!encodingMatchesExpected(actual, encoding)) {
@@ -340,9 +362,9 @@ std::string Unarchiver::decodeDataObject() {
   }
   // The bytes go straight into the string, not through one value per byte.
   auto expected = buildArrayEncoding(*length);
-  auto begin = beginGroup(std::nullopt);
-  if (begin.encodings.size() != 1 || !encodingMatchesExpected(begin.encodings[0], expected)) {
-    throw core::StateError("Expected [" + expected + "], but got " + printList(begin.encodings) +
+  auto encodings = beginGroup(nullptr);
+  if (encodings.size() != 1 || !encodingMatchesExpected(encodings[0], expected)) {
+    throw core::StateError("Expected [" + expected + "], but got " + printList(encodings) +
                            " in stream");
   }
   auto bytes = pull();

@@ -11,11 +11,11 @@
 
 #include "imessage/typed_stream/archived_value.h"
 #include "imessage/typed_stream/typed_stream_event.h"
+#include "imessage/typed_stream/typed_stream_reader.h"
 
 namespace lumra::imessage {
 
 class BPlistReader;
-class TypedStreamReader;
 
 // What becomes of data-valued attributes of attributed strings: decoded as archives of their
 // own, kept raw when that fails (all); decoded when possible (decodable); left alone (none).
@@ -32,8 +32,9 @@ class Unarchiver {
   // Raises the header's range or state error when the data is too short for a typedstream.
   static Unarchiver open(std::string data, BinaryDecoding mode = BinaryDecoding::all);
 
-  Unarchiver(Unarchiver&&) noexcept;
-  Unarchiver& operator=(Unarchiver&&) noexcept;
+  // Not movable: the reader lives inside and views its own data.
+  Unarchiver(const Unarchiver&) = delete;
+  Unarchiver& operator=(const Unarchiver&) = delete;
   ~Unarchiver();
 
   // The list of decoded top-level groups, or the property list. Never raises for a typedstream:
@@ -41,10 +42,11 @@ class Unarchiver {
   // the entry's ObjectReferenceType and its value).
   Value decodeAll();
 
-  std::shared_ptr<const TypedGroup> decodeTypedValues(
-      std::optional<TypedStreamEvent> lookahead = std::nullopt);
-  // The values of the next group, whatever their encodings, without building a TypedGroup.
-  Value::List decodeGroupValues();
+  // The next group, or the one whose BeginTypedValues event was already pulled (`lookahead`).
+  std::shared_ptr<const TypedGroup> decodeTypedValues(const TypedStreamEvent* lookahead = nullptr);
+  // The values of the next group, whatever their encodings, without building a TypedGroup:
+  // the first ones go into `first`, the others are decoded and dropped. Returns their count.
+  std::size_t decodeGroupValues(std::span<Value> first);
   Value::List decodeValuesOfTypes(std::span<const std::string_view> expected);
   Value decodeValueOfType(std::string_view encoding);
   // A length ("i") and that many bytes.
@@ -77,29 +79,39 @@ class Unarchiver {
   TypedStreamReader& typedStream(const char* operation);
   // The reader's next event, valid until the next pull; null at the end.
   const TypedStreamEvent* pull();
+  // The values of a group already begun, checked against `expected`.
   Value::List decodeValuesOfTypes(std::span<const std::string_view> expected,
-                                  std::optional<TypedStreamEvent> lookahead);
+                                  std::span<const std::string_view> encodings);
   struct GroupValues {
     // Views into the reader's encodings: valid while the reader lives.
     std::span<const std::string_view> encodings;
     Value::List values;
   };
-  GroupValues readGroup(std::optional<TypedStreamEvent> lookahead);
-  TypedStreamEvent beginGroup(std::optional<TypedStreamEvent> lookahead);
+  // The common single value of a group already begun, without building a group; the value is
+  // read before its encoding (`actual`) is compared with the expected one, as for any group.
+  Value decodeSingleValue(std::string_view actual, std::string_view encoding);
+  // The values of a group already begun, and its end.
+  GroupValues readGroup(std::span<const std::string_view> encodings);
+  // The encodings of the group that begins next (or with `lookahead`).
+  std::span<const std::string_view> beginGroup(const TypedStreamEvent* lookahead);
   void endGroup();
   Value decodeUntypedValue(std::string_view encoding);
   Value decodeArrayElements(std::int64_t count, std::string_view encoding);
   Value decodeStructFields(std::string_view encoding);
-  Value lookUp(ObjectReferenceType type, std::int64_t number) const;
+  // The entry `number`, which must lie below `limit` (the table's size unless given).
+  Value lookUp(ObjectReferenceType type, std::int64_t number,
+               std::optional<std::size_t> limit = std::nullopt) const;
   std::shared_ptr<const CClass> decodeClassChain(const TypedStreamEvent& first);
   Value decodeObject();
   Value objectTable() const;
 
-  std::unique_ptr<TypedStreamReader> _reader;
+  std::optional<TypedStreamReader> _reader;
   std::unique_ptr<BPlistReader> _plist;
   BinaryDecoding _mode;
   int _nesting;
-  std::shared_ptr<NestedArchives> _nested;
+  // Shared with the archives nested in this one; made on the first of them.
+  mutable std::shared_ptr<NestedArchives> _nested;
+  std::size_t _bodySize;
   std::vector<TableEntry> _table;
 };
 

@@ -47,7 +47,9 @@ TEST(Unarchiver, DecodesAttributedStringsReadingEachDictionaryOnce) {
 
 TEST(Unarchiver, RunsCountUtf16UnitsSoTextsBeyondAsciiDecodeWhole) {
   // "Grüße 👋": 8 characters, 9 UTF-16 units (the emoji is two), 12 bytes.
-  const std::string text = "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x91\x8b";
+  const std::string text =
+      "Gr\xc3\xbc\xc3\x9f"
+      "e \xf0\x9f\x91\x8b";
   auto value = onlyValue(body().attributedString(text, {{1, 6}, {2, 3}}).bytes());
   auto string = value.as<NSMutableAttributedString>();
   ASSERT_TRUE(string);
@@ -286,6 +288,34 @@ TEST(Unarchiver, ReadsBinaryPropertyListsWithTheirShortKeysSpelledOut) {
   EXPECT_EQ(find(other, "text")->asText()->value, "kept");
   EXPECT_EQ(find(map, "editedParts")->asMap()->size(), 2u) << "\"0\" with \"1\" stays a map";
   EXPECT_EQ(map[0].first.asText()->value, "plain") << "renamed entries move to the end";
+}
+
+TEST(Unarchiver, ReadsEveryKindOfPropertyListObject) {
+  auto root = plist_new_array();
+  plist_array_append_item(root, plist_new_bool(1));
+  plist_array_append_item(root, plist_new_uint(0x123456789));
+  plist_array_append_item(root, plist_new_real(-2.5));
+  plist_array_append_item(root, plist_new_string("Grüße 👋"));
+  plist_array_append_item(root, plist_new_data("\x00\xff", 2));
+  plist_array_append_item(root, plist_new_uid(7));
+  // One second and a half after 2001-01-01.
+  plist_array_append_item(root, plist_new_date(1, 500000));
+  auto many = plist_new_array();
+  for (int i = 0; i < 20; ++i) plist_array_append_item(many, plist_new_uint(i));
+  plist_array_append_item(root, many);
+
+  auto decoded = Unarchiver::open(toBinary(root)).decodeAll();
+  const auto& items = listOf(decoded);
+  ASSERT_EQ(items.size(), 8u);
+  EXPECT_EQ(*items[0].asBoolean(), true);
+  EXPECT_EQ(*items[1].asInteger(), 0x123456789);
+  EXPECT_EQ(*items[2].asReal(), -2.5);
+  EXPECT_EQ(items[3].asText()->value, "Grüße 👋");
+  EXPECT_EQ(items[4].asBytes()->value, std::string("\x00\xff", 2));
+  EXPECT_EQ(*items[5].asInteger(), 7);
+  EXPECT_EQ(items[6].asDate()->value.time_since_epoch().count(), 978307201500000);
+  ASSERT_EQ(listOf(items[7]).size(), 20u);
+  EXPECT_EQ(*listOf(items[7])[19].asInteger(), 19);
 }
 
 // Objects 0..n-1 are arrays [i+1, i+1]; the last is an integer: 2^n nodes once expanded.
