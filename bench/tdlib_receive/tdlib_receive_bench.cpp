@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLibrary>
+#include <QDir>
+#include <QFile>
 #include <chrono>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -116,6 +119,50 @@ const std::string& script() {
   return text;
 }
 
+// Per thread name: nanoseconds on a core and waiting for one, from the kernel's scheduler
+// statistics. CPU time per object says what each thread costs whatever the machine's load.
+struct ThreadTimes {
+  std::map<std::string, std::pair<double, double>> byThread;
+
+  static ThreadTimes now() {
+    ThreadTimes times;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+      QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+      if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
+      const auto fields = QString::fromLatin1(stat.readAll()).split(u' ');
+      if (fields.size() < 2) continue;
+      auto& entry = times.byThread[comm.readAll().trimmed().toStdString()];
+      entry.first += fields[0].toDouble();
+      entry.second += fields[1].toDouble();
+    }
+    return times;
+  }
+};
+
+// Adds what each thread spent between `before` and now to the counters.
+void addThreadTimes(const ThreadTimes& before, std::map<std::string, double>& onCpu,
+                    std::map<std::string, double>& waiting) {
+  const auto after = ThreadTimes::now();
+  for (const auto& [thread, times] : after.byThread) {
+    auto found = before.byThread.find(thread);
+    const auto start = found == before.byThread.end() ? std::pair{0.0, 0.0} : found->second;
+    onCpu[thread] += times.first - start.first;
+    waiting[thread] += times.second - start.second;
+  }
+}
+
+void reportThreadTimes(benchmark::State& state, const std::map<std::string, double>& onCpu,
+                       const std::map<std::string, double>& waiting) {
+  const double objects = double(state.iterations()) * kObjects;
+  for (const auto& [thread, ns] : onCpu) {
+    if (ns / objects < 0.05e3) continue;
+    state.counters["cpu_us/obj " + thread] = ns / objects / 1e3;
+    state.counters["wait_us/obj " + thread] = waiting.at(thread) / objects / 1e3;
+  }
+}
+
 void play(const std::string& text) {
   static QLibrary fake(kLibrary);
   auto fn = reinterpret_cast<int (*)(const char*)>(fake.resolve("fake_tdjson_play"));
@@ -125,8 +172,10 @@ void play(const std::string& text) {
 // Baseline: the reader's own share, td_receive and one JSON decode per object.
 void BM_ReceiveAndDecode(benchmark::State& state) {
   auto library = TdJsonLibrary::open(kLibrary);
+  std::map<std::string, double> onCpu, waiting;
   for (auto _ : state) {
     play(script());
+    const auto threads = ThreadTimes::now();
     const auto start = std::chrono::steady_clock::now();
     for (int received = 0; received < kObjects;) {
       auto text = library->receive(0.1);
@@ -136,8 +185,10 @@ void BM_ReceiveAndDecode(benchmark::State& state) {
     }
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    addThreadTimes(threads, onCpu, waiting);
   }
   state.SetItemsProcessed(state.iterations() * kObjects);
+  reportThreadTimes(state, onCpu, waiting);
 }
 BENCHMARK(BM_ReceiveAndDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -151,15 +202,19 @@ void BM_PipelineToGuiSubscriber(benchmark::State& state) {
     if (++received == kObjects) loop.quit();
   });
   while (!manager.online()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  std::map<std::string, double> onCpu, waiting;
   for (auto _ : state) {
     received = 0;
     play(script());
+    const auto threads = ThreadTimes::now();
     const auto start = std::chrono::steady_clock::now();
     loop.exec();
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    addThreadTimes(threads, onCpu, waiting);
   }
   state.SetItemsProcessed(state.iterations() * kObjects);
+  reportThreadTimes(state, onCpu, waiting);
 }
 BENCHMARK(BM_PipelineToGuiSubscriber)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -230,15 +285,19 @@ void BM_PipelineToProvidersAndViews(benchmark::State& state) {
         std::int64_t(i)));
   }
   const std::string text = updatesScript(client->clientId());
+  std::map<std::string, double> onCpu, waiting;
   for (auto _ : state) {
     updates = newMessages = 0;
     play(text);
+    const auto threads = ThreadTimes::now();
     const auto start = std::chrono::steady_clock::now();
     loop.exec();
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    addThreadTimes(threads, onCpu, waiting);
   }
   state.SetItemsProcessed(state.iterations() * kObjects);
+  reportThreadTimes(state, onCpu, waiting);
   views.clear();
   for (auto& provider : providers) (void)provider->detach();
   (void)messages->detach();
