@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "core/ports/named_port_registry.h"
 #include "telegram/engine/client/tdlib_client.h"
 #include "telegram/engine/client/tdlib_toolbox.h"
 #include "telegram/engine/providers/chat_lists_provider.h"
@@ -169,6 +170,17 @@ void play(const std::string& text) {
   fn(text.c_str());
 }
 
+// Declared before the pipeline's manager, so it waits last: the next benchmark may read TDLib
+// itself, and a reader still running would take its objects.
+struct PipelineEnd {
+  ~PipelineEnd() {
+    while (lumra::core::NamedPortRegistry::global().lookupPortByName<RegistrantMessage>(
+        kRegistrantPortName)) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+  }
+};
+
 // Baseline: the reader's own share, td_receive and one JSON decode per object.
 void BM_ReceiveAndDecode(benchmark::State& state) {
   auto library = TdJsonLibrary::open(kLibrary);
@@ -195,6 +207,7 @@ BENCHMARK(BM_ReceiveAndDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The whole road: reader, registrant fan-out and a subscriber on the GUI thread's event loop.
 void BM_PipelineToGuiSubscriber(benchmark::State& state) {
   play("");
+  const PipelineEnd end;
   TdlibReceiveManager manager(kLibrary);
   QEventLoop loop;
   int received = 0;
@@ -222,6 +235,7 @@ BENCHMARK(BM_PipelineToGuiSubscriber)->UseManualTime()->Unit(benchmark::kMillise
 // providers and the open message views of a busy session follow every update.
 void BM_PipelineToProvidersAndViews(benchmark::State& state) {
   play("");
+  const PipelineEnd end;
   TdlibReceiveManager manager(kLibrary);
   while (!manager.online()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   std::unique_ptr<TdlibClient> client;
