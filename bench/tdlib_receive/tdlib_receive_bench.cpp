@@ -13,12 +13,14 @@
 #include <random>
 
 #include "core/ports/named_port_registry.h"
+#include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "telegram/engine/client/tdlib_client.h"
 #include "telegram/engine/client/tdlib_toolbox.h"
 #include "telegram/engine/providers/chat_lists_provider.h"
 #include "telegram/engine/providers/chats_provider.h"
 #include "telegram/engine/providers/connection_state_provider.h"
 #include "telegram/engine/providers/entity_providers.h"
+#include "telegram/engine/providers/files_provider.h"
 #include "telegram/engine/providers/full_info_providers.h"
 #include "telegram/engine/providers/messages_provider.h"
 #include "telegram/engine/providers/options_provider.h"
@@ -254,6 +256,8 @@ void BM_PipelineToProvidersAndViews(benchmark::State& state) {
   providers.push_back(std::make_unique<ProxyProvider>());
   providers.push_back(std::make_unique<OptionsProvider>());
   providers.push_back(std::make_unique<ChatListsProvider>());
+  lumra::platform::MultimediaVideoThumbnails thumbnails;
+  providers.push_back(std::make_unique<FilesProvider>(thumbnails, sharedHttpClient()));
   providers.push_back(std::make_unique<ChatsProvider>());
   providers.push_back(std::make_unique<ScheduledMessagesProvider>());
   providers.push_back(std::make_unique<UsersProvider>());
@@ -267,8 +271,7 @@ void BM_PipelineToProvidersAndViews(benchmark::State& state) {
   providers.push_back(std::make_unique<ScopeNotificationSettingsProvider>());
   providers.push_back(std::make_unique<StoriesProvider>());
   providers.push_back(std::make_unique<StorageProvider>());
-  // Stand-ins for the kinds still to come (authorisation state, files), so the account has
-  // its twenty.
+  // A stand-in for the authorisation state provider, so the account has its twenty.
   while (int(providers.size()) < kProviders - 1)
     providers.push_back(std::make_unique<ChatsProvider>());
   // Attaching completes at once; nothing is awaited.

@@ -10,6 +10,7 @@
 #include <QtConcurrent>
 #include <memory>
 
+#include "core/net/owned_reply.h"
 #include "core/net/reply_activity.h"
 
 namespace lumra::core {
@@ -21,13 +22,6 @@ QByteArray hashFile(const QString& path) {
   if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return {};
   return hash.result().toHex();
 }
-
-struct AbortLater {
-  void operator()(QNetworkReply* reply) const {
-    reply->abort();
-    reply->deleteLater();
-  }
-};
 
 // The side file goes unless it took its final name.
 struct SideFile {
@@ -54,7 +48,7 @@ QCoro::AsyncGenerator<double> downloadFile(QNetworkAccessManager& network, QUrl 
   SideFile partial{path + ".part"};
   QNetworkRequest request(url);
   request.setTransferTimeout(static_cast<int>(stallTimeout.count()));
-  std::unique_ptr<QNetworkReply, AbortLater> reply(network.get(request));
+  OwnedReply reply(network.get(request));
   ReplyActivity activity(reply.get());
 
   if (!reply->isFinished() && reply->bytesAvailable() == 0) co_await activity.next();

@@ -2,12 +2,14 @@
 
 #include <QCoroTimer>
 #include <atomic>
+#include <numeric>
 #include <thread>
 
 #include "core/async_lock.h"
 #include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/gui_thread.h"
+#include "core/ports/port.h"
 #include "core/rate_limit.h"
 #include "core/uncaught_errors.h"
 #include "core/worker.h"
@@ -119,6 +121,31 @@ TEST(Worker, HandlesMessagesOnItsThreadAndReportsOnTheGuiThread) {
   EXPECT_FALSE(worker.running());
   EXPECT_EQ(sums, (std::vector<int>{1, 3}));
   EXPECT_TRUE(onGui);
+}
+
+// Messages from another thread arrive in send order, also past a handler that waits in a nested
+// event loop while more arrive; a handler that destroys the context drops what still waits.
+TEST(ContextPort, BurstsFromAnotherThreadArriveInOrder) {
+  auto context = std::make_unique<QObject>();
+  std::vector<int> seen;
+  Port<int> port = contextPort<int>(context.get(), [&](int v) {
+    EXPECT_TRUE(isGuiThread());
+    seen.push_back(v);
+    if (v == 10) {
+      port.sendPort().send(1000);
+      QCoreApplication::processEvents();
+    }
+    if (v == 1000) context.reset();
+  });
+  std::thread sender([send = port.sendPort()] {
+    for (int i = 0; i < 1000; ++i) send.send(i);
+  });
+  sender.join();
+  waitUntil([&] { return !context; });
+  testing::pumpEvents();
+  std::vector<int> expected(1001);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -101,6 +101,26 @@ TEST(EventStream, ListenersJoiningAfterSendMissTheEventAndCancelledOnesAreSkippe
   EXPECT_EQ(calls, (std::vector<std::string>{"early"}));
 }
 
+// A listener that adds events, or waits in a nested event loop, lets nothing overtake the events
+// already on their way.
+TEST(EventStream, EventsKeepTheirOrderWhenListenersAddOrRunNestedLoops) {
+  EventStream<int> stream;
+  std::vector<int> seen;
+  auto sub = stream.listen([&](const int& v) {
+    seen.push_back(v);
+    if (v == 1) stream.add(4);
+    if (v == 2) {
+      stream.add(5);
+      QCoreApplication::processEvents();
+    }
+  });
+  stream.add(1);
+  stream.add(2);
+  stream.add(3);
+  pumpEvents();
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 TEST(EventStream, NothingAfterDispose) {
   EventStream<int> stream;
   int calls = 0;
@@ -108,6 +128,13 @@ TEST(EventStream, NothingAfterDispose) {
   stream.add(1);
   stream.dispose();
   stream.add(2);
+  pumpEvents();
+  EXPECT_EQ(calls, 0);
+
+  auto gone = std::make_unique<EventStream<int>>();
+  auto left = gone->listen([&](const int&) { ++calls; });
+  gone->add(1);
+  gone.reset();
   pumpEvents();
   EXPECT_EQ(calls, 0);
 }

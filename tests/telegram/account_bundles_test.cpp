@@ -7,6 +7,7 @@
 #include "engine_accounts_fixture.h"
 #include "in_memory_account.h"
 #include "platform/connectivity/sysfs_connectivity.h"
+#include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "support/test_support.h"
 #include "telegram/engine/accounts/tdlib_providers_combine.h"
 #include "telegram/engine/accounts/tdlib_services_combine.h"
@@ -25,11 +26,13 @@ using testing::waitUntil;
 TEST(TdlibProvidersCombineTest, AFailingProviderIsLoggedAndTheOthersStillAttach) {
   testing::EngineLogCapture log;
   InMemoryAccount account;
-  TdlibProvidersCombine providers;
+  platform::MultimediaVideoThumbnails thumbnails;
+  TdlibProvidersCombine providers(thumbnails);
   // Attached once already, the messages provider refuses the second attach.
   await(providers.messages.attach(account.toolbox()));
   await(providers.attach(account.toolbox()));
 
+  ASSERT_EQ(providers.all().size(), 20u);
   for (auto* provider : providers.all())
     EXPECT_TRUE(provider->attached()) << provider->name().toStdString();
   const auto failures = log.lines().filter("Failed to attach");

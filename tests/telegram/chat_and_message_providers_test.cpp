@@ -113,6 +113,19 @@ TEST_F(MessagesProviderTest, FiltersMatchExactTypesChatsAndMessageIds) {
   EXPECT_TRUE(otherChat.empty());
 }
 
+TEST_F(MessagesProviderTest, EveryViewSharesTheAccountsUpdateObject) {
+  std::vector<TdObject> emitted, views;
+  auto all = account.toolbox().updates().listen([&](const TdObject& u) { emitted.push_back(u); });
+  auto a = provider.filter({"updateNewMessage"},
+                           [&](const MessageUpdate& u) { views.push_back(u.update); });
+  auto b = provider.filter(
+      {"updateNewMessage"}, [&](const MessageUpdate& u) { views.push_back(u.update); }, 5);
+  deliverAll({newMessage(5, 2)});
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(views[0].get(), emitted.front().get());
+  EXPECT_EQ(views[1].get(), emitted.front().get());
+}
+
 TEST_F(MessagesProviderTest, CancellingTheLastViewMakesTheProviderIdle) {
   auto view = provider.filter({"updateNewMessage"}, [](const MessageUpdate&) {});
   EXPECT_FALSE(provider.hasNoListeners());

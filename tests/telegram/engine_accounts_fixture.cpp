@@ -27,6 +27,7 @@ void EngineAccountsTest::useLibrary(const QString& library) {
       {.receive = receive.get(),
        .dylibPath = library,
        .connectivity = &connectivity,
+       .videoThumbnails = &videoThumbnails,
        .parameters = testParametersSource(supportFolder.path())});
 }
 

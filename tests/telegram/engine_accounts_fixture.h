@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/connectivity/connectivity.h"
+#include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "support/test_support.h"
 #include "telegram/engine/accounts/tdlib_environment.h"
 #include "telegram/engine/providers/authorization_state.h"
@@ -47,6 +48,7 @@ class EngineAccountsTest : public ::testing::Test {
 
   TempDir supportFolder;
   SetConnectivity connectivity;
+  platform::MultimediaVideoThumbnails videoThumbnails;
   std::unique_ptr<telegram::TdlibReceiveManager> receive;
   QString libraryPath;
   std::unique_ptr<AuthorizationStates> states;

@@ -188,5 +188,29 @@ TEST_F(RealAccountsTest, DatabaseReopensWithTheSameDerivedKey) {
   }
 }
 
+// Offline and signed out, TDLib has no user id and knows no file; the account's providers ask it
+// all the same.
+TEST_F(RealAccountsTest, OptionAndFileRequestsReachTdlibThroughTheAccount) {
+  testing::EngineLogCapture log;
+  const int clientId = await(accounts().create(0), 20s);
+  auto* user = accounts().fromClientId(clientId);
+  waitUntil([&] { return user->providers().authorizationState.parametersAccepted(); });
+
+  auto& options = user->providers().options;
+  EXPECT_EQ(await(options.getMaybeCached("my_id"), 15s), std::nullopt);
+  ASSERT_TRUE(options.options().contains("my_id"));
+  EXPECT_EQ(options.options().at("my_id"), std::nullopt);
+
+  try {
+    await(user->files().download(424242, 5), 15s);
+    ADD_FAILURE() << "TDLib gave a file it cannot have";
+  } catch (const TdlibCoreException& e) {
+    EXPECT_EQ(e.source(), "FilesProvider");
+    EXPECT_TRUE(e.code());
+  }
+  EXPECT_EQ(log.lines().filter("FilesProvider Failed to get file 424242 [").size(), 1);
+  await(accounts().destroy(clientId), 20s);
+}
+
 }  // namespace
 }  // namespace lumra::telegram

@@ -59,13 +59,14 @@ TEST_F(ReceivePipelineTest, SecondManagerJoinsTheRunningPipelineUntilTheLastOneG
   EXPECT_EQ(testing::pipelineReaders(), 1);
   EXPECT_EQ(testing::threadsNamed("TdlibRxWorker"), 1);
 
-  // Both see what a client of either emits.
+  // Both see what a client of either emits: the one decoded object, not a copy each.
   auto client = await(TdlibClient::start(first.get(), testing::realTdjsonPath()));
-  int seenFirst = 0, seenSecond = 0;
-  auto a = first->filter(client->clientId(), [&](const TdObject&) { ++seenFirst; });
-  auto b = second->filter(client->clientId(), [&](const TdObject&) { ++seenSecond; });
+  std::vector<TdObject> seenFirst, seenSecond;
+  auto a = first->filter(client->clientId(), [&](const TdObject& o) { seenFirst.push_back(o); });
+  auto b = second->filter(client->clientId(), [&](const TdObject& o) { seenSecond.push_back(o); });
   ASSERT_TRUE(await(client->invoke({{"@type", "testCallString"}, {"x", "both"}})));
-  waitUntil([&] { return seenFirst > 0 && seenSecond > 0; });
+  waitUntil([&] { return !seenFirst.empty() && !seenSecond.empty(); });
+  EXPECT_EQ(seenFirst.front().get(), seenSecond.front().get());
 
   // The pipeline outlives the manager that started it and ends with the last one.
   await(client->close(), 15s);

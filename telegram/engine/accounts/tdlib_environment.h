@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/connectivity/connectivity.h"
+#include "platform/video_thumbnails/video_thumbnails.h"
 #include "telegram/engine/accounts/tdlib_parameters.h"
 
 namespace lumra::telegram {
@@ -14,6 +15,7 @@ struct TdlibEnvironment {
   TdlibReceiveManager* receive = nullptr;
   QString dylibPath;  // TDLib's JSON library
   platform::Connectivity* connectivity = nullptr;
+  platform::VideoThumbnails* videoThumbnails = nullptr;
   TdlibParametersSource parameters;
 };
 

@@ -9,12 +9,16 @@ using Steps = CombineSteps<TdlibDataProvider>;
 const QString kName = QStringLiteral("TdlibProvidersCombine");
 }  // namespace
 
+TdlibProvidersCombine::TdlibProvidersCombine(platform::VideoThumbnails& videoThumbnails)
+    : files(videoThumbnails, sharedHttpClient()) {}
+
 std::vector<TdlibDataProvider*> TdlibProvidersCombine::all() {
   return {&authorizationState,
           &connectionState,
           &proxy,
           &options,
           &chatLists,
+          &files,
           &messages,
           &scheduledMessages,
           &chats,

@@ -9,6 +9,7 @@
 #include "telegram/engine/providers/chats_provider.h"
 #include "telegram/engine/providers/connection_state_provider.h"
 #include "telegram/engine/providers/entity_providers.h"
+#include "telegram/engine/providers/files_provider.h"
 #include "telegram/engine/providers/full_info_providers.h"
 #include "telegram/engine/providers/messages_provider.h"
 #include "telegram/engine/providers/options_provider.h"
@@ -23,6 +24,9 @@ namespace lumra::telegram {
 // before the next; a failing provider is logged and the others still have their turn.
 class TdlibProvidersCombine {
  public:
+  // `videoThumbnails` must outlive the combine.
+  explicit TdlibProvidersCombine(platform::VideoThumbnails& videoThumbnails);
+
   QCoro::Task<> attach(TdlibToolbox toolbox);
   QCoro::Task<> detach();
   QCoro::Task<> onAuthorized();
@@ -35,6 +39,7 @@ class TdlibProvidersCombine {
   ProxyProvider proxy;
   OptionsProvider options;
   ChatListsProvider chatLists;
+  FilesProvider files;
   MessagesProvider messages;
   ScheduledMessagesProvider scheduledMessages;
   ChatsProvider chats;

@@ -4,15 +4,15 @@
 
 namespace lumra::telegram {
 
-TdlibUserManager::TdlibUserManager(int databaseId, platform::Connectivity& connectivity)
-    : _databaseId(databaseId), _members(std::make_shared<Members>(connectivity)) {}
+TdlibUserManager::TdlibUserManager(int databaseId, const TdlibEnvironment& environment)
+    : _databaseId(databaseId), _members(std::make_shared<Members>(environment)) {}
 
 TdlibUserManager::~TdlibUserManager() = default;
 
 QCoro::Task<std::unique_ptr<TdlibUserManager>> TdlibUserManager::start(
     int databaseId, TdlibEnvironment environment) {
   std::unique_ptr<TdlibUserManager> user(
-      new TdlibUserManager(databaseId, *environment.connectivity));
+      new TdlibUserManager(databaseId, environment));
   user->_client = co_await TdlibClient::start(environment.receive, environment.dylibPath);
   user->_clientId = user->_client->clientId();
   std::exception_ptr failure;

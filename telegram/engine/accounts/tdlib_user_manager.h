@@ -10,6 +10,7 @@
 #include "telegram/engine/accounts/tdlib_providers_combine.h"
 #include "telegram/engine/accounts/tdlib_services_combine.h"
 #include "telegram/engine/client/tdlib_client.h"
+#include "telegram/engine/media/file_downloader.h"
 
 namespace lumra::telegram {
 
@@ -34,16 +35,20 @@ class TdlibUserManager {
   const TdlibParameters& parameters() const { return _parameters; }
   TdlibProvidersCombine& providers() { return _members->providers; }
   TdlibServicesCombine& services() { return _members->services; }
+  // The account's TDLib files, for the views that show them.
+  FileDownloader& files() { return _members->files; }
 
  private:
   // Shared with a running authorised step, which may outlive the account by a little.
   struct Members {
-    explicit Members(platform::Connectivity& connectivity) : services(connectivity) {}
+    explicit Members(const TdlibEnvironment& environment)
+        : providers(*environment.videoThumbnails), services(*environment.connectivity) {}
     TdlibProvidersCombine providers;
     TdlibServicesCombine services;
+    TdlibFileDownloader files{providers.files};
   };
 
-  TdlibUserManager(int databaseId, platform::Connectivity& connectivity);
+  TdlibUserManager(int databaseId, const TdlibEnvironment& environment);
   static QCoro::Task<> onAuthorized(std::shared_ptr<Members> members);
 
   int _databaseId;
