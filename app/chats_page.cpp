@@ -71,6 +71,7 @@ class ChatsPage final : public QWidget {
         .splitInboxes = *scope.splitInboxesRepository,
         .importantSplitInbox = *scope.importantSplitInboxRepository,
         .onboarding = *scope.onboardingRepository,
+        .lastSearchedChats = *scope.lastSearchedChatsRepository,
         .windowChrome = chrome,
         .datePatterns = base.datePatterns,
         .update = base.update.get(),

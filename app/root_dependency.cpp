@@ -5,7 +5,6 @@
 
 #include "app/app_dialog_records.h"
 #include "app/feature_store_wiring.h"
-#include "app/stand_in_contacts_access.h"
 #include "core/fire_and_forget.h"
 #include "core/ids/temporary_object_id.h"
 #include "core/ids/unified_object_id_mapper.h"
@@ -22,6 +21,7 @@
 #include "features/participants/contacts_sqlite_ds.h"
 #include "features/participants/participants_sqlite_ds.h"
 #include "features/reminders/reminders_sqlite_ds.h"
+#include "inbox/settings/address_book_contacts_access.h"
 
 namespace lumra::app {
 
@@ -38,7 +38,6 @@ void RootDependency::init(QWidget* context) {
   userRepository =
       std::make_unique<core::UserRepository>(analytics, *global.authRepository, *_userRds);
   _teardown.add([this] { userRepository->dispose(); });
-  contactsAccess = std::make_unique<StandInContactsAccess>(*base.prefs, base.urlOpener());
 
   core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
   core::UnifiedObjectIdMapper::registerKind<features::ComposeObjectId>();
@@ -47,10 +46,12 @@ void RootDependency::init(QWidget* context) {
   _addressBook = platform::AddressBook::create(base.applicationSupportDirectory);
   deviceContactsRepository = std::make_unique<features::DeviceContactsRepository>(
       base.applicationSupportDirectory, std::make_unique<features::ContactsSqliteDs>(appDb),
-      *base.logger, *_addressBook);
+      *base.logger, *_addressBook, base.urlOpener());
   participantsRepository = std::make_unique<features::ParticipantsRepositoryImpl>(
       *deviceContactsRepository, *base.logger,
       std::make_unique<features::ParticipantsSqliteDs>(appDb));
+  contactsAccess = std::make_unique<inbox::AddressBookContactsAccess>(
+      *_addressBook, *deviceContactsRepository, *participantsRepository);
 
   notesRepository = std::make_unique<features::NotesRepository>(
       std::make_unique<features::NotesSqliteDs>(appDb), analytics, _clock);
@@ -74,6 +75,9 @@ void RootDependency::init(QWidget* context) {
       std::make_unique<features::NotificationSqliteDs>(appDb), *notificationFilterRepository,
       base.appEvents());
   _teardown.add([this] { notificationsRepository->dispose(); });
+  chatSuggestionsRepository = std::make_unique<features::ChatSuggestionsRepository>(
+      std::make_unique<features::ChatSuggestionsRDs>(*global.backendClient),
+      std::make_unique<features::ChatSuggestionsLdsSqlite>(appDb));
 
   _databaseFiles = std::make_unique<core::FileUpdatesListener>(
       QStringList{global.dbPath, global.dbWalPath}, _clock);
@@ -127,6 +131,8 @@ void RootDependency::init(QWidget* context) {
   splitInboxesRepository = std::make_unique<features::SplitInboxesRepository>(
       analytics, base.appEvents(), std::make_unique<features::SplitInboxSqliteDs>(appDb));
   _teardown.add([this] { splitInboxesRepository->dispose(); });
+  lastSearchedChatsRepository = std::make_unique<features::LastSearchedChatsRepository>(
+      std::make_unique<features::LastSearchedChatsSqliteDs>(appDb));
   dialogRecords = std::make_unique<AppDialogRecords>(*groupsRepository, *participantsRepository,
                                                      *chatModulesAggregator);
   composeRepository = std::make_unique<features::ComposeRepository>(

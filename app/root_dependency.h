@@ -16,9 +16,11 @@
 #include "core/user/user_repository.h"
 #include "core/utils/app_window_listener.h"
 #include "core/utils/file_updates_listener.h"
+#include "features/chat_suggestions/chat_suggestions_repository.h"
 #include "features/compose/compose_repository.h"
 #include "features/drafts/drafts_repository.h"
 #include "features/groups/groups_repository.h"
+#include "features/last_searched_chats/last_searched_chats_repository.h"
 #include "features/notes/notes_repository.h"
 #include "features/notifications/notification_filter_repository.h"
 #include "features/notifications/notifications_repository.h"
@@ -63,12 +65,16 @@ class RootDependency final : public core::AppDependency {
   std::unique_ptr<core::SidebarRepository> sidebarRepository;
   std::unique_ptr<features::NotificationFilterRepository> notificationFilterRepository;
   std::unique_ptr<features::NotificationsRepository> notificationsRepository;
+  // Reply suggestions for the chat views, kept per chat and last message.
+  std::unique_ptr<features::ChatSuggestionsRepository> chatSuggestionsRepository;
   std::unique_ptr<core::UserRepository> userRepository;
   std::unique_ptr<core::OnboardingRepository> onboardingRepository;
   std::unique_ptr<inbox::ContactsAccess> contactsAccess;
   std::unique_ptr<features::ImportantSplitInboxRepository> importantSplitInboxRepository;
   std::unique_ptr<features::RemindersRepository> remindersRepository;
   std::unique_ptr<features::SplitInboxesRepository> splitInboxesRepository;
+  // The chats opened from the chat search.
+  std::unique_ptr<features::LastSearchedChatsRepository> lastSearchedChatsRepository;
   std::unique_ptr<features::ComposeRepository> composeRepository;
   // What the chat tiles bind a dialog's title and picture to.
   std::unique_ptr<core::DialogRecords> dialogRecords;

@@ -15,6 +15,7 @@
 #include "features/participants/participants_repository_impl.h"
 #include "features/participants/participants_sqlite_ds.h"
 #include "platform/address_book/json_file_address_book.h"
+#include "platform/url_opener/recording_url_opener.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 
 namespace {
@@ -69,7 +70,8 @@ struct Directory {
   explicit Directory(const QString& addressBookPath) : addressBook(addressBookPath) {
     db = run(lumra::core::db::openAppDatabase(dir.filePath("app.db").toStdString()));
     contacts = std::make_unique<features::DeviceContactsRepository>(
-        dir.path(), std::make_unique<features::ContactsSqliteDs>(*db), logger, addressBook);
+        dir.path(), std::make_unique<features::ContactsSqliteDs>(*db), logger, addressBook,
+        urlOpener);
     people = std::make_unique<features::ParticipantsRepositoryImpl>(
         *contacts, logger, std::make_unique<features::ParticipantsSqliteDs>(*db));
     run(people->init());
@@ -78,6 +80,7 @@ struct Directory {
   QTemporaryDir dir;
   NullLogger logger;
   platform::JsonFileAddressBook addressBook;
+  platform::RecordingUrlOpener urlOpener;
   std::unique_ptr<lumra::core::db::Database> db;
   std::unique_ptr<features::DeviceContactsRepository> contacts;
   std::unique_ptr<features::ParticipantsRepositoryImpl> people;

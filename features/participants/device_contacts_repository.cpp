@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QUrl>
 
 #include "core/await_all.h"
 
@@ -22,11 +23,13 @@ void setStructuredName(platform::AddressBookContact& contact, const QString& dis
 DeviceContactsRepository::DeviceContactsRepository(QString applicationSupportDirectory,
                                                    std::unique_ptr<ContactsDs> ds,
                                                    core::AppLogger& logger,
-                                                   platform::AddressBook& addressBook)
+                                                   platform::AddressBook& addressBook,
+                                                   platform::UrlOpener& urlOpener)
     : _avatars(QDir(applicationSupportDirectory).filePath(kAvatarsFolder)),
       _ds(std::move(ds)),
       _logger(logger),
-      _addressBook(addressBook) {}
+      _addressBook(addressBook),
+      _urlOpener(urlOpener) {}
 
 QCoro::Task<> DeviceContactsRepository::init() {
   const std::weak_ptr<const bool> alive = _alive;
@@ -44,7 +47,7 @@ QCoro::Task<> DeviceContactsRepository::fetchDeviceContacts(bool directToSetting
   const bool granted = co_await _addressBook.requestPermission();
   if (alive.expired()) throw core::StateError("DeviceContactsRepository was destroyed");
   if (!granted) {
-    if (directToSettings) _addressBook.openSettingsPage(kPrivacySettingsPage);
+    if (directToSettings) _urlOpener.openUrl(QUrl(QString::fromLatin1(kPrivacySettingsPage)));
     throw ContactsPermissionError();
   }
   auto reading = _addressBook.getContacts();

@@ -9,6 +9,7 @@
 #include "core/logging/app_logger.h"
 #include "features/participants/contacts_ds.h"
 #include "platform/address_book/address_book.h"
+#include "platform/url_opener/url_opener.h"
 
 namespace lumra::features {
 
@@ -28,7 +29,8 @@ class DeviceContactsRepository {
       "x-apple.systempreferences:com.apple.preference.security?Privacy_Contacts";
 
   DeviceContactsRepository(QString applicationSupportDirectory, std::unique_ptr<ContactsDs> ds,
-                           core::AppLogger& logger, platform::AddressBook& addressBook);
+                           core::AppLogger& logger, platform::AddressBook& addressBook,
+                           platform::UrlOpener& urlOpener);
 
   // Imports the address book once, whatever comes of it; look-ups wait for this.
   QCoro::Task<> init();
@@ -58,6 +60,7 @@ class DeviceContactsRepository {
   std::unique_ptr<ContactsDs> _ds;
   core::AppLogger& _logger;
   platform::AddressBook& _addressBook;
+  platform::UrlOpener& _urlOpener;
   QHash<QString, ContactEntity> _cache;
   core::Completer<> _ready;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);

@@ -1,40 +1,11 @@
 #include "inbox/chats/chats_list_model.h"
 
-#include <algorithm>
-#include <unordered_set>
-
 namespace lumra::inbox {
 
-DialogMimeData::DialogMimeData(DialogPtr dialog) : _dialog(std::move(dialog)) {
-  setData(kMimeType, _dialog->id().value().toUtf8());
-}
-
 ChatsListModel::ChatsListModel(ChatsListController& controller, QObject* parent)
-    : QAbstractListModel(parent), _controller(controller) {
-  _controllerSubscription = _controller.listen([this] { sync(); });
-  sync();
-}
-
-int ChatsListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(_rows.size());
-}
-
-QVariant ChatsListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount()) return {};
-  const auto& dialog = dialogAt(index.row());
-  switch (role) {
-    case Qt::DisplayRole:
-      return dialog->primaryInfo()->title().value_or(QString());
-    case kDialogRole:
-      return dialog->id().value();
-    default:
-      return {};
-  }
-}
-
-Qt::ItemFlags ChatsListModel::flags(const QModelIndex& index) const {
-  if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    : DialogListModel(parent), _controller(controller) {
+  _controllerSubscription = _controller.listen([this] { setRows(_controller.items()); });
+  setRows(_controller.items());
 }
 
 bool ChatsListModel::canFetchMore(const QModelIndex& parent) const {
@@ -45,85 +16,8 @@ void ChatsListModel::fetchMore(const QModelIndex& parent) {
   if (canFetchMore(parent)) _controller.requestNextPage();
 }
 
-QStringList ChatsListModel::mimeTypes() const {
-  return {DialogMimeData::kMimeType};
-}
-
-QMimeData* ChatsListModel::mimeData(const QModelIndexList& indexes) const {
-  if (indexes.isEmpty() || !indexes.first().isValid()) return nullptr;
-  return new DialogMimeData(dialogAt(indexes.first().row()));
-}
-
-int ChatsListModel::rowOf(const core::UnifiedObjectId& dialogId) const {
-  const auto found = std::find_if(_rows.begin(), _rows.end(),
-                                  [&](const DialogPtr& row) { return row->id() == dialogId; });
-  return found == _rows.end() ? -1 : static_cast<int>(found - _rows.begin());
-}
-
 bool ChatsListModel::isComposeRow(int row) const {
   return _controller.isComposeDialog(*dialogAt(row));
-}
-
-void ChatsListModel::sync() {
-  const DialogList& next = _controller.items();
-  const std::size_t shared = std::min(_rows.size(), next.size());
-  std::size_t common = 0;
-  while (common < shared && _rows[common] == next[common]) ++common;
-  if (common == _rows.size() && common == next.size()) return;
-
-  if (next.size() < _rows.size()) {
-    beginRemoveRows({}, static_cast<int>(next.size()), static_cast<int>(_rows.size()) - 1);
-    _rows.resize(next.size());
-    endRemoveRows();
-  }
-  if (common < _rows.size()) {
-    // A reordering of the rows the view has: the view keeps its scroll position.
-    Q_EMIT layoutAboutToBeChanged();
-    const auto persistent = persistentIndexList();
-    DialogList reordered(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(_rows.size()));
-    QModelIndexList moved;
-    for (const auto& old : persistent) {
-      const auto& id = _rows[static_cast<std::size_t>(old.row())]->id();
-      const auto found = std::find_if(reordered.begin(), reordered.end(),
-                                      [&](const DialogPtr& d) { return d->id() == id; });
-      moved << (found == reordered.end() ? QModelIndex()
-                                         : index(static_cast<int>(found - reordered.begin())));
-    }
-    _rows = std::move(reordered);
-    changePersistentIndexList(persistent, moved);
-    Q_EMIT layoutChanged();
-  }
-  if (next.size() > _rows.size()) {
-    beginInsertRows({}, static_cast<int>(_rows.size()), static_cast<int>(next.size()) - 1);
-    _rows = next;
-    endInsertRows();
-  }
-  watch();
-}
-
-void ChatsListModel::watch() {
-  std::unordered_set<const core::UnifiedDialogEntity*> shown;
-  for (const auto& row : _rows) {
-    const auto* dialog = row.get();
-    shown.insert(dialog);
-    auto& watch = _watches[dialog];
-    if (!watch.dialog.active())
-      watch.dialog = row->addListener([this, dialog] { dialogChanged(dialog); });
-    // A module may give the dialog a new title object; follow the current one.
-    if (watch.infoObject != row->primaryInfo().get()) {
-      watch.infoObject = row->primaryInfo().get();
-      watch.info = row->primaryInfo()->addListener([this, dialog] { dialogChanged(dialog); });
-    }
-  }
-  std::erase_if(_watches, [&](const auto& entry) { return !shown.contains(entry.first); });
-}
-
-void ChatsListModel::dialogChanged(const core::UnifiedDialogEntity* dialog) {
-  for (std::size_t i = 0; i < _rows.size(); ++i) {
-    if (_rows[i].get() != dialog) continue;
-    const auto changed = index(static_cast<int>(i));
-    Q_EMIT dataChanged(changed, changed);
-  }
 }
 
 }  // namespace lumra::inbox

@@ -10,7 +10,7 @@
 
 namespace lumra::inbox {
 
-ChatsListView::ChatsListView(ChatsListModel& model, DialogTile& tile,
+ChatsListView::ChatsListView(DialogListModel& model, DialogTile& tile,
                              DialogTileDelegate::Actions actions, MenuItems menuItems,
                              QWidget* parent)
     : QListView(parent),
@@ -32,11 +32,10 @@ ChatsListView::ChatsListView(ChatsListModel& model, DialogTile& tile,
   viewport()->setAutoFillBackground(false);
   setStyleSheet("QListView { background: transparent; }");
   // A list reset to no rows has nothing to scroll: Qt would never ask for its first page.
-  _controllerChanges = _model.controller().listen([this] {
-    QTimer::singleShot(0, this, [this] { fetchWhileNotFull(); });
-  });
+  connect(&_model, &DialogListModel::rowsSet, this,
+          [this] { QTimer::singleShot(0, this, [this] { fetchWhileNotFull(); }); });
   // Rich texts finish later: repaint the row that waits for one.
-  _tile.setOnSpanLoaded([this](const core::UnifiedObjectId& dialogId) {
+  _spanLoaded = _tile.onSpanLoaded([this](const core::UnifiedObjectId& dialogId) {
     if (const int row = _model.rowOf(dialogId); row >= 0) update(_model.index(row));
   });
 }

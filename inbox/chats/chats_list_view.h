@@ -5,24 +5,24 @@
 #include <vector>
 
 #include "core/ui/menu.h"
-#include "inbox/chats/chats_list_model.h"
+#include "inbox/chats/dialog_list_model.h"
 #include "inbox/chats/tile/dialog_tile.h"
 #include "inbox/chats/tile/dialog_tile_delegate.h"
 
 namespace lumra::inbox {
 
-// The chat list: a list view over a ChatsListModel whose rows are painted DialogTiles, with
-// the row's context menu and dragging a row out. Asks for the next page when its last row
-// comes into view.
+// A list of chat rows (the chat list, the search results): a list view over a DialogListModel
+// whose rows are painted DialogTiles, with the row's context menu and dragging a row out. Asks
+// a paged model for the next page when its last row comes into view.
 class ChatsListView : public QListView {
   Q_OBJECT
  public:
   using MenuItems = std::function<std::vector<core::ui::MenuItem>(const DialogPtr&)>;
 
-  ChatsListView(ChatsListModel& model, DialogTile& tile, DialogTileDelegate::Actions actions,
+  ChatsListView(DialogListModel& model, DialogTile& tile, DialogTileDelegate::Actions actions,
                 MenuItems menuItems, QWidget* parent = nullptr);
 
-  ChatsListModel& chatsModel() const { return _model; }
+  DialogListModel& chatsModel() const { return _model; }
   DialogTileDelegate& tileDelegate() const { return *_delegate; }
   // The menu of the row at `row`, as a right click there would open it.
   std::vector<core::ui::MenuItem> menuItemsForRow(int row) const;
@@ -33,7 +33,7 @@ class ChatsListView : public QListView {
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
-  ChatsListModel& _model;
+  DialogListModel& _model;
   DialogTile& _tile;
   DialogTileDelegate* _delegate;
   MenuItems _menuItems;
@@ -41,7 +41,7 @@ class ChatsListView : public QListView {
   void fetchWhileNotFull();
 
   core::Subscription _openMenuDialog;
-  core::Subscription _controllerChanges;
+  core::Subscription _spanLoaded;
   QPoint _pressPosition;
 };
 

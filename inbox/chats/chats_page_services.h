@@ -12,6 +12,7 @@
 #include "core/onboarding/onboarding_repository.h"
 #include "core/scope/date_patterns.h"
 #include "core/update/update_repository.h"
+#include "features/last_searched_chats/last_searched_chats_repository.h"
 #include "features/notifications/notification_settings_writer.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
@@ -31,6 +32,7 @@ struct ChatsPageServices {
   features::SplitInboxesRepository& splitInboxes;
   features::ImportantSplitInboxRepository& importantSplitInbox;
   core::OnboardingRepository& onboarding;
+  features::LastSearchedChatsRepository& lastSearchedChats;
   platform::WindowChrome& windowChrome;
   core::DatePatterns datePatterns;
   core::UpdateRepository* update = nullptr;

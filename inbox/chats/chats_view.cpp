@@ -28,6 +28,7 @@ namespace lumra::inbox {
 namespace {
 
 constexpr int kSettingsIconSize = 18;
+constexpr int kSearchCloseIconSize = 16;
 constexpr std::chrono::seconds kHintDuration{60};
 
 // Runs a synchronous step of the page the way its asynchronous ones run: a failure goes to the
@@ -128,8 +129,12 @@ ChatsView::ChatsView(ChatsPageServices& services, QWidget* parent)
           .scrollToTop = [this] { _list->scrollToTop(); },
           .visibleFraction = [this](int row) { return visibleFraction(row); },
           .scrollTo = [this](int row, auto edge) { scrollToRow(row, edge); },
-          .searchHasFocus = [this] { return _search->lineEdit().hasFocus(); },
-          .focusSearch = [this] { _search->lineEdit().setFocus(Qt::ShortcutFocusReason); },
+          .scrollResultsToTop = [this] { _results->list().scrollToTop(); },
+          .scrollToDialog =
+              [this](const DialogPtr& dialog) {
+                if (const int row = _model->rowOf(dialog->id()); row >= 0)
+                  _list->scrollTo(_model->index(row), QAbstractItemView::PositionAtCenter);
+              },
           .showHint = [this](auto step, auto hint,
                              auto onClosed) { showHint(step, std::move(hint), std::move(onClosed)); },
       });
@@ -142,6 +147,7 @@ ChatsView::ChatsView(ChatsPageServices& services, QWidget* parent)
   page->addWidget(_progress);
   page->addWidget(buildHeader());
   auto* body = new ChatsBody(this);
+  _body = body;
   auto* row = new QHBoxLayout(body);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -166,6 +172,7 @@ ChatsView::ChatsView(ChatsPageServices& services, QWidget* parent)
       [this](bool fullScreen) { _gap->setFixedWidth(fullScreen ? 0 : kWindowButtonsGap); });
   _focusedSubscription =
       _state->focusing().focusedDialog().listen([this](const auto&) { onFocusedDialogChanged(); });
+  bindSearchField();
   _listSubscription =
       _state->chats().chatsListController().listen([this] { updateEmptyListButton(); });
   _tabSubscription =
@@ -180,7 +187,7 @@ ChatsView::ChatsView(ChatsPageServices& services, QWidget* parent)
                       "running a command");
           },
       .focusIndex = [this](int index) { _state->focusing().focusIndex(index); },
-      .focusSearch = [this] { _search->lineEdit().setFocus(Qt::ShortcutFocusReason); },
+      .focusSearch = [this] { _state->search().focusSearch(); },
       .onEscapeTap = [this] { _state->onEscapeTap(); },
       .onEnterPressed =
           [this] { startStep([this] { _state->onEnterPressed(); }, "ChatsView.onEnterPressed"); },
@@ -248,40 +255,28 @@ QWidget* ChatsView::buildColumn() {
   auto* placeholder = new SearchFieldPlaceholder(unread.readFilter(), [this] {
     ChatsViewState::start(_state->unreadFilter().toggleUnreadFilter(), "toggling the read filter");
   });
-  _search = new core::ui::SearchTextField(placeholder, nullptr, true, _column);
+  auto* close = new core::ui::Button(QString(), core::ui::ButtonVariant::ghost);
+  close->setButtonSize(core::ui::ButtonSize::icon);
+  close->setFocusPolicy(Qt::NoFocus);
+  close->setFont(core::BootstrapIcons::app().font(kSearchCloseIconSize));
+  close->setText(core::BootstrapIcons::app().glyph("x-lg"));
+  close->setAccessibleName(QStringLiteral("Close search"));
+  close->hide();
+  connect(close, &QAbstractButton::clicked, this,
+          [this] { _state->search().exitFromSearch(true); });
+  _searchClose = close;
+  _search = new core::ui::SearchTextField(placeholder, close, true, _column);
   column->addWidget(_search);
 
-  _list = new ChatsListView(
-      *_model, *_tile,
-      DialogTileDelegate::Actions{
-          .isSelected =
-              [this](const core::UnifiedDialogEntity& dialog) {
-                const auto& focused = _state->focusing().focusedDialog().value();
-                return focused && focused->id() == dialog.id();
-              },
-          .showMessengerIconAlways =
-              [this] {
-                return _services.showMessengerIconAlways && _services.showMessengerIconAlways();
-              },
-          .onPressed =
-              [this](const DialogPtr& dialog, int row) {
-                const auto& focused = _state->focusing().focusedDialog().value();
-                if (!focused || focused->id() != dialog->id()) _state->focusing().focusIndex(row);
-              },
-          .onClose =
-              [this](const DialogPtr& dialog) {
-                ChatsViewState::start(_state->compose().deleteComposeChat(dialog->id()),
-                                      "deleting a compose chat");
-              },
-          .onShown =
-              [this](const DialogPtr& dialog) {
-                if (_services.dialogRecords)
-                  ChatsViewState::start(dialog->onDialogVisible(_list, *_services.dialogRecords),
-                                        "binding a chat's record");
-              },
-      },
-      [this](const DialogPtr& dialog) { return rowMenu(dialog); }, _column);
+  const auto menu = [this](const DialogPtr& dialog) { return rowMenu(dialog); };
+  _list = new ChatsListView(*_model, *_tile, tileActions(nullptr), menu, _column);
   column->addWidget(_list, 1);
+  _results = new SearchResultsView(
+      _state->search().results(), *_tile,
+      tileActions([this](const DialogPtr& dialog) { _state->search().onSearchChatPressed(dialog); }),
+      menu, _column);
+  _results->hide();
+  column->addWidget(_results, 1);
 
   auto* add = new core::ui::Button(QStringLiteral("Add Chat to Split Inbox"),
                                    core::ui::ButtonVariant::primary, _column);
@@ -297,6 +292,70 @@ QWidget* ChatsView::buildColumn() {
     _updateBanner = new UpdateAppWidget(*update, _column);
   }
   return _column;
+}
+
+DialogTileDelegate::Actions ChatsView::tileActions(
+    std::function<void(const DialogPtr&)> onChatPressed) {
+  return DialogTileDelegate::Actions{
+      .isSelected =
+          [this](const core::UnifiedDialogEntity& dialog) {
+            const auto& focused = _state->focusing().focusedDialog().value();
+            return focused && focused->id() == dialog.id();
+          },
+      .showMessengerIconAlways =
+          [this] {
+            return _services.showMessengerIconAlways && _services.showMessengerIconAlways();
+          },
+      .onPressed =
+          [this, onChatPressed = std::move(onChatPressed)](const DialogPtr& dialog, int row) {
+            const auto& focused = _state->focusing().focusedDialog().value();
+            if (!focused || focused->id() != dialog->id()) _state->focusing().focusIndex(row);
+            if (onChatPressed) onChatPressed(dialog);
+          },
+      .onClose =
+          [this](const DialogPtr& dialog) {
+            ChatsViewState::start(_state->compose().deleteComposeChat(dialog->id()),
+                                  "deleting a compose chat");
+          },
+      .onShown =
+          [this](const DialogPtr& dialog) {
+            if (_services.dialogRecords)
+              ChatsViewState::start(dialog->onDialogVisible(this, *_services.dialogRecords),
+                                    "binding a chat's record");
+          },
+  };
+}
+
+// The field and the search's state follow each other both ways: text and keyboard focus.
+void ChatsView::bindSearchField() {
+  auto& search = _state->search();
+  auto& edit = _search->lineEdit();
+  connect(&edit, &QLineEdit::textChanged, this,
+          [&search](const QString& text) { search.text().set(text); });
+  _searchTextSubscription = search.text().listen([&edit](const QString& text) {
+    if (edit.text() != text) edit.setText(text);
+  });
+  connect(_search, &core::ui::SearchTextField::focusChanged, this,
+          [&search](bool focused) { search.hasFocus().set(focused); });
+  _searchFocusSubscription = search.hasFocus().listen([this, &edit](bool focused) {
+    if (focused == edit.hasFocus()) return;
+    // Not a shortcut focus, which would select the query that the field gets back.
+    if (focused) return edit.setFocus(Qt::OtherFocusReason);
+    // The page keeps the keyboard, so its keys go on working.
+    _body->setFocus(Qt::OtherFocusReason);
+  });
+  _searchModeSubscription =
+      search.searchModeIsActive().listen([this](bool on) { onSearchModeChanged(on); });
+}
+
+void ChatsView::onSearchModeChanged(bool on) {
+  _searchClose->setVisible(on);
+  _results->setVisible(on);
+  updateEmptyListButton();
+}
+
+ChatsListView& ChatsView::currentList() {
+  return _state->search().searchModeIsActive().value() ? _results->list() : *_list;
 }
 
 std::vector<core::ui::MenuItem> ChatsView::rowMenu(const DialogPtr& dialog) {
@@ -381,28 +440,32 @@ void ChatsView::applyFocusMode(qreal collapsed) {
 }
 
 void ChatsView::updateEmptyListButton() {
-  const bool show = _state->splitInboxes().selectedSplitInbox() &&
+  const bool searching = _state->search().searchModeIsActive().value();
+  const bool show = !searching && _state->splitInboxes().selectedSplitInbox() &&
                     _state->chats().filteredChats().empty() &&
                     !_state->chats().chatsListController().isLoading();
   _addChatButton->setVisible(show);
-  _list->setVisible(!show);
+  _list->setVisible(!show && !searching);
 }
 
 void ChatsView::onFocusedDialogChanged() {
   _list->viewport()->update();
+  _results->list().viewport()->update();
 }
 
-double ChatsView::visibleFraction(int row) const {
-  const QRect rect = _list->visualRect(_model->index(row));
+double ChatsView::visibleFraction(int row) {
+  auto& list = currentList();
+  const QRect rect = list.visualRect(list.chatsModel().index(row));
   if (!rect.isValid() || rect.height() <= 0) return 0;
-  const QRect shown = rect.intersected(_list->viewport()->rect());
+  const QRect shown = rect.intersected(list.viewport()->rect());
   return static_cast<double>(shown.height()) / rect.height();
 }
 
 void ChatsView::scrollToRow(int row, FocusingListChatsWm::ScrollEdge edge) {
-  _list->scrollTo(_model->index(row), edge == FocusingListChatsWm::ScrollEdge::end
-                                          ? QAbstractItemView::PositionAtBottom
-                                          : QAbstractItemView::PositionAtTop);
+  auto& list = currentList();
+  list.scrollTo(list.chatsModel().index(row), edge == FocusingListChatsWm::ScrollEdge::end
+                                                  ? QAbstractItemView::PositionAtBottom
+                                                  : QAbstractItemView::PositionAtTop);
 }
 
 void ChatsView::showHint(core::OnboardingStep, OnboardingWm::Hint hint,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include "inbox/chats/chats_view_state.h"
 #include "inbox/chats/tab_bar/chats_tab_bar.h"
 #include "inbox/chats/tile/dialog_tile.h"
+#include "inbox/search/search_results_view.h"
 #include "inbox/update/update_app_widget.h"
 
 namespace lumra::inbox {
@@ -40,6 +42,9 @@ class ChatsView final : public QWidget {
   ChatsListView& chatsList() { return *_list; }
   DialogTile& tile() { return *_tile; }
   core::ui::SearchTextField& searchField() { return *_search; }
+  // The field's close button, shown while search mode is on.
+  QAbstractButton& searchCloseButton() { return *_searchClose; }
+  SearchResultsView& searchResults() { return *_results; }
   QWidget& header() { return *_header; }
   QWidget& column() { return *_column; }
   QWidget& rightPane() { return *_pane; }
@@ -55,13 +60,19 @@ class ChatsView final : public QWidget {
  private:
   QWidget* buildHeader();
   QWidget* buildColumn();
+  // A row's actions; `onChatPressed` runs after a press has focused the row.
+  DialogTileDelegate::Actions tileActions(std::function<void(const DialogPtr&)> onChatPressed);
+  void bindSearchField();
+  void onSearchModeChanged(bool on);
+  // The list the keyboard works on: the search results while search mode is on.
+  ChatsListView& currentList();
   void rebuildKeyBindings();
   void applyFocusMode(qreal collapsed);
   void onFocusModeChanged(bool on);
   void updateEmptyListButton();
   void onFocusedDialogChanged();
   std::vector<core::ui::MenuItem> rowMenu(const DialogPtr& dialog);
-  double visibleFraction(int row) const;
+  double visibleFraction(int row);
   void scrollToRow(int row, FocusingListChatsWm::ScrollEdge edge);
   void showHint(core::OnboardingStep step, OnboardingWm::Hint hint, std::function<void()> onClosed);
 
@@ -77,6 +88,9 @@ class ChatsView final : public QWidget {
   ChatsTabBar* _tabBar = nullptr;
   QWidget* _column = nullptr;
   core::ui::SearchTextField* _search = nullptr;
+  QAbstractButton* _searchClose = nullptr;
+  SearchResultsView* _results = nullptr;
+  QWidget* _body = nullptr;
   ChatsListView* _list = nullptr;
   QWidget* _addChatButton = nullptr;
   UpdateAppWidget* _updateBanner = nullptr;
@@ -90,6 +104,9 @@ class ChatsView final : public QWidget {
   core::Subscription _listSubscription;
   core::Subscription _tabSubscription;
   core::Subscription _progressSubscription;
+  core::Subscription _searchTextSubscription;
+  core::Subscription _searchFocusSubscription;
+  core::Subscription _searchModeSubscription;
 };
 
 }  // namespace lumra::inbox

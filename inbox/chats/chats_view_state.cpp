@@ -35,17 +35,27 @@ ChatsViewState::ChatsViewState(ChatsPageServices& services, ViewHooks hooks)
       .focusFirstIfChatSelected = focusFirst,
   });
   _focusing = std::make_unique<FocusingListChatsWm>(
-      [this]() -> const DialogList& { return _chats->filteredChats(); },
+      [this]() -> const DialogList& { return currentChatsList(); },
       FocusingListChatsWm::Hooks{
           .appEvents = &services.appEvents,
           .initialCommandData = initialCommandData,
           .notificationFilter = services.notificationFilter,
           .allChats = [this]() -> const DialogList& { return _chats->allChats(); },
-          .searchHasFocus = _hooks.searchHasFocus,
-          .focusSearch = _hooks.focusSearch,
+          .searchHasFocus = [this] { return _search->searchHasFocus(); },
+          .focusSearch = [this] { _search->focusSearch(); },
           .visibleFraction = _hooks.visibleFraction,
           .scrollTo = _hooks.scrollTo,
       });
+  _search = std::make_unique<SearchChatsWm>(SearchChatsWm::Services{
+      .appEvents = services.appEvents,
+      .aggregator = services.aggregator,
+      .lastSearchedChats = services.lastSearchedChats,
+      .analytics = services.analytics,
+      .focusing = *_focusing,
+      .scrollToTop = _hooks.scrollResultsToTop,
+      .scrollToDialog = _hooks.scrollToDialog,
+      .focusFirstIfChatSelected = focusFirst,
+  });
   _chats = std::make_unique<ChatsViewWm>(
       services.aggregator, *_focusing,
       [this](const auto& dialog) { return _splitInboxes->isInSelectedSplitInbox(dialog); },
@@ -110,13 +120,19 @@ QCoro::Task<> ChatsViewState::refreshChats() {
   return _chats->chatsListController().refresh();
 }
 
+const DialogList& ChatsViewState::currentChatsList() {
+  return _search->searchModeIsActive().value() ? _search->searchResult() : _chats->filteredChats();
+}
+
 void ChatsViewState::onEscapeTap() {
+  if (_search->searchModeIsActive().value()) return _search->exitFromSearch();
   if (_focusing->focusedDialog().value()) return _focusing->focusIndex(std::nullopt);
   if (!std::holds_alternative<ChatsTabFilterImportant>(_splitInboxes->selectedFilterTab().value()))
     start(_splitInboxes->selectDefaultFilter(), "selecting the Important tab");
 }
 
 void ChatsViewState::onEnterPressed() {
+  if (_search->searchModeIsActive().value()) return _search->onSearchPressEnter();
   if (_splitInboxes->selectedSplitInbox() && _chats->filteredChats().empty())
     return _commandBar->runSelectChatToAddToSplitInboxCommand();
   _services.appEvents.sendEvent(core::FocusChatInput{});
@@ -173,7 +189,7 @@ void ChatsViewState::onAppEvent(const core::AppEventPtr& event) {
   } else if (event->as<core::ToggleFocusMode>()) {
     _focusMode.toggleFocusMode();
   } else if (event->as<core::FocusSearch>()) {
-    if (_hooks.focusSearch) _hooks.focusSearch();
+    _search->focusSearch();
   }
 }
 

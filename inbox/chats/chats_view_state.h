@@ -18,6 +18,7 @@
 #include "inbox/chats/unread_filter_wm.h"
 #include "inbox/chats/wa_loading_wm.h"
 #include "inbox/chats/window_listener_wm.h"
+#include "inbox/search/search_chats_wm.h"
 #include "inbox/update/update_app_wm.h"
 
 namespace lumra::inbox {
@@ -31,8 +32,9 @@ class ChatsViewState {
     std::function<void()> scrollToTop;
     std::function<double(int index)> visibleFraction;
     std::function<void(int index, FocusingListChatsWm::ScrollEdge edge)> scrollTo;
-    std::function<bool()> searchHasFocus;
-    std::function<void()> focusSearch;
+    // The search results back to their top; the tab's list to a dialog's row, when listed.
+    std::function<void()> scrollResultsToTop;
+    std::function<void(const DialogPtr&)> scrollToDialog;
     OnboardingWm::ShowHint showHint;
   };
 
@@ -49,7 +51,10 @@ class ChatsViewState {
   ChatsViewWm& chats() { return *_chats; }
   SplitInboxesChatsWm& splitInboxes() { return *_splitInboxes; }
   ImportantSplitInboxChatsWm& important() { return *_important; }
+  SearchChatsWm& search() { return *_search; }
   FocusingListChatsWm& focusing() { return *_focusing; }
+  // The rows the keyboard works on: the search results while search mode is on.
+  const DialogList& currentChatsList();
   FocusModeWm& focusMode() { return _focusMode; }
   CommandBarWm& commandBar() { return *_commandBar; }
   ComposeChatsWm& compose() { return *_compose; }
@@ -62,9 +67,11 @@ class ChatsViewState {
   WaLoadingWm& waLoading() { return _waLoading; }
   ChatsPageServices& services() { return _services; }
 
-  // Esc: unfocus the chat, else back to Important; nothing on Important with nothing focused.
+  // Esc: leave the search, else unfocus the chat, else back to Important; nothing on Important
+  // with nothing focused.
   void onEscapeTap();
-  // Enter: on an empty split inbox the add-chat command, else the open chat's message input.
+  // Enter: leave the search into the focused result, else on an empty split inbox the add-chat
+  // command, else the open chat's message input.
   void onEnterPressed();
   void onMarkRead(const core::UnifiedObjectId& dialogId);
   void onAppEvent(const core::AppEventPtr& event);
@@ -82,6 +89,7 @@ class ChatsViewState {
   std::unique_ptr<SplitInboxesChatsWm> _splitInboxes;
   std::unique_ptr<ImportantSplitInboxChatsWm> _important;
   std::unique_ptr<FocusingListChatsWm> _focusing;
+  std::unique_ptr<SearchChatsWm> _search;
   FocusModeWm _focusMode;
   std::unique_ptr<CommandBarWm> _commandBar;
   std::unique_ptr<ComposeChatsWm> _compose;

@@ -41,6 +41,8 @@ class AddressBook {
  public:
   virtual ~AddressBook() = default;
 
+  // The permission as the system names it: "authorized", "denied" or "notDetermined".
+  virtual QCoro::Task<QString> authorizationStatus() = 0;
   // Asks for reading and writing; true when granted.
   virtual QCoro::Task<bool> requestPermission() = 0;
   // Every contact with its phones, e-mail addresses and photo; none without permission.
@@ -51,8 +53,6 @@ class AddressBook {
   virtual QCoro::Task<AddressBookContact> insertContact(AddressBookContact contact) = 0;
   // Overwrites the contact of `contact.id`. Fails without permission or when it is gone.
   virtual QCoro::Task<AddressBookContact> updateContact(AddressBookContact contact) = 0;
-  // Shows a page of the system settings, given by its address.
-  virtual void openSettingsPage(const QString& address) = 0;
 
   // This platform's address book; stand-ins keep their data under `supportFolder`.
   static std::unique_ptr<AddressBook> create(const QString& supportFolder);

@@ -15,6 +15,8 @@ namespace lumra::platform {
 namespace {
 
 constexpr const char* kPermissionNames[] = {"notDetermined", "granted", "denied"};
+// The same, as the system reports them.
+constexpr const char* kAuthorizationStatuses[] = {"notDetermined", "authorized", "denied"};
 
 QJsonObject toJson(const AddressBookContact& contact) {
   QJsonArray phones;
@@ -131,10 +133,8 @@ std::vector<AddressBookContact> JsonFileAddressBook::contacts() const {
   return contacts;
 }
 
-QStringList JsonFileAddressBook::openedSettingsPages() const {
-  QStringList pages;
-  for (const auto& page : read()["openedSettingsPages"].toArray()) pages.append(page.toString());
-  return pages;
+QCoro::Task<QString> JsonFileAddressBook::authorizationStatus() {
+  co_return QString::fromLatin1(kAuthorizationStatuses[static_cast<int>(permission())]);
 }
 
 QCoro::Task<bool> JsonFileAddressBook::requestPermission() {
@@ -168,14 +168,6 @@ QCoro::Task<AddressBookContact> JsonFileAddressBook::updateContact(AddressBookCo
   if (!store(book, contact, true)) throw std::runtime_error("The contact does not exist");
   write(book);
   co_return contact;
-}
-
-void JsonFileAddressBook::openSettingsPage(const QString& address) {
-  QJsonObject book = read();
-  QJsonArray pages = book["openedSettingsPages"].toArray();
-  pages.append(address);
-  book["openedSettingsPages"] = pages;
-  write(book);
 }
 
 }  // namespace lumra::platform

@@ -6,10 +6,9 @@
 
 namespace lumra::platform {
 
-// Linux stand-in: the address book is a JSON file (contacts, the permission status and the
-// settings pages asked for), read on every call, so the local run can edit it by hand and
-// tests can set the permission. An undecided permission is granted on request, as a user
-// would in the system dialog.
+// Linux stand-in: the address book is a JSON file (contacts and the permission status), read
+// on every call, so the local run can edit it by hand and tests can set the permission. An
+// undecided permission is granted on request, as a user would in the system dialog.
 class JsonFileAddressBook final : public AddressBook {
  public:
   enum class Permission { notDetermined, granted, denied };
@@ -17,19 +16,18 @@ class JsonFileAddressBook final : public AddressBook {
 
   explicit JsonFileAddressBook(QString path) : _path(std::move(path)) {}
 
+  QCoro::Task<QString> authorizationStatus() override;
   QCoro::Task<bool> requestPermission() override;
   QCoro::Task<std::vector<AddressBookContact>> getContacts() override;
   QCoro::Task<std::optional<AddressBookContact>> getContact(QString id) override;
   QCoro::Task<AddressBookContact> insertContact(AddressBookContact contact) override;
   QCoro::Task<AddressBookContact> updateContact(AddressBookContact contact) override;
-  void openSettingsPage(const QString& address) override;
 
   Permission permission() const;
   void setPermission(Permission permission);
   // Adds the contact with its own id, or replaces the one with that id; no permission needed.
   void putContact(const AddressBookContact& contact);
   std::vector<AddressBookContact> contacts() const;
-  QStringList openedSettingsPages() const;
 
  private:
   QJsonObject read() const;

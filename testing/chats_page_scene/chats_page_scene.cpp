@@ -35,6 +35,8 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
   _important = std::make_unique<features::ImportantSplitInboxRepository>(
       *_aggregator, std::make_unique<features::ImportantSplitInboxSqliteDs>(*_db, *_preferences));
   _onboarding = std::make_unique<core::OnboardingRepository>(*_preferences);
+  _lastSearchedChats = std::make_unique<features::LastSearchedChatsRepository>(
+      std::make_unique<features::LastSearchedChatsSqliteDs>(*_db));
   _aggregator->init();
   _services = std::make_unique<inbox::ChatsPageServices>(inbox::ChatsPageServices{
       .aggregator = *_aggregator,
@@ -43,6 +45,7 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       .splitInboxes = *_splitInboxes,
       .importantSplitInbox = *_important,
       .onboarding = *_onboarding,
+      .lastSearchedChats = *_lastSearchedChats,
       .windowChrome = _chrome,
       .datePatterns = {"MMM d", "h:mm a"},
       .startView = [](QWidget* parent) { return new EmptyPane(parent); },

@@ -27,6 +27,7 @@ class ChatsPageScene final : public QWidget {
   inbox::ChatsView& view() { return *_view; }
   core::ChatModulesAggregator& aggregator() { return *_aggregator; }
   features::SplitInboxesRepository& splitInboxes() { return *_splitInboxes; }
+  features::LastSearchedChatsRepository& lastSearchedChats() { return *_lastSearchedChats; }
 
  private:
   class SilentLogger final : public core::AppLogger {
@@ -45,6 +46,7 @@ class ChatsPageScene final : public QWidget {
   std::unique_ptr<features::SplitInboxesRepository> _splitInboxes;
   std::unique_ptr<features::ImportantSplitInboxRepository> _important;
   std::unique_ptr<core::OnboardingRepository> _onboarding;
+  std::unique_ptr<features::LastSearchedChatsRepository> _lastSearchedChats;
   std::unique_ptr<inbox::ChatsPageServices> _services;
   inbox::ChatsView* _view = nullptr;
 };

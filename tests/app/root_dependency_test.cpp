@@ -165,6 +165,14 @@ TEST_F(RootDependencyTest, HoldsTheFeatureStoresOverTheAppDatabase) {
             "compose-" + QString::number(compose.id));
   testing::await(scope.draftsRepository->createOrUpdateDraft(ada->id(), "See you"));
   EXPECT_EQ(scope.draftsRepository->drafts().value(ada->id())->content, "See you");
+
+  testing::await(scope.lastSearchedChatsRepository->upsertLastSearchedChat(ada->id()));
+  const auto searched = testing::await(scope.lastSearchedChatsRepository->getLastSearchedChats());
+  ASSERT_EQ(searched.size(), 1u);
+  EXPECT_EQ(searched[0].chatId, ada->id());
+  EXPECT_TRUE(testing::await(scope.chatSuggestionsRepository->getChatSuggestionsFromCache(
+                                 ada->id(), fakes[2]->id("m1")))
+                  .empty());
 }
 
 TEST_F(RootDependencyTest, FollowsTheWindowUntilDisposed) {

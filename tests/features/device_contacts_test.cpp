@@ -89,8 +89,8 @@ TEST_F(DeviceContactsTest, ARefusedPermissionFailsAndOpensThePrivacySettingsWhen
       EXPECT_STREQ(error.what(), "No permission to access contacts");
     }
   }
-  EXPECT_EQ(addressBook.openedSettingsPages(),
-            QStringList{DeviceContactsRepository::kPrivacySettingsPage});
+  EXPECT_EQ(urlOpener.openedUrls(),
+            QList<QUrl>{QUrl(DeviceContactsRepository::kPrivacySettingsPage)});
 
   // At start the refusal is swallowed and the earlier import still answers.
   await(contacts->init());

@@ -10,6 +10,7 @@
 #include "features/participants/participants_repository_impl.h"
 #include "features/participants/participants_sqlite_ds.h"
 #include "platform/address_book/json_file_address_book.h"
+#include "platform/url_opener/recording_url_opener.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 
 namespace lumra::testing {
@@ -32,7 +33,7 @@ class PeopleFixture {
     people.reset();
     contacts = std::make_unique<features::DeviceContactsRepository>(
         support(), std::make_unique<features::ContactsSqliteDs>(database.db()), logger,
-        addressBook);
+        addressBook, urlOpener);
     people = std::make_unique<features::ParticipantsRepositoryImpl>(
         *contacts, logger, std::make_unique<features::ParticipantsSqliteDs>(database.db()));
   }
@@ -59,6 +60,7 @@ class PeopleFixture {
   RecordingLogger logger;
   platform::JsonFileAddressBook addressBook{
       QDir(database.dir.path()).filePath(platform::JsonFileAddressBook::kFileName)};
+  platform::RecordingUrlOpener urlOpener;
   FakeChatModule telegram{core::MessengerId::telegram};
   FakeChatModule whatsapp{core::MessengerId::whatsapp};
   std::unique_ptr<features::DeviceContactsRepository> contacts;

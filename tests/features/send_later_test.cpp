@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <filesystem>
 
 #include "core/clock.h"
 #include "core/db/app_database.h"
@@ -26,6 +27,7 @@ using core::SendLaterMessageStatus;
 using core::SendLaterMessageType;
 using testing::await;
 using testing::waitUntil;
+using namespace std::chrono_literals;
 
 constexpr char kExpectedPlist[] =
     R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -116,11 +118,15 @@ class SendLaterTest : public ::testing::Test {
       out.append(message.messageText);
     return out;
   }
-  // What the sender program does: its own connection to the file, writing the status.
+  // What the sender program does: its own connection to the file, writing the status. The
+  // sender runs seconds after the app's own writes, and the poller ignores moves of 100 ms or
+  // less, so its write gets a time a second later than the files had.
   void senderMarks(const QString& text, SendLaterMessageStatus status) {
     auto db = core::db::openAppConnection(database.path());
     db.execute("UPDATE send_later_messages SET status = ? WHERE message_text = ?",
                static_cast<int>(status), text);
+    for (const auto& file : {database.path(), database.path() + "-wal"})
+      std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + 1s);
   }
 
   testing::AppDatabaseFixture database;

@@ -58,6 +58,8 @@ class ChatsPageFixture : public CommandFixture {
   void showPage() {
     important = std::make_unique<features::ImportantSplitInboxRepository>(
         *aggregator, std::make_unique<features::ImportantSplitInboxSqliteDs>(*db, preferences));
+    lastSearchedChats = std::make_unique<features::LastSearchedChatsRepository>(
+        std::make_unique<features::LastSearchedChatsSqliteDs>(*db));
     startModules();
     // Loaded first, so that no late load pages the list anew under a test's keys.
     waitUntil([&] {
@@ -70,6 +72,7 @@ class ChatsPageFixture : public CommandFixture {
         .splitInboxes = *splitInboxes,
         .importantSplitInbox = *important,
         .onboarding = onboarding,
+        .lastSearchedChats = *lastSearchedChats,
         .windowChrome = chrome,
         .datePatterns = {"MMM d", "h:mm a"},
         .update = update,
@@ -119,6 +122,7 @@ class ChatsPageFixture : public CommandFixture {
   platform::RecordedWindowChrome chrome;
   FakeComposeChats compose;
   std::unique_ptr<features::ImportantSplitInboxRepository> important;
+  std::unique_ptr<features::LastSearchedChatsRepository> lastSearchedChats;
   std::unique_ptr<ChatsPageServices> services;
   // Set before `showPage` for the update banner.
   core::UpdateRepository* update = nullptr;

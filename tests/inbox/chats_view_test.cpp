@@ -145,7 +145,8 @@ TEST_F(ChatsViewTest, ArrowAndNumberKeysMoveTheFocusThroughTheList) {
 
   press(Qt::Key_Up);
   EXPECT_TRUE(view->searchField().lineEdit().hasFocus()) << "Up on the first row: search";
-  EXPECT_EQ(focused(), rows()[0]);
+  // The search the field runs as it takes the focus clears the focused chat.
+  waitUntil([&] { return !focused(); });
 }
 
 TEST_F(ChatsViewTest, FocusChatFocusesAChatBeyondTheLoadedRows) {

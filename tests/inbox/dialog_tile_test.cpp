@@ -60,7 +60,7 @@ TEST(DialogTimeTextTest, TodayWeekdayOrDate) {
 class DialogTileTest : public ::testing::Test {
  protected:
   DialogTileTest() {
-    tile.setOnSpanLoaded([this](const core::UnifiedObjectId& id) { loaded << id.value(); });
+    _spanLoaded = tile.onSpanLoaded([this](const core::UnifiedObjectId& id) { loaded << id.value(); });
   }
   std::shared_ptr<core::LastMessagePreview> lastMessage(const QString& text) {
     return std::make_shared<core::LastMessagePreview>(module.id("m"), QDateTime::currentDateTime(),
@@ -71,6 +71,7 @@ class DialogTileTest : public ::testing::Test {
   DialogTile tile{core::ui::ChatsTextStyles(core::ui::appTheme()),
                   core::DatePatterns{.date = "dd.MM.yy", .time = "HH:mm"}};
   QStringList loaded;
+  core::Subscription _spanLoaded;
 };
 
 TEST_F(DialogTileTest, DraftWinsOverLastMessage) {

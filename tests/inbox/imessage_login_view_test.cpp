@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "address_book_fixture.h"
 #include "core/ui/toast.h"
 #include "fake_contacts_access.h"
 #include "support/test_support.h"
@@ -71,6 +72,46 @@ TEST(IMessageLoginViewTest, ARefusalShowsTheFailureAndKeepsTheButtonAGrantImport
   waitUntil([&] { return view->granted(); });
   EXPECT_TRUE(contacts.calls.endsWith("fetchParticipants"));
   waitUntil([&] { return texts(*view).contains("Permission granted"); });
+}
+
+class IMessageLoginViewOverTheAddressBookTest : public ::testing::Test,
+                                               public AddressBookFixture {};
+
+TEST_F(IMessageLoginViewOverTheAddressBookTest, OnlyAnAuthorizedAddressBookShowsGranted) {
+  const std::pair<Permission, bool> cases[] = {
+      {Permission::granted, true}, {Permission::denied, false}, {Permission::notDetermined, false}};
+  for (const auto& [permission, granted] : cases) {
+    addressBook.setPermission(permission);
+    IMessageLoginView view(access);
+    waitUntil([&] { return !view.loading(); });
+    EXPECT_EQ(view.granted(), granted) << static_cast<int>(permission);
+  }
+  // Reading the status asks nothing of the user.
+  EXPECT_EQ(addressBook.permission(), Permission::notDetermined);
+}
+
+TEST_F(IMessageLoginViewOverTheAddressBookTest, ARefusalOpensThePrivacyPaneAGrantImportsAndReloads) {
+  QWidget window;
+  window.resize(600, 400);
+  auto* view = new IMessageLoginView(access, &window);
+  window.show();
+  waitUntil([&] { return requestButton(*view) != nullptr; });
+
+  requestButton(*view)->click();
+  waitUntil([&] { return !view->loading(); });
+  EXPECT_EQ(urlOpener.openedUrls(), privacyPane());
+  EXPECT_TRUE(toastShown(IMessageLoginView::kFailureToast));
+  EXPECT_FALSE(view->granted());
+  EXPECT_FALSE(imported());
+
+  // Granted in the system settings meanwhile.
+  addressBook.setPermission(Permission::granted);
+  waitUntil([&] { return requestButton(*view) != nullptr; });
+  requestButton(*view)->click();
+  waitUntil([&] { return view->granted(); });
+  EXPECT_TRUE(imported());
+  EXPECT_EQ(annasName(), "Anna Lee");
+  EXPECT_EQ(urlOpener.openedUrls(), privacyPane());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include "core/chat_module/imessage_setup.h"
+#include "address_book_fixture.h"
 #include "core/errors.h"
 #include "fake_contacts_access.h"
 #include "inbox/quick_setup/imessage_quick_setup_view.h"
@@ -202,6 +203,30 @@ TEST_F(QuickSetupTest, AMessengerThatTurnsReadyChecksItsHeaderForTheLifeOfTheScr
   EXPECT_TRUE(headerReady(2));
   telegram->status().set(core::ChatModuleStatus::unauthorized);
   EXPECT_TRUE(headerReady(2));
+}
+
+class QuickSetupOverTheAddressBookTest : public ::testing::Test, public AddressBookFixture {
+ protected:
+  ~QuickSetupOverTheAddressBookTest() override { aggregator.dispose(); }
+
+  core::ChatModulesAggregator aggregator{{}};
+};
+
+TEST_F(QuickSetupOverTheAddressBookTest, TheContactsCardImportsAndReloadsOnlyWhatTheUserGrants) {
+  ImessageQuickSetupViewWm step(aggregator, access, {});
+  lumra::testing::await(step.requestContactsPermission());
+  EXPECT_FALSE(step.contactsGranted().value());
+  EXPECT_EQ(urlOpener.openedUrls(), privacyPane());
+  EXPECT_FALSE(imported());
+  EXPECT_EQ(annasName(), "+1 555 0100");
+
+  // Undecided: the user is asked and grants.
+  addressBook.setPermission(Permission::notDetermined);
+  lumra::testing::await(step.requestContactsPermission());
+  EXPECT_TRUE(step.contactsGranted().value());
+  EXPECT_TRUE(imported());
+  EXPECT_EQ(annasName(), "Anna Lee");
+  EXPECT_EQ(lumra::testing::await(access.authorizationStatus()), ContactsAccess::kAuthorized);
 }
 
 }  // namespace

@@ -116,6 +116,18 @@ TEST_F(SearchChatsWmTest, ASlowEarlierSearchDoesNotReplaceANewerOne) {
   EXPECT_EQ(resultTitles(), std::vector<QString>{"Bob"});
 }
 
+TEST_F(SearchChatsWmTest, AFailedSearchKeepsThePreviousResults) {
+  wm->focusSearch();
+  wm->text().set("Bob");
+  waitForResults({"Bob"});
+  const int scrolls = scrolledToTop;
+  dialogs().failSearch = true;
+  wm->text().set("Ann");
+  waitUntil([&] { return dialogs().searches.size() == 2 && !wm->results().isLoading(); });
+  EXPECT_EQ(resultTitles(), std::vector<QString>{"Bob"});
+  EXPECT_EQ(scrolledToTop, scrolls) << "a failed search leaves the list where it was";
+}
+
 TEST_F(SearchChatsWmTest, PressingAResultStoresItAndLeavesTheSearch) {
   wm->focusSearch();
   wm->text().set("Anna");
@@ -133,6 +145,12 @@ TEST_F(SearchChatsWmTest, PressingAResultStoresItAndLeavesTheSearch) {
   events.waitFor(1);
   EXPECT_TRUE(events.received[0]->as<core::FocusChatInput>());
   EXPECT_EQ(await(history.getLastSearchedChats()).size(), 1u);
+
+  // Two gains and two losses of the field's focus, one opened chat.
+  analytics.waitForEvents(5);
+  const auto names = analytics.events();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "search_focused_event"), 4);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "searched_chat_opened_event"), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QSettings>
 #include <memory>
 
 #include "core/scope/base_dependency.h"
@@ -11,18 +12,22 @@
 
 namespace lumra::testing {
 
-// What the app's real scopes need around them in a test: a private support folder and
-// environment file, the host's channels, and this machine's platform as the app picks it, with
-// crash reports the test can read.
+// What the app's real scopes need around them in a test: a private support folder,
+// preferences and environment file, the host's channels, and this machine's platform as the
+// app picks it, with crash reports the test can read.
 class AppScopes {
  public:
   AppScopes() {
     qputenv("XDG_DATA_HOME", dir.file("data").toUtf8());
     qputenv(core::EnvFile::kPathVariable, dir.file(".env").toUtf8());
+    // Qt keeps the preferences' folder from its first use, so it is moved here explicitly.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.file("config"));
   }
   ~AppScopes() {
     qunsetenv("XDG_DATA_HOME");
     qunsetenv(core::EnvFile::kPathVariable);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
   }
   AppScopes(const AppScopes&) = delete;
   AppScopes& operator=(const AppScopes&) = delete;

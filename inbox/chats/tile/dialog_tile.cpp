@@ -218,7 +218,7 @@ QCoro::Task<> DialogTile::buildDraftSpan(core::UnifiedObjectId dialogId, core::S
   const auto row = _rows.value(dialogId.value());
   if (!row || row->draftGeneration != generation) co_return;
   row->draftSpan = span.value_or(core::RichTextSpan{row->draftKey->first.toHtmlEscaped()});
-  if (_onSpanLoaded) _onSpanLoaded(dialogId);
+  _spanLoaded.call(dialogId);
 }
 
 QCoro::Task<> DialogTile::buildPreviewSpan(core::UnifiedObjectId dialogId,
@@ -236,7 +236,7 @@ QCoro::Task<> DialogTile::buildPreviewSpan(core::UnifiedObjectId dialogId,
     row->previewBuilding = nullptr;
     if (failed) row->previewFailed = lastMessage.get();
   }
-  if (_onSpanLoaded) _onSpanLoaded(dialogId);
+  _spanLoaded.call(dialogId);
 }
 
 void DialogTile::paint(QPainter& painter, const QRect& rect,

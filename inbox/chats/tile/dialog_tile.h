@@ -53,8 +53,9 @@ class DialogTile {
   DialogTile(const DialogTile&) = delete;
   DialogTile& operator=(const DialogTile&) = delete;
 
-  void setOnSpanLoaded(std::function<void(const core::UnifiedObjectId&)> onSpanLoaded) {
-    _onSpanLoaded = std::move(onSpanLoaded);
+  // A row's rich text finished: every list painting with this tile repaints that dialog's row.
+  core::Subscription onSpanLoaded(std::function<void(const core::UnifiedObjectId&)> listener) {
+    return _spanLoaded.listen(std::move(listener));
   }
 
   int height() const;
@@ -92,7 +93,7 @@ class DialogTile {
   core::ui::ChatsTextStyles _styles;
   core::DatePatterns _patterns;
   QHash<QString, std::shared_ptr<RowCache>> _rows;
-  std::function<void(const core::UnifiedObjectId&)> _onSpanLoaded;
+  core::ListenerList<core::UnifiedObjectId> _spanLoaded;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 

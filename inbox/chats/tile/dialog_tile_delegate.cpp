@@ -4,7 +4,7 @@
 
 namespace lumra::inbox {
 
-DialogTileDelegate::DialogTileDelegate(ChatsListModel& model, DialogTile& tile, Actions actions,
+DialogTileDelegate::DialogTileDelegate(DialogListModel& model, DialogTile& tile, Actions actions,
                                        QObject* parent)
     : QStyledItemDelegate(parent), _model(model), _tile(tile), _actions(std::move(actions)) {}
 

@@ -3,12 +3,12 @@
 #include <QStyledItemDelegate>
 #include <functional>
 
-#include "inbox/chats/chats_list_model.h"
+#include "inbox/chats/dialog_list_model.h"
 #include "inbox/chats/tile/dialog_tile.h"
 
 namespace lumra::inbox {
 
-// Paints each visible row of a ChatsListModel with a DialogTile and turns clicks into the
+// Paints each visible row of a DialogListModel with a DialogTile and turns clicks into the
 // row's press or, on a compose draft's close button, its close action.
 class DialogTileDelegate : public QStyledItemDelegate {
   Q_OBJECT
@@ -23,7 +23,7 @@ class DialogTileDelegate : public QStyledItemDelegate {
     std::function<void(const DialogPtr&)> onShown;
   };
 
-  DialogTileDelegate(ChatsListModel& model, DialogTile& tile, Actions actions,
+  DialogTileDelegate(DialogListModel& model, DialogTile& tile, Actions actions,
                      QObject* parent = nullptr);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -37,7 +37,7 @@ class DialogTileDelegate : public QStyledItemDelegate {
   void setLiftedRow(const core::UnifiedDialogEntity* dialog) { _lifted = dialog; }
 
  private:
-  ChatsListModel& _model;
+  DialogListModel& _model;
   DialogTile& _tile;
   Actions _actions;
   const core::UnifiedDialogEntity* _lifted = nullptr;
