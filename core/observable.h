@@ -85,7 +85,10 @@ class ListenerList {
   // Calls the listeners attached when the call starts, in the order they were added,
   // skipping any that got cancelled on the way.
   // Iterates a copy: a listener that subscribes others must not invalidate the loop.
-  void call(const Args&... args) const { callEach(snapshot(), args...); }
+  void call(const Args&... args) const {
+    const auto listeners = sharedSnapshot();
+    callEach(*listeners, args...);
+  }
 
   bool empty() const {
     return std::none_of(_slots.begin(), _slots.end(), [](const auto& s) { return s->alive; });

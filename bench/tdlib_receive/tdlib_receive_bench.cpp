@@ -5,10 +5,14 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLibrary>
+#include <QDir>
+#include <QFile>
 #include <chrono>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "core/ports/named_port_registry.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "telegram/engine/client/tdlib_client.h"
 #include "telegram/engine/client/tdlib_toolbox.h"
@@ -118,17 +122,74 @@ const std::string& script() {
   return text;
 }
 
+// Per thread name: nanoseconds on a core and waiting for one, from the kernel's scheduler
+// statistics. CPU time per object says what each thread costs whatever the machine's load.
+struct ThreadTimes {
+  std::map<std::string, std::pair<double, double>> byThread;
+
+  static ThreadTimes now() {
+    ThreadTimes times;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+      QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+      if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
+      const auto fields = QString::fromLatin1(stat.readAll()).split(u' ');
+      if (fields.size() < 2) continue;
+      auto& entry = times.byThread[comm.readAll().trimmed().toStdString()];
+      entry.first += fields[0].toDouble();
+      entry.second += fields[1].toDouble();
+    }
+    return times;
+  }
+};
+
+// Adds what each thread spent between `before` and now to the counters.
+void addThreadTimes(const ThreadTimes& before, std::map<std::string, double>& onCpu,
+                    std::map<std::string, double>& waiting) {
+  const auto after = ThreadTimes::now();
+  for (const auto& [thread, times] : after.byThread) {
+    auto found = before.byThread.find(thread);
+    const auto start = found == before.byThread.end() ? std::pair{0.0, 0.0} : found->second;
+    onCpu[thread] += times.first - start.first;
+    waiting[thread] += times.second - start.second;
+  }
+}
+
+void reportThreadTimes(benchmark::State& state, const std::map<std::string, double>& onCpu,
+                       const std::map<std::string, double>& waiting) {
+  const double objects = double(state.iterations()) * kObjects;
+  for (const auto& [thread, ns] : onCpu) {
+    if (ns / objects < 0.05e3) continue;
+    state.counters["cpu_us/obj " + thread] = ns / objects / 1e3;
+    state.counters["wait_us/obj " + thread] = waiting.at(thread) / objects / 1e3;
+  }
+}
+
 void play(const std::string& text) {
   static QLibrary fake(kLibrary);
   auto fn = reinterpret_cast<int (*)(const char*)>(fake.resolve("fake_tdjson_play"));
   fn(text.c_str());
 }
 
+// Declared before the pipeline's manager, so it waits last: the next benchmark may read TDLib
+// itself, and a reader still running would take its objects.
+struct PipelineEnd {
+  ~PipelineEnd() {
+    while (lumra::core::NamedPortRegistry::global().lookupPortByName<RegistrantMessage>(
+        kRegistrantPortName)) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+  }
+};
+
 // Baseline: the reader's own share, td_receive and one JSON decode per object.
 void BM_ReceiveAndDecode(benchmark::State& state) {
   auto library = TdJsonLibrary::open(kLibrary);
+  std::map<std::string, double> onCpu, waiting;
   for (auto _ : state) {
     play(script());
+    const auto threads = ThreadTimes::now();
     const auto start = std::chrono::steady_clock::now();
     for (int received = 0; received < kObjects;) {
       auto text = library->receive(0.1);
@@ -138,14 +199,17 @@ void BM_ReceiveAndDecode(benchmark::State& state) {
     }
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    addThreadTimes(threads, onCpu, waiting);
   }
   state.SetItemsProcessed(state.iterations() * kObjects);
+  reportThreadTimes(state, onCpu, waiting);
 }
 BENCHMARK(BM_ReceiveAndDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The whole road: reader, registrant fan-out and a subscriber on the GUI thread's event loop.
 void BM_PipelineToGuiSubscriber(benchmark::State& state) {
   play("");
+  const PipelineEnd end;
   TdlibReceiveManager manager(kLibrary);
   QEventLoop loop;
   int received = 0;
@@ -153,15 +217,19 @@ void BM_PipelineToGuiSubscriber(benchmark::State& state) {
     if (++received == kObjects) loop.quit();
   });
   while (!manager.online()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  std::map<std::string, double> onCpu, waiting;
   for (auto _ : state) {
     received = 0;
     play(script());
+    const auto threads = ThreadTimes::now();
     const auto start = std::chrono::steady_clock::now();
     loop.exec();
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    addThreadTimes(threads, onCpu, waiting);
   }
   state.SetItemsProcessed(state.iterations() * kObjects);
+  reportThreadTimes(state, onCpu, waiting);
 }
 BENCHMARK(BM_PipelineToGuiSubscriber)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -169,6 +237,7 @@ BENCHMARK(BM_PipelineToGuiSubscriber)->UseManualTime()->Unit(benchmark::kMillise
 // providers and the open message views of a busy session follow every update.
 void BM_PipelineToProvidersAndViews(benchmark::State& state) {
   play("");
+  const PipelineEnd end;
   TdlibReceiveManager manager(kLibrary);
   while (!manager.online()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   std::unique_ptr<TdlibClient> client;
@@ -233,15 +302,19 @@ void BM_PipelineToProvidersAndViews(benchmark::State& state) {
         std::int64_t(i)));
   }
   const std::string text = updatesScript(client->clientId());
+  std::map<std::string, double> onCpu, waiting;
   for (auto _ : state) {
     updates = newMessages = 0;
     play(text);
+    const auto threads = ThreadTimes::now();
     const auto start = std::chrono::steady_clock::now();
     loop.exec();
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    addThreadTimes(threads, onCpu, waiting);
   }
   state.SetItemsProcessed(state.iterations() * kObjects);
+  reportThreadTimes(state, onCpu, waiting);
   views.clear();
   for (auto& provider : providers) (void)provider->detach();
   (void)messages->detach();

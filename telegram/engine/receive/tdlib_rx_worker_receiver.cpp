@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "telegram/engine/receive/decoded_object_returns.h"
 #include "telegram/engine/runtime/thread_name.h"
 #include "telegram/engine/tdlib/td_json_library.h"
 
@@ -33,14 +34,16 @@ void TdlibRxWorkerReceiver::main(std::stop_token stop, std::shared_ptr<const TdJ
                                  core::SendPort<TdObjects> objects) {
   setCurrentThreadName("TdlibRxWorkerReceiver");
   std::lock_guard turn(receiveTurn());
+  DecodedObjectReturns<nlohmann::json> returns;
   while (!stop.stop_requested()) {
+    returns.destroyReturned();
     TdObjects batch;
     // Waits for the first text, then takes only what is there already.
     for (double timeout = kReceiveTimeoutSeconds; batch.size() < kBatchLimit; timeout = 0) {
       auto text = library->receive(timeout);
       if (!text) break;
       auto object = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-      if (object.is_object()) batch.push_back(makeTdObject(std::move(object)));
+      if (object.is_object()) batch.push_back(returns.share(std::move(object)));
     }
     if (!batch.empty()) objects.send(std::move(batch));
   }

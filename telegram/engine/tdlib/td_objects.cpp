@@ -1,10 +1,13 @@
 #include "telegram/engine/tdlib/td_objects.h"
 
+#include "telegram/engine/tdlib/td_fields.h"
+
 namespace lumra::telegram {
 
 bool reportsClientClosed(const nlohmann::json& object) {
-  return object.value("@type", "") == "updateAuthorizationState" &&
-         object.value("/authorization_state/@type"_json_pointer, "") == "authorizationStateClosed";
+  // Every object passes here: read the types in place, without copies.
+  return td::typeOf(object) == "updateAuthorizationState" &&
+         td::typeOf(td::objectField(object, "authorization_state")) == "authorizationStateClosed";
 }
 
 }  // namespace lumra::telegram
