@@ -19,7 +19,6 @@ constexpr std::int8_t kRealTag = -125;
 constexpr std::int8_t kNewTag = -124;
 constexpr std::int8_t kNilTag = -123;
 constexpr std::int8_t kEndOfObjectTag = -122;
-constexpr std::int8_t kLastReservedTag = -111;
 constexpr std::int64_t kReferenceBase = 110;
 constexpr std::int64_t kSignatureLength = 11;
 
@@ -171,12 +170,9 @@ bool TypedStreamReader::nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out)
   return false;
 }
 
-void TypedStreamReader::pushFrame(Frame frame) {
-  if (_frames.size() >= kMaxNestingDepth) {
-    throw InvalidTypedStreamError("Typedstream nested deeper than " +
-                                  std::to_string(kMaxNestingDepth) + " levels");
-  }
-  _frames.push_back(frame);
+void TypedStreamReader::throwTooDeep() {
+  throw InvalidTypedStreamError("Typedstream nested deeper than " +
+                                std::to_string(kMaxNestingDepth) + " levels");
 }
 
 TypedStreamEvent TypedStreamReader::beginGroup(std::int8_t head) {
@@ -328,7 +324,7 @@ std::int64_t TypedStreamReader::readInteger(bool isSigned) {
   return readInteger(isSigned, readHead());
 }
 
-std::int64_t TypedStreamReader::readInteger(bool isSigned, std::int8_t head) {
+std::int64_t TypedStreamReader::readLongInteger(bool isSigned, std::int8_t head) {
   if (head == kInvalidTag || (head >= kRealTag && head <= kLastReservedTag)) {
     throw InvalidTypedStreamError("Invalid head tag in this context: " + std::to_string(head) +
                                   " (" + std::to_string(static_cast<std::uint8_t>(head)) + ")");

@@ -66,6 +66,8 @@ class TypedStreamReader {
   std::int64_t systemVersion() const { return _systemVersion; }
 
  private:
+  // Head bytes above this one are plain one-byte integers.
+  static constexpr std::int8_t kLastReservedTag = -111;
   enum class ByteOrder { unknown, bigEndian, littleEndian };
   enum class FrameKind { group, array, structure, objectClass, objectBody, classChain };
 
@@ -90,7 +92,11 @@ class TypedStreamReader {
   TypedStreamEvent readClass();
   TypedStreamEvent readObject();
   TypedStreamEvent readCString();
-  void pushFrame(Frame frame);
+  void pushFrame(Frame frame) {
+    if (_frames.size() >= kMaxNestingDepth) throwTooDeep();
+    _frames.push_back(frame);
+  }
+  [[noreturn]] static void throwTooDeep();
 
   std::string_view readExact(std::int64_t count);
   // Every item starts with one: kept inline.
@@ -101,7 +107,12 @@ class TypedStreamReader {
   [[noreturn]] static void throwOutOfBounds();
   std::uint64_t readOrdered(std::size_t size);
   std::int64_t readInteger(bool isSigned);
-  std::int64_t readInteger(bool isSigned, std::int8_t head);
+  // Most integers are their head byte: that case is kept inline.
+  std::int64_t readInteger(bool isSigned, std::int8_t head) {
+    if (head > kLastReservedTag) return isSigned ? head : static_cast<std::uint8_t>(head);
+    return readLongInteger(isSigned, head);
+  }
+  std::int64_t readLongInteger(bool isSigned, std::int8_t head);
   double readReal(bool isDouble);
   std::optional<std::string_view> readUnsharedString(std::int8_t head);
   // A "+" value: an unshared string, cut to the bytes that remain.
