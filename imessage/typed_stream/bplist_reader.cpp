@@ -55,13 +55,17 @@ std::string_view longKey(std::string_view key) {
 }
 
 // Integers wider than eight bytes keep their low eight.
-std::uint64_t bigEndian(std::string_view bytes) {
-  if (bytes.size() == 1) return static_cast<std::uint8_t>(bytes[0]);
+std::uint64_t wideBigEndian(std::string_view bytes) {
   std::uint64_t value = 0;
   for (char byte : bytes.substr(bytes.size() > 8 ? bytes.size() - 8 : 0)) {
     value = (value << 8) | static_cast<std::uint8_t>(byte);
   }
   return value;
+}
+
+// Offsets and references are mostly one byte: that case is kept inline.
+inline std::uint64_t bigEndian(std::string_view bytes) {
+  return bytes.size() == 1 ? static_cast<std::uint8_t>(bytes[0]) : wideBigEndian(bytes);
 }
 
 class Parser {
