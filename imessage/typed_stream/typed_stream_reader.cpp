@@ -103,7 +103,7 @@ std::string TypedStreamReader::groupStartProblem(std::int8_t head) const {
   // A one-byte reference must name a shared string already read.
   if (head != kInt16Tag && head != kInt32Tag &&
       (head + kReferenceBase < 0 ||
-       static_cast<std::uint64_t>(head + kReferenceBase) >= _sharedStrings.size())) {
+       static_cast<std::uint64_t>(head + kReferenceBase) >= _sharedStringCount)) {
     return "Encountered nil type encoding string";
   }
   return {};
@@ -364,17 +364,19 @@ std::optional<std::string_view> TypedStreamReader::readStringValue() {
 
 std::optional<std::size_t> TypedStreamReader::readSharedStringIndex(std::int8_t head) {
   if (head == kNilTag) return std::nullopt;
-  if (head == kNewTag) {
-    auto contents = readUnsharedString(readHead());
-    if (!contents) {
-      throw InvalidTypedStreamError("Literal shared string cannot contain a nil unshared string");
-    }
-    _sharedStrings.push_back({.bytes = *contents});
-    return _sharedStrings.size() - 1;
-  }
+  if (head == kNewTag) return addSharedString();
   auto index = readInteger(true, head) + kReferenceBase;
-  if (index < 0 || static_cast<std::uint64_t>(index) >= _sharedStrings.size()) return std::nullopt;
+  if (index < 0 || static_cast<std::uint64_t>(index) >= _sharedStringCount) return std::nullopt;
   return static_cast<std::size_t>(index);
+}
+
+std::size_t TypedStreamReader::addSharedString() {
+  auto contents = readUnsharedString(readHead());
+  if (!contents) {
+    throw InvalidTypedStreamError("Literal shared string cannot contain a nil unshared string");
+  }
+  _sharedStrings.push_back({.bytes = *contents});
+  return _sharedStringCount++;
 }
 
 std::optional<std::string_view> TypedStreamReader::readSharedString(std::int8_t head) {

@@ -118,6 +118,8 @@ class TypedStreamReader {
   // A "+" value: an unshared string, cut to the bytes that remain.
   std::optional<std::string_view> readStringValue();
   std::optional<std::size_t> readSharedStringIndex(std::int8_t head);
+  // Reads a new shared string after its tag; returns its index.
+  [[gnu::noinline]] std::size_t addSharedString();
   std::optional<std::string_view> readSharedString(std::int8_t head);
   std::span<const std::string_view> encodingsOf(std::size_t sharedStringIndex);
 
@@ -130,6 +132,8 @@ class TypedStreamReader {
   };
   // A deque: a group of one encoding views its entry's bytes in place, so entries must not move.
   std::deque<SharedString> _sharedStrings;
+  // Its size, kept apart: a deque counts its entries slowly, and references check it often.
+  std::size_t _sharedStringCount = 0;
   // The split encodings of groups of several; they keep their place when this list grows.
   std::vector<std::vector<std::string_view>> _splitEncodings;
   std::int64_t _streamerVersion = 0;

@@ -307,7 +307,10 @@ Value Unarchiver::decodeObjectClass(const ArchivedClassEntry*& known) {
 
 Value Unarchiver::decodeObject() {
   auto number = _table.size();
-  _table.emplace_back(ObjectReferenceType::object, Value(), true);
+  // Made in place: an empty value is not moved into it.
+  auto& placeholder = _table.emplace_back();
+  placeholder.type = ObjectReferenceType::object;
+  placeholder.decoding = true;
   const ArchivedClassEntry* known = nullptr;
   auto classValue = decodeObjectClass(known);
   auto archivedClass = classValue.as<CClass>();
