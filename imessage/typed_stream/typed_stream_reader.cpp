@@ -94,7 +94,6 @@ bool TypedStreamReader::atObjectEnd() const {
 }
 
 std::string TypedStreamReader::groupStartProblem(std::int8_t head) const {
-  if (head == kNewTag) return {};
   if (head == kNilTag) return "Encountered nil type encoding string";
   if (head == kInvalidTag || (head >= kRealTag && head <= kLastReservedTag)) {
     return "Invalid head tag in this context: " + std::to_string(head) + " (" +
@@ -114,8 +113,10 @@ bool TypedStreamReader::nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out)
   if (_frames.empty()) {
     if (_position == _data.size()) return false;  // the one clean end of a stream
     const auto head = readHead();
-    _groupStartError = groupStartProblem(head);
-    if (!_groupStartError.empty()) return false;
+    if (head != kNewTag) {
+      _groupStartError = groupStartProblem(head);
+      if (!_groupStartError.empty()) return false;
+    }
     ::new (&out) TypedStreamEvent(beginGroup(head));
     return true;
   }

@@ -84,7 +84,7 @@ class TypedStreamReader {
   void readHeader();
   // Writes the next event into `out`; false when there is none.
   bool nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out);
-  // Why `head` cannot begin a top-level group; empty when it may.
+  // Why `head` (not a new encoding's tag) cannot begin a top-level group; empty when it may.
   std::string groupStartProblem(std::int8_t head) const;
   TypedStreamEvent beginGroup(std::int8_t head);
   TypedStreamEvent readValue(std::string_view encoding);

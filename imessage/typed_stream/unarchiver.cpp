@@ -123,17 +123,8 @@ void Unarchiver::throwUnsupported(const char* operation) {
   throw core::UnimplementedError(operation);
 }
 
-const TypedStreamEvent* Unarchiver::pull() {
-  auto& reader = typedStream("Operation not supported for bplist data");
-  switch (reader.step(true)) {
-    case TypedStreamReader::Step::event:
-      return reader.current();
-    case TypedStreamReader::Step::end:
-      return nullptr;
-    case TypedStreamReader::Step::badGroupStart:
-      break;
-  }
-  throw InvalidTypedStreamError(reader.groupStartError());
+void Unarchiver::throwBadGroupStart() const {
+  throw InvalidTypedStreamError(_reader->groupStartError());
 }
 
 std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(const TypedStreamEvent* lookahead) {
@@ -255,16 +246,17 @@ Value Unarchiver::lookUp(ObjectReferenceType type, std::int64_t number,
 }
 
 std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEvent& first,
-                                                       const ArchivedClassEntry** known) {
+                                                           const ArchivedClassEntry** known) {
   // Each class joins the table as it is read; a chain that fails leaves none of them.
   const auto start = _table.size();
   const auto& readers = archivedClassesByName();
   auto add = [&](const TypedStreamEvent& event) {
     auto found = readers.find(*event.bytes);
     const ArchivedClassEntry* entry = found != readers.end() ? &found->second : nullptr;
-    auto archivedClass = entry && entry->archivedClass->version == event.number
-                             ? entry->archivedClass
-                             : std::make_shared<const CClass>(std::string(*event.bytes), event.number);
+    auto archivedClass =
+        entry && entry->archivedClass->version == event.number
+            ? entry->archivedClass
+            : std::make_shared<const CClass>(std::string(*event.bytes), event.number);
     _table.emplace_back(ObjectReferenceType::classRef, Value::object(archivedClass), false, entry);
     return std::pair(std::move(archivedClass), entry);
   };

@@ -80,12 +80,26 @@ class Unarchiver {
              std::shared_ptr<NestedArchives> nested);
 
   TypedStreamReader& typedStream(const char* operation) {
-    if (!_reader) [[unlikely]] throwUnsupported(operation);
+    if (!_reader) [[unlikely]]
+      throwUnsupported(operation);
     return *_reader;
   }
   [[noreturn]] static void throwUnsupported(const char* operation);
-  // The reader's next event, valid until the next pull; null at the end.
-  const TypedStreamEvent* pull();
+  // The reader's next event, valid until the next pull; null at the end. Inline: every value
+  // takes one or more.
+  const TypedStreamEvent* pull() {
+    auto& reader = typedStream("Operation not supported for bplist data");
+    switch (reader.step(true)) {
+      case TypedStreamReader::Step::event:
+        return reader.current();
+      case TypedStreamReader::Step::end:
+        return nullptr;
+      case TypedStreamReader::Step::badGroupStart:
+        break;
+    }
+    throwBadGroupStart();
+  }
+  [[noreturn]] void throwBadGroupStart() const;
   // The values of a group already begun, checked against `expected`.
   Value::List decodeValuesOfTypes(std::span<const std::string_view> expected,
                                   std::span<const std::string_view> encodings);
