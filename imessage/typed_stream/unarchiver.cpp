@@ -195,7 +195,8 @@ Value Unarchiver::decodeValue(const TypedStreamEvent* event, std::string_view en
     case Kind::beginStruct:
       return decodeStructFields(encoding);
     case Kind::cString:
-      _table.emplace_back(ObjectReferenceType::cString, Value::bytes(std::string(*event->bytes)));
+      _table.emplace_back(ObjectReferenceType::cString, false, nullptr,
+                          Value::bytes(std::string(*event->bytes)));
       return _table.back().value;
     case Kind::atom:
     case Kind::selector:
@@ -257,7 +258,7 @@ std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEven
         entry && entry->archivedClass->version == event.number
             ? entry->archivedClass
             : std::make_shared<const CClass>(std::string(*event.bytes), event.number);
-    _table.emplace_back(ObjectReferenceType::classRef, Value::object(archivedClass), false, entry);
+    _table.emplace_back(ObjectReferenceType::classRef, false, entry, Value::object(archivedClass));
     return std::pair(std::move(archivedClass), entry);
   };
   try {

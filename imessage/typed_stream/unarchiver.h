@@ -62,12 +62,13 @@ class Unarchiver {
   std::optional<Value> decodeNested(const std::string& data) const;
 
  private:
+  // The small fields first: the table's first block stays below a kilobyte.
   struct TableEntry {
     ObjectReferenceType type;
-    Value value;
     bool decoding = false;  // an object whose body is still being read
     // A class whose name has a reader: that reader, found once when the class was read.
     const ArchivedClassEntry* known = nullptr;
+    Value value;
   };
 
   // What the archives nested in one body share.
