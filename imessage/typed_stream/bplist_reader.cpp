@@ -236,12 +236,19 @@ class Parser {
     auto items = references(found, found.count * 2);
     auto keys = items.substr(0, found.count * _referenceSize);
     auto values = items.substr(keys.size());
+    // Keys the first pass found as views of the data, so the second need not look them up again.
+    std::array<std::string_view, 8> seen;
+    bool reuse = postProcess && found.count <= seen.size();
     if (postProcess) {
       std::optional<std::uint64_t> zero, lo, le;
       bool one = false;
       std::string converted;
       for (std::uint64_t i = 0; i < found.count; ++i) {
         auto name = key(keys, i, converted);
+        if (reuse) {
+          reuse = name.data() != converted.data();
+          seen[i] = name;
+        }
         if (name == "0" && !zero) zero = i;
         one = one || name == "1";
         if (name == "lo" && !lo) lo = i;
@@ -259,7 +266,9 @@ class Parser {
     std::size_t renamed = 0;
     std::string converted;
     for (std::uint64_t i = 0; i < found.count; ++i) {
-      auto name = key(keys, i, converted);
+      auto name = reuse ? seen[i] : key(keys, i, converted);
+      // A reused key counts toward the limits as a second read of it did.
+      if (reuse) expand(name.size());
       auto longName = postProcess ? longKey(name) : std::string_view();
       auto text = Value::text(std::string(longName.empty() ? name : longName));
       auto value = read(reference(values, i), depth + 1, postProcess);
