@@ -118,7 +118,8 @@ class TypedStreamReader {
   // A "+" value: an unshared string, cut to the bytes that remain.
   std::optional<std::string_view> readStringValue();
   std::optional<std::size_t> readSharedStringIndex(std::int8_t head);
-  // Reads a new shared string after its tag; returns its index.
+  // Reads a new shared string after its tag; returns its index. Out of line, so that the usual
+  // reference stays a short path.
   [[gnu::noinline]] std::size_t addSharedString();
   std::optional<std::string_view> readSharedString(std::int8_t head);
   std::span<const std::string_view> encodingsOf(std::size_t sharedStringIndex);
