@@ -55,13 +55,17 @@ std::string_view longKey(std::string_view key) {
 }
 
 // Integers wider than eight bytes keep their low eight.
-std::uint64_t bigEndian(std::string_view bytes) {
-  if (bytes.size() == 1) return static_cast<std::uint8_t>(bytes[0]);
+std::uint64_t wideBigEndian(std::string_view bytes) {
   std::uint64_t value = 0;
   for (char byte : bytes.substr(bytes.size() > 8 ? bytes.size() - 8 : 0)) {
     value = (value << 8) | static_cast<std::uint8_t>(byte);
   }
   return value;
+}
+
+// Offsets and references are mostly one byte: that case is kept inline.
+inline std::uint64_t bigEndian(std::string_view bytes) {
+  return bytes.size() == 1 ? static_cast<std::uint8_t>(bytes[0]) : wideBigEndian(bytes);
 }
 
 class Parser {
@@ -232,12 +236,19 @@ class Parser {
     auto items = references(found, found.count * 2);
     auto keys = items.substr(0, found.count * _referenceSize);
     auto values = items.substr(keys.size());
+    // Keys the first pass found as views of the data, so the second need not look them up again.
+    std::array<std::string_view, 8> seen;
+    bool reuse = postProcess && found.count <= seen.size();
     if (postProcess) {
       std::optional<std::uint64_t> zero, lo, le;
       bool one = false;
       std::string converted;
       for (std::uint64_t i = 0; i < found.count; ++i) {
         auto name = key(keys, i, converted);
+        if (reuse) {
+          reuse = name.data() != converted.data();
+          seen[i] = name;
+        }
         if (name == "0" && !zero) zero = i;
         one = one || name == "1";
         if (name == "lo" && !lo) lo = i;
@@ -255,7 +266,9 @@ class Parser {
     std::size_t renamed = 0;
     std::string converted;
     for (std::uint64_t i = 0; i < found.count; ++i) {
-      auto name = key(keys, i, converted);
+      auto name = reuse ? seen[i] : key(keys, i, converted);
+      // A reused key counts toward the limits as a second read of it did.
+      if (reuse) expand(name.size());
       auto longName = postProcess ? longKey(name) : std::string_view();
       auto text = Value::text(std::string(longName.empty() ? name : longName));
       auto value = read(reference(values, i), depth + 1, postProcess);

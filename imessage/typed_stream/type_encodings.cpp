@@ -151,6 +151,8 @@ std::string buildArrayEncoding(std::int64_t length) {
 }
 
 bool encodingMatchesExpected(std::string_view actual, std::string_view expected) {
+  // The usual one-character encodings need no parsing.
+  if (!actual.starts_with('{') && !actual.starts_with('[')) return actual == expected;
   return matches(actual, expected, 0);
 }
 

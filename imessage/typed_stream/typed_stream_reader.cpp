@@ -19,7 +19,6 @@ constexpr std::int8_t kRealTag = -125;
 constexpr std::int8_t kNewTag = -124;
 constexpr std::int8_t kNilTag = -123;
 constexpr std::int8_t kEndOfObjectTag = -122;
-constexpr std::int8_t kLastReservedTag = -111;
 constexpr std::int64_t kReferenceBase = 110;
 constexpr std::int64_t kSignatureLength = 11;
 
@@ -95,7 +94,6 @@ bool TypedStreamReader::atObjectEnd() const {
 }
 
 std::string TypedStreamReader::groupStartProblem(std::int8_t head) const {
-  if (head == kNewTag) return {};
   if (head == kNilTag) return "Encountered nil type encoding string";
   if (head == kInvalidTag || (head >= kRealTag && head <= kLastReservedTag)) {
     return "Invalid head tag in this context: " + std::to_string(head) + " (" +
@@ -104,7 +102,7 @@ std::string TypedStreamReader::groupStartProblem(std::int8_t head) const {
   // A one-byte reference must name a shared string already read.
   if (head != kInt16Tag && head != kInt32Tag &&
       (head + kReferenceBase < 0 ||
-       static_cast<std::uint64_t>(head + kReferenceBase) >= _sharedStrings.size())) {
+       static_cast<std::uint64_t>(head + kReferenceBase) >= _sharedStringCount)) {
     return "Encountered nil type encoding string";
   }
   return {};
@@ -115,8 +113,10 @@ bool TypedStreamReader::nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out)
   if (_frames.empty()) {
     if (_position == _data.size()) return false;  // the one clean end of a stream
     const auto head = readHead();
-    _groupStartError = groupStartProblem(head);
-    if (!_groupStartError.empty()) return false;
+    if (head != kNewTag) {
+      _groupStartError = groupStartProblem(head);
+      if (!_groupStartError.empty()) return false;
+    }
     ::new (&out) TypedStreamEvent(beginGroup(head));
     return true;
   }
@@ -171,12 +171,9 @@ bool TypedStreamReader::nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out)
   return false;
 }
 
-void TypedStreamReader::pushFrame(Frame frame) {
-  if (_frames.size() >= kMaxNestingDepth) {
-    throw InvalidTypedStreamError("Typedstream nested deeper than " +
-                                  std::to_string(kMaxNestingDepth) + " levels");
-  }
-  _frames.push_back(frame);
+void TypedStreamReader::throwTooDeep() {
+  throw InvalidTypedStreamError("Typedstream nested deeper than " +
+                                std::to_string(kMaxNestingDepth) + " levels");
 }
 
 TypedStreamEvent TypedStreamReader::beginGroup(std::int8_t head) {
@@ -328,7 +325,7 @@ std::int64_t TypedStreamReader::readInteger(bool isSigned) {
   return readInteger(isSigned, readHead());
 }
 
-std::int64_t TypedStreamReader::readInteger(bool isSigned, std::int8_t head) {
+std::int64_t TypedStreamReader::readLongInteger(bool isSigned, std::int8_t head) {
   if (head == kInvalidTag || (head >= kRealTag && head <= kLastReservedTag)) {
     throw InvalidTypedStreamError("Invalid head tag in this context: " + std::to_string(head) +
                                   " (" + std::to_string(static_cast<std::uint8_t>(head)) + ")");
@@ -368,17 +365,19 @@ std::optional<std::string_view> TypedStreamReader::readStringValue() {
 
 std::optional<std::size_t> TypedStreamReader::readSharedStringIndex(std::int8_t head) {
   if (head == kNilTag) return std::nullopt;
-  if (head == kNewTag) {
-    auto contents = readUnsharedString(readHead());
-    if (!contents) {
-      throw InvalidTypedStreamError("Literal shared string cannot contain a nil unshared string");
-    }
-    _sharedStrings.push_back({.bytes = *contents});
-    return _sharedStrings.size() - 1;
-  }
+  if (head == kNewTag) return addSharedString();
   auto index = readInteger(true, head) + kReferenceBase;
-  if (index < 0 || static_cast<std::uint64_t>(index) >= _sharedStrings.size()) return std::nullopt;
+  if (index < 0 || static_cast<std::uint64_t>(index) >= _sharedStringCount) return std::nullopt;
   return static_cast<std::size_t>(index);
+}
+
+std::size_t TypedStreamReader::addSharedString() {
+  auto contents = readUnsharedString(readHead());
+  if (!contents) {
+    throw InvalidTypedStreamError("Literal shared string cannot contain a nil unshared string");
+  }
+  _sharedStrings.push_back({.bytes = *contents});
+  return _sharedStringCount++;
 }
 
 std::optional<std::string_view> TypedStreamReader::readSharedString(std::int8_t head) {

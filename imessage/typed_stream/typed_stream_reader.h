@@ -66,6 +66,8 @@ class TypedStreamReader {
   std::int64_t systemVersion() const { return _systemVersion; }
 
  private:
+  // Head bytes above this one are plain one-byte integers.
+  static constexpr std::int8_t kLastReservedTag = -111;
   enum class ByteOrder { unknown, bigEndian, littleEndian };
   enum class FrameKind { group, array, structure, objectClass, objectBody, classChain };
 
@@ -82,7 +84,7 @@ class TypedStreamReader {
   void readHeader();
   // Writes the next event into `out`; false when there is none.
   bool nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out);
-  // Why `head` cannot begin a top-level group; empty when it may.
+  // Why `head` (not a new encoding's tag) cannot begin a top-level group; empty when it may.
   std::string groupStartProblem(std::int8_t head) const;
   TypedStreamEvent beginGroup(std::int8_t head);
   TypedStreamEvent readValue(std::string_view encoding);
@@ -90,7 +92,11 @@ class TypedStreamReader {
   TypedStreamEvent readClass();
   TypedStreamEvent readObject();
   TypedStreamEvent readCString();
-  void pushFrame(Frame frame);
+  void pushFrame(Frame frame) {
+    if (_frames.size() >= kMaxNestingDepth) throwTooDeep();
+    _frames.push_back(frame);
+  }
+  [[noreturn]] static void throwTooDeep();
 
   std::string_view readExact(std::int64_t count);
   // Every item starts with one: kept inline.
@@ -101,12 +107,20 @@ class TypedStreamReader {
   [[noreturn]] static void throwOutOfBounds();
   std::uint64_t readOrdered(std::size_t size);
   std::int64_t readInteger(bool isSigned);
-  std::int64_t readInteger(bool isSigned, std::int8_t head);
+  // Most integers are their head byte: that case is kept inline.
+  std::int64_t readInteger(bool isSigned, std::int8_t head) {
+    if (head > kLastReservedTag) return isSigned ? head : static_cast<std::uint8_t>(head);
+    return readLongInteger(isSigned, head);
+  }
+  std::int64_t readLongInteger(bool isSigned, std::int8_t head);
   double readReal(bool isDouble);
   std::optional<std::string_view> readUnsharedString(std::int8_t head);
   // A "+" value: an unshared string, cut to the bytes that remain.
   std::optional<std::string_view> readStringValue();
   std::optional<std::size_t> readSharedStringIndex(std::int8_t head);
+  // Reads a new shared string after its tag; returns its index. Out of line, so that the usual
+  // reference stays a short path.
+  [[gnu::noinline]] std::size_t addSharedString();
   std::optional<std::string_view> readSharedString(std::int8_t head);
   std::span<const std::string_view> encodingsOf(std::size_t sharedStringIndex);
 
@@ -119,6 +133,8 @@ class TypedStreamReader {
   };
   // A deque: a group of one encoding views its entry's bytes in place, so entries must not move.
   std::deque<SharedString> _sharedStrings;
+  // Its size, kept apart: a deque counts its entries slowly, and references check it often.
+  std::size_t _sharedStringCount = 0;
   // The split encodings of groups of several; they keep their place when this list grows.
   std::vector<std::vector<std::string_view>> _splitEncodings;
   std::int64_t _streamerVersion = 0;

@@ -119,22 +119,12 @@ bool Unarchiver::atObjectEnd() const {
   return _reader && _reader->atObjectEnd();
 }
 
-TypedStreamReader& Unarchiver::typedStream(const char* operation) {
-  if (!_reader) throw core::UnimplementedError(operation);
-  return *_reader;
+void Unarchiver::throwUnsupported(const char* operation) {
+  throw core::UnimplementedError(operation);
 }
 
-const TypedStreamEvent* Unarchiver::pull() {
-  auto& reader = typedStream("Operation not supported for bplist data");
-  switch (reader.step(true)) {
-    case TypedStreamReader::Step::event:
-      return reader.current();
-    case TypedStreamReader::Step::end:
-      return nullptr;
-    case TypedStreamReader::Step::badGroupStart:
-      break;
-  }
-  throw InvalidTypedStreamError(reader.groupStartError());
+void Unarchiver::throwBadGroupStart() const {
+  throw InvalidTypedStreamError(_reader->groupStartError());
 }
 
 std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(const TypedStreamEvent* lookahead) {
@@ -181,8 +171,7 @@ void Unarchiver::endGroup() {
   }
 }
 
-Value Unarchiver::decodeUntypedValue(std::string_view encoding) {
-  auto event = pull();
+Value Unarchiver::decodeValue(const TypedStreamEvent* event, std::string_view encoding) {
   if (!event) return {};
   switch (event->kind) {
     case Kind::null:
@@ -206,7 +195,8 @@ Value Unarchiver::decodeUntypedValue(std::string_view encoding) {
     case Kind::beginStruct:
       return decodeStructFields(encoding);
     case Kind::cString:
-      _table.push_back({ObjectReferenceType::cString, Value::bytes(std::string(*event->bytes))});
+      _table.emplace_back(ObjectReferenceType::cString, false, nullptr,
+                          Value::bytes(std::string(*event->bytes)));
       return _table.back().value;
     case Kind::atom:
     case Kind::selector:
@@ -256,21 +246,24 @@ Value Unarchiver::lookUp(ObjectReferenceType type, std::int64_t number,
   return entry.decoding ? Value() : entry.value;
 }
 
-std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEvent& first) {
+std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEvent& first,
+                                                           const ArchivedClassEntry** known) {
   // Each class joins the table as it is read; a chain that fails leaves none of them.
   const auto start = _table.size();
-  const auto& known = archivedClassesByName();
+  const auto& readers = archivedClassesByName();
   auto add = [&](const TypedStreamEvent& event) {
-    auto found = known.find(*event.bytes);
+    auto found = readers.find(*event.bytes);
+    const ArchivedClassEntry* entry = found != readers.end() ? &found->second : nullptr;
     auto archivedClass =
-        found != known.end() && found->second.archivedClass->version == event.number
-            ? found->second.archivedClass
+        entry && entry->archivedClass->version == event.number
+            ? entry->archivedClass
             : std::make_shared<const CClass>(std::string(*event.bytes), event.number);
-    _table.push_back({ObjectReferenceType::classRef, Value::object(archivedClass)});
-    return archivedClass;
+    _table.emplace_back(ObjectReferenceType::classRef, false, entry, Value::object(archivedClass));
+    return std::pair(std::move(archivedClass), entry);
   };
   try {
-    auto mostDerived = add(first);
+    auto [mostDerived, entry] = add(first);
+    if (known) *known = entry;
     while (auto event = pull()) {
       if (event->kind == Kind::singleClass) {
         add(*event);
@@ -291,17 +284,34 @@ std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEven
   }
 }
 
+Value Unarchiver::decodeObjectClass(const ArchivedClassEntry*& known) {
+  known = nullptr;
+  const auto* event = pull();
+  if (event && event->kind == Kind::singleClass) {
+    return Value::object(decodeClassChain(*event, &known));
+  }
+  if (event && event->kind == Kind::objectReference) {
+    auto value = lookUp(event->referenceType, event->number);
+    known = _table[static_cast<std::size_t>(event->number)].known;
+    return value;
+  }
+  return decodeValue(event, "#");
+}
+
 Value Unarchiver::decodeObject() {
   auto number = _table.size();
-  _table.push_back({ObjectReferenceType::object, Value(), true});
-  auto classValue = decodeUntypedValue("#");
+  // Made in place: an empty value is not moved into it.
+  auto& placeholder = _table.emplace_back();
+  placeholder.type = ObjectReferenceType::object;
+  placeholder.decoding = true;
+  const ArchivedClassEntry* known = nullptr;
+  auto classValue = decodeObjectClass(known);
   auto archivedClass = classValue.as<CClass>();
   if (!archivedClass) {
     throw core::StateError("Object class must be a CClass, not " + classValue.typeName());
   }
-  const auto& readers = archivedClassesByName();
-  if (auto reader = readers.find(archivedClass->name); reader != readers.end()) {
-    auto object = Value::object(reader->second.read(*this, *archivedClass));
+  if (known) {
+    auto object = Value::object(known->read(*this, *archivedClass));
     _table[number].value = object;
     _table[number].decoding = false;
     auto end = pull();

@@ -16,6 +16,7 @@
 namespace lumra::imessage {
 
 class BPlistReader;
+struct ArchivedClassEntry;
 
 // What becomes of data-valued attributes of attributed strings: decoded as archives of their
 // own, kept raw when that fails (all); decoded when possible (decodable); left alone (none).
@@ -61,10 +62,13 @@ class Unarchiver {
   std::optional<Value> decodeNested(const std::string& data) const;
 
  private:
+  // The small fields first: the table's first block stays below a kilobyte.
   struct TableEntry {
     ObjectReferenceType type;
-    Value value;
     bool decoding = false;  // an object whose body is still being read
+    // A class whose name has a reader: that reader, found once when the class was read.
+    const ArchivedClassEntry* known = nullptr;
+    Value value;
   };
 
   // What the archives nested in one body share.
@@ -76,9 +80,27 @@ class Unarchiver {
   Unarchiver(std::string data, BinaryDecoding mode, int nesting,
              std::shared_ptr<NestedArchives> nested);
 
-  TypedStreamReader& typedStream(const char* operation);
-  // The reader's next event, valid until the next pull; null at the end.
-  const TypedStreamEvent* pull();
+  TypedStreamReader& typedStream(const char* operation) {
+    if (!_reader) [[unlikely]]
+      throwUnsupported(operation);
+    return *_reader;
+  }
+  [[noreturn]] static void throwUnsupported(const char* operation);
+  // The reader's next event, valid until the next pull; null at the end. Inline: every value
+  // takes one or more.
+  const TypedStreamEvent* pull() {
+    auto& reader = typedStream("Operation not supported for bplist data");
+    switch (reader.step(true)) {
+      case TypedStreamReader::Step::event:
+        return reader.current();
+      case TypedStreamReader::Step::end:
+        return nullptr;
+      case TypedStreamReader::Step::badGroupStart:
+        break;
+    }
+    throwBadGroupStart();
+  }
+  [[noreturn]] void throwBadGroupStart() const;
   // The values of a group already begun, checked against `expected`.
   Value::List decodeValuesOfTypes(std::span<const std::string_view> expected,
                                   std::span<const std::string_view> encodings);
@@ -95,13 +117,19 @@ class Unarchiver {
   // The encodings of the group that begins next (or with `lookahead`).
   std::span<const std::string_view> beginGroup(const TypedStreamEvent* lookahead);
   void endGroup();
-  Value decodeUntypedValue(std::string_view encoding);
+  Value decodeUntypedValue(std::string_view encoding) { return decodeValue(pull(), encoding); }
+  // The value that `event` (null at the end) begins.
+  Value decodeValue(const TypedStreamEvent* event, std::string_view encoding);
   Value decodeArrayElements(std::int64_t count, std::string_view encoding);
   Value decodeStructFields(std::string_view encoding);
   // The entry `number`, which must lie below `limit` (the table's size unless given).
   Value lookUp(ObjectReferenceType type, std::int64_t number,
                std::optional<std::size_t> limit = std::nullopt) const;
-  std::shared_ptr<const CClass> decodeClassChain(const TypedStreamEvent& first);
+  // The chain's most derived class; `known` is set to its reader, if it has one.
+  std::shared_ptr<const CClass> decodeClassChain(const TypedStreamEvent& first,
+                                                 const ArchivedClassEntry** known = nullptr);
+  // An object's class value, and the reader its name has.
+  Value decodeObjectClass(const ArchivedClassEntry*& known);
   Value decodeObject();
   Value objectTable() const;
 
