@@ -49,9 +49,9 @@ QCoro::Task<> NotificationsRepository::start() {
 QCoro::Task<> NotificationsRepository::tryToShowNewMessageNotification(
     core::NewMessageData data, std::shared_ptr<core::UnifiedDialogEntity> dialog) {
   if (data.isOutgoing) co_return;
+  if (!_filter.shouldShowNotification(data.dialogId) || !_permissionGranted) co_return;
   const QString title = notificationTitle(*dialog);
   const QString body = notificationBody(data, dialog->isGroup());
-  if (!_filter.shouldShowNotification(data.dialogId) || !_permissionGranted) co_return;
 
   const std::weak_ptr<const bool> alive = _alive;
   auto save = _notifications->saveNotification(data.dialogId, data.messageId);
