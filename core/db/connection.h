@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -107,6 +108,15 @@ auto insertAndReadBack(Connection& connection, std::string_view insertSql,
     if (!select.step()) throw NotFoundError("The inserted row was not found");
     return readRow(select);
   });
+}
+
+// The first column of every row `sql` selects, as texts, in the order of the rows.
+template <typename... Args>
+QStringList firstColumnTexts(Connection& connection, std::string_view sql, const Args&... values) {
+  QStringList texts;
+  Statement rows = connection.query(sql, values...);
+  while (rows.step()) texts.append(rows.get<QString>(0));
+  return texts;
 }
 
 }  // namespace lumra::core::db

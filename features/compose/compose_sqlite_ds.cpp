@@ -3,6 +3,7 @@
 namespace lumra::features {
 
 using core::db::Connection;
+using core::db::firstColumnTexts;
 using core::db::Statement;
 
 namespace {
@@ -17,10 +18,10 @@ ComposeEntity readComposeChat(Connection& db, const Statement& row) {
     chat.participants.push_back({participants.get<QString>(0),
                                  core::UnifiedObjectId::fromValue(participants.get<QString>(1))});
   }
-  Statement addresses = db.query(
+  chat.unknownParticipants = firstColumnTexts(
+      db,
       "SELECT participant_id FROM compose_chat_unknown_participants WHERE chat_id = ? ORDER BY id",
       chat.id);
-  while (addresses.step()) chat.unknownParticipants.append(addresses.get<QString>(0));
   return chat;
 }
 

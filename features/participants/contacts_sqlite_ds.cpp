@@ -3,16 +3,10 @@
 namespace lumra::features {
 
 using core::db::Connection;
+using core::db::firstColumnTexts;
 using core::db::Statement;
 
 namespace {
-
-QStringList texts(Connection& db, const char* sql, const QString& contactId) {
-  QStringList values;
-  Statement rows = db.query(sql, contactId);
-  while (rows.step()) values.append(rows.get<QString>(0));
-  return values;
-}
 
 // SQLite's lower(): ASCII letters only.
 QString asciiLower(QString text) {
@@ -43,10 +37,10 @@ std::optional<ContactEntity> readContact(Connection& db, const QString& id) {
   ContactEntity contact{.id = row.get<QString>(0),
                         .displayName = row.get<QString>(1),
                         .photoLocalUrl = row.get<std::optional<QString>>(2)};
-  contact.phones =
-      texts(db, "SELECT phone FROM contact_phones WHERE contact_id = ? ORDER BY rowid", contact.id);
-  contact.emails =
-      texts(db, "SELECT email FROM contact_emails WHERE contact_id = ? ORDER BY rowid", contact.id);
+  contact.phones = firstColumnTexts(
+      db, "SELECT phone FROM contact_phones WHERE contact_id = ? ORDER BY rowid", contact.id);
+  contact.emails = firstColumnTexts(
+      db, "SELECT email FROM contact_emails WHERE contact_id = ? ORDER BY rowid", contact.id);
   return contact;
 }
 

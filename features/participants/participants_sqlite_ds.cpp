@@ -9,6 +9,7 @@ namespace lumra::features {
 
 using core::ParticipantEntity;
 using core::db::Connection;
+using core::db::firstColumnTexts;
 using core::db::Statement;
 
 namespace {
@@ -16,13 +17,6 @@ namespace {
 constexpr char kSelectById[] =
     "SELECT id, display_name, bio, location, photo_local_url, contact_id, display_name_changed "
     "FROM participants WHERE id = ?";
-
-QStringList texts(Connection& db, const char* sql, qint64 participantId) {
-  QStringList values;
-  Statement rows = db.query(sql, participantId);
-  while (rows.step()) values.append(rows.get<QString>(0));
-  return values;
-}
 
 // A person created without a contact stores the empty text.
 std::optional<QString> contactIdOf(std::optional<QString> stored) {
@@ -40,14 +34,14 @@ std::optional<ParticipantEntity> findById(Connection& db, qint64 id) {
       .bio = row.get<QString>(2),
       .location = row.get<QString>(3),
       .photoLocalUrl = row.get<std::optional<QString>>(4),
-      .phones = texts(
+      .phones = firstColumnTexts(
           db, "SELECT phone FROM participant_phones WHERE participant_id = ? ORDER BY rowid", id),
-      .emails = texts(
+      .emails = firstColumnTexts(
           db, "SELECT email FROM participant_emails WHERE participant_id = ? ORDER BY rowid", id),
       .contactId = contactIdOf(row.get<std::optional<QString>>(5)),
       .displayNameChanged = row.get<qint64>(6) == 1,
   };
-  for (const auto& value : texts(
+  for (const auto& value : firstColumnTexts(
            db,
            "SELECT unified_id FROM participant_unified_ids WHERE participant_id = ? ORDER BY rowid",
            id)) {
