@@ -115,7 +115,7 @@ QCoro::Task<> TdlibMultiManager::deleteAccount(int clientId) {
   }
   const TdlibUserManager* user = fromClientId(clientId);
   if (!user) throw failure("No such clientId");
-  const int databaseId = user->databaseId();
+  const QString folder = user->parameters().databaseDirectory;
   core::Completer<> done;
   _deleting.emplace(clientId, done);
   std::exception_ptr error;
@@ -124,9 +124,6 @@ QCoro::Task<> TdlibMultiManager::deleteAccount(int clientId) {
   } catch (...) {
     error = std::current_exception();
   }
-  const QString folder =
-      QDir(TdlibParameters::getDatabasesRoot(_environment.parameters.supportFolder))
-          .filePath("db-" + QString::number(databaseId));
   if (!error && !QDir(folder).removeRecursively()) {
     error = std::make_exception_ptr(failure("Cannot delete " + folder.toStdString()));
   }
