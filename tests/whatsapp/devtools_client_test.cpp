@@ -4,6 +4,7 @@
 #include <QThread>
 #include <atomic>
 
+#include "browser_test_support.h"
 #include "chromium_processes.h"
 #include "support/test_support.h"
 #include "testing/loopback_server/loopback_server.h"
@@ -19,14 +20,6 @@ using testing::await;
 using testing::waitUntil;
 
 constexpr auto kChromium = "/usr/bin/chromium";
-// Generous: a loaded machine takes seconds to start a renderer.
-constexpr auto kBrowserDeadline = 60s;
-
-template <typename T>
-T run(QCoro::Task<T> task) {
-  return await(std::move(task), kBrowserDeadline);
-}
-
 constexpr auto kFirstPage = R"html(<!doctype html><title>First</title><p>first</p>)html";
 constexpr auto kSecondPage = R"html(<!doctype html><title>Second</title>
 <script>
@@ -147,7 +140,7 @@ TEST_F(DevToolsClientTest, ExposedFunctionsAnswerThePageInEveryDocument) {
 
   // The next document has the function before its own scripts run and calls it by itself.
   run(page->goTo(url("/second")));
-  waitUntil([&] { return recorder.calls.size() == 2; }, kBrowserDeadline);
+  waitUntil([&] { return recorder.calls.size() == 2; }, kDeadline);
   EXPECT_EQ(recorder.calls, (std::vector<json>{{"hi", 2}, {"from-second"}}));
   run(page->waitForFunction("window.answer !== undefined"));
   EXPECT_EQ(run(page->evaluate("() => window.answer")), json("pong:from-second"));
@@ -188,7 +181,7 @@ TEST_F(DevToolsClientTest, ReconnectsByAddressAndClosesTheOldTabs) {
   EXPECT_EQ(run(run(again->attach(*ours))->evaluate("() => document.title")), json("First"));
 
   for (const auto& tab : tabs) run(again->closeTarget(tab.targetId));
-  waitUntil([&] { return page->isClosed(); }, kBrowserDeadline);
+  waitUntil([&] { return page->isClosed(); }, kDeadline);
   EXPECT_TRUE(run(again->pageTargets()).empty());
   run(again->closeTarget(ours->targetId));  // gone already: nothing to do
 }
@@ -203,7 +196,7 @@ TEST_F(DevToolsClientTest, ListingOpensNoSessionAndADroppedPageEndsItsOwn) {
   };
   EXPECT_TRUE(attached());
   page.reset();
-  waitUntil([&] { return !attached(); }, kBrowserDeadline);
+  waitUntil([&] { return !attached(); }, kDeadline);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(attached());
 }
 
@@ -262,7 +255,7 @@ TEST_F(DevToolsClientTest, APageIsDrivenFromAWorkerThreadsEventLoop) {
   QMetaObject::invokeMethod(&onWorker, [&, address = browser->address(), first = url("/first")] {
     driveFromWorker(address, first, &drive);
   });
-  waitUntil([&] { return drive.done.load(); }, kBrowserDeadline);
+  waitUntil([&] { return drive.done.load(); }, kDeadline);
   worker.quit();
   worker.wait();
   EXPECT_EQ(drive.failure, "");
