@@ -148,7 +148,6 @@ void RootDependency::init(QWidget* context) {
       .aggregator = *chatModulesAggregator,
       .is24HourFormat = is24HourFormat,
       .notes = *notesRepository,
-      // The mute commands join once the mute settings store exists.
       .notificationFilter = *notificationFilterRepository,
       .participants = *participantsRepository,
       .reminders = *remindersRepository,

@@ -40,7 +40,7 @@ struct CommandBarServices {
   const core::Clock& clock;
 };
 
-// The palette's twenty commands (eighteen without mute settings) in listing order (higher priority first, creation order among
+// The palette's twenty commands in listing order (higher priority first, creation order among
 // equals) and the one prefill context they share. The commands are reused from run to run.
 class CommandBarRepository {
  public:
