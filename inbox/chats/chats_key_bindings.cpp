@@ -6,15 +6,6 @@ namespace {
 
 constexpr Qt::KeyboardModifiers kIgnored = Qt::KeypadModifier;
 
-Qt::KeyboardModifiers modifiersOf(const CommandShortcutActivator& activator) {
-  Qt::KeyboardModifiers modifiers;
-  if (activator.meta) modifiers |= kCommandModifier;
-  if (activator.control) modifiers |= Qt::MetaModifier;
-  if (activator.shift) modifiers |= Qt::ShiftModifier;
-  if (activator.alt) modifiers |= Qt::AltModifier;
-  return modifiers;
-}
-
 // Shift+Tab arrives as Backtab; the keypad's Enter is Enter too.
 int normalisedKey(int key) {
   return key == Qt::Key_Enter ? Qt::Key_Return : key;
@@ -29,7 +20,7 @@ void ChatsKeyBindings::bind(Qt::Key key, Qt::KeyboardModifiers modifiers, bool r
 }
 
 void ChatsKeyBindings::bind(const CommandShortcutActivator& activator, Action action) {
-  bind(activator.trigger, modifiersOf(activator), false, std::move(action));
+  bind(activator.trigger, activator.modifiers(), false, std::move(action));
 }
 
 bool ChatsKeyBindings::contains(Qt::Key key, Qt::KeyboardModifiers modifiers) const {

@@ -6,13 +6,16 @@ namespace lumra::inbox {
 
 bool CommandShortcutActivator::matches(const QKeyEvent& event) const {
   if (event.isAutoRepeat() || event.key() != trigger) return false;
-  const auto held = event.modifiers() & ~Qt::KeypadModifier;
-  Qt::KeyboardModifiers wanted;
-  if (meta) wanted |= kCommandModifier;
-  if (control) wanted |= Qt::MetaModifier;  // the Control key of a Mac keyboard
-  if (shift) wanted |= Qt::ShiftModifier;
-  if (alt) wanted |= Qt::AltModifier;
-  return held == wanted;
+  return (event.modifiers() & ~Qt::KeypadModifier) == modifiers();
+}
+
+Qt::KeyboardModifiers CommandShortcutActivator::modifiers() const {
+  Qt::KeyboardModifiers held;
+  if (meta) held |= kCommandModifier;
+  if (control) held |= Qt::MetaModifier;  // the Control key of a Mac keyboard
+  if (shift) held |= Qt::ShiftModifier;
+  if (alt) held |= Qt::AltModifier;
+  return held;
 }
 
 std::vector<Qt::Key> CommandShortcutActivator::displayKeys() const {

@@ -19,6 +19,8 @@ struct CommandShortcutActivator {
   bool meta = true;  // the Command key
 
   bool matches(const QKeyEvent& event) const;
+  // The modifiers the shortcut holds down, in Qt's terms.
+  Qt::KeyboardModifiers modifiers() const;
   // The key caps a palette row shows: the Command key first when it is held, then the trigger.
   // The other modifiers are not shown.
   std::vector<Qt::Key> displayKeys() const;
