@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "telegram/engine/receive/decoded_object_returns.h"
+#include "telegram/engine/receive/td_objects_decoder.h"
 #include "telegram/engine/runtime/thread_name.h"
 #include "telegram/engine/tdlib/td_json_library.h"
 
@@ -34,17 +34,18 @@ void TdlibRxWorkerReceiver::main(std::stop_token stop, std::shared_ptr<const TdJ
                                  core::SendPort<TdObjects> objects) {
   setCurrentThreadName("TdlibRxWorkerReceiver");
   std::lock_guard turn(receiveTurn());
-  DecodedObjectReturns<nlohmann::json> returns;
+  TdObjectsDecoder decoder;
+  std::vector<std::string> texts;
   while (!stop.stop_requested()) {
-    returns.destroyReturned();
-    TdObjects batch;
+    decoder.destroyReturned();
+    texts.clear();
     // Waits for the first text, then takes only what is there already.
-    for (double timeout = kReceiveTimeoutSeconds; batch.size() < kBatchLimit; timeout = 0) {
+    for (double timeout = kReceiveTimeoutSeconds; texts.size() < kBatchLimit; timeout = 0) {
       auto text = library->receive(timeout);
       if (!text) break;
-      auto object = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-      if (object.is_object()) batch.push_back(returns.share(std::move(object)));
+      texts.push_back(std::move(*text));
     }
+    auto batch = decoder.decode(texts);
     if (!batch.empty()) objects.send(std::move(batch));
   }
 }
