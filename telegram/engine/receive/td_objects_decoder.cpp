@@ -1,7 +1,8 @@
 #include "telegram/engine/receive/td_objects_decoder.h"
 
+#include <algorithm>
 #include <chrono>
-#include <iterator>
+#include <optional>
 
 #include "telegram/engine/runtime/thread_name.h"
 
@@ -10,80 +11,99 @@ namespace lumra::telegram {
 namespace {
 using namespace std::chrono_literals;
 
-// Below this a burst decodes faster on one thread than waking the helpers takes.
-constexpr std::size_t kSplitFrom = 8;
-// A helper destroys what came back at least this often, also without work.
+// A decoder's fill: enough to keep it busy while the reader receives, no more read ahead.
+constexpr std::size_t kDecoderFill = 2;
+// Below this a batch with nothing in flight decodes on the reader sooner than a decoder wakes.
+constexpr std::size_t kHandOverFrom = 8;
+// A decoder destroys what came back at least this often, also without work.
 constexpr auto kReturnsInterval = 100ms;
 
-void decodeInto(std::span<const std::string> texts,
-                const DecodedObjectReturns<nlohmann::json>& returns, TdObjects& out) {
+TdObjects decoded(const std::vector<std::string>& texts,
+                  const DecodedObjectReturns<nlohmann::json>& returns) {
+  TdObjects objects;
+  objects.reserve(texts.size());
   for (const auto& text : texts) {
     auto object = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (object.is_object()) out.push_back(returns.share(std::move(object)));
+    if (object.is_object()) objects.push_back(returns.share(std::move(object)));
   }
+  return objects;
 }
 }  // namespace
 
-TdObjectsDecoder::TdObjectsDecoder() {
-  for (auto& helper : _helpers) {
-    helper.thread = std::jthread([this, &helper](std::stop_token stop) { helperMain(helper, stop); });
+TdObjectsDecoder::TdObjectsDecoder(core::SendPort<TdObjects> objects)
+    : _objects(std::move(objects)) {
+  for (auto& decoder : _decoders) {
+    decoder.thread = std::thread(&TdObjectsDecoder::decoderMain, this, std::ref(decoder));
   }
 }
 
 TdObjectsDecoder::~TdObjectsDecoder() {
-  // Joined here, while the lock and the condition they wait on still exist.
-  for (auto& helper : _helpers) helper.thread.request_stop();
-  for (auto& helper : _helpers) helper.thread.join();
-}
-
-TdObjects TdObjectsDecoder::decode(std::span<const std::string> texts) {
-  TdObjects objects;
-  if (texts.size() < kSplitFrom) {
-    decodeInto(texts, _returns, objects);
-    return objects;
-  }
-  // This thread takes the first part, helper i the part after it.
-  const std::size_t parts = kHelpers + 1;
-  auto boundary = [&](std::size_t part) { return texts.size() * part / parts; };
   {
     std::lock_guard lock(_mutex);
-    for (std::size_t i = 0; i < kHelpers; ++i) {
-      _helpers[i].texts = texts.subspan(boundary(i + 1), boundary(i + 2) - boundary(i + 1));
-    }
+    _stopping = true;
   }
   _changed.notify_all();
-  decodeInto(texts.first(boundary(1)), _returns, objects);
+  for (auto& decoder : _decoders) decoder.thread.join();
+}
+
+void TdObjectsDecoder::post(std::vector<std::string> texts) {
   std::unique_lock lock(_mutex);
-  for (auto& helper : _helpers) {
-    _changed.wait(lock, [&helper] { return helper.done; });
-    helper.done = false;
-    objects.insert(objects.end(), std::make_move_iterator(helper.objects.begin()),
-                   std::make_move_iterator(helper.objects.end()));
-    helper.objects.clear();
+  const std::uint64_t number = _numbered++;
+  if (texts.size() < kHandOverFrom && _turn == number) {
+    lock.unlock();
+    auto objects = decoded(texts, _returns);
+    lock.lock();
+    postInTurn(number, std::move(objects), lock);
+    return;
   }
-  return objects;
+  auto leastPending = [this] {
+    return std::ranges::min_element(_decoders, {}, &Decoder::pending);
+  };
+  _changed.wait(lock, [&] { return _stopping || leastPending()->pending < kDecoderFill; });
+  if (_stopping) return;
+  auto decoder = leastPending();
+  decoder->batches.push_back({number, std::move(texts)});
+  ++decoder->pending;
+  _changed.notify_all();
 }
 
 void TdObjectsDecoder::destroyReturned() {
   _returns.destroyReturned();
 }
 
-void TdObjectsDecoder::helperMain(Helper& helper, std::stop_token stop) {
+bool TdObjectsDecoder::postInTurn(std::uint64_t number, TdObjects objects,
+                                  std::unique_lock<std::mutex>& lock) {
+  _changed.wait(lock, [&] { return _stopping || _turn == number; });
+  if (_stopping) return false;
+  if (!objects.empty()) _objects.send(std::move(objects));
+  ++_turn;
+  _changed.notify_all();
+  return true;
+}
+
+void TdObjectsDecoder::decoderMain(Decoder& decoder) {
   setCurrentThreadName("TdlibRxWorkerDecoder");
   DecodedObjectReturns<nlohmann::json> returns;
   std::unique_lock lock(_mutex);
-  for (;;) {
-    _changed.wait_for(lock, stop, kReturnsInterval, [&helper] { return helper.texts.has_value(); });
-    if (stop.stop_requested()) return;
-    const auto texts = std::exchange(helper.texts, std::nullopt);
+  while (!_stopping) {
+    _changed.wait_for(lock, kReturnsInterval,
+                      [&] { return _stopping || !decoder.batches.empty(); });
+    if (_stopping) break;
+    std::optional<Batch> batch;
+    if (!decoder.batches.empty()) {
+      batch = std::move(decoder.batches.front());
+      decoder.batches.pop_front();
+    }
     lock.unlock();
     returns.destroyReturned();
-    if (texts) decodeInto(*texts, returns, helper.objects);
-    lock.lock();
-    if (texts) {
-      helper.done = true;
-      _changed.notify_all();
+    if (!batch) {
+      lock.lock();
+      continue;
     }
+    auto objects = decoded(batch->texts, returns);
+    lock.lock();
+    if (!postInTurn(batch->number, std::move(objects), lock)) break;
+    --decoder.pending;
   }
 }
 

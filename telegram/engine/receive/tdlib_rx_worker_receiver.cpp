@@ -34,19 +34,17 @@ void TdlibRxWorkerReceiver::main(std::stop_token stop, std::shared_ptr<const TdJ
                                  core::SendPort<TdObjects> objects) {
   setCurrentThreadName("TdlibRxWorkerReceiver");
   std::lock_guard turn(receiveTurn());
-  TdObjectsDecoder decoder;
-  std::vector<std::string> texts;
+  TdObjectsDecoder decoder(std::move(objects));
   while (!stop.stop_requested()) {
     decoder.destroyReturned();
-    texts.clear();
+    std::vector<std::string> texts;
     // Waits for the first text, then takes only what is there already.
     for (double timeout = kReceiveTimeoutSeconds; texts.size() < kBatchLimit; timeout = 0) {
       auto text = library->receive(timeout);
       if (!text) break;
       texts.push_back(std::move(*text));
     }
-    auto batch = decoder.decode(texts);
-    if (!batch.empty()) objects.send(std::move(batch));
+    if (!texts.empty()) decoder.post(std::move(texts));
   }
 }
 

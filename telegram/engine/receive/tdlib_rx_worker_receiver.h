@@ -12,7 +12,7 @@ namespace lumra::telegram {
 class TdJsonLibrary;
 
 // The reader worker, "TdlibRxWorkerReceiver": the process's only caller of `td_receive`. It
-// decodes every text once (a burst with the decoder's helper threads) and posts the JSON objects
+// decodes every text once (a burst with two decoder threads) and posts the JSON objects
 // to the registrant worker, in order; a burst goes over as one batch, of what TDLib has ready at
 // once. Anything that is not a JSON object is skipped. Its owner stops it by destroying it
 // (within one 0.1 s wait).
