@@ -88,22 +88,16 @@ void TdObjectsDecoder::decoderMain(Decoder& decoder) {
   while (!_stopping) {
     _changed.wait_for(lock, kReturnsInterval,
                       [&] { return _stopping || !decoder.batches.empty(); });
-    if (_stopping) break;
     std::optional<Batch> batch;
-    if (!decoder.batches.empty()) {
+    if (!_stopping && !decoder.batches.empty()) {
       batch = std::move(decoder.batches.front());
       decoder.batches.pop_front();
     }
     lock.unlock();
     returns.destroyReturned();
-    if (!batch) {
-      lock.lock();
-      continue;
-    }
-    auto objects = decoded(batch->texts, returns);
+    auto objects = batch ? decoded(batch->texts, returns) : TdObjects{};
     lock.lock();
-    if (!postInTurn(batch->number, std::move(objects), lock)) break;
-    --decoder.pending;
+    if (batch && postInTurn(batch->number, std::move(objects), lock)) --decoder.pending;
   }
 }
 
