@@ -27,7 +27,7 @@ TEST(TdlibProvidersCombineTest, AFailingProviderIsLoggedAndTheOthersStillAttach)
   testing::EngineLogCapture log;
   InMemoryAccount account;
   platform::MultimediaVideoThumbnails thumbnails;
-  TdlibProvidersCombine providers(thumbnails);
+  TdlibProvidersCombine providers(thumbnails, {});
   // Attached once already, the messages provider refuses the second attach.
   await(providers.messages.attach(account.toolbox()));
   await(providers.attach(account.toolbox()));

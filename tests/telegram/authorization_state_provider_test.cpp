@@ -24,6 +24,19 @@ json authorizationUpdate(json state) {
   return {{"@type", "updateAuthorizationState"}, {"authorization_state", std::move(state)}};
 }
 
+TdlibParameters accountParameters() {
+  return {.apiId = 94575,
+          .apiHash = "a3406de8d171bb422bb6ddf3bbd800e2",
+          .systemLanguageCode = "en_GB",
+          .databaseDirectory = "/support/tdlib/db-3",
+          .filesDirectory = "/support/tg-files/client-3",
+          .databaseEncryptionKey = "tgkGUID_3",
+          .deviceModel = "MacBookPro18,3 ",
+          .systemVersion = "MacOS 14.5",
+          .applicationVersion = "1.2.3",
+          .databaseId = 3};
+}
+
 class AuthorizationStateProviderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,7 +44,7 @@ class AuthorizationStateProviderTest : public ::testing::Test {
     sub = provider.listen([this](const AuthorizationState& state) { reported.push_back(state); });
   }
   InMemoryAccount account;
-  AuthorizationStateProvider provider;
+  AuthorizationStateProvider provider{accountParameters()};
   std::vector<AuthorizationState> reported;
   core::Subscription sub;
 };
@@ -112,18 +125,28 @@ TEST_F(AuthorizationStateProviderTest, PasswordCheckAnswers) {
   }
 }
 
-TEST_F(AuthorizationStateProviderTest, ParametersAskedForBeforeTheAccountIsRegisteredSendNothing) {
-  testing::EngineLogCapture log;
+TEST_F(AuthorizationStateProviderTest, ParametersGoOutWhileTheFirstRequestForThemIsHandled) {
+  account.answer("setTdlibParameters", {{"@type", "ok"}});
   account.deliverAll({authorizationUpdate({{"@type", "authorizationStateWaitTdlibParameters"}})});
-  // One more try after a second, then the handling of that update fails.
-  waitUntil(
-      [&] { return !log.lines().filter("Failed to handle updateAuthorizationState").isEmpty(); });
-  EXPECT_TRUE(log.lines()
-                  .filter("Failed to handle")
-                  .first()
-                  .contains("Manager for 7 doesn't currently exist"));
-  EXPECT_TRUE(account.sent().empty());
-  EXPECT_FALSE(provider.parametersAccepted());
+  // The provider holds them from the start: no look-up of the account, no later try.
+  ASSERT_EQ(account.sent().size(), 1u);
+  EXPECT_EQ(account.sent()[0],
+            (json{{"@type", "setTdlibParameters"},
+                  {"use_test_dc", false},
+                  {"database_directory", "/support/tdlib/db-3"},
+                  {"files_directory", "/support/tg-files/client-3"},
+                  {"database_encryption_key", "dGdrR1VJRF8z"},
+                  {"use_file_database", true},
+                  {"use_chat_info_database", true},
+                  {"use_message_database", true},
+                  {"use_secret_chats", false},
+                  {"api_id", 94575},
+                  {"api_hash", "a3406de8d171bb422bb6ddf3bbd800e2"},
+                  {"system_language_code", "en_GB"},
+                  {"device_model", "MacBookPro18,3 "},
+                  {"system_version", "MacOS 14.5"},
+                  {"application_version", "1.2.3"}}));
+  waitUntil([&] { return provider.parametersAccepted(); });
 }
 
 // --- an account over the scripted TDLib ---

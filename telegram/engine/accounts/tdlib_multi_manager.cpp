@@ -29,15 +29,19 @@ TdlibMultiManager::Accounts::const_iterator TdlibMultiManager::findClient(int cl
                       [clientId](const auto& entry) { return entry.first == clientId; });
 }
 
+TdlibMultiManager::Accounts::const_iterator TdlibMultiManager::findDatabase(int databaseId) const {
+  return std::find_if(_accounts.begin(), _accounts.end(), [databaseId](const auto& entry) {
+    return entry.second->databaseId() == databaseId;
+  });
+}
+
 TdlibUserManager* TdlibMultiManager::fromClientId(int clientId) const {
   const auto found = findClient(clientId);
   return found == _accounts.end() ? nullptr : found->second.get();
 }
 
 TdlibUserManager& TdlibMultiManager::fromDatabaseId(int databaseId) const {
-  for (const auto& [clientId, user] : _accounts) {
-    if (user->databaseId() == databaseId) return *user;
-  }
+  if (const auto found = findDatabase(databaseId); found != _accounts.end()) return *found->second;
   throw core::NotFoundError("No running account of database " + std::to_string(databaseId));
 }
 
@@ -49,7 +53,7 @@ std::vector<int> TdlibMultiManager::clientIds() const {
 
 QCoro::Task<int> TdlibMultiManager::create(int databaseId) {
   if (databaseId == -1) throw failure("Too many clients");
-  if (std::ranges::count(_databaseIds, databaseId) || _starting.contains(databaseId)) {
+  if (findDatabase(databaseId) != _accounts.end() || _starting.contains(databaseId)) {
     throw failure("DB " + std::to_string(databaseId) + " is already running");
   }
   _starting.insert(databaseId);
@@ -63,7 +67,6 @@ QCoro::Task<int> TdlibMultiManager::create(int databaseId) {
   _starting.erase(databaseId);
   const int clientId = user->clientId();
   _accounts.emplace_back(clientId, std::move(user));
-  _databaseIds.push_back(databaseId);
   co_return clientId;
 }
 
@@ -72,9 +75,7 @@ QCoro::Task<> TdlibMultiManager::destroy(std::optional<int> clientId,
   if (!clientId && !databaseId) throw failure("destroy: no id was provided");
   if (clientId && !fromClientId(*clientId)) throw failure("No such clientId");
   if (!clientId) {
-    const auto found = std::find_if(_accounts.begin(), _accounts.end(), [&](const auto& entry) {
-      return entry.second->databaseId() == *databaseId;
-    });
+    const auto found = findDatabase(*databaseId);
     if (found == _accounts.end()) throw failure("No such database");
     clientId = found->first;
   }
@@ -96,9 +97,7 @@ QCoro::Task<> TdlibMultiManager::end(int clientId) {
     error = std::current_exception();
   }
   // Ended or half-ended, the account is gone from the registry.
-  const int databaseId = fromClientId(clientId)->databaseId();
   _accounts.erase(findClient(clientId));
-  std::erase(_databaseIds, databaseId);
   _ending.erase(clientId);
   if (error) {
     done.fail(error);

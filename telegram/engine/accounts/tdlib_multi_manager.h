@@ -14,8 +14,8 @@
 
 namespace lumra::telegram {
 
-// The process-wide registry of the running accounts by TDLib client id, and the numbers of
-// their databases ("db-N" folders under the databases root). GUI thread only.
+// The process-wide registry of the running accounts by TDLib client id; each account knows the
+// number of its database (its "db-N" folder under the databases root). GUI thread only.
 class TdlibMultiManager {
  public:
   static TdlibMultiManager& instance();
@@ -46,11 +46,12 @@ class TdlibMultiManager {
  private:
   using Accounts = std::vector<std::pair<int, std::unique_ptr<TdlibUserManager>>>;
   Accounts::const_iterator findClient(int clientId) const;
+  // The first running account of that database.
+  Accounts::const_iterator findDatabase(int databaseId) const;
   QCoro::Task<> end(int clientId);
 
   TdlibEnvironment _environment;
   Accounts _accounts;  // by client id, in registration order
-  std::vector<int> _databaseIds;
   std::set<int> _starting;
   std::map<int, core::Completer<>> _ending;    // by client id
   std::map<int, core::Completer<>> _deleting;  // by client id

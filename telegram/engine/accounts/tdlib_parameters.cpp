@@ -9,9 +9,12 @@
 
 namespace lumra::telegram {
 
+namespace {
+// Creates `path` with its parents; throws core::StateError when it cannot.
 void makeFolder(const QString& path) {
   if (!QDir().mkpath(path)) throw core::StateError("Cannot create " + path.toStdString());
 }
+}  // namespace
 
 TdlibParametersSource TdlibParametersSource::fromBuild(QString supportFolder,
                                                        platform::DeviceInfo device) {

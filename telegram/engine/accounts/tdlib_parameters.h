@@ -42,7 +42,4 @@ struct TdlibParameters {
   static QString getDatabasesRoot(const QString& supportFolder);
 };
 
-// Creates `path` with its parents; throws core::StateError when it cannot.
-void makeFolder(const QString& path);
-
 }  // namespace lumra::telegram

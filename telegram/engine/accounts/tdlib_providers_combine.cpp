@@ -9,8 +9,9 @@ using Steps = CombineSteps<TdlibDataProvider>;
 const QString kName = QStringLiteral("TdlibProvidersCombine");
 }  // namespace
 
-TdlibProvidersCombine::TdlibProvidersCombine(platform::VideoThumbnails& videoThumbnails)
-    : files(videoThumbnails, sharedHttpClient()) {}
+TdlibProvidersCombine::TdlibProvidersCombine(platform::VideoThumbnails& videoThumbnails,
+                                             TdlibParameters parameters)
+    : authorizationState(std::move(parameters)), files(videoThumbnails, sharedHttpClient()) {}
 
 std::vector<TdlibDataProvider*> TdlibProvidersCombine::all() {
   return {&authorizationState,

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <vector>
 
+#include "telegram/engine/accounts/tdlib_parameters.h"
 #include "telegram/engine/client/tdlib_toolbox.h"
 #include "telegram/engine/providers/authorization_state_provider.h"
 #include "telegram/engine/providers/chat_lists_provider.h"
@@ -24,8 +25,8 @@ namespace lumra::telegram {
 // before the next; a failing provider is logged and the others still have their turn.
 class TdlibProvidersCombine {
  public:
-  // `videoThumbnails` must outlive the combine.
-  explicit TdlibProvidersCombine(platform::VideoThumbnails& videoThumbnails);
+  // `videoThumbnails` must outlive the combine; `parameters` are the account's, for its sign-in.
+  TdlibProvidersCombine(platform::VideoThumbnails& videoThumbnails, TdlibParameters parameters);
 
   QCoro::Task<> attach(TdlibToolbox toolbox);
   QCoro::Task<> detach();

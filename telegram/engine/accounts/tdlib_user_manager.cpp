@@ -4,15 +4,11 @@
 
 namespace lumra::telegram {
 
-TdlibUserManager::TdlibUserManager(int databaseId, const TdlibEnvironment& environment)
-    : _databaseId(databaseId), _members(std::make_shared<Members>(environment)) {}
-
 TdlibUserManager::~TdlibUserManager() = default;
 
 QCoro::Task<std::unique_ptr<TdlibUserManager>> TdlibUserManager::start(
     int databaseId, TdlibEnvironment environment) {
-  std::unique_ptr<TdlibUserManager> user(
-      new TdlibUserManager(databaseId, environment));
+  std::unique_ptr<TdlibUserManager> user(new TdlibUserManager(databaseId));
   user->_client = co_await TdlibClient::start(environment.receive, environment.dylibPath);
   user->_clientId = user->_client->clientId();
   std::exception_ptr failure;
@@ -25,6 +21,7 @@ QCoro::Task<std::unique_ptr<TdlibUserManager>> TdlibUserManager::start(
     co_await user->_client->close();
     std::rethrow_exception(failure);
   }
+  user->_members = std::make_shared<Members>(environment, user->_parameters);
   const TdlibToolbox toolbox(*user->_client);
   co_await user->providers().attach(toolbox);
   user->_client->providersReady();

@@ -41,20 +41,21 @@ class TdlibUserManager {
  private:
   // Shared with a running authorised step, which may outlive the account by a little.
   struct Members {
-    explicit Members(const TdlibEnvironment& environment)
-        : providers(*environment.videoThumbnails), services(*environment.connectivity) {}
+    Members(const TdlibEnvironment& environment, const TdlibParameters& parameters)
+        : providers(*environment.videoThumbnails, parameters),
+          services(*environment.connectivity) {}
     TdlibProvidersCombine providers;
     TdlibServicesCombine services;
     TdlibFileDownloader files{providers.files};
   };
 
-  TdlibUserManager(int databaseId, const TdlibEnvironment& environment);
+  explicit TdlibUserManager(int databaseId) : _databaseId(databaseId) {}
   static QCoro::Task<> onAuthorized(std::shared_ptr<Members> members);
 
   int _databaseId;
   int _clientId = 0;
   TdlibParameters _parameters;
-  std::shared_ptr<Members> _members;
+  std::shared_ptr<Members> _members;  // built once the parameters are known
   std::unique_ptr<TdlibClient> _client;
   core::Subscription _authorization;
 };

@@ -11,8 +11,6 @@
 
 namespace lumra::telegram {
 
-class TdlibUserManager;
-
 // What a provider or service of an account receives: the account's updates, its client id and
 // its request operation. A small value; the stream and whatever `invoke` reaches must outlive
 // every copy.
@@ -32,9 +30,6 @@ class TdlibToolbox {
 
   core::EventStream<TdObject>& updates() const { return *_updates; }
   int clientId() const { return _clientId; }
-  // The account of this client id in the process's registry. Throws TdlibCoreException while
-  // none is registered (before its start has completed, or after it ended).
-  TdlibUserManager& user() const;
 
   QCoro::Task<std::optional<nlohmann::json>> invoke(
       nlohmann::json function,

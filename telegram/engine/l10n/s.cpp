@@ -11,8 +11,9 @@ namespace lumra::telegram {
 namespace {
 const QString kEnglish = QStringLiteral("en");
 
-const MessageLookup& engineMessages() {
-  static const MessageLookup messages;
+// One catalogue serves both the registry and the look-ups it does not answer.
+const std::shared_ptr<const MessageLookup>& engineMessages() {
+  static const auto messages = std::make_shared<const MessageLookup>();
   return messages;
 }
 
@@ -32,7 +33,7 @@ S& S::load() {
 bool S::initializeMessages(const core::AppLocale& locale) {
   if (locale.canonical().languageCode != kEnglish) return false;
   // The registry keeps whichever catalogue came first.
-  core::MessageCatalogues::registerCatalogue(kEnglish, std::make_shared<const MessageLookup>());
+  core::MessageCatalogues::registerCatalogue(kEnglish, engineMessages());
   return true;
 }
 
@@ -44,7 +45,7 @@ const S& S::current() {
 QString S::text(const char* key, const core::MessageArgs& args) const {
   const QString name = QString::fromLatin1(key);
   if (auto registered = core::MessageCatalogues::lookup(name, args, kEnglish)) return *registered;
-  return engineMessages().lookup(name, args).value_or(name);
+  return engineMessages()->lookup(name, args).value_or(name);
 }
 
 }  // namespace lumra::telegram

@@ -1,9 +1,5 @@
 #include "telegram/engine/providers/authorization_state_provider.h"
 
-#include <QCoroTimer>
-
-#include "telegram/engine/accounts/tdlib_parameters.h"
-#include "telegram/engine/accounts/tdlib_user_manager.h"
 #include "telegram/engine/l.h"
 #include "telegram/engine/tdlib/td_fields.h"
 #include "telegram/engine/tdlib_core_exception.h"
@@ -12,10 +8,7 @@ namespace lumra::telegram {
 
 namespace {
 using nlohmann::json;
-using namespace std::chrono_literals;
 constexpr const char* kSource = "AuthorizationStateProvider";
-// TDLib may ask for the parameters before the account is registered under its client id.
-constexpr auto kParametersRetryDelay = 1s;
 
 QCoro::Task<> logFailure(QCoro::Task<> handling, QString name) {
   try {
@@ -82,17 +75,7 @@ QCoro::Task<> AuthorizationStateProvider::setTdlibParameters() {
   if (_parametersAccepted || !box()) co_return;
   const TdlibToolbox toolbox = *box();
   const auto alive = lifetime();
-  json request;
-  try {
-    request = setTdlibParametersRequest(toolbox.user().parameters());
-  } catch (const TdlibCoreException&) {
-  }
-  if (request.is_null()) {
-    co_await QCoro::sleepFor(kParametersRetryDelay);
-    if (alive.expired()) co_return;
-    request = setTdlibParametersRequest(toolbox.user().parameters());
-  }
-  const auto answer = co_await toolbox.invoke(std::move(request));
+  const auto answer = co_await toolbox.invoke(setTdlibParametersRequest(_parameters));
   if (alive.expired() || !answer) co_return;
   if (td::typeOf(*answer) == "ok") {
     _parametersAccepted = true;

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <string>
 
+#include "telegram/engine/accounts/tdlib_parameters.h"
 #include "telegram/engine/providers/authorization_state.h"
 #include "telegram/engine/providers/tdlib_streamed_data_provider.h"
 
@@ -13,7 +14,11 @@ namespace lumra::telegram {
 // sign-in states. Neither the password nor the database key is ever logged. GUI thread only.
 class AuthorizationStateProvider : public TdlibStreamedDataProvider<AuthorizationState> {
  public:
-  AuthorizationStateProvider() : TdlibStreamedDataProvider("AuthorizationStateProvider") {}
+  // `parameters` are the account's, sent whenever TDLib asks for them; the account is built
+  // with them, so the first request is answered at once.
+  explicit AuthorizationStateProvider(TdlibParameters parameters)
+      : TdlibStreamedDataProvider("AuthorizationStateProvider"),
+        _parameters(std::move(parameters)) {}
 
   // Reports RequestingQr, then asks TDLib for a QR-code login; the answer is not looked at.
   QCoro::Task<> requestQrCode();
@@ -34,6 +39,7 @@ class AuthorizationStateProvider : public TdlibStreamedDataProvider<Authorizatio
   QCoro::Task<> processUpdateAuthorizationState(nlohmann::json state);
   QCoro::Task<> setTdlibParameters();
 
+  TdlibParameters _parameters;
   bool _parametersAccepted = false;
 };
 

@@ -53,9 +53,8 @@ QCoro::Task<> TdlibRunner::fromUIThread() {
       settings.put(V1Settings::lastDatabaseId, 0);
       L::d("TdlibRunner Cleaning up databases...");
       co_await accounts.dispose();
-      const QString root = databasesRoot();
-      QDir(root).removeRecursively();
-      makeFolder(root);
+      // Database 0's start creates the root again with its folder.
+      QDir(databasesRoot()).removeRecursively();
       L::d("TdlibRunner Creating DB 0...");
       const int clientId = co_await accounts.create(0);
       user = accounts.fromClientId(clientId);
@@ -77,10 +76,8 @@ QCoro::Task<> TdlibRunner::restoreSessions() {
   }
   const std::vector<int> databaseIds = accounts.restoreDatabaseIds();
   co_await closeStaleClientIds(environment.receive, environment.dylibPath, int(databaseIds.size()));
-  if (databaseIds.empty()) {
-    makeFolder(databasesRoot());
-    co_await accounts.create(0);
-  }
+  // With no database yet, database 0's start creates the root with its folder.
+  if (databaseIds.empty()) co_await accounts.create(0);
   for (const int databaseId : databaseIds) co_await accounts.create(databaseId);
 }
 

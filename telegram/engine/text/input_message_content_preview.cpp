@@ -32,8 +32,7 @@ const std::unordered_map<std::string, PlainText>& plainTexts() {
       {"inputMessageVenue", fixed(&S::location)},
       {"inputMessageContact",
        [](const json& c, const S&) {
-         return squashName(td::textAt(c, {"contact", "first_name"}),
-                           td::textAt(c, {"contact", "last_name"}));
+         return DisplayUserName::displayName(td::objectAt(c, {"contact"}));
        }},
       {"inputMessageDice", field("emoji")},
       {"inputMessageGame", field("game_short_name")},

@@ -106,8 +106,7 @@ const std::unordered_map<std::string, Planner>& planners() {
       {"messageLocation", shows(Form::icon, "place")},
       {"messageVenue", shows(Form::iconWithAuthor, "place")},
       {"messageContact", withText(Form::iconWithAuthor, "person", [](const Input& in) {
-         return squashName(td::textAt(in.content, {"contact", "first_name"}),
-                           td::textAt(in.content, {"contact", "last_name"}));
+         return DisplayUserName::displayName(td::objectAt(in.content, {"contact"}));
        })},
       {"messageDice", shows(Form::authorAndText)},
       {"messageGame", withText(Form::iconWithAuthor, "games", [](const Input& in) {

@@ -53,8 +53,7 @@ const std::unordered_map<std::string, PlainText>& plainTexts() {
       {"messageVenue", fixed(&S::location)},
       {"messageContact",
        [](const json& c, const S& s) {
-         return s.contactPrefix(squashName(td::textAt(c, {"contact", "first_name"}),
-                                           td::textAt(c, {"contact", "last_name"})));
+         return s.contactPrefix(DisplayUserName::displayName(td::objectAt(c, {"contact"})));
        }},
       {"messageAnimatedEmoji", field("emoji")},
       {"messageDice", field("emoji")},
@@ -190,10 +189,6 @@ QString StringDuration::durationFromSeconds(qint64 seconds) {
   return hoursPart + padded(minutes) + ':' + padded(rest);
 }
 
-QString squashName(const QString& first, const QString& last) {
-  return last.isEmpty() ? first : first + ' ' + last;
-}
-
 QString AudioName::displayTitle(const json& audio) {
   for (const char* name : {"title", "performer", "file_name"}) {
     const QString text = td::textAt(audio, {name});
@@ -202,8 +197,10 @@ QString AudioName::displayTitle(const json& audio) {
   return S::current().audio();
 }
 
-QString DisplayUserName::displayName(const json& user) {
-  return squashName(td::textAt(user, {"first_name"}), td::textAt(user, {"last_name"}));
+QString DisplayUserName::displayName(const json& person) {
+  const QString first = td::textAt(person, {"first_name"});
+  const QString last = td::textAt(person, {"last_name"});
+  return last.isEmpty() ? first : first + ' ' + last;
 }
 
 std::optional<QString> StringMessageContent::plainTextSync(const json& content) {

@@ -11,16 +11,14 @@ struct StringDuration {
   static QString durationFromSeconds(qint64 seconds);
 };
 
-// "first last", or `first` alone when `last` is empty.
-QString squashName(const QString& first, const QString& last);
-
 struct AudioName {
   // Title, else performer, else file name, else the "Audio" label.
   static QString displayTitle(const nlohmann::json& audio);
 };
 
 struct DisplayUserName {
-  static QString displayName(const nlohmann::json& user);
+  // "first last" of a TDLib user or contact, or the first name alone when the last is empty.
+  static QString displayName(const nlohmann::json& person);
 };
 
 struct StringMessageContent {
