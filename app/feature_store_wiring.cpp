@@ -1,7 +1,6 @@
 #include "app/feature_store_wiring.h"
 
-#include <algorithm>
-
+#include "core/aggregator/dialog_lookup.h"
 #include "core/fire_and_forget.h"
 
 namespace lumra::app {
@@ -29,16 +28,13 @@ FeatureStoreWiring::FeatureStoreWiring(core::ChatModulesAggregator& aggregator,
     return aggregator.sendMessage(std::make_shared<const core::SendTextMessageDTO>(
         std::move(dialogId), std::move(messageText)));
   };
-  _newMessage = aggregator.addOnNewMessageCallback(
-      [&aggregator, &notifications](const core::NewMessageData& message) {
-        const auto& dialogs = *aggregator.dialogs().value();
-        const auto dialog = std::find_if(dialogs.begin(), dialogs.end(), [&](const auto& d) {
-          return d->id() == message.dialogId;
-        });
-        if (dialog == dialogs.end()) return;
-        core::fireAndForget(notifications.tryToShowNewMessageNotification(message, *dialog),
-                            "NotificationsRepository.tryToShowNewMessageNotification");
-      });
+  _newMessage = aggregator.addOnNewMessageCallback([&aggregator, &notifications](
+                                                       const core::NewMessageData& message) {
+    auto dialog = core::dialogWithId(*aggregator.dialogs().value(), message.dialogId);
+    if (!dialog) return;
+    core::fireAndForget(notifications.tryToShowNewMessageNotification(message, std::move(dialog)),
+                        "NotificationsRepository.tryToShowNewMessageNotification");
+  });
   _dialogs = aggregator.dialogs().listen(
       [&notificationFilter](const core::ChatModulesAggregator::DialogListPtr& dialogs) {
         core::fireAndForget(notificationFilter.updateNotificationSettingsByNewDialogs(dialogs),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/aggregator/dialog_lookup.h"
 #include "core/aggregator/dialog_search_score.h"
 #include "core/await_all.h"
 #include "core/fire_and_forget.h"
@@ -235,10 +236,7 @@ QCoro::Task<ChatModulesAggregator::DialogList> ChatModulesAggregator::searchDial
 
 QCoro::Task<ChatModulesAggregator::DialogPtr> ChatModulesAggregator::getDialogById(
     UnifiedObjectId dialogId) {
-  const DialogListPtr merged = _dialogs.value();
-  const auto it = std::find_if(merged->begin(), merged->end(),
-                               [&](const auto& dialog) { return dialog->id() == dialogId; });
-  if (it != merged->end()) co_return DialogPtr(*it);
+  if (DialogPtr listed = dialogWithId(*_dialogs.value(), dialogId)) co_return listed;
 
   Module& telegram = moduleFor(MessengerId::telegram);
   auto* repository = telegram.dialogsRepository();
@@ -263,10 +261,7 @@ QCoro::Task<ChatModulesAggregator::DialogPtr> ChatModulesAggregator::findDialogW
   auto lookup = repository->findDialogIdWithSameParticipants(std::move(participantIds));
   const std::optional<UnifiedObjectId> dialogId = co_await std::move(lookup);
   if (!dialogId || alive.expired()) co_return DialogPtr();
-  const DialogListPtr merged = _dialogs.value();
-  const auto it = std::find_if(merged->begin(), merged->end(),
-                               [&](const auto& dialog) { return dialog->id() == *dialogId; });
-  co_return it == merged->end() ? DialogPtr() : DialogPtr(*it);
+  co_return dialogWithId(*_dialogs.value(), *dialogId);
 }
 
 std::shared_ptr<ParticipantsListState> ChatModulesAggregator::getParticipantsListState(

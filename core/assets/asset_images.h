@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <optional>
+#include <string_view>
 
 class QSvgRenderer;
 
@@ -22,6 +23,9 @@ class SvgGenImage {
   constexpr explicit SvgGenImage(const char* path) : _path(path) {}
 
   QString path() const { return QString::fromLatin1(_path); }
+  bool operator==(const SvgGenImage& other) const {
+    return std::string_view(_path) == std::string_view(other._path);
+  }
   // Where Qt finds it: the path under the resource root.
   QString resourcePath() const { return QStringLiteral(":/") + path(); }
 

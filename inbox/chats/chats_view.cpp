@@ -4,15 +4,16 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "core/assets/asset_images.h"
 #include "core/assets/bootstrap_icons.h"
+#include "core/assets/svg_pixmap_cache.h"
 #include "core/fire_and_forget.h"
 #include "core/ui/button.h"
 #include "core/ui/chats_text_styles.h"
@@ -20,8 +21,8 @@
 #include "core/ui/toast.h"
 #include "core/ui/tooltip.h"
 #include "inbox/chats/reminders/reminders_button.h"
-#include "inbox/chats/tile/dialog_context_menu.h"
 #include "inbox/chats/tab_bar/search_field_placeholder.h"
+#include "inbox/chats/tile/dialog_context_menu.h"
 
 namespace lumra::inbox {
 
@@ -63,15 +64,16 @@ class HeaderIconButton final : public QAbstractButton {
       painter.setBrush(colors.accent);
       painter.drawRoundedRect(QRectF(rect()), 6, 6);
     }
-    painter.drawPixmap(QPoint((width() - kSettingsIconSize) / 2, (height() - kSettingsIconSize) / 2),
-                       _icon.svg({kSettingsIconSize, kSettingsIconSize}, colors.mutedForeground,
-                                 devicePixelRatioF()));
+    painter.drawPixmap(
+        QPoint((width() - kSettingsIconSize) / 2, (height() - kSettingsIconSize) / 2),
+        _pixmaps.pixmap(_icon, colors.mutedForeground, devicePixelRatioF()));
   }
   void enterEvent(QEnterEvent*) override { update(); }
   void leaveEvent(QEvent*) override { update(); }
 
  private:
   core::SvgGenImage _icon;
+  core::SvgPixmapCache _pixmaps{{kSettingsIconSize, kSettingsIconSize}};
 };
 
 // The header: no keyboard focus, and a drag anywhere on it moves the window.

@@ -1,6 +1,6 @@
 #include "inbox/chats/chats_view_wm.h"
 
-#include <algorithm>
+#include "core/aggregator/dialog_lookup.h"
 
 namespace lumra::inbox {
 
@@ -20,10 +20,8 @@ ChatsListController& ChatsViewWm::chatsListController() {
 }
 
 bool ChatsViewWm::isListed(const core::UnifiedObjectId& dialogId) {
-  const auto matches = [&](const DialogPtr& dialog) { return dialog->id() == dialogId; };
-  const auto& compose = chatsListController().input().composeDialogs;
-  return std::any_of(allChats().begin(), allChats().end(), matches) ||
-         std::any_of(compose.begin(), compose.end(), matches);
+  return core::indexOfDialog(allChats(), dialogId) >= 0 ||
+         core::indexOfDialog(chatsListController().input().composeDialogs, dialogId) >= 0;
 }
 
 void ChatsViewWm::updateChats() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/aggregator/dialog_lookup.h"
+
 namespace lumra::inbox {
 
 DialogMimeData::DialogMimeData(DialogPtr dialog) : _dialog(std::move(dialog)) {
@@ -41,9 +43,7 @@ QMimeData* DialogListModel::mimeData(const QModelIndexList& indexes) const {
 }
 
 int DialogListModel::rowOf(const core::UnifiedObjectId& dialogId) const {
-  const auto found = std::find_if(_rows.begin(), _rows.end(),
-                                  [&](const DialogPtr& row) { return row->id() == dialogId; });
-  return found == _rows.end() ? -1 : static_cast<int>(found - _rows.begin());
+  return core::indexOfDialog(_rows, dialogId);
 }
 
 void DialogListModel::setRows(const DialogList& next) {
@@ -67,11 +67,9 @@ void DialogListModel::setRows(const DialogList& next) {
     DialogList reordered(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(_rows.size()));
     QModelIndexList moved;
     for (const auto& old : persistent) {
-      const auto& id = _rows[static_cast<std::size_t>(old.row())]->id();
-      const auto found = std::find_if(reordered.begin(), reordered.end(),
-                                      [&](const DialogPtr& d) { return d->id() == id; });
-      moved << (found == reordered.end() ? QModelIndex()
-                                         : index(static_cast<int>(found - reordered.begin())));
+      const int row =
+          core::indexOfDialog(reordered, _rows[static_cast<std::size_t>(old.row())]->id());
+      moved << (row < 0 ? QModelIndex() : index(row));
     }
     _rows = std::move(reordered);
     changePersistentIndexList(persistent, moved);

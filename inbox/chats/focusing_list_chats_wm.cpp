@@ -1,19 +1,10 @@
 #include "inbox/chats/focusing_list_chats_wm.h"
 
 #include <QTimer>
-#include <algorithm>
+
+#include "core/aggregator/dialog_lookup.h"
 
 namespace lumra::inbox {
-
-namespace {
-
-int indexOf(const DialogList& list, const core::UnifiedObjectId& id) {
-  const auto found =
-      std::find_if(list.begin(), list.end(), [&](const DialogPtr& d) { return d->id() == id; });
-  return found == list.end() ? -1 : static_cast<int>(found - list.begin());
-}
-
-}  // namespace
 
 FocusingListChatsWm::FocusingListChatsWm(std::function<const DialogList&()> currentChatsList,
                                          Hooks hooks)
@@ -21,7 +12,7 @@ FocusingListChatsWm::FocusingListChatsWm(std::function<const DialogList&()> curr
 
 int FocusingListChatsWm::focusedTileIndex() const {
   const auto& focused = _focusedDialog.value();
-  return focused ? indexOf(_currentChatsList(), focused->id()) : -1;
+  return focused ? core::indexOfDialog(_currentChatsList(), focused->id()) : -1;
 }
 
 void FocusingListChatsWm::focusIndex(std::optional<int> index) {
@@ -77,12 +68,10 @@ void FocusingListChatsWm::focusPrevious() {
 }
 
 void FocusingListChatsWm::focusChatById(const core::UnifiedObjectId& dialogId) {
-  if (const int listed = indexOf(_currentChatsList(), dialogId); listed >= 0)
+  if (const int listed = core::indexOfDialog(_currentChatsList(), dialogId); listed >= 0)
     return focusIndex(listed);
   if (!_hooks.allChats) return;
-  const auto& all = _hooks.allChats();
-  if (const int merged = indexOf(all, dialogId); merged >= 0)
-    setFocused(all[static_cast<std::size_t>(merged)]);
+  if (auto merged = core::dialogWithId(_hooks.allChats(), dialogId)) setFocused(std::move(merged));
 }
 
 }  // namespace lumra::inbox

@@ -89,8 +89,7 @@ QCoro::Task<> SplitInboxesChatsWm::removeChatFromSplitInbox(features::SplitInbox
 
 void SplitInboxesChatsWm::onChatInSplitInboxTargetMoved(DialogPtr dialog,
                                                         features::SplitInboxModel splitInbox) {
-  if (const auto selected = selectedSplitInbox(); selected && selected->id == splitInbox.id)
-    return;
+  if (_selectedFilterTab.value() == ChatsTabFilter(ChatsTabFilterSplitInbox{splitInbox})) return;
   _dialogDraggedOverTab.set(std::move(dialog));
   _tabBeforeHover = _selectedFilterTab.value();
   core::fireAndForget(selectFilterTab(ChatsTabFilterSplitInbox{std::move(splitInbox)}),

@@ -1,8 +1,9 @@
 #include "inbox/search/search_chats_wm.h"
 
+#include <QPointer>
 #include <QTimer>
-#include <algorithm>
 
+#include "core/aggregator/dialog_lookup.h"
 #include "core/fire_and_forget.h"
 
 namespace lumra::inbox {
@@ -78,17 +79,17 @@ QCoro::Task<> SearchChatsWm::searchDroppingFailure() {
 
 QCoro::Task<> SearchChatsWm::updateDialogsBySearchQuery() {
   if (!_searchMode.value()) co_return;
-  const std::weak_ptr<const bool> alive = _alive;
+  const QPointer<QObject> alive = &_context;
   const auto generation = ++_searchGeneration;
   auto load = _results.runFuture([this, query = searchQuery()] { return searchDialogs(query); });
   co_await std::move(load);
-  if (!alive.lock() || generation != _searchGeneration) co_return;
+  if (!alive || generation != _searchGeneration) co_return;
   _s.scrollToTop();
   _s.focusing.focusIndex(std::nullopt);
 }
 
 QCoro::Task<DialogList> SearchChatsWm::searchDialogs(QString query) {
-  const std::weak_ptr<const bool> alive = _alive;
+  const QPointer<QObject> alive = &_context;
   const auto generation = _searchGeneration;
   DialogList found;
   if (!query.isEmpty()) {
@@ -97,24 +98,20 @@ QCoro::Task<DialogList> SearchChatsWm::searchDialogs(QString query) {
   } else {
     auto history = _s.lastSearchedChats.getLastSearchedChats();
     const auto chats = co_await std::move(history);
-    if (!alive.lock()) co_return found;
+    if (!alive) co_return found;
     const auto& dialogs = *_s.aggregator.dialogs().value();
     for (const auto& chat : chats) {
-      const auto dialog = std::find_if(dialogs.begin(), dialogs.end(),
-                                       [&](const DialogPtr& d) { return d->id() == chat.chatId; });
-      if (dialog != dialogs.end()) found.push_back(*dialog);
+      if (auto dialog = core::dialogWithId(dialogs, chat.chatId))
+        found.push_back(std::move(dialog));
     }
   }
   // A slower earlier search must not replace the results of a newer one.
-  if (!alive.lock() || generation != _searchGeneration) co_return searchResult();
+  if (!alive || generation != _searchGeneration) co_return searchResult();
   co_return found;
 }
 
 void SearchChatsWm::later(std::chrono::milliseconds delay, std::function<void()> step) {
-  const std::weak_ptr<const bool> alive = _alive;
-  QTimer::singleShot(delay, [alive, step = std::move(step)] {
-    if (alive.lock()) step();
-  });
+  QTimer::singleShot(delay, &_context, std::move(step));
 }
 
 }  // namespace lumra::inbox

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -81,7 +82,9 @@ class SearchChatsWm {
   quint64 _searchGeneration = 0;
   core::Subscription _textSubscription;
   core::Subscription _focusSubscription;
-  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+  // Owns the delayed steps, so that none runs after this window model is gone; a search
+  // resumed afterwards finds it gone too.
+  QObject _context;
 };
 
 }  // namespace lumra::inbox

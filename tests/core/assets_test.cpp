@@ -5,6 +5,7 @@
 
 #include "core/assets/asset_images.h"
 #include "core/assets/bootstrap_icons.h"
+#include "core/assets/svg_pixmap_cache.h"
 #include "core/errors.h"
 #include "support/test_support.h"
 
@@ -57,6 +58,27 @@ TEST(AssetImagesTest, ColourFilterPaintsTheInkAndAMissingAssetDrawsNothing) {
   EXPECT_EQ(tinted.pixelColor(12, 12).rgb(), QColor(Qt::red).rgb());
   EXPECT_EQ(qAlpha(tinted.pixel(1, 1)), 0);
   EXPECT_TRUE(SvgGenImage("assets/icons/none.svg").svg(QSize(24, 24)).isNull());
+}
+
+TEST(SvgPixmapCacheTest, RendersEachImageAndColourOncePerPixelRatio) {
+  namespace i = assets::icons;
+  SvgPixmapCache cache(QSize(18, 18));
+  const QColor grey(0x80, 0x80, 0x80);
+  const qint64 plusGrey = cache.pixmap(i::plus, grey, 1.0).cacheKey();
+  const qint64 plusRed = cache.pixmap(i::plus, Qt::red, 1.0).cacheKey();
+  const qint64 settingsGrey = cache.pixmap(i::settings, grey, 1.0).cacheKey();
+  EXPECT_NE(plusGrey, plusRed);
+  EXPECT_NE(plusGrey, settingsGrey);
+  EXPECT_EQ(cache.pixmap(i::plus, grey, 1.0).cacheKey(), plusGrey);
+  EXPECT_EQ(cache.pixmap(i::plus, Qt::red, 1.0).cacheKey(), plusRed);
+  EXPECT_EQ(cache.pixmap(i::settings, grey, 1.0).cacheKey(), settingsGrey);
+  EXPECT_EQ(cache.pixmap(i::plus, grey, 1.0).toImage(), i::plus.svg(QSize(18, 18), grey).toImage());
+
+  const QPixmap& sharp = cache.pixmap(i::plus, grey, 2.0);
+  EXPECT_NE(sharp.cacheKey(), plusGrey);
+  EXPECT_EQ(sharp.size(), QSize(36, 36));
+  EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+  EXPECT_EQ(sharp.toImage(), i::plus.svg(QSize(18, 18), grey, 2.0).toImage());
 }
 
 TEST(AssetImagesTest, AppIconIsARasterImage) {

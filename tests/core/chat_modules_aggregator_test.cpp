@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/aggregator/dialog_lookup.h"
 #include "core/aggregator/dialog_search_score.h"
 #include "core/uncaught_errors.h"
 #include "support/test_support.h"
@@ -349,6 +350,23 @@ TEST_F(AggregatorTest, DialogLookupsByParticipantsAndId) {
   EXPECT_EQ(await(aggregator->getDialogById(c->id())), c);
   EXPECT_EQ(await(aggregator->getDialogById(sender->id())), sender);
   EXPECT_EQ(await(aggregator->getDialogById(whatsapp->id("none"))), nullptr);
+}
+
+TEST_F(AggregatorTest, ListLookupFindsTheFirstDialogWithTheIdOnly) {
+  const auto a = telegram->makeDialog("a", "A");
+  const auto b = telegram->makeDialog("b", "B");
+  const auto sameIdOtherMessenger = whatsapp->makeDialog("a", "A on WhatsApp");
+  const auto bAgain = telegram->makeDialog("b", "B again");
+  const DialogList list = {sameIdOtherMessenger, a, b, bAgain};
+
+  const std::vector<std::pair<UnifiedObjectId, int>> cases = {
+      {a->id(), 1}, {b->id(), 2}, {sameIdOtherMessenger->id(), 0}, {telegram->id("none"), -1}};
+  for (const auto& [id, index] : cases) {
+    SCOPED_TRACE(id.value().toStdString());
+    EXPECT_EQ(indexOfDialog(list, id), index);
+    EXPECT_EQ(dialogWithId(list, id), index < 0 ? nullptr : list[static_cast<std::size_t>(index)]);
+  }
+  EXPECT_EQ(indexOfDialog({}, a->id()), -1);
 }
 
 TEST_F(AggregatorTest, CreateChatGoesToTheFirstParticipantsMessengerElseIMessage) {

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "core/assets/asset_images.h"
 #include "core/ui/theme.h"
 
 namespace lumra::inbox {
@@ -20,9 +19,9 @@ AddSplitInboxMenuItem::AddSplitInboxMenuItem(std::function<void()> action, QWidg
 void AddSplitInboxMenuItem::paintEvent(QPaintEvent*) {
   const auto& colors = core::ui::appTheme().colors;
   QPainter painter(this);
-  const QPixmap icon = core::assets::icons::plus.svg(
-      {kIconSize, kIconSize}, _hovered ? colors.primary : colors.mutedForeground,
-      devicePixelRatioF());
+  const QPixmap& icon =
+      _pixmaps.pixmap(core::assets::icons::plus, _hovered ? colors.primary : colors.mutedForeground,
+                      devicePixelRatioF());
   painter.drawPixmap(QPoint((width() - kIconSize) / 2, (height() - kIconSize) / 2), icon);
 }
 

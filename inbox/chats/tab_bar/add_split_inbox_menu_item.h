@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <functional>
 
+#include "core/assets/svg_pixmap_cache.h"
+
 namespace lumra::inbox {
 
 // The "+" at the end of the tab bar while there is no split inbox: starts creating one.
@@ -22,6 +24,7 @@ class AddSplitInboxMenuItem final : public QAbstractButton {
 
  private:
   bool _hovered = false;
+  core::SvgPixmapCache _pixmaps{{kIconSize, kIconSize}};
 };
 
 }  // namespace lumra::inbox

@@ -28,12 +28,7 @@ TabMenuItem* ChatsTabBar::itemOf(const ChatsTabFilter& filter) const {
 
 void ChatsTabBar::showSelected() {
   const auto& selected = _tabs.selectedFilterTab().value();
-  const auto selectedSplitInbox = _tabs.selectedSplitInbox();
-  for (auto* item : _items) {
-    const auto* inbox = std::get_if<ChatsTabFilterSplitInbox>(&item->filter());
-    item->setSelected(inbox ? selectedSplitInbox && selectedSplitInbox->id == inbox->splitInbox.id
-                            : item->filter() == selected);
-  }
+  for (auto* item : _items) item->setSelected(item->filter() == selected);
 }
 
 void ChatsTabBar::rebuild() {

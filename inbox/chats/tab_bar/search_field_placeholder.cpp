@@ -61,7 +61,7 @@ void UnreadFilterTab::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
   const auto& icon = unread ? core::assets::icons::mailClosed : core::assets::icons::mailOpen;
   painter.drawPixmap(QPoint(kPadding, (height() - kIconSize) / 2),
-                     icon.svg({kIconSize, kIconSize}, ink, devicePixelRatioF()));
+                     _pixmaps.pixmap(icon, ink, devicePixelRatioF()));
   painter.setFont(tabFont());
   painter.setPen(ink);
   painter.drawText(QRect(kPadding + kIconSize + kGap, 0, width(), height()), Qt::AlignVCenter,

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/assets/svg_pixmap_cache.h"
 #include "core/observable.h"
 #include "inbox/chats/chats_read_filter_tab_type.h"
 
@@ -30,6 +31,7 @@ class UnreadFilterTab final : public QAbstractButton {
  private:
   core::ValueNotifier<ChatsReadFilterTabType>& _readFilter;
   bool _hovered = false;
+  core::SvgPixmapCache _pixmaps{{kIconSize, kIconSize}};
   core::Subscription _subscription;
 };
 

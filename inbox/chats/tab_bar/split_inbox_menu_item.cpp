@@ -58,8 +58,9 @@ SplitInboxMenuItem::SplitInboxMenuItem(
     Counter& counter, ChatsTabFilterSplitInbox filter,
     const std::optional<features::SplitInboxModel>& selectedSplitInbox,
     std::function<void(const ChatsTabFilter&)> select, DragActions actions, QWidget* parent)
-    : MenuDragTargetButton(counter, filter,
-                           selectedSplitInbox && selectedSplitInbox->id == filter.splitInbox.id,
-                           std::move(select), std::move(actions), parent) {}
+    : MenuDragTargetButton(
+          counter, filter,
+          selectedSplitInbox && ChatsTabFilterSplitInbox{*selectedSplitInbox} == filter,
+          std::move(select), std::move(actions), parent) {}
 
 }  // namespace lumra::inbox
