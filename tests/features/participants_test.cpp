@@ -184,6 +184,19 @@ TEST_F(ParticipantsTest, UpdatesRunInCallOrderAndAFailureStopsOnlyItself) {
   EXPECT_EQ(rows("SELECT count(*) FROM participants"), Strings{"1"});
 }
 
+TEST_F(ParticipantsTest, WritingAMissingRowFailsAsNotFoundAndCreatesNoRow) {
+  start();
+  const qint64 id = await(lookUp(tgAnna, "Anna", {})).id;
+  ParticipantsSqliteDs ds(database.db());
+  try {
+    await(ds.updateParticipant(id + 1, {.displayName = "Ghost"}, false));
+    FAIL() << "no failure";
+  } catch (const core::NotFoundError& error) {
+    EXPECT_STREQ(error.what(), "Participant not found");
+  }
+  EXPECT_EQ(rows("SELECT display_name FROM participants"), Strings{"Anna"});
+}
+
 TEST_F(ParticipantsTest, TheStartLoadsEveryPersonRefreshedFromTheAddressBook) {
   start();
   const auto anna = await(lookUp(tgAnna, "Anna", {"+1 202 555 0100"}));
