@@ -65,7 +65,11 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::refresh(ParticipantEn
     auto finding = _contacts.getContactByQuery(person.displayName, person.emails, person.phones);
     contact = co_await std::move(finding);
   }
-  if (!contact) co_return person;
+  // The row as the contact would leave it: already so, nothing to write.
+  if (!contact || (contact->displayName == person.displayName &&
+                   person.contactId == contact->id && !person.displayNameChanged)) {
+    co_return person;
+  }
   auto writing = _ds->updateParticipant(
       person.id,
       {contact->displayName, person.bio, person.location, person.photoLocalUrl, contact->id},
