@@ -97,9 +97,7 @@ QCoro::Task<std::optional<ContactEntity>> DeviceContactsRepository::getContactBy
   const auto stored = co_await std::move(reading);
   core::requireAlive(alive, "DeviceContactsRepository");
   if (!stored) co_return std::nullopt;
-  ContactEntity contact = convertContact(*stored);
-  _cache.insert(contactId, contact);
-  co_return contact;
+  co_return convertContact(*stored);
 }
 
 QCoro::Task<std::optional<ContactEntity>> DeviceContactsRepository::createContact(
@@ -140,12 +138,9 @@ QCoro::Task<> DeviceContactsRepository::updateContact(QString contactId, QString
 
 QCoro::Task<ContactEntity> DeviceContactsRepository::saveConverted(
     platform::AddressBookContact stored) {
-  const std::weak_ptr<const bool> alive = _alive;
   ContactEntity contact = convertContact(stored);
   auto writing = _ds->upsertContacts({contact});
   co_await std::move(writing);
-  core::requireAlive(alive, "DeviceContactsRepository");
-  _cache.insert(contact.id, contact);
   co_return contact;
 }
 
