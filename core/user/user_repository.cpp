@@ -2,8 +2,8 @@
 
 #include "core/analytics/analytics_repository.h"
 #include "core/auth/auth_repository.h"
-#include "core/errors.h"
 #include "core/fire_and_forget.h"
+#include "core/require_alive.h"
 #include "core/user/user_rds.h"
 
 namespace lumra::core {
@@ -39,7 +39,7 @@ QCoro::Task<> UserRepository::fetchUser() {
 QCoro::Task<std::optional<UserEntity>> UserRepository::loadUser() {
   std::weak_ptr<void> alive = _alive;
   const RemoteUserDto remote = co_await _remote.getUser();
-  if (alive.expired()) throw StateError("UserRepository was destroyed");
+  requireAlive(alive, "UserRepository");
   UserEntity user = UserEntity::fromRemote(remote);
   _analytics.identify(user.id, user.displayName, user.email);
   co_return user;

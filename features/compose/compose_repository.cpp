@@ -1,6 +1,6 @@
 #include "features/compose/compose_repository.h"
 
-#include "core/errors.h"
+#include "core/require_alive.h"
 
 namespace lumra::features {
 
@@ -15,7 +15,7 @@ QCoro::Task<std::vector<qint64>> ComposeRepository::fetchComposeChatIds() {
   const std::weak_ptr<const bool> alive = _alive;
   auto reading = _ds->getComposeChats();
   const std::vector<ComposeEntity> chats = co_await std::move(reading);
-  if (alive.expired()) throw core::StateError("ComposeRepository was destroyed");
+  core::requireAlive(alive, "ComposeRepository");
   std::vector<qint64> ids;
   for (const auto& chat : chats) {
     _composeChats.addById(chat.id, chat);
@@ -52,7 +52,7 @@ QCoro::Task<ComposeEntity> ComposeRepository::createNewComposeChat(
   const std::weak_ptr<const bool> alive = _alive;
   auto creating = _ds->createNewComposeChat();
   const ComposeEntity created = co_await std::move(creating);
-  if (alive.expired()) throw core::StateError("ComposeRepository was destroyed");
+  core::requireAlive(alive, "ComposeRepository");
   _composeChats.addById(created.id, created);
   std::vector<qint64> ids{created.id};
   if (const auto& held = _composeChatIds.data()) ids.insert(ids.end(), held->begin(), held->end());
@@ -62,7 +62,7 @@ QCoro::Task<ComposeEntity> ComposeRepository::createNewComposeChat(
       created.id, {.participants = selectedParticipantsFromParticipants(
                        participants.value_or(std::vector<core::ParticipantEntity>{}))});
   co_await std::move(updating);
-  if (alive.expired()) throw core::StateError("ComposeRepository was destroyed");
+  core::requireAlive(alive, "ComposeRepository");
   co_return _composeChats.value(created.id).value_or(created);
 }
 

@@ -1,6 +1,6 @@
 #include "features/groups/groups_repository.h"
 
-#include "core/errors.h"
+#include "core/require_alive.h"
 
 namespace lumra::features {
 
@@ -13,12 +13,12 @@ QCoro::Task<GroupEntity> GroupsRepository::getGroup(core::UnifiedObjectId dialog
   const std::weak_ptr<const bool> alive = _alive;
   auto reading = _ds->getGroupByDialogId(dialogId);
   std::optional<GroupEntity> group = co_await std::move(reading);
-  if (alive.expired()) throw core::StateError("GroupsRepository was destroyed");
+  core::requireAlive(alive, "GroupsRepository");
   if (!group) {
     auto creating = createGroup({dialogId, std::move(defaultName)});
     group = co_await std::move(creating);
   }
-  if (alive.expired()) throw core::StateError("GroupsRepository was destroyed");
+  core::requireAlive(alive, "GroupsRepository");
   // A change that landed while this read keeps its newer record.
   auto& holder = _groups[dialogId];
   if (!holder.value()) holder.set(std::move(*group));
@@ -30,7 +30,7 @@ QCoro::Task<GroupEntity> GroupsRepository::createGroup(CreateGroupEntity group) 
   // Another first request may have created it while this one read.
   auto reading = _ds->getGroupByDialogId(group.dialogId);
   std::optional<GroupEntity> stored = co_await std::move(reading);
-  if (alive.expired()) throw core::StateError("GroupsRepository was destroyed");
+  core::requireAlive(alive, "GroupsRepository");
   if (stored) co_return std::move(*stored);
   auto creating = _ds->createGroup(std::move(group));
   co_return co_await std::move(creating);

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "core/await_all.h"
+#include "core/require_alive.h"
 
 namespace lumra::features {
 
@@ -45,14 +46,14 @@ QCoro::Task<> DeviceContactsRepository::init() {
 QCoro::Task<> DeviceContactsRepository::fetchDeviceContacts(bool directToSettings) {
   const std::weak_ptr<const bool> alive = _alive;
   const bool granted = co_await _addressBook.requestPermission();
-  if (alive.expired()) throw core::StateError("DeviceContactsRepository was destroyed");
+  core::requireAlive(alive, "DeviceContactsRepository");
   if (!granted) {
     if (directToSettings) _urlOpener.openUrl(QUrl(QString::fromLatin1(kPrivacySettingsPage)));
     throw ContactsPermissionError();
   }
   auto reading = _addressBook.getContacts();
   const auto contacts = co_await std::move(reading);
-  if (alive.expired()) throw core::StateError("DeviceContactsRepository was destroyed");
+  core::requireAlive(alive, "DeviceContactsRepository");
   if (contacts.empty()) co_return;
   // Photos first: a failing one ends the import before anything is written.
   std::vector<ContactEntity> converted;
@@ -80,11 +81,11 @@ QCoro::Task<std::optional<ContactEntity>> DeviceContactsRepository::getContactBy
   const std::weak_ptr<const bool> alive = _alive;
   auto ready = _ready.wait();
   co_await ready;
-  if (alive.expired()) throw core::StateError("DeviceContactsRepository was destroyed");
+  core::requireAlive(alive, "DeviceContactsRepository");
   if (const auto it = _cache.constFind(query); it != _cache.constEnd()) co_return *it;
   auto finding = _ds->getContactByQuery(query);
   auto contact = co_await std::move(finding);
-  if (alive.expired()) throw core::StateError("DeviceContactsRepository was destroyed");
+  core::requireAlive(alive, "DeviceContactsRepository");
   if (contact) _cache.insert(query, *contact);
   co_return contact;
 }
@@ -94,11 +95,9 @@ QCoro::Task<std::optional<ContactEntity>> DeviceContactsRepository::getContactBy
   const std::weak_ptr<const bool> alive = _alive;
   auto reading = _addressBook.getContact(contactId);
   const auto stored = co_await std::move(reading);
-  if (alive.expired()) throw core::StateError("DeviceContactsRepository was destroyed");
+  core::requireAlive(alive, "DeviceContactsRepository");
   if (!stored) co_return std::nullopt;
-  ContactEntity contact = convertContact(*stored);
-  _cache.insert(contactId, contact);
-  co_return contact;
+  co_return convertContact(*stored);
 }
 
 QCoro::Task<std::optional<ContactEntity>> DeviceContactsRepository::createContact(
@@ -110,7 +109,7 @@ QCoro::Task<std::optional<ContactEntity>> DeviceContactsRepository::createContac
     for (const auto& phone : phones) contact.phones.push_back({phone, phone, "mobile", {}, false});
     auto inserting = _addressBook.insertContact(std::move(contact));
     auto inserted = co_await std::move(inserting);
-    if (alive.expired()) throw core::StateError("DeviceContactsRepository was destroyed");
+    core::requireAlive(alive, "DeviceContactsRepository");
     co_return co_await saveConverted(std::move(inserted));
   } catch (...) {
     if (!alive.expired())
@@ -124,12 +123,12 @@ QCoro::Task<> DeviceContactsRepository::updateContact(QString contactId, QString
   try {
     auto reading = _addressBook.getContact(contactId);
     auto contact = co_await std::move(reading);
-    if (alive.expired()) throw core::StateError("DeviceContactsRepository was destroyed");
+    core::requireAlive(alive, "DeviceContactsRepository");
     if (!contact) co_return;
     setStructuredName(*contact, displayName);
     auto updating = _addressBook.updateContact(std::move(*contact));
     auto updated = co_await std::move(updating);
-    if (alive.expired()) throw core::StateError("DeviceContactsRepository was destroyed");
+    core::requireAlive(alive, "DeviceContactsRepository");
     co_await saveConverted(std::move(updated));
   } catch (...) {
     if (!alive.expired())
@@ -139,12 +138,9 @@ QCoro::Task<> DeviceContactsRepository::updateContact(QString contactId, QString
 
 QCoro::Task<ContactEntity> DeviceContactsRepository::saveConverted(
     platform::AddressBookContact stored) {
-  const std::weak_ptr<const bool> alive = _alive;
   ContactEntity contact = convertContact(stored);
   auto writing = _ds->upsertContacts({contact});
   co_await std::move(writing);
-  if (alive.expired()) throw core::StateError("DeviceContactsRepository was destroyed");
-  _cache.insert(contact.id, contact);
   co_return contact;
 }
 

@@ -61,6 +61,7 @@ class DeviceContactsRepository {
   core::AppLogger& _logger;
   platform::AddressBook& _addressBook;
   platform::UrlOpener& _urlOpener;
+  // Hits of single-text look-ups, by the query text.
   QHash<QString, ContactEntity> _cache;
   core::Completer<> _ready;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);

@@ -1,7 +1,7 @@
 #include "features/participants/participants_repository_impl.h"
 
 #include "core/await_all.h"
-#include "core/errors.h"
+#include "core/require_alive.h"
 #include "core/utils/utils.h"
 
 namespace lumra::features {
@@ -31,14 +31,10 @@ ParticipantsRepositoryImpl::ParticipantsRepositoryImpl(DeviceContactsRepository&
 
 ParticipantsRepositoryImpl::~ParticipantsRepositoryImpl() = default;
 
-void ParticipantsRepositoryImpl::requireAlive(const std::weak_ptr<const bool>& alive) const {
-  if (alive.expired()) throw core::StateError("ParticipantsRepository was destroyed");
-}
-
 QCoro::Task<> ParticipantsRepositoryImpl::init() {
   const std::weak_ptr<const bool> alive = _alive;
   co_await _contacts.init();
-  requireAlive(alive);
+  core::requireAlive(alive, "ParticipantsRepository");
   _contactsReady.complete();
   co_await fetchParticipants();
 }
@@ -47,13 +43,13 @@ QCoro::Task<> ParticipantsRepositoryImpl::fetchParticipants() {
   const std::weak_ptr<const bool> alive = _alive;
   auto loading = _ds->getParticipants();
   auto people = co_await std::move(loading);
-  requireAlive(alive);
+  core::requireAlive(alive, "ParticipantsRepository");
   std::vector<QCoro::Task<ParticipantEntity>> refreshes;
   refreshes.reserve(people.size());
   for (auto& person : people) refreshes.push_back(refresh(std::move(person)));
   auto refreshing = core::awaitAll(std::move(refreshes));
   const auto refreshed = co_await std::move(refreshing);
-  requireAlive(alive);
+  core::requireAlive(alive, "ParticipantsRepository");
   for (const auto& person : refreshed) _participants.addById(person.id, person);
   for (const auto& person : refreshed) {
     for (const auto& messengerId : person.messengerParticipantIds) _index[messengerId] = person.id;
@@ -69,7 +65,11 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::refresh(ParticipantEn
     auto finding = _contacts.getContactByQuery(person.displayName, person.emails, person.phones);
     contact = co_await std::move(finding);
   }
-  if (!contact) co_return person;
+  // The row as the contact would leave it: already so, nothing to write.
+  if (!contact || (contact->displayName == person.displayName &&
+                   person.contactId == contact->id && !person.displayNameChanged)) {
+    co_return person;
+  }
   auto writing = _ds->updateParticipant(
       person.id,
       {contact->displayName, person.bio, person.location, person.photoLocalUrl, contact->id},
@@ -100,7 +100,7 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::fetchParticipantByMes
     auto looking = lookUp(messengerParticipantId, std::move(displayName), std::move(phones),
                           std::move(emailAddresses));
     ParticipantEntity person = co_await std::move(looking);
-    requireAlive(alive);
+    core::requireAlive(alive, "ParticipantsRepository");
     _index[messengerParticipantId] = person.id;
     _participants.addById(person.id, person);
     _lookups.erase(messengerParticipantId);
@@ -121,7 +121,7 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::lookUp(
   auto reading = _ds->getParticipantByMessengerParticipantId(messengerParticipantId);
   auto known = co_await std::move(reading);
   if (known) co_return std::move(*known);
-  requireAlive(alive);
+  core::requireAlive(alive, "ParticipantsRepository");
 
   const QStringList normalised = normalisedPhones(phones);
   if (normalised.isEmpty() && emails.isEmpty()) {
@@ -131,10 +131,10 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::lookUp(
   // looked up together, must meet in one person.
   auto turn = _mergeOrCreate.acquire();
   const auto guard = co_await std::move(turn);
-  requireAlive(alive);
+  core::requireAlive(alive, "ParticipantsRepository");
   auto searching = _ds->searchExistingParticipant(emails, normalised);
   auto existing = co_await std::move(searching);
-  requireAlive(alive);
+  core::requireAlive(alive, "ParticipantsRepository");
   if (!existing) {
     co_return co_await create(messengerParticipantId, displayName, normalised, emails);
   }
@@ -149,10 +149,10 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::create(
   const std::weak_ptr<const bool> alive = _alive;
   auto ready = _contactsReady.wait();
   co_await ready;
-  requireAlive(alive);
+  core::requireAlive(alive, "ParticipantsRepository");
   auto finding = _contacts.getContactByQuery(displayName, emails, phones);
   const auto contact = co_await std::move(finding);
-  requireAlive(alive);
+  core::requireAlive(alive, "ParticipantsRepository");
 
   CreateParticipantEntity request{.messengerParticipantIds = {messengerParticipantId},
                                   .displayName = displayName,
@@ -195,7 +195,7 @@ QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantPrimaryInfo(
   const std::weak_ptr<const bool> alive = _alive;
   auto turn = _updates.acquire();
   const auto guard = co_await std::move(turn);
-  requireAlive(alive);
+  core::requireAlive(alive, "ParticipantsRepository");
   if (!_participants.value(participantId)) co_return;
   const ParticipantEntity person = *_participants.value(participantId);
 
@@ -207,14 +207,14 @@ QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantPrimaryInfo(
       _logger.d("creating contact: " + displayName);
       auto creating = _contacts.createContact(displayName, person.phones);
       const auto contact = co_await std::move(creating);
-      requireAlive(alive);
+      core::requireAlive(alive, "ParticipantsRepository");
       if (contact) contactId = contact->id;
       _logger.d("created contact: " + orNull(contactId));
     } else if (contactId) {
       _logger.d("updating contact: " + *contactId);
       auto renaming = _contacts.updateContact(*contactId, displayName);
       co_await std::move(renaming);
-      requireAlive(alive);
+      core::requireAlive(alive, "ParticipantsRepository");
       _logger.d("updated contact: " + *contactId);
     }
   }
@@ -225,7 +225,7 @@ QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantPrimaryInfo(
                               photoLocalUrl ? photoLocalUrl : person.photoLocalUrl, contactId},
                              changed);
   const ParticipantEntity stored = co_await std::move(writing);
-  requireAlive(alive);
+  core::requireAlive(alive, "ParticipantsRepository");
   _participants.addById(participantId, stored);
 }
 
@@ -234,14 +234,14 @@ QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantSecondaryInfo(qint64 
   const std::weak_ptr<const bool> alive = _alive;
   auto turn = _updates.acquire();
   const auto guard = co_await std::move(turn);
-  requireAlive(alive);
+  core::requireAlive(alive, "ParticipantsRepository");
   if (!_participants.value(participantId)) co_return;
   const ParticipantEntity person = *_participants.value(participantId);
   auto writing = _ds->updateParticipant(
       participantId,
       {person.displayName, bio, person.location, person.photoLocalUrl, person.contactId}, false);
   const ParticipantEntity stored = co_await std::move(writing);
-  requireAlive(alive);
+  core::requireAlive(alive, "ParticipantsRepository");
   _participants.addById(participantId, stored);
 }
 

@@ -48,7 +48,6 @@ class ParticipantsRepositoryImpl final : public ParticipantsRepository {
   QCoro::Task<core::ParticipantEntity> refresh(core::ParticipantEntity person);
   // The person held for a known account, or none.
   std::optional<core::ParticipantEntity> held(const core::UnifiedObjectId& messengerParticipantId);
-  void requireAlive(const std::weak_ptr<const bool>& alive) const;
 
   DeviceContactsRepository& _contacts;
   core::AppLogger& _logger;

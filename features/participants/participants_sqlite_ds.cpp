@@ -18,6 +18,8 @@ constexpr char kSelectById[] =
     "SELECT id, display_name, bio, location, photo_local_url, contact_id, display_name_changed "
     "FROM participants WHERE id = ?";
 
+constexpr char kNotFound[] = "Participant not found";
+
 // A person created without a contact stores the empty text.
 std::optional<QString> contactIdOf(std::optional<QString> stored) {
   if (stored && stored->isEmpty()) return std::nullopt;
@@ -52,7 +54,7 @@ std::optional<ParticipantEntity> findById(Connection& db, qint64 id) {
 
 ParticipantEntity getById(Connection& db, qint64 id) {
   auto person = findById(db, id);
-  if (!person) throw core::NotFoundError("Participant not found");
+  if (!person) throw core::NotFoundError(kNotFound);
   return std::move(*person);
 }
 
@@ -77,13 +79,14 @@ constexpr char kInsertPhone[] =
 constexpr char kInsertEmail[] =
     "INSERT OR IGNORE INTO participant_emails (participant_id, email) VALUES (?, ?)";
 
-void writeRow(Connection& db, qint64 id, const UpdateParticipantEntity& update,
+// Whether the row was there to write.
+bool writeRow(Connection& db, qint64 id, const UpdateParticipantEntity& update,
               bool displayNameChanged) {
-  db.execute(
+  return db.execute(
       "UPDATE participants SET display_name = ?, bio = ?, location = ?, photo_local_url = ?, "
       "display_name_changed = ?, contact_id = ? WHERE id = ?",
       update.displayName, update.bio, update.location.value_or(QString()), update.photoLocalUrl,
-      displayNameChanged ? 1 : 0, update.contactId, id);
+      displayNameChanged ? 1 : 0, update.contactId, id) > 0;
 }
 
 }  // namespace
@@ -179,8 +182,9 @@ QCoro::Task<ParticipantEntity> ParticipantsSqliteDs::updateParticipant(
     qint64 participantId, UpdateParticipantEntity update, bool displayNameChanged) {
   return _db.run([participantId, update = std::move(update), displayNameChanged](Connection& db) {
     return db.writeTransaction([&](Connection& tx) {
-      getById(tx, participantId);
-      writeRow(tx, participantId, update, displayNameChanged);
+      if (!writeRow(tx, participantId, update, displayNameChanged)) {
+        throw core::NotFoundError(kNotFound);
+      }
       return getById(tx, participantId);
     });
   });

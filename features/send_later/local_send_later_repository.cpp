@@ -4,20 +4,13 @@
 #include <unordered_map>
 
 #include "core/fire_and_forget.h"
+#include "core/require_alive.h"
 #include "features/send_later/launch_agent_utils.h"
 
 namespace lumra::features {
 
 using core::SendLaterMessageEntity;
 using core::UnifiedObjectId;
-
-namespace {
-
-void requireAlive(const std::weak_ptr<const bool>& alive) {
-  if (alive.expired()) throw core::StateError("LocalSendLaterRepository was destroyed");
-}
-
-}  // namespace
 
 LocalSendLaterRepository::LocalSendLaterRepository(
     std::unique_ptr<LocalSendLaterSqliteDs> ds, core::EventStream<std::monostate>& databaseChanges,
@@ -36,10 +29,10 @@ QCoro::Task<> LocalSendLaterRepository::init() {
 QCoro::Task<> LocalSendLaterRepository::addSendLaterMessage(core::CreateSendLaterMessageDto dto) {
   const std::weak_ptr<const bool> alive = _alive;
   co_await LaunchAgentUtils::configureLaterSenderLaunchAgent(_launchAgents);
-  requireAlive(alive);
+  core::requireAlive(alive, "LocalSendLaterRepository");
   auto creating = _ds->createSendLaterMessage(std::move(dto));
   co_await std::move(creating);
-  requireAlive(alive);
+  core::requireAlive(alive, "LocalSendLaterRepository");
   co_await onSendLaterMessagesUpdated();
 }
 
@@ -50,7 +43,7 @@ QCoro::Task<> LocalSendLaterRepository::changeSendLaterMessage(core::CreateSendL
                                               std::move(dto.messageText), dto.sendDate);
   const bool changed = co_await std::move(changing);
   if (!changed) throw core::NotFoundError("Message not found");
-  requireAlive(alive);
+  core::requireAlive(alive, "LocalSendLaterRepository");
   co_await onSendLaterMessagesUpdated();
 }
 
@@ -59,7 +52,7 @@ QCoro::Task<> LocalSendLaterRepository::deleteSendLaterMessage(UnifiedObjectId,
   const std::weak_ptr<const bool> alive = _alive;
   auto deleting = _ds->deleteSendLaterMessage(messageId.as<core::TemporaryObjectId>());
   co_await std::move(deleting);
-  requireAlive(alive);
+  core::requireAlive(alive, "LocalSendLaterRepository");
   co_await onSendLaterMessagesUpdated();
 }
 
@@ -75,10 +68,10 @@ QCoro::Task<> LocalSendLaterRepository::onSendLaterMessagesUpdated() {
   const std::weak_ptr<const bool> alive = _alive;
   auto turn = _reloads.acquire();
   const auto guard = co_await std::move(turn);
-  requireAlive(alive);
+  core::requireAlive(alive, "LocalSendLaterRepository");
   auto reading = _ds->getUnsentLaterMessages();
   const auto messages = co_await std::move(reading);
-  requireAlive(alive);
+  core::requireAlive(alive, "LocalSendLaterRepository");
 
   std::vector<std::pair<UnifiedObjectId, std::vector<SendLaterMessageEntity>>> byDialog;
   std::unordered_map<UnifiedObjectId, std::size_t> positions;

@@ -71,6 +71,17 @@ TEST_F(GroupsTest, TwoFirstRequestsOfOneDialogShareOneRow) {
   EXPECT_EQ(database.column("SELECT count(*) FROM groups"), (std::vector<std::string>{"1"}));
 }
 
+TEST_F(GroupsTest, ARequestTheRepositoryDoesNotOutliveFailsAsDestroyed) {
+  auto reading = repository->getGroup(team, "Team");
+  repository.reset();
+  try {
+    await(std::move(reading));
+    FAIL() << "no failure";
+  } catch (const core::StateError& error) {
+    EXPECT_STREQ(error.what(), "GroupsRepository was destroyed");
+  }
+}
+
 TEST_F(GroupsTest, ANativeNameOfTheSameTimeIsTakenAnOlderOneFails) {
   const auto group = await(repository->getGroup(team, "Team"));
   await(repository->setGroupNativeName(group.id, "First", noon));

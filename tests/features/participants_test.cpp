@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "features/participants/participant_entity_extension.h"
 #include "features/participants/personal_dialog_info.h"
 #include "people_fixture.h"
@@ -184,6 +186,19 @@ TEST_F(ParticipantsTest, UpdatesRunInCallOrderAndAFailureStopsOnlyItself) {
   EXPECT_EQ(rows("SELECT count(*) FROM participants"), Strings{"1"});
 }
 
+TEST_F(ParticipantsTest, WritingAMissingRowFailsAsNotFoundAndCreatesNoRow) {
+  start();
+  const qint64 id = await(lookUp(tgAnna, "Anna", {})).id;
+  ParticipantsSqliteDs ds(database.db());
+  try {
+    await(ds.updateParticipant(id + 1, {.displayName = "Ghost"}, false));
+    FAIL() << "no failure";
+  } catch (const core::NotFoundError& error) {
+    EXPECT_STREQ(error.what(), "Participant not found");
+  }
+  EXPECT_EQ(rows("SELECT display_name FROM participants"), Strings{"Anna"});
+}
+
 TEST_F(ParticipantsTest, TheStartLoadsEveryPersonRefreshedFromTheAddressBook) {
   start();
   const auto anna = await(lookUp(tgAnna, "Anna", {"+1 202 555 0100"}));
@@ -200,6 +215,37 @@ TEST_F(ParticipantsTest, TheStartLoadsEveryPersonRefreshedFromTheAddressBook) {
   EXPECT_EQ(await(people->getSavedParticipant(telegram.id("nobody"))), std::nullopt);
   EXPECT_EQ(rows("SELECT display_name FROM participants ORDER BY id"),
             (Strings{"Anna Contact", "Ben"}));
+}
+
+TEST_F(ParticipantsTest, ARefreshWritesAndPublishesOnlyPersonsTheAddressBookChanges) {
+  addressBook.putContact(contact("c1", "Anna", {"+1 202 555 0100"}));
+  addressBook.putContact(contact("c2", "Ben", {"+1 202 555 0101"}));
+  addressBook.putContact(contact("c3", "Cleo", {"+1 202 555 0102"}));
+  start();
+  const qint64 anna = await(lookUp(tgAnna, "anna", {"+1 202 555 0100"})).id;
+  const qint64 ben = await(lookUp(waBen, "ben", {"+1 202 555 0101"})).id;
+  const qint64 cleo = await(lookUp(telegram.id("cleo"), "cleo", {"+1 202 555 0102"})).id;
+  addressBook.putContact(contact("c2", "Ben Renamed", {"+1 202 555 0101"}));
+  // Renamed here, so the contact already has the name; only the rename's flag is left to clear.
+  await(people->updateParticipantPrimaryInfo(cleo, "Cleo K", std::nullopt));
+  ASSERT_TRUE(held(cleo)->displayNameChanged);
+  database.exec("CREATE TABLE written (id INTEGER)");
+  database.exec(
+      "CREATE TRIGGER log AFTER UPDATE ON participants BEGIN INSERT INTO written VALUES (NEW.id); "
+      "END");
+  std::map<qint64, int> published;
+  std::vector<core::Subscription> subscriptions;
+  for (const qint64 id : {anna, ben, cleo}) {
+    subscriptions.push_back(
+        people->participants()[id].listen([&published, id](const auto&) { ++published[id]; }));
+  }
+
+  for (int round = 0; round < 2; ++round) await(people->fetchParticipants());
+  EXPECT_EQ(rows("SELECT id FROM written ORDER BY id"),
+            (Strings{std::to_string(ben), std::to_string(cleo)}));
+  EXPECT_EQ(held(ben)->displayName, "Ben Renamed");
+  EXPECT_FALSE(held(cleo)->displayNameChanged);
+  EXPECT_EQ(published, (std::map<qint64, int>{{ben, 1}, {cleo, 1}}));
 }
 
 TEST_F(ParticipantsTest, APersonalDialogShowsThePersonAsItChanges) {
