@@ -183,7 +183,7 @@ struct PipelineEnd {
   }
 };
 
-// Baseline: the reader's own share, td_receive and one JSON decode per object.
+// Baseline: td_receive and one JSON decode per object, on one thread.
 void BM_ReceiveAndDecode(benchmark::State& state) {
   auto library = TdJsonLibrary::open(kLibrary);
   std::map<std::string, double> onCpu, waiting;
