@@ -1,10 +1,13 @@
 #include "imessage/typed_stream/bplist_reader.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <forward_list>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -228,47 +231,43 @@ class Parser {
     }
   }
 
-  std::string_view key(std::string_view keys, std::uint64_t index, std::string& converted) {
-    return text(object(reference(keys, index)), converted);
-  }
-
   Value dictionary(const Object& found, int depth, bool postProcess) {
     auto items = references(found, found.count * 2);
-    auto keys = items.substr(0, found.count * _referenceSize);
-    auto values = items.substr(keys.size());
-    // Keys the first pass found as views of the data, so the second need not look them up again.
-    std::array<std::string_view, 8> seen;
-    bool reuse = postProcess && found.count <= seen.size();
-    if (postProcess) {
-      std::optional<std::uint64_t> zero, lo, le;
-      bool one = false;
+    auto values = items.substr(found.count * _referenceSize);
+    // Each key is read once; converted UTF-16 keys live in list nodes, which stay put.
+    std::vector<std::string_view> keys;
+    keys.reserve(found.count);
+    std::forward_list<std::string> convertedKeys;
+    for (std::uint64_t i = 0; i < found.count; ++i) {
       std::string converted;
-      for (std::uint64_t i = 0; i < found.count; ++i) {
-        auto name = key(keys, i, converted);
-        if (reuse) {
-          reuse = name.data() != converted.data();
-          seen[i] = name;
-        }
-        if (name == "0" && !zero) zero = i;
-        one = one || name == "1";
-        if (name == "lo" && !lo) lo = i;
-        if (name == "le" && !le) le = i;
+      auto name = text(object(reference(items, i)), converted);
+      keys.push_back(name.data() == converted.data()
+                         ? convertedKeys.emplace_front(std::move(converted))
+                         : name);
+    }
+    if (postProcess) {
+      auto valueOf = [&](auto key, bool fold) {
+        auto index = static_cast<std::uint64_t>(key - keys.begin());
+        return read(reference(values, index), depth + 1, fold);
+      };
+      auto zero = std::ranges::find(keys, "0");
+      if (zero != keys.end() && std::ranges::find(keys, "1") == keys.end()) {
+        return valueOf(zero, true);
       }
-      if (zero && !one) return read(reference(values, *zero), depth + 1, true);
-      if (found.count == 2 && lo && le) {
-        return Value::list({read(reference(values, *lo), depth + 1, false),
-                            read(reference(values, *le), depth + 1, false)});
+      auto lo = std::ranges::find(keys, "lo");
+      auto le = std::ranges::find(keys, "le");
+      if (found.count == 2 && lo != keys.end() && le != keys.end()) {
+        return Value::list({valueOf(lo, false), valueOf(le, false)});
       }
     }
     // Renamed entries move to the end.
     Value::Map entries;
     entries.reserve(found.count);
     std::size_t renamed = 0;
-    std::string converted;
     for (std::uint64_t i = 0; i < found.count; ++i) {
-      auto name = reuse ? seen[i] : key(keys, i, converted);
-      // A reused key counts toward the limits as a second read of it did.
-      if (reuse) expand(name.size());
+      auto name = keys[i];
+      // Keys looked over for folding count toward the limits again as the entries copy them.
+      if (postProcess) expand(name.size());
       auto longName = postProcess ? longKey(name) : std::string_view();
       auto text = Value::text(std::string(longName.empty() ? name : longName));
       auto value = read(reference(values, i), depth + 1, postProcess);
