@@ -1,10 +1,10 @@
 #include "imessage/typed_stream/bplist_reader.h"
 
 #include <QString>
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <forward_list>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -88,6 +88,8 @@ class Parser {
         _objectCount > (_end - _offsetTable) / _offsetSize) {
       invalid();
     }
+    // Enough for the keys of most bodies.
+    _keys.reserve(32);
   }
 
   Value read() { return read(_top, 0, true); }
@@ -234,30 +236,28 @@ class Parser {
   Value dictionary(const Object& found, int depth, bool postProcess) {
     auto items = references(found, found.count * 2);
     auto values = items.substr(found.count * _referenceSize);
-    // Each key is read once; converted UTF-16 keys live in list nodes, which stay put.
-    std::vector<std::string_view> keys;
-    keys.reserve(found.count);
-    std::forward_list<std::string> convertedKeys;
+    // Its keys, each read once, are the run of _keys from `first`: found by index, since reading
+    // the values appends theirs.
+    const auto first = _keys.size();
+    std::optional<std::uint64_t> zero, lo, le;
+    bool one = false;
     for (std::uint64_t i = 0; i < found.count; ++i) {
       std::string converted;
       auto name = text(object(reference(items, i)), converted);
-      keys.push_back(name.data() == converted.data()
-                         ? convertedKeys.emplace_front(std::move(converted))
-                         : name);
+      if (name.data() == converted.data()) {
+        name = _convertedKeys.emplace_front(std::move(converted));
+      }
+      _keys.push_back(name);
+      if (name == "0" && !zero) zero = i;
+      one = one || name == "1";
+      if (name == "lo" && !lo) lo = i;
+      if (name == "le" && !le) le = i;
     }
     if (postProcess) {
-      auto valueOf = [&](auto key, bool fold) {
-        auto index = static_cast<std::uint64_t>(key - keys.begin());
-        return read(reference(values, index), depth + 1, fold);
-      };
-      auto zero = std::ranges::find(keys, "0");
-      if (zero != keys.end() && std::ranges::find(keys, "1") == keys.end()) {
-        return valueOf(zero, true);
-      }
-      auto lo = std::ranges::find(keys, "lo");
-      auto le = std::ranges::find(keys, "le");
-      if (found.count == 2 && lo != keys.end() && le != keys.end()) {
-        return Value::list({valueOf(lo, false), valueOf(le, false)});
+      if (zero && !one) return read(reference(values, *zero), depth + 1, true);
+      if (found.count == 2 && lo && le) {
+        return Value::list({read(reference(values, *lo), depth + 1, false),
+                            read(reference(values, *le), depth + 1, false)});
       }
     }
     // Renamed entries move to the end.
@@ -265,7 +265,7 @@ class Parser {
     entries.reserve(found.count);
     std::size_t renamed = 0;
     for (std::uint64_t i = 0; i < found.count; ++i) {
-      auto name = keys[i];
+      auto name = _keys[first + i];
       // Keys looked over for folding count toward the limits again as the entries copy them.
       if (postProcess) expand(name.size());
       auto longName = postProcess ? longKey(name) : std::string_view();
@@ -292,6 +292,9 @@ class Parser {
   std::uint64_t _offsetTable = 0;
   std::uint64_t _nodes = 0;
   std::uint64_t _bytes = 0;
+  // Every dictionary key read, in order; UTF-16 ones are converted into list nodes, which stay put.
+  std::vector<std::string_view> _keys;
+  std::forward_list<std::string> _convertedKeys;
 };
 
 }  // namespace
