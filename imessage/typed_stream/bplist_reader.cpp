@@ -3,8 +3,11 @@
 #include <QString>
 #include <array>
 #include <bit>
+#include <forward_list>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -85,6 +88,8 @@ class Parser {
         _objectCount > (_end - _offsetTable) / _offsetSize) {
       invalid();
     }
+    // Enough for the keys of most bodies.
+    _keys.reserve(32);
   }
 
   Value read() { return read(_top, 0, true); }
@@ -228,32 +233,27 @@ class Parser {
     }
   }
 
-  std::string_view key(std::string_view keys, std::uint64_t index, std::string& converted) {
-    return text(object(reference(keys, index)), converted);
-  }
-
   Value dictionary(const Object& found, int depth, bool postProcess) {
     auto items = references(found, found.count * 2);
-    auto keys = items.substr(0, found.count * _referenceSize);
-    auto values = items.substr(keys.size());
-    // Keys the first pass found as views of the data, so the second need not look them up again.
-    std::array<std::string_view, 8> seen;
-    bool reuse = postProcess && found.count <= seen.size();
-    if (postProcess) {
-      std::optional<std::uint64_t> zero, lo, le;
-      bool one = false;
+    auto values = items.substr(found.count * _referenceSize);
+    // Its keys, each read once, are the run of _keys from `first`: found by index, since reading
+    // the values appends theirs.
+    const auto first = _keys.size();
+    std::optional<std::uint64_t> zero, lo, le;
+    bool one = false;
+    for (std::uint64_t i = 0; i < found.count; ++i) {
       std::string converted;
-      for (std::uint64_t i = 0; i < found.count; ++i) {
-        auto name = key(keys, i, converted);
-        if (reuse) {
-          reuse = name.data() != converted.data();
-          seen[i] = name;
-        }
-        if (name == "0" && !zero) zero = i;
-        one = one || name == "1";
-        if (name == "lo" && !lo) lo = i;
-        if (name == "le" && !le) le = i;
+      auto name = text(object(reference(items, i)), converted);
+      if (name.data() == converted.data()) {
+        name = _convertedKeys.emplace_front(std::move(converted));
       }
+      _keys.push_back(name);
+      if (name == "0" && !zero) zero = i;
+      one = one || name == "1";
+      if (name == "lo" && !lo) lo = i;
+      if (name == "le" && !le) le = i;
+    }
+    if (postProcess) {
       if (zero && !one) return read(reference(values, *zero), depth + 1, true);
       if (found.count == 2 && lo && le) {
         return Value::list({read(reference(values, *lo), depth + 1, false),
@@ -264,11 +264,10 @@ class Parser {
     Value::Map entries;
     entries.reserve(found.count);
     std::size_t renamed = 0;
-    std::string converted;
     for (std::uint64_t i = 0; i < found.count; ++i) {
-      auto name = reuse ? seen[i] : key(keys, i, converted);
-      // A reused key counts toward the limits as a second read of it did.
-      if (reuse) expand(name.size());
+      auto name = _keys[first + i];
+      // Keys looked over for folding count toward the limits again as the entries copy them.
+      if (postProcess) expand(name.size());
       auto longName = postProcess ? longKey(name) : std::string_view();
       auto text = Value::text(std::string(longName.empty() ? name : longName));
       auto value = read(reference(values, i), depth + 1, postProcess);
@@ -293,6 +292,9 @@ class Parser {
   std::uint64_t _offsetTable = 0;
   std::uint64_t _nodes = 0;
   std::uint64_t _bytes = 0;
+  // Every dictionary key read, in order; UTF-16 ones are converted into list nodes, which stay put.
+  std::vector<std::string_view> _keys;
+  std::forward_list<std::string> _convertedKeys;
 };
 
 }  // namespace

@@ -102,7 +102,7 @@ std::string TypedStreamReader::groupStartProblem(std::int8_t head) const {
   // A one-byte reference must name a shared string already read.
   if (head != kInt16Tag && head != kInt32Tag &&
       (head + kReferenceBase < 0 ||
-       static_cast<std::uint64_t>(head + kReferenceBase) >= _sharedStringCount)) {
+       static_cast<std::uint64_t>(head + kReferenceBase) >= _sharedStrings.size())) {
     return "Encountered nil type encoding string";
   }
   return {};
@@ -367,7 +367,7 @@ std::optional<std::size_t> TypedStreamReader::readSharedStringIndex(std::int8_t 
   if (head == kNilTag) return std::nullopt;
   if (head == kNewTag) return addSharedString();
   auto index = readInteger(true, head) + kReferenceBase;
-  if (index < 0 || static_cast<std::uint64_t>(index) >= _sharedStringCount) return std::nullopt;
+  if (index < 0 || static_cast<std::uint64_t>(index) >= _sharedStrings.size()) return std::nullopt;
   return static_cast<std::size_t>(index);
 }
 
@@ -377,7 +377,7 @@ std::size_t TypedStreamReader::addSharedString() {
     throw InvalidTypedStreamError("Literal shared string cannot contain a nil unshared string");
   }
   _sharedStrings.push_back({.bytes = *contents});
-  return _sharedStringCount++;
+  return _sharedStrings.size() - 1;
 }
 
 std::optional<std::string_view> TypedStreamReader::readSharedString(std::int8_t head) {

@@ -133,8 +133,6 @@ class TypedStreamReader {
   };
   // A deque: a group of one encoding views its entry's bytes in place, so entries must not move.
   std::deque<SharedString> _sharedStrings;
-  // Its size, kept apart: a deque counts its entries slowly, and references check it often.
-  std::size_t _sharedStringCount = 0;
   // The split encodings of groups of several; they keep their place when this list grows.
   std::vector<std::vector<std::string_view>> _splitEncodings;
   std::int64_t _streamerVersion = 0;

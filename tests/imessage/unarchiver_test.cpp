@@ -290,6 +290,30 @@ TEST(Unarchiver, ReadsBinaryPropertyListsWithTheirShortKeysSpelledOut) {
   EXPECT_EQ(map[0].first.asText()->value, "plain") << "renamed entries move to the end";
 }
 
+// Keys past the first few, and keys stored as UTF-16, keep their names.
+TEST(Unarchiver, PropertyListDictionariesKeepManyKeysAndKeysBeyondAscii) {
+  std::vector<std::pair<std::string, int>> entries;
+  for (int i = 0; i < 12; ++i) entries.emplace_back("key" + std::to_string(i), i);
+  entries.emplace_back("größe", 100);
+  entries.emplace_back("名前の長いキーはここにあります", 101);
+  auto root = plist_new_dict();
+  for (const auto& [key, number] : entries) {
+    plist_dict_set_item(root, key.c_str(), plist_new_uint(number));
+  }
+  plist_dict_set_item(root, "t", plist_new_string("renamed"));
+
+  auto decoded = Unarchiver::open(toBinary(root)).decodeAll();
+  ASSERT_TRUE(decoded.asMap());
+  const auto& map = *decoded.asMap();
+  EXPECT_EQ(map.size(), entries.size() + 1);
+  for (const auto& [key, number] : entries) {
+    auto value = find(map, key);
+    ASSERT_TRUE(value && value->asInteger()) << key;
+    EXPECT_EQ(*value->asInteger(), number) << key;
+  }
+  EXPECT_EQ(find(map, "text")->asText()->value, "renamed");
+}
+
 TEST(Unarchiver, ReadsEveryKindOfPropertyListObject) {
   auto root = plist_new_array();
   plist_array_append_item(root, plist_new_bool(1));
