@@ -35,6 +35,8 @@ TdObjectsDecoder::TdObjectsDecoder(core::SendPort<TdObjects> objects)
   for (auto& decoder : _decoders) {
     decoder.thread = std::thread(&TdObjectsDecoder::decoderMain, this, std::ref(decoder));
   }
+  std::unique_lock lock(_mutex);
+  _changed.wait(lock, [this] { return _named == _decoders.size(); });
 }
 
 TdObjectsDecoder::~TdObjectsDecoder() {
@@ -85,6 +87,8 @@ void TdObjectsDecoder::decoderMain(Decoder& decoder) {
   setCurrentThreadName("TdlibRxWorkerDecoder");
   DecodedObjectReturns<nlohmann::json> returns;
   std::unique_lock lock(_mutex);
+  ++_named;
+  _changed.notify_all();
   while (!_stopping) {
     _changed.wait_for(lock, kReturnsInterval,
                       [&] { return _stopping || !decoder.batches.empty(); });

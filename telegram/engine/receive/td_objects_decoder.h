@@ -24,6 +24,7 @@ namespace lumra::telegram {
 // back to the thread that decoded it to be destroyed. Posted to from one thread.
 class TdObjectsDecoder {
  public:
+  // Returns once both decoder threads have named themselves.
   explicit TdObjectsDecoder(core::SendPort<TdObjects> objects);
   // Batches not yet posted are dropped.
   ~TdObjectsDecoder();
@@ -58,6 +59,7 @@ class TdObjectsDecoder {
   std::condition_variable _changed;
   std::uint64_t _numbered = 0;
   std::uint64_t _turn = 0;
+  std::size_t _named = 0;
   bool _stopping = false;
   std::array<Decoder, 2> _decoders;
 };

@@ -32,9 +32,11 @@ TdlibRxWorkerReceiver::~TdlibRxWorkerReceiver() {
 
 void TdlibRxWorkerReceiver::main(std::stop_token stop, std::shared_ptr<const TdJsonLibrary> library,
                                  core::SendPort<TdObjects> objects) {
+  TdObjectsDecoder decoder(std::move(objects));
+  // Named after its decoders, which start under this thread's name: once a reader can be
+  // found by name, every thread of the pipeline bears its own.
   setCurrentThreadName("TdlibRxWorkerReceiver");
   std::lock_guard turn(receiveTurn());
-  TdObjectsDecoder decoder(std::move(objects));
   while (!stop.stop_requested()) {
     decoder.destroyReturned();
     std::vector<std::string> texts;
