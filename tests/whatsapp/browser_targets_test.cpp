@@ -118,6 +118,45 @@ TEST(BrowserTargetsTest, ATabClosingWhileWeAttachSaysSoAndOtherRefusalsStillFail
   }
 }
 
+// Only a script that was never sent may safely be run again elsewhere.
+TEST(BrowserTargetsTest, AnEvaluationSaysWhenTheTabClosedBeforeTheScriptWasSent) {
+  const json detached{{"method", "Target.detachedFromTarget"},
+                      {"params", {{"sessionId", "session-A"}, {"targetId", "A"}}}};
+  struct Case {
+    const char* method;  // the command the browser does not carry out
+    json answer;
+    bool notRun;
+    const char* expectedError;
+  };
+  const std::vector<Case> cases = {
+      {"Runtime.evaluate", detached, true, "The tab closed before answering Runtime.evaluate"},
+      {"Runtime.callFunctionOn", detached, false,
+       "The tab closed before answering Runtime.callFunctionOn"},
+      {"Runtime.evaluate", refusal("Not allowed"), false, "Runtime.evaluate: Not allowed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method + c.answer.dump());
+    bool scriptSent = false;
+    ScriptedDevTools devTools(
+        [&](const std::string& method, const json&, const std::string&) -> json {
+          if (method == c.method) return c.answer;
+          if (method == "Runtime.callFunctionOn") scriptSent = true;
+          if (method == "Target.attachToTarget") return {{"result", {{"sessionId", "session-A"}}}};
+          return {{"result", {{"result", {{"objectId", "global"}}}}}};
+        });
+    auto browser = await(Browser::connect(devTools.address()));
+    auto page = await(browser->attach({"A", "http://127.0.0.1/A", false}));
+    try {
+      await(page->evaluate("() => 1"));
+      ADD_FAILURE() << "answered all the same";
+    } catch (const DevToolsError& error) {
+      EXPECT_EQ(dynamic_cast<const ScriptNotRunError*>(&error) != nullptr, c.notRun);
+      EXPECT_STREQ(error.what(), c.expectedError);
+    }
+    if (c.notRun) EXPECT_FALSE(scriptSent);
+  }
+}
+
 TEST(BrowserTargetsTest, ListingOpensNoSessionAndADroppedPageEndsItsOwn) {
   std::vector<std::string> commands;
   ScriptedDevTools devTools([&](const std::string& method, const json& params,

@@ -284,9 +284,17 @@ QCoro::Task<> WhatsappPuppeteerClient::afterNavigation(QString url,
 }
 
 QCoro::Task<json> WhatsappPuppeteerClient::evaluateSafely(QString script, json args) {
-  if (!_pupPage || _pupPage->isClosed() || _logoutPending) co_await relaunch();
-  auto page = _pupPage;
-  co_return co_await page->evaluate(std::move(script), std::move(args));
+  for (bool again = false;; again = true) {
+    if (!_pupPage || _pupPage->isClosed() || _logoutPending) co_await relaunch();
+    auto page = _pupPage;
+    try {
+      co_return co_await page->evaluate(script, args);
+    } catch (const cdp::ScriptNotRunError& error) {
+      // The tab closed before we heard of it: the script never ran, so it may run once more.
+      if (again) throw;
+      qCInfo(lcPageDriver) << "evaluate:" << error.what();
+    }
+  }
 }
 
 QCoro::Task<> WhatsappPuppeteerClient::checkConnection() {

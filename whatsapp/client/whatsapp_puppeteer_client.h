@@ -47,7 +47,8 @@ class WhatsappPuppeteerClient {
 
   // Profile, browser, page and the first injection; returns before or during the sign-in.
   QCoro::Task<> initialize();
-  // Relaunches first when the page is closed or a sign-out is pending.
+  // Relaunches first when the page is closed or a sign-out is pending, and once more when the
+  // page turns out to have closed before the script was sent.
   QCoro::Task<nlohmann::json> evaluateSafely(QString script, nlohmann::json args);
   // Relaunches when the page is not signed in and injected.
   QCoro::Task<> checkConnection();

@@ -40,6 +40,12 @@ class TargetClosedError : public DevToolsError {
   using DevToolsError::DevToolsError;
 };
 
+// The tab closed before a script was sent to it: the script did not run.
+class ScriptNotRunError : public TargetClosedError {
+ public:
+  using TargetClosedError::TargetClosedError;
+};
+
 // A script threw in the page; the message is the page's own error text.
 class PageError : public DevToolsError {
  public:

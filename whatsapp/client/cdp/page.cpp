@@ -142,7 +142,14 @@ QCoro::Task<json> Page::evaluate(QString function, json args, std::chrono::milli
   // called on the page's global object rather than evaluated as one expression.
   const auto group = "lumra-evaluate-" + std::to_string(++_lastObjectGroup);
   const json globalParams{{"expression", "globalThis"}, {"objectGroup", group}};
-  auto global = co_await call("Runtime.evaluate", globalParams, timeout);
+  json global;
+  try {
+    global = co_await call("Runtime.evaluate", globalParams, timeout);
+  } catch (const DevToolsError& error) {
+    // Only the global object was asked for: a tab gone by now never saw the script.
+    if (_closed) throw ScriptNotRunError(error.what());
+    throw;
+  }
   const auto objectId = global.value("result", json::object()).value("objectId", "");
   json callArguments = json::array();
   for (const auto& arg : args) {

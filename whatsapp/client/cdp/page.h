@@ -46,7 +46,8 @@ class Page : public QObject {
 
   // Calls the JavaScript function `function` with `args` in the page, awaits the promise it may
   // return and answers its value as plain data (undefined answers null). A null argument reaches
-  // the page as undefined, so the parameter's default applies. A throw fails with PageError.
+  // the page as undefined, so the parameter's default applies. A throw fails with PageError; a
+  // tab that closed before the script was sent fails with ScriptNotRunError.
   QCoro::Task<nlohmann::json> evaluate(
       QString function, nlohmann::json args = nlohmann::json::array(),
       std::chrono::milliseconds timeout = Connection::kCommandTimeout);
