@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "feature_fixture.h"
 #include "features/groups/group_dialog_info.h"
 #include "features/groups/groups_repository.h"
@@ -72,8 +74,14 @@ TEST_F(GroupsTest, TwoFirstRequestsOfOneDialogShareOneRow) {
 }
 
 TEST_F(GroupsTest, ARequestTheRepositoryDoesNotOutliveFailsAsDestroyed) {
+  // The database thread is held, so the read still waits when the repository goes.
+  std::promise<void> release;
+  auto holding = database.db().run(
+      [gate = release.get_future()](core::db::Connection&) mutable { gate.wait(); });
   auto reading = repository->getGroup(team, "Team");
   repository.reset();
+  release.set_value();
+  await(std::move(holding));
   try {
     await(std::move(reading));
     FAIL() << "no failure";
