@@ -7,8 +7,8 @@
 #include "platform/video_thumbnails/video_thumbnails.h"
 #include "telegram/engine/files/cancel_token.h"
 #include "telegram/engine/l.h"
+#include "telegram/engine/providers/tdlib_request_wrappers.h"
 #include "telegram/engine/tdlib/td_fields.h"
-#include "telegram/engine/tdlib_core_exception.h"
 
 namespace lumra::telegram {
 
@@ -49,28 +49,14 @@ QCoro::Task<> FilesProvider::detach() {
 }
 
 QCoro::Task<json> FilesProvider::download(std::int64_t fileId, int priority) {
-  std::optional<json> answer;
-  if (box()) {
-    json request = {{"@type", "downloadFile"},
-                    {"file_id", fileId},
-                    {"priority", priority},
-                    {"offset", 0},
-                    {"limit", 0},
-                    {"synchronous", true}};
-    auto answering = box()->invoke(std::move(request), kDownloadTimeout);
-    answer = co_await std::move(answering);
-  }
-  if (answer && td::typeOf(*answer) == "file") co_return std::move(*answer);
-  const QString prefix = QStringLiteral("%1 Failed to get file %2").arg(kName).arg(fileId);
-  if (answer && td::typeOf(*answer) == "error") {
-    L::e(prefix + QStringLiteral(" [%1]: %2")
-                      .arg(answer->value("code", 0))
-                      .arg(stringField(*answer, "message")));
-    throw TdlibCoreException::fromTd(kName, *answer);
-  }
-  const std::string got = td::classNameOf(answer);
-  L::e(prefix + ": got " + q(got));
-  throw TdlibCoreException("Got " + got + " instead of td.File", kName);
+  json request = {{"@type", "downloadFile"},
+                  {"file_id", fileId},
+                  {"priority", priority},
+                  {"offset", 0},
+                  {"limit", 0},
+                  {"synchronous", true}};
+  return tdlibGet(box(), "file", std::move(request),
+                  {kName, QStringLiteral("file %1").arg(fileId), "td.File"}, kDownloadTimeout);
 }
 
 void FilesProvider::updatesListener(const TdObject& object) {

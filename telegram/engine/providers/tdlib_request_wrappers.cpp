@@ -24,20 +24,29 @@ QString errorSuffix(const nlohmann::json& error) {
 }
 }  // namespace
 
+QCoro::Task<nlohmann::json> tdlibGet(std::optional<TdlibToolbox> box, std::string type,
+                                     nlohmann::json function, TdlibRequestLabel label,
+                                     std::chrono::milliseconds timeout) {
+  // Without a toolbox (a detached provider) the answer counts as missing.
+  std::optional<nlohmann::json> answer;
+  if (box) answer = co_await box->invoke(std::move(function), timeout);
+  if (answer && td::typeOf(*answer) == type) co_return std::move(*answer);
+  const QString failed = q(label.source) + " Failed to get " + label.subject;
+  if (isError(answer)) {
+    L::e(failed + errorSuffix(*answer));
+    throw TdlibCoreException::fromTd(label.source, *answer);
+  }
+  const std::string got = td::classNameOf(answer);
+  L::e(failed + ": got " + q(got));
+  throw TdlibCoreException("Got " + got + " instead of " + label.expected, label.source);
+}
+
 QCoro::Task<nlohmann::json> tdlibGetAnySingle(std::optional<TdlibToolbox> box, std::string type,
                                               nlohmann::json function) {
   const std::string expected = td::className(type);
-  // Without a toolbox (a detached provider) the answer counts as missing.
-  std::optional<nlohmann::json> answer;
-  if (box) answer = co_await box->invoke(std::move(function));
-  if (answer && td::typeOf(*answer) == type) co_return std::move(*answer);
-  if (isError(answer)) {
-    L::e(q(kSource) + " Failed to get " + q(expected) + errorSuffix(*answer));
-    throw TdlibCoreException::fromTd(kSource, *answer);
-  }
-  const std::string got = td::classNameOf(answer);
-  L::e(q(kSource) + " Failed to get " + q(expected) + ": got " + q(got));
-  throw TdlibCoreException("Got " + got + " instead of " + expected, kSource);
+  TdlibRequestLabel label{kSource, q(expected), expected};
+  return tdlibGet(std::move(box), std::move(type), std::move(function), std::move(label),
+                  TdlibClient::kDefaultTimeout);
 }
 
 QCoro::Task<> tdlibOkAction(std::optional<TdlibToolbox> box, nlohmann::json function) {

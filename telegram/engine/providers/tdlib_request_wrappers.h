@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QString>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -9,9 +11,22 @@
 
 namespace lumra::telegram {
 
+// Who asked and for what, as a failed request's log line ("<source> Failed to get <subject>")
+// and exception ("Got X instead of <expected>", with the source) name them.
+struct TdlibRequestLabel {
+  std::string source;
+  QString subject;
+  std::string expected;
+};
+
 // Sends `function` and yields the answer when it is a TDLib object of `type` ("messages").
-// A TDLib error, another object or no answer in time (also: no toolbox, a detached provider)
-// is logged and thrown as TdlibCoreException with the source "TdlibGetWrapper".
+// A TDLib error, another object or no answer within `timeout` (also: no toolbox, a detached
+// provider) is logged and thrown as TdlibCoreException, as the label says.
+QCoro::Task<nlohmann::json> tdlibGet(std::optional<TdlibToolbox> box, std::string type,
+                                     nlohmann::json function, TdlibRequestLabel label,
+                                     std::chrono::milliseconds timeout);
+// The same with the source "TdlibGetWrapper", the expected class's name as subject and
+// expected, and the default time-out.
 QCoro::Task<nlohmann::json> tdlibGetAnySingle(std::optional<TdlibToolbox> box, std::string type,
                                               nlohmann::json function);
 // Sends `function` and completes when TDLib answers `ok`; fails as above.
