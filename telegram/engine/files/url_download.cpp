@@ -17,6 +17,12 @@ namespace {
 struct PartialFile {
   QFile file;
   bool complete = false;
+  // Opened at the first byte, or at the end when the body is empty.
+  void open() {
+    if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      throw UrlDownloadError(file.errorString());
+    }
+  }
   ~PartialFile() {
     if (file.isOpen() && !complete) file.remove();
   }
@@ -84,10 +90,7 @@ QCoro::Task<HttpStatus> downloadUrl(QNetworkAccessManager& network, QUrl url, QS
       if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limits.maxBytes) {
         throw UrlDownloadError(tooLarge);
       }
-      if (!partial.file.isOpen() &&
-          !partial.file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw UrlDownloadError(partial.file.errorString());
-      }
+      partial.open();
       const QByteArray chunk = reply->readAll();
       received += chunk.size();
       if (received > limits.maxBytes) throw UrlDownloadError(tooLarge);
@@ -98,9 +101,7 @@ QCoro::Task<HttpStatus> downloadUrl(QNetworkAccessManager& network, QUrl url, QS
     if (reply->isFinished() && reply->bytesAvailable() == 0) break;
   }
   if (reply->error() != QNetworkReply::NoError) throw UrlDownloadError(reply->errorString());
-  if (!partial.file.isOpen() && !partial.file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    throw UrlDownloadError(partial.file.errorString());
-  }
+  partial.open();
   if (!partial.file.flush()) throw UrlDownloadError(partial.file.errorString());
   partial.complete = true;
   co_return HttpStatus{200,
