@@ -11,6 +11,9 @@ using core::UnifiedObjectId;
 
 namespace {
 
+// Names this repository in the failure of a call it did not outlive.
+constexpr char kName[] = "ParticipantsRepository";
+
 QStringList normalisedPhones(const QStringList& phones) {
   QStringList normalised;
   for (const auto& phone : phones) normalised.append(core::Utils::preparePhoneNumber(phone));
@@ -34,7 +37,7 @@ ParticipantsRepositoryImpl::~ParticipantsRepositoryImpl() = default;
 QCoro::Task<> ParticipantsRepositoryImpl::init() {
   const std::weak_ptr<const bool> alive = _alive;
   co_await _contacts.init();
-  core::requireAlive(alive, "ParticipantsRepository");
+  core::requireAlive(alive, kName);
   _contactsReady.complete();
   co_await fetchParticipants();
 }
@@ -43,13 +46,13 @@ QCoro::Task<> ParticipantsRepositoryImpl::fetchParticipants() {
   const std::weak_ptr<const bool> alive = _alive;
   auto loading = _ds->getParticipants();
   auto people = co_await std::move(loading);
-  core::requireAlive(alive, "ParticipantsRepository");
+  core::requireAlive(alive, kName);
   std::vector<QCoro::Task<ParticipantEntity>> refreshes;
   refreshes.reserve(people.size());
   for (auto& person : people) refreshes.push_back(refresh(std::move(person)));
   auto refreshing = core::awaitAll(std::move(refreshes));
   const auto refreshed = co_await std::move(refreshing);
-  core::requireAlive(alive, "ParticipantsRepository");
+  core::requireAlive(alive, kName);
   for (const auto& person : refreshed) _participants.addById(person.id, person);
   for (const auto& person : refreshed) {
     for (const auto& messengerId : person.messengerParticipantIds) _index[messengerId] = person.id;
@@ -100,7 +103,7 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::fetchParticipantByMes
     auto looking = lookUp(messengerParticipantId, std::move(displayName), std::move(phones),
                           std::move(emailAddresses));
     ParticipantEntity person = co_await std::move(looking);
-    core::requireAlive(alive, "ParticipantsRepository");
+    core::requireAlive(alive, kName);
     _index[messengerParticipantId] = person.id;
     _participants.addById(person.id, person);
     _lookups.erase(messengerParticipantId);
@@ -121,7 +124,7 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::lookUp(
   auto reading = _ds->getParticipantByMessengerParticipantId(messengerParticipantId);
   auto known = co_await std::move(reading);
   if (known) co_return std::move(*known);
-  core::requireAlive(alive, "ParticipantsRepository");
+  core::requireAlive(alive, kName);
 
   const QStringList normalised = normalisedPhones(phones);
   if (normalised.isEmpty() && emails.isEmpty()) {
@@ -131,10 +134,10 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::lookUp(
   // looked up together, must meet in one person.
   auto turn = _mergeOrCreate.acquire();
   const auto guard = co_await std::move(turn);
-  core::requireAlive(alive, "ParticipantsRepository");
+  core::requireAlive(alive, kName);
   auto searching = _ds->searchExistingParticipant(emails, normalised);
   auto existing = co_await std::move(searching);
-  core::requireAlive(alive, "ParticipantsRepository");
+  core::requireAlive(alive, kName);
   if (!existing) {
     co_return co_await create(messengerParticipantId, displayName, normalised, emails);
   }
@@ -149,10 +152,10 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::create(
   const std::weak_ptr<const bool> alive = _alive;
   auto ready = _contactsReady.wait();
   co_await ready;
-  core::requireAlive(alive, "ParticipantsRepository");
+  core::requireAlive(alive, kName);
   auto finding = _contacts.getContactByQuery(displayName, emails, phones);
   const auto contact = co_await std::move(finding);
-  core::requireAlive(alive, "ParticipantsRepository");
+  core::requireAlive(alive, kName);
 
   CreateParticipantEntity request{.messengerParticipantIds = {messengerParticipantId},
                                   .displayName = displayName,
@@ -195,7 +198,7 @@ QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantPrimaryInfo(
   const std::weak_ptr<const bool> alive = _alive;
   auto turn = _updates.acquire();
   const auto guard = co_await std::move(turn);
-  core::requireAlive(alive, "ParticipantsRepository");
+  core::requireAlive(alive, kName);
   if (!_participants.value(participantId)) co_return;
   const ParticipantEntity person = *_participants.value(participantId);
 
@@ -207,14 +210,14 @@ QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantPrimaryInfo(
       _logger.d("creating contact: " + displayName);
       auto creating = _contacts.createContact(displayName, person.phones);
       const auto contact = co_await std::move(creating);
-      core::requireAlive(alive, "ParticipantsRepository");
+      core::requireAlive(alive, kName);
       if (contact) contactId = contact->id;
       _logger.d("created contact: " + orNull(contactId));
     } else if (contactId) {
       _logger.d("updating contact: " + *contactId);
       auto renaming = _contacts.updateContact(*contactId, displayName);
       co_await std::move(renaming);
-      core::requireAlive(alive, "ParticipantsRepository");
+      core::requireAlive(alive, kName);
       _logger.d("updated contact: " + *contactId);
     }
   }
@@ -225,7 +228,7 @@ QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantPrimaryInfo(
                               photoLocalUrl ? photoLocalUrl : person.photoLocalUrl, contactId},
                              changed);
   const ParticipantEntity stored = co_await std::move(writing);
-  core::requireAlive(alive, "ParticipantsRepository");
+  core::requireAlive(alive, kName);
   _participants.addById(participantId, stored);
 }
 
@@ -234,14 +237,14 @@ QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantSecondaryInfo(qint64 
   const std::weak_ptr<const bool> alive = _alive;
   auto turn = _updates.acquire();
   const auto guard = co_await std::move(turn);
-  core::requireAlive(alive, "ParticipantsRepository");
+  core::requireAlive(alive, kName);
   if (!_participants.value(participantId)) co_return;
   const ParticipantEntity person = *_participants.value(participantId);
   auto writing = _ds->updateParticipant(
       participantId,
       {person.displayName, bio, person.location, person.photoLocalUrl, person.contactId}, false);
   const ParticipantEntity stored = co_await std::move(writing);
-  core::requireAlive(alive, "ParticipantsRepository");
+  core::requireAlive(alive, kName);
   _participants.addById(participantId, stored);
 }
 

@@ -9,6 +9,11 @@
 
 namespace lumra::features {
 
+namespace {
+// Names this repository in the failure of a call it did not outlive.
+constexpr char kName[] = "LocalSendLaterRepository";
+}  // namespace
+
 using core::SendLaterMessageEntity;
 using core::UnifiedObjectId;
 
@@ -29,10 +34,10 @@ QCoro::Task<> LocalSendLaterRepository::init() {
 QCoro::Task<> LocalSendLaterRepository::addSendLaterMessage(core::CreateSendLaterMessageDto dto) {
   const std::weak_ptr<const bool> alive = _alive;
   co_await LaunchAgentUtils::configureLaterSenderLaunchAgent(_launchAgents);
-  core::requireAlive(alive, "LocalSendLaterRepository");
+  core::requireAlive(alive, kName);
   auto creating = _ds->createSendLaterMessage(std::move(dto));
   co_await std::move(creating);
-  core::requireAlive(alive, "LocalSendLaterRepository");
+  core::requireAlive(alive, kName);
   co_await onSendLaterMessagesUpdated();
 }
 
@@ -43,7 +48,7 @@ QCoro::Task<> LocalSendLaterRepository::changeSendLaterMessage(core::CreateSendL
                                               std::move(dto.messageText), dto.sendDate);
   const bool changed = co_await std::move(changing);
   if (!changed) throw core::NotFoundError("Message not found");
-  core::requireAlive(alive, "LocalSendLaterRepository");
+  core::requireAlive(alive, kName);
   co_await onSendLaterMessagesUpdated();
 }
 
@@ -52,7 +57,7 @@ QCoro::Task<> LocalSendLaterRepository::deleteSendLaterMessage(UnifiedObjectId,
   const std::weak_ptr<const bool> alive = _alive;
   auto deleting = _ds->deleteSendLaterMessage(messageId.as<core::TemporaryObjectId>());
   co_await std::move(deleting);
-  core::requireAlive(alive, "LocalSendLaterRepository");
+  core::requireAlive(alive, kName);
   co_await onSendLaterMessagesUpdated();
 }
 
@@ -68,10 +73,10 @@ QCoro::Task<> LocalSendLaterRepository::onSendLaterMessagesUpdated() {
   const std::weak_ptr<const bool> alive = _alive;
   auto turn = _reloads.acquire();
   const auto guard = co_await std::move(turn);
-  core::requireAlive(alive, "LocalSendLaterRepository");
+  core::requireAlive(alive, kName);
   auto reading = _ds->getUnsentLaterMessages();
   const auto messages = co_await std::move(reading);
-  core::requireAlive(alive, "LocalSendLaterRepository");
+  core::requireAlive(alive, kName);
 
   std::vector<std::pair<UnifiedObjectId, std::vector<SendLaterMessageEntity>>> byDialog;
   std::unordered_map<UnifiedObjectId, std::size_t> positions;
