@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,10 @@ class FakeChatModule : public core::ChatModule<core::UnifiedDialogEntity> {
   core::ChatModuleStatus statusAfterInit = core::ChatModuleStatus::ready;
   // The list every start publishes in its new dialogs repository.
   FakeDialogsRepository::DialogList dialogsOnInit;
+  // The scheduled messages every start holds, per dialog.
+  std::vector<core::SendLaterMessageEntity> sendLaterOnInit;
+  // Fills every start's new participants repository before the start ends.
+  std::function<QCoro::Task<>(FakeParticipantsRepository&)> participantsOnInit;
   QStringList validIdentifiers;
   QStringList calls;
 

@@ -51,12 +51,17 @@ class FakeDialogsRepository : public core::DialogsRepository<core::UnifiedDialog
 // Scripted answers by id text; every look-up is counted in `lookups`.
 class FakeParticipantsRepository : public core::MessengerParticipantsRepository {
  public:
+  // The members of every group, unless `participantIdsByDialog` lists the dialog's own.
   std::vector<qint64> participantIds;
+  std::map<QString, std::vector<qint64>> participantIdsByDialog;
   std::map<QString, qint64> personByPersonalDialog;
   std::map<QString, core::UnifiedObjectId> personalDialogByAccount;
   std::map<QString, qint64> personByAccount;
   std::optional<core::UnifiedObjectId> dialogWithSameParticipants;
   QStringList lookups;
+  // The offset of every page of participant ids asked for; all fail while `failPages` holds.
+  std::vector<int> pageOffsets;
+  bool failPages = false;
 
   QCoro::Task<std::vector<qint64>> getParticipantIds(core::UnifiedObjectId dialogId, int offset,
                                                      int limit) override;

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
                            ? qEnvironmentVariable("LUMRA_SEED")
                            : lumra::testing::defaultSeedPath();
   const auto seed = lumra::testing::loadSeed(path);
-  return lumra::app::runLumra(argc, argv, [seed](lumra::app::RootDependency&) {
-    return lumra::testing::seededModules(seed);
+  return lumra::app::runLumra(argc, argv, [seed](lumra::app::RootDependency& root) {
+    return lumra::testing::seededModules(seed, root.participantsRepository.get());
   });
 }

@@ -25,6 +25,55 @@ MessengerId messengerOf(const std::string& stored) {
   throw core::Error("Unknown messenger in the seed: " + stored);
 }
 
+std::vector<SeedScheduled> scheduledOf(const nlohmann::json& entry) {
+  std::vector<SeedScheduled> scheduled;
+  for (const auto& message : entry.value("scheduled", nlohmann::json::array())) {
+    scheduled.push_back(SeedScheduled{
+        .text = QString::fromStdString(message.at("text").get<std::string>()),
+        .minutesFromNow = message.value("minutesFromNow", 60),
+        .status = message.value("status", core::SendLaterMessageStatus::pending),
+        .type = message.value("type", core::SendLaterMessageType::regardless),
+    });
+  }
+  return scheduled;
+}
+
+// Three to six people of a group, the same for the same chat.
+QStringList membersOf(const SeedDialog& chat) {
+  static const QStringList kPeople = {"Olaf Nilsen", "Yuki Sato",   "Mia Torres", "Jonas Keller",
+                                      "Priya Shah",  "Lena Vogel",  "Tom Reed",   "Sara Lind",
+                                      "Nora Haddad", "Felix Berg"};
+  const auto seed = static_cast<int>(qHash(chat.id) % 1000);
+  QStringList members;
+  for (int i = 0, count = 3 + seed % 4; i < count; ++i)
+    members.push_back(kPeople[(seed + 3 * i) % kPeople.size()]);
+  members.removeDuplicates();
+  return members;
+}
+
+// The people of the module's chats, added to the directory and named in `repository`.
+QCoro::Task<> seedPeople(FakeParticipantsRepository& repository,
+                         features::ParticipantsRepository& people, FakeChatModule& module,
+                         std::vector<SeedDialog> chats) {
+  for (const auto& chat : chats) {
+    const auto dialogId = module.id(chat.id).value();
+    if (!chat.group) {
+      const QStringList phones =
+          chat.title.startsWith('+') ? QStringList{chat.title} : QStringList{};
+      const auto person = co_await people.fetchParticipantByMessengerParticipant(
+          module.id("person-" + chat.id), chat.title, phones);
+      repository.personByPersonalDialog[dialogId] = person.id;
+      continue;
+    }
+    auto& members = repository.participantIdsByDialog[dialogId];
+    for (const auto& name : membersOf(chat)) {
+      const auto person = co_await people.fetchParticipantByMessengerParticipant(
+          module.id("person-" + name), name, {});
+      members.push_back(person.id);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<SeedDialog> loadSeed(const QString& path) {
@@ -43,6 +92,7 @@ std::vector<SeedDialog> loadSeed(const QString& path) {
         .minutesAgo = entry.value("minutesAgo", 0),
         .unread = entry.value("unread", 0),
         .muted = entry.value("muted", false),
+        .scheduled = scheduledOf(entry),
     });
   }
   return seed;
@@ -79,7 +129,7 @@ QString defaultSeedPath() {
 }
 
 std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
-    const std::vector<SeedDialog>& seed) {
+    const std::vector<SeedDialog>& seed, features::ParticipantsRepository* people) {
   const QDateTime now = QDateTime::currentDateTime();
   std::map<MessengerId, FakeChatModule*> byMessenger;
   std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
@@ -99,7 +149,28 @@ std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
       module.notificationSettings().addById(
           dialog->id(), core::DialogNotificationSettings{.dialogId = dialog->id(), .muted = true});
     }
+    for (const auto& scheduled : entry.scheduled) {
+      module.sendLaterOnInit.push_back(core::SendLaterMessageEntity{
+          .messageId = module.id("scheduled-" + QString::number(module.sendLaterOnInit.size())),
+          .dialogId = dialog->id(),
+          .messageText = scheduled.text,
+          .sendDate = now.addSecs(60LL * scheduled.minutesFromNow),
+          .status = scheduled.status,
+          .type = scheduled.type,
+      });
+    }
     module.dialogsOnInit.push_back(std::move(dialog));
+  }
+  if (people) {
+    for (const auto messenger : kMessengers) {
+      std::vector<SeedDialog> chats;
+      std::copy_if(seed.begin(), seed.end(), std::back_inserter(chats),
+                   [messenger](const SeedDialog& chat) { return chat.messenger == messenger; });
+      auto& module = *byMessenger.at(messenger);
+      module.participantsOnInit = [people, &module, chats](FakeParticipantsRepository& repository) {
+        return seedPeople(repository, *people, module, chats);
+      };
+    }
   }
   return modules;
 }
