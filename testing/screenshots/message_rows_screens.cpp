@@ -57,7 +57,7 @@ class MessageRowsScreen final : public QWidget {
  private:
   core::MessageSender addPerson(const QString& account, const QString& name) {
     const auto id = _module().id(account);
-    const auto person = QCoro::waitFor(_people.fetchParticipantByMessengerParticipant(id, name, {}));
+    const auto person = QCoro::waitFor(_people.fetchParticipantByMessengerParticipant(id, name, {}, {}));
     Q_UNUSED(person);
     return core::MessageParticipantSender{id, _module().id("group")};
   }
