@@ -125,6 +125,28 @@ TEST_F(ScriptedAccountsTest, LogOutOfTheOnlyAccountStartsDatabaseZeroAfresh) {
   EXPECT_EQ(accounts().clientIds(), std::vector<int>{fresh});
 }
 
+TEST_F(ScriptedAccountsTest, DisposeSkipsAnAccountDeletedWhileAnEarlierOneEnds) {
+  const int first = await(accounts().create(0));
+  const int second = await(accounts().create(1));
+  // The first account takes its time to close, so the second's deletion ends meanwhile.
+  const std::string slowClose =
+      nlohmann::json{{"on", {{"@type", "close"}, {"@client_id", first}}},
+                     {"emit", {{{"@type", "updateAuthorizationState"},
+                                {"authorization_state", {{"@type", "authorizationStateClosed"}}}}}},
+                     {"answer", {{"@type", "ok"}}},
+                     {"delay_ms", 300}}
+          .dump() +
+      "\n";
+  testing::FakeTdjson::playScripts({"common"}, slowClose);
+
+  auto disposal = accounts().dispose();
+  await(accounts().deleteAccount(second));
+  EXPECT_TRUE(accounts().fromClientId(first));
+  await(std::move(disposal));
+  EXPECT_TRUE(accounts().empty());
+  EXPECT_FALSE(QDir(databaseFolder(1)).exists());
+}
+
 TEST(TdlibParametersTest, FieldsAndFoldersOfADatabase) {
   testing::TempDir folder;
   testing::EngineLogCapture log;
