@@ -147,6 +147,19 @@ TEST_F(ScriptedAccountsTest, DisposeSkipsAnAccountDeletedWhileAnEarlierOneEnds) 
   EXPECT_FALSE(QDir(databaseFolder(1)).exists());
 }
 
+TEST_F(ScriptedAccountsTest, SettingTheCurrentAccountAlwaysNotifies) {
+  const int clientId = await(accounts().create(0));
+  auto& current = CurrentAccount::instance();
+  std::vector<int> heard;
+  auto subscription = current.listen([&](const int& id) { heard.push_back(id); });
+  current.setClientId(clientId);
+  current.setClientId(clientId);
+  // A client that does not run is still announced, then refused.
+  EXPECT_THROW(current.setClientId(clientId + 100), TdlibCoreException);
+  EXPECT_EQ(heard, (std::vector<int>{clientId, clientId, clientId + 100}));
+  EXPECT_EQ(current.state(), clientId + 100);
+}
+
 TEST(TdlibParametersTest, FieldsAndFoldersOfADatabase) {
   testing::TempDir folder;
   testing::EngineLogCapture log;

@@ -19,10 +19,15 @@ CurrentAccount& CurrentAccount::instance() {
   return current;
 }
 
+void CurrentAccount::announce(int clientId) {
+  _state = clientId;
+  _listeners.call(clientId);
+}
+
 void CurrentAccount::setClientId(int clientId) {
-  auto& user = running(clientId);
-  _state.set(clientId);
-  _logOut = user.providers().authorizationState.listen([](const AuthorizationState& state) {
+  announce(clientId);
+  _logOut.cancel();
+  _logOut = running(clientId).providers().authorizationState.listen([](const AuthorizationState& state) {
     if (std::holds_alternative<AuthorizationStateLogOut>(state)) {
       core::fireAndForget(handleLogOut(CurrentAccount::instance().state()),
                           "CurrentAccount log-out");
@@ -32,7 +37,7 @@ void CurrentAccount::setClientId(int clientId) {
 
 void CurrentAccount::reset() {
   _logOut.cancel();
-  _state.set(-1);
+  announce(-1);
 }
 
 TdlibUserManager& CurrentAccount::user() const {
