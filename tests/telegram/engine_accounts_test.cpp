@@ -147,6 +147,15 @@ TEST_F(ScriptedAccountsTest, DisposeSkipsAnAccountDeletedWhileAnEarlierOneEnds) 
   EXPECT_FALSE(QDir(databaseFolder(1)).exists());
 }
 
+// The module's own log-out may have deleted the account before the engine's handling runs.
+TEST_F(ScriptedAccountsTest, LogOutHandlingOfAnAlreadyDeletedAccountStartsDatabaseZero) {
+  const int clientId = await(accounts().create(0));
+  await(accounts().deleteAccount(clientId));
+  await(CurrentAccount::handleLogOut(clientId));
+  ASSERT_EQ(accounts().clientIds().size(), 1u);
+  EXPECT_EQ(accounts().fromClientId(accounts().clientIds()[0])->databaseId(), 0);
+}
+
 TEST_F(ScriptedAccountsTest, SettingTheCurrentAccountAlwaysNotifies) {
   const int clientId = await(accounts().create(0));
   auto& current = CurrentAccount::instance();

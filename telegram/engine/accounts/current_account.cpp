@@ -46,7 +46,9 @@ TdlibUserManager& CurrentAccount::user() const {
 
 QCoro::Task<> CurrentAccount::handleLogOut(int clientId) {
   auto& accounts = TdlibMultiManager::instance();
-  co_await accounts.deleteAccount(clientId);
+  // The module's log-out deletes the same account; a deletion under way is waited for.
+  if (accounts.fromClientId(clientId) || accounts.isDeleting(clientId))
+    co_await accounts.deleteAccount(clientId);
   if (accounts.empty()) {
     // The new database asks for a sign-in; whoever follows the registry makes it current.
     co_await accounts.create(0);

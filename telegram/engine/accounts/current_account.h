@@ -27,9 +27,11 @@ class CurrentAccount {
   TdlibUserManager& user() const;
   // Back to none, as at process start, for an engine that ends for good.
   void reset();
+  // What a log-out of `clientId` leads to: the account is deleted (unless another path already
+  // did) and the next running one, or a fresh database 0, takes over.
+  static QCoro::Task<> handleLogOut(int clientId);
 
  private:
-  static QCoro::Task<> handleLogOut(int clientId);
 
   void announce(int clientId);
 
