@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <map>
 
@@ -159,6 +160,27 @@ TEST_F(ContentPreviewsTest, AnimatedEmojiShowsItsStickerPicture) {
   EXPECT_EQ(span.children[1].image.size(), QSize(20, 20));
   EXPECT_EQ(span.children[1].alignment, PreviewPiece::Alignment::bottom);
   EXPECT_EQ(files.requests, (std::vector<std::pair<std::int64_t, int>>{{31, 3}}));
+}
+
+// An animated sticker format nothing here can draw.
+TEST_F(ContentPreviewsTest, AnimatedEmojiWithoutADrawablePictureKeepsItsEmoji) {
+  QTemporaryDir dir;
+  QFile tgs(dir.filePath("fire.tgs"));
+  ASSERT_TRUE(tgs.open(QIODevice::WriteOnly));
+  tgs.write(QByteArray::fromHex("1f8b0800000000000003"));
+  tgs.close();
+  files.paths[32] = tgs.fileName();
+  const json emoji = {{"@type", "messageAnimatedEmoji"},
+                      {"emoji", "🔥"},
+                      {"animated_emoji",
+                       {{"sticker",
+                         {{"emoji", "🔥"},
+                          {"full_type", {{"@type", "stickerFullTypeRegular"}}},
+                          {"thumbnail", {{"format", {{"@type", "thumbnailFormatTgs"}}},
+                                         {"file", {{"id", 32}}}}}}}}}};
+  const auto span = preview(emoji);
+  EXPECT_EQ(kindsOf(span), (std::vector{Kind::text, Kind::emoji}));
+  EXPECT_EQ(span.children[1].text, "🔥");
 }
 
 TEST_F(ContentPreviewsTest, EveryDraftKindHasItsPreview) {
