@@ -9,6 +9,7 @@
 #include "telegram/engine/accounts/current_account.h"
 #include "telegram/engine/accounts/tdlib_multi_manager.h"
 #include "telegram/engine/tdlib_core_exception.h"
+#include "telegram/engine/text/message_sender_utils.h"
 #include "telegram_test_support.h"
 
 namespace lumra::telegram {
@@ -167,6 +168,29 @@ TEST_F(ScriptedAccountsTest, SettingTheCurrentAccountAlwaysNotifies) {
   EXPECT_THROW(current.setClientId(clientId + 100), TdlibCoreException);
   EXPECT_EQ(heard, (std::vector<int>{clientId, clientId, clientId + 100}));
   EXPECT_EQ(current.state(), clientId + 100);
+}
+
+TEST_F(ScriptedAccountsTest, UsersAndChatsByIdComeFromTheCurrentAccount) {
+  EXPECT_THROW(await(TdlibIds::asUser(7)), TdlibCoreException);
+  const auto rule = [](const char* type, const char* field, int id, nlohmann::json answer) {
+    return nlohmann::json{{"on", {{"@type", type}, {field, id}}}, {"answer", answer},
+                          {"repeat", true}}
+               .dump() +
+           "\n";
+  };
+  const nlohmann::json notFound = {{"@type", "error"}, {"code", 404}, {"message", "Not Found"}};
+  const int clientId = startScriptedAccount(
+      0, {"common", "signed_in"},
+      rule("getUser", "user_id", 7, {{"@type", "user"}, {"id", 7}, {"first_name", "Ann"}}) +
+          rule("getUser", "user_id", 8, notFound) +
+          rule("getChat", "chat_id", 5, {{"@type", "chat"}, {"id", 5}, {"title", "Hikers"}}) +
+          rule("getChat", "chat_id", 6, notFound));
+  CurrentAccount::instance().setClientId(clientId);
+
+  EXPECT_EQ(await(TdlibIds::asUser(7))["first_name"], "Ann");
+  EXPECT_EQ(await(TdlibIds::asChat(5))["title"], "Hikers");
+  EXPECT_THROW(await(TdlibIds::asUser(8)), TdlibCoreException);
+  EXPECT_THROW(await(TdlibIds::asChat(6)), TdlibCoreException);
 }
 
 TEST(TdlibParametersTest, FieldsAndFoldersOfADatabase) {
