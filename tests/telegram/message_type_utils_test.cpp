@@ -94,13 +94,12 @@ TEST_F(MessageTypeUtilsTest, FilesBecomeTheContentTheirDecodedKindGives) {
 // H.264 and AAC, as phones and cameras record them.
 TEST_F(MessageTypeUtilsTest, TypicalEncodedClipsAreVideosAndAudio) {
   const QStringList h264{"videotestsrc", "num-buffers=25", "!",
-                         "video/x-raw,width=32,height=24,framerate=10/1", "!", "x264enc", "!",
-                         "h264parse", "!"};
+                         "video/x-raw,width=32,height=24,framerate=10/1", "!", "x264enc", "!"};
   testing::encodeClip(dir.filePath("clip.mp4"), h264 + QStringList{"mp4mux"});
   testing::encodeClip(dir.filePath("clip.mov"), h264 + QStringList{"qtmux"});
   testing::encodeClip(dir.filePath("voice.m4a"),
-                      {"audiotestsrc", "num-buffers=20", "!", "avenc_aac", "!", "aacparse", "!",
-                       "mp4mux"});
+                      {"audiotestsrc", "num-buffers=20", "!", "audioconvert", "!", "avenc_aac", "!",
+                       "aacparse", "!", "mp4mux"});
   struct Case {
     const char* file;
     json expected;
