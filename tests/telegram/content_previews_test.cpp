@@ -141,21 +141,24 @@ TEST_F(ContentPreviewsTest, AVideoNoteMinithumbnailIsRound) {
   EXPECT_EQ(qAlpha(square.pixel(10, 0)), 255);
 }
 
+// An animated 🔥 whose sticker thumbnail is file `fileId` in `format`.
+json animatedFire(const char* format, int fileId) {
+  return {{"@type", "messageAnimatedEmoji"},
+          {"emoji", "🔥"},
+          {"animated_emoji",
+           {{"sticker",
+             {{"emoji", "🔥"},
+              {"full_type", {{"@type", "stickerFullTypeRegular"}}},
+              {"thumbnail", {{"format", {{"@type", format}}}, {"file", {{"id", fileId}}}}}}}}}};
+}
+
 TEST_F(ContentPreviewsTest, AnimatedEmojiShowsItsStickerPicture) {
   QTemporaryDir dir;
   QImage picture(8, 8, QImage::Format_ARGB32);
   picture.fill(Qt::green);
   ASSERT_TRUE(picture.save(dir.filePath("fire.png")));
   files.paths[31] = dir.filePath("fire.png");
-  const json emoji = {{"@type", "messageAnimatedEmoji"},
-                      {"emoji", "🔥"},
-                      {"animated_emoji",
-                       {{"sticker",
-                         {{"emoji", "🔥"},
-                          {"full_type", {{"@type", "stickerFullTypeRegular"}}},
-                          {"thumbnail", {{"format", {{"@type", "thumbnailFormatPng"}}},
-                                         {"file", {{"id", 31}}}}}}}}}};
-  const auto span = preview(emoji);
+  const auto span = preview(animatedFire("thumbnailFormatPng", 31));
   EXPECT_EQ(kindsOf(span), (std::vector{Kind::text, Kind::image}));
   EXPECT_EQ(span.children[1].image.size(), QSize(20, 20));
   EXPECT_EQ(span.children[1].alignment, PreviewPiece::Alignment::bottom);
@@ -170,15 +173,7 @@ TEST_F(ContentPreviewsTest, AnimatedEmojiWithoutADrawablePictureKeepsItsEmoji) {
   tgs.write(QByteArray::fromHex("1f8b0800000000000003"));
   tgs.close();
   files.paths[32] = tgs.fileName();
-  const json emoji = {{"@type", "messageAnimatedEmoji"},
-                      {"emoji", "🔥"},
-                      {"animated_emoji",
-                       {{"sticker",
-                         {{"emoji", "🔥"},
-                          {"full_type", {{"@type", "stickerFullTypeRegular"}}},
-                          {"thumbnail", {{"format", {{"@type", "thumbnailFormatTgs"}}},
-                                         {"file", {{"id", 32}}}}}}}}}};
-  const auto span = preview(emoji);
+  const auto span = preview(animatedFire("thumbnailFormatTgs", 32));
   EXPECT_EQ(kindsOf(span), (std::vector{Kind::text, Kind::emoji}));
   EXPECT_EQ(span.children[1].text, "🔥");
 }

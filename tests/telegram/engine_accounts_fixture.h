@@ -9,6 +9,7 @@
 #include "platform/connectivity/connectivity.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "support/test_support.h"
+#include "testing/fake_tdjson/placeholder_parameters.h"
 #include "telegram/engine/accounts/tdlib_environment.h"
 #include "telegram/engine/providers/authorization_state.h"
 #include "telegram/engine/receive/tdlib_receive_manager.h"
@@ -29,9 +30,6 @@ class SetConnectivity final : public platform::Connectivity {
  private:
   QList<platform::ConnectionKind> _kinds;
 };
-
-// Placeholders that TDLib accepts offline: it refuses an API id of 0.
-telegram::TdlibParametersSource testParametersSource(const QString& supportFolder);
 
 class AuthorizationStates;
 

@@ -196,7 +196,7 @@ TEST_F(ScriptedAccountsTest, UsersAndChatsByIdComeFromTheCurrentAccount) {
 TEST(TdlibParametersTest, FieldsAndFoldersOfADatabase) {
   testing::TempDir folder;
   testing::EngineLogCapture log;
-  const auto parameters = TdlibParameters::init(3, testing::testParametersSource(folder.path()));
+  const auto parameters = TdlibParameters::init(3, testing::placeholderParameters(folder.path()));
   EXPECT_EQ(parameters.databaseDirectory, folder.file("tdlib/db-3"));
   EXPECT_EQ(parameters.filesDirectory, folder.file("tg-files/client-3"));
   EXPECT_TRUE(QDir(parameters.databaseDirectory).exists() &&
@@ -233,7 +233,7 @@ class RealAccountsTest : public testing::EngineAccountsTest {
 
 TEST_F(RealAccountsTest, DatabaseReopensWithTheSameDerivedKey) {
   testing::EngineLogCapture log;
-  auto source = testing::testParametersSource(supportFolder.path());
+  auto source = testing::placeholderParameters(supportFolder.path());
   source.device = platform::LinuxDeviceInformation().read();
   auto environment = accounts().environment();
   environment.parameters = source;
