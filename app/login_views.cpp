@@ -10,8 +10,7 @@ inbox::LoginViewFactory loginViews(core::ChatModulesAggregator& aggregator,
   return [&aggregator, &analytics](core::MessengerId messengerId, bool showLogoutButton,
                                    QWidget* parent) -> QWidget* {
     auto* module = aggregator.getModuleByMessengerId(messengerId);
-    if (messengerId == core::MessengerId::telegram &&
-        dynamic_cast<telegram::TgChatModule*>(module))
+    if (messengerId == core::MessengerId::telegram && dynamic_cast<telegram::TgChatModule*>(module))
       return new telegram::TelegramSafeLoginView(aggregator, analytics, showLogoutButton, parent);
     return nullptr;
   };

@@ -36,7 +36,8 @@ PackagedTdlib::PackagedTdlib(QString packageFile, DylibSettings settings)
     : _packageFile(std::move(packageFile)), _settings(std::move(settings)) {}
 
 QString PackagedTdlib::packageFile() {
-  return core::nodeModulesFolder() + QStringLiteral("/@prebuilt-tdlib/linux-x64-glibc/libtdjson.so");
+  return core::nodeModulesFolder() +
+         QStringLiteral("/@prebuilt-tdlib/linux-x64-glibc/libtdjson.so");
 }
 
 QCoro::Task<QString> PackagedTdlib::obtain(Progress onProgress) {

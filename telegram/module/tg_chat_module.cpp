@@ -82,7 +82,8 @@ QCoro::Task<> TgChatModule::init() {
 
   const ProvidersOf providers = &TgChatModule::currentProviders;
   _dialogs = _factories.dialogs ? _factories.dialogs(providers) : nullptr;
-  _participants = _dialogs && _factories.participants ? _factories.participants(*_dialogs) : nullptr;
+  _participants =
+      _dialogs && _factories.participants ? _factories.participants(*_dialogs) : nullptr;
   _sendLater = _factories.sendLater ? _factories.sendLater(providers) : nullptr;
   followCurrentAccount();
 }
@@ -238,10 +239,10 @@ void TgChatModule::dispose() {
 QCoro::Task<> TgChatModule::sendFcmToken(QString token) {
   auto ready = _ready.wait();
   co_await ready;
-  auto registering = currentProviders().users.registerDevice(
-      {{"@type", "deviceTokenFirebaseCloudMessaging"},
-       {"token", token.toStdString()},
-       {"encrypt", false}});
+  auto registering =
+      currentProviders().users.registerDevice({{"@type", "deviceTokenFirebaseCloudMessaging"},
+                                               {"token", token.toStdString()},
+                                               {"encrypt", false}});
   co_await std::move(registering);
 }
 
@@ -249,7 +250,8 @@ QCoro::Task<core::UnifiedObjectId> TgChatModule::createChat(
     std::optional<QString> title, QString text, std::vector<core::UnifiedObjectId> participantIds,
     QStringList identifiers) {
   std::vector<std::int64_t> userIds;
-  for (const auto& id : participantIds) userIds.push_back(id.as<core::TelegramObjectId>().nativeValue());
+  for (const auto& id : participantIds)
+    userIds.push_back(id.as<core::TelegramObjectId>().nativeValue());
   std::vector<QCoro::Task<std::optional<std::int64_t>>> lookUps;
   for (const QString& identifier : identifiers)
     lookUps.push_back(findUserIdByUserIdentificator(identifier));
@@ -267,9 +269,9 @@ QCoro::Task<core::UnifiedObjectId> TgChatModule::createChat(
                               unresolved.join(", ").toStdString());
   }
   auto& chats = currentProviders().chats;
-  auto creating = userIds.size() == 1
-                      ? chats.createPersonChat(userIds.front())
-                      : chats.createBasicGroupChat(title.value_or(QString()).toStdString(), userIds);
+  auto creating = userIds.size() == 1 ? chats.createPersonChat(userIds.front())
+                                      : chats.createBasicGroupChat(
+                                            title.value_or(QString()).toStdString(), userIds);
   const std::int64_t chatId = co_await std::move(creating);
   const core::TelegramObjectId dialogId(chatId);
   if (_dialogs) {

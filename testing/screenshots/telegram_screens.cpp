@@ -40,7 +40,8 @@ void play(const QStringList& scripts, const QByteArray& rules) {
   QByteArray text = rules;
   for (const QString& name : scripts) {
     QFile file(QStringLiteral(LUMRA_FAKE_TDJSON_SCRIPTS) + "/" + name + ".jsonl");
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no script " + name.toStdString());
+    if (!file.open(QIODevice::ReadOnly))
+      throw std::runtime_error("no script " + name.toStdString());
     text += file.readAll() + "\n";
   }
   QLibrary library(QStringLiteral(LUMRA_FAKE_TDJSON_PATH));
@@ -57,9 +58,11 @@ class TelegramSignInScene final : public QWidget {
                       std::optional<double> progress = std::nullopt, const QByteArray& rules = {}) {
     resize(420, 380);
     auto module = std::make_unique<telegram::TgChatModule>(
-        _logger, telegram::MessageTypeUtils(scratch + "/tg_temp"), telegram::TgRepositoryFactories{},
+        _logger, telegram::MessageTypeUtils(scratch + "/tg_temp"),
+        telegram::TgRepositoryFactories{},
         telegram::TgEngineServices{
-            .library = std::make_unique<telegram::PresentTdlib>(QStringLiteral(LUMRA_FAKE_TDJSON_PATH)),
+            .library =
+                std::make_unique<telegram::PresentTdlib>(QStringLiteral(LUMRA_FAKE_TDJSON_PATH)),
             .connectivity = std::make_unique<Wifi>(),
             .videoThumbnails = std::make_unique<platform::MultimediaVideoThumbnails>(),
             .parameters = placeholderParameters(scratch)});
@@ -115,7 +118,8 @@ const ScreenRegistration qr("telegram_sign_in_qr", [](const QString& scratch) {
       "\n"
       R"({"on": {"@type": "requestQrCodeAuthentication"}, "answer": {"@type": "ok"}, "emit": [{"@type": "updateAuthorizationState", "authorization_state": {"@type": "authorizationStateWaitOtherDeviceConfirmation", "link": "tg://login?token=c2NyaXB0ZWQtbG9naW4"}}], "repeat": true})"
       "\n";
-  auto scene = std::make_unique<TelegramSignInScene>(scratch, QStringList{"common"}, std::nullopt, rules);
+  auto scene =
+      std::make_unique<TelegramSignInScene>(scratch, QStringList{"common"}, std::nullopt, rules);
   scene->waitForState<telegram::AuthorizationStateReadyToScanQr>();
   return scene;
 });
@@ -127,8 +131,8 @@ const ScreenRegistration password("telegram_sign_in_password", [](const QString&
 });
 
 const ScreenRegistration account("telegram_sign_in_account", [](const QString& scratch) {
-  auto scene = std::make_unique<TelegramSignInScene>(
-      scratch, QStringList{"common", "signed_in", "chats"});
+  auto scene =
+      std::make_unique<TelegramSignInScene>(scratch, QStringList{"common", "signed_in", "chats"});
   scene->waitForState<telegram::AuthorizationStateReady>();
   return scene;
 });

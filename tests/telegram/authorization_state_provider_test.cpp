@@ -250,9 +250,8 @@ TEST_F(RealAuthorizationTest, AnApiIdOfZeroIsRefusedAsAStateOfItsOwn) {
   TdlibMultiManager::instance().setEnvironment(environment);
   const int clientId = await(TdlibMultiManager::instance().create(0), 20s);
   auto& auth = TdlibMultiManager::instance().fromClientId(clientId)->providers().authorizationState;
-  waitUntil([&] {
-    return std::holds_alternative<AuthorizationStateParametersRefused>(auth.state());
-  });
+  waitUntil(
+      [&] { return std::holds_alternative<AuthorizationStateParametersRefused>(auth.state()); });
   EXPECT_FALSE(std::get<AuthorizationStateParametersRefused>(auth.state()).message.empty());
   EXPECT_FALSE(auth.parametersAccepted());
 }

@@ -9,10 +9,10 @@
 #include "platform/connectivity/connectivity.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "support/test_support.h"
-#include "testing/fake_tdjson/placeholder_parameters.h"
 #include "telegram/engine/accounts/tdlib_environment.h"
 #include "telegram/engine/providers/authorization_state.h"
 #include "telegram/engine/receive/tdlib_receive_manager.h"
+#include "testing/fake_tdjson/placeholder_parameters.h"
 
 namespace lumra::testing {
 

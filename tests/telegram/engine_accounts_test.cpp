@@ -132,8 +132,9 @@ TEST_F(ScriptedAccountsTest, DisposeSkipsAnAccountDeletedWhileAnEarlierOneEnds) 
   // The first account takes its time to close, so the second's deletion ends meanwhile.
   const std::string slowClose =
       nlohmann::json{{"on", {{"@type", "close"}, {"@client_id", first}}},
-                     {"emit", {{{"@type", "updateAuthorizationState"},
-                                {"authorization_state", {{"@type", "authorizationStateClosed"}}}}}},
+                     {"emit",
+                      {{{"@type", "updateAuthorizationState"},
+                        {"authorization_state", {{"@type", "authorizationStateClosed"}}}}}},
                      {"answer", {{"@type", "ok"}}},
                      {"delay_ms", 300}}
           .dump() +
@@ -173,8 +174,8 @@ TEST_F(ScriptedAccountsTest, SettingTheCurrentAccountAlwaysNotifies) {
 TEST_F(ScriptedAccountsTest, UsersAndChatsByIdComeFromTheCurrentAccount) {
   EXPECT_THROW(await(TdlibIds::asUser(7)), TdlibCoreException);
   const auto rule = [](const char* type, const char* field, int id, nlohmann::json answer) {
-    return nlohmann::json{{"on", {{"@type", type}, {field, id}}}, {"answer", answer},
-                          {"repeat", true}}
+    return nlohmann::json{
+               {"on", {{"@type", type}, {field, id}}}, {"answer", answer}, {"repeat", true}}
                .dump() +
            "\n";
   };

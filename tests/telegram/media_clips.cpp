@@ -95,7 +95,8 @@ void encodeClip(const QString& path, const QStringList& pipeline) {
   if (!gst.waitForFinished(60'000) || gst.exitStatus() != QProcess::NormalExit ||
       gst.exitCode() != 0) {
     throw std::runtime_error("cannot encode " + path.toStdString() + ": " +
-                             gst.readAllStandardError().toStdString() + gst.errorString().toStdString());
+                             gst.readAllStandardError().toStdString() +
+                             gst.errorString().toStdString());
   }
 }
 

@@ -52,10 +52,18 @@ std::string script(const std::string& passwordHint) {
       {"@type", "updateAuthorizationState"},
       {"authorization_state",
        {{"@type", "authorizationStateWaitPassword"}, {"password_hint", passwordHint}}}};
-  return json{{"on", {{"@type", "setTdlibParameters"}}}, {"answer", {{"@type", "ok"}}},
-              {"emit", {asked}}, {"repeat", true}}.dump() + "\n" +
-         json{{"on", {{"@type", "requestQrCodeAuthentication"}}}, {"answer", {{"@type", "ok"}}},
-              {"emit", {password}}, {"repeat", true}}.dump() + "\n";
+  return json{{"on", {{"@type", "setTdlibParameters"}}},
+              {"answer", {{"@type", "ok"}}},
+              {"emit", {asked}},
+              {"repeat", true}}
+             .dump() +
+         "\n" +
+         json{{"on", {{"@type", "requestQrCodeAuthentication"}}},
+              {"answer", {{"@type", "ok"}}},
+              {"emit", {password}},
+              {"repeat", true}}
+             .dump() +
+         "\n";
 }
 
 class SignInViewTest : public testing::TgModuleTest {
@@ -65,8 +73,11 @@ class SignInViewTest : public testing::TgModuleTest {
     FakeTdjson::playScripts(scripts, before);
     await(module->init());
   }
+  // Shown, so that its toasts have a window.
   std::unique_ptr<TelegramSafeLoginView> view(bool showLogoutButton) {
-    return std::make_unique<TelegramSafeLoginView>(*aggregator, analytics, showLogoutButton);
+    auto shown = std::make_unique<TelegramSafeLoginView>(*aggregator, analytics, showLogoutButton);
+    shown->show();
+    return shown;
   }
   QNetworkAccessManager network;
   core::AnalyticsRepository analytics{logger, network, QUrl()};
@@ -96,13 +107,19 @@ TEST_F(SignInViewTest, WithoutAnAccountTheViewAsksForARestartAndAFailedLogOutIsS
 
 TEST_F(SignInViewTest, TheQrCodeFollowsTheRequest) {
   // The QR code comes a while after it was asked for.
-  const json asked = {{"on", {{"@type", "setTdlibParameters"}}}, {"answer", {{"@type", "ok"}}},
-                      {"emit", {{{"@type", "updateAuthorizationState"},
-                                 {"authorization_state", {{"@type", "authorizationStateWaitPhoneNumber"}}}}}}};
-  const json qr = {{"on", {{"@type", "requestQrCodeAuthentication"}}}, {"answer", {{"@type", "ok"}}},
-                   {"emit", {{{"@type", "updateAuthorizationState"},
-                              {"authorization_state", {{"@type", "authorizationStateWaitOtherDeviceConfirmation"},
-                                                       {"link", "tg://login?token=c2NyaXB0ZWQtbG9naW4"}}}}}},
+  const json asked = {
+      {"on", {{"@type", "setTdlibParameters"}}},
+      {"answer", {{"@type", "ok"}}},
+      {"emit",
+       {{{"@type", "updateAuthorizationState"},
+         {"authorization_state", {{"@type", "authorizationStateWaitPhoneNumber"}}}}}}};
+  const json qr = {{"on", {{"@type", "requestQrCodeAuthentication"}}},
+                   {"answer", {{"@type", "ok"}}},
+                   {"emit",
+                    {{{"@type", "updateAuthorizationState"},
+                      {"authorization_state",
+                       {{"@type", "authorizationStateWaitOtherDeviceConfirmation"},
+                        {"link", "tg://login?token=c2NyaXB0ZWQtbG9naW4"}}}}}},
                    {"delay_ms", 400}};
   start({"common"}, asked.dump() + "\n" + qr.dump() + "\n");
   const auto shown = view(true);
@@ -118,17 +135,22 @@ TEST_F(SignInViewTest, ThePasswordPlaceholderNamesTheHintAndAWrongPasswordStays)
   for (const std::string hint : {"my hint", ""}) {
     SCOPED_TRACE(hint);
     TearDown();
-    start({"common"}, script(hint) + json{{"on", {{"@type", "checkAuthenticationPassword"}}},
-                                          {"answer", {{"@type", "error"}, {"code", 400}, {"message", "PASSWORD_HASH_INVALID"}}},
-                                          {"repeat", true}}.dump() + "\n");
+    start({"common"},
+          script(hint) +
+              json{{"on", {{"@type", "checkAuthenticationPassword"}}},
+                   {"answer",
+                    {{"@type", "error"}, {"code", 400}, {"message", "PASSWORD_HASH_INVALID"}}},
+                   {"repeat", true}}
+                  .dump() +
+              "\n");
     const auto shown = view(true);
     QLineEdit* field = nullptr;
     waitUntil([&] {
       field = shown->findChild<QLineEdit*>("telegram-login-password-field");
       return field != nullptr;
     });
-    EXPECT_EQ(field->placeholderText(), hint.empty() ? "Your Telegram password"
-                                                     : "Your Telegram password (my hint)");
+    EXPECT_EQ(field->placeholderText(),
+              hint.empty() ? "Your Telegram password" : "Your Telegram password (my hint)");
     auto* submit = shown->findChildren<core::ui::Button*>().front();
     EXPECT_FALSE(submit->isEnabled());
     field->setText("hunter3");
@@ -140,10 +162,15 @@ TEST_F(SignInViewTest, ThePasswordPlaceholderNamesTheHintAndAWrongPasswordStays)
 }
 
 TEST_F(SignInViewTest, TheAccountRowNamesTheUserAndOffersLogoutOnlyInTheSettings) {
-  const json me = {{"@type", "user"}, {"id", 1}, {"first_name", "Ann"}, {"last_name", "Lee"},
+  const json me = {{"@type", "user"},
+                   {"id", 1},
+                   {"first_name", "Ann"},
+                   {"last_name", "Lee"},
                    {"usernames", {{"active_usernames", {"a", "b"}}}}};
   start({"common", "signed_in"},
-        json{{"on", {{"@type", "getMe"}}}, {"answer", me}, {"delay_ms", 200}, {"repeat", true}}.dump() + "\n");
+        json{{"on", {{"@type", "getMe"}}}, {"answer", me}, {"delay_ms", 200}, {"repeat", true}}
+                .dump() +
+            "\n");
   waitUntil([&] { return module->status().value() == core::ChatModuleStatus::ready; });
   const auto settings = view(true);
   const auto quickSetup = view(false);

@@ -58,8 +58,8 @@ TEST_F(RealModuleTest, StartsTheRealLibraryWithItsProgressAndAsksForASignIn) {
 TEST_F(ScriptedModuleTest, TheSameReadyStateTwiceStartsOneSync) {
   const std::string connectionReady =
       json{{"on", {{"@type", "setTdlibParameters"}}},
-           {"emit", {{{"@type", "updateConnectionState"},
-                      {"state", {{"@type", "connectionStateReady"}}}}}},
+           {"emit",
+            {{{"@type", "updateConnectionState"}, {"state", {{"@type", "connectionStateReady"}}}}}},
            {"delay_ms", 50},
            {"also", true},
            {"repeat", true}}
@@ -83,7 +83,8 @@ TEST_F(ScriptedModuleTest, AClosedAccountIsReconnectedOnceAndTheNextReadyWaitsFo
   start({"common", "sign_in"},
         rule({{"@type", "registerDevice"}}, {{"@type", "pushReceiverId"}, {"id", 1}}));
   auto first = module->sendFcmToken("token-1");
-  waitUntil([&] { return std::holds_alternative<AuthorizationStateWaitingPassword>(auth().state()); });
+  waitUntil(
+      [&] { return std::holds_alternative<AuthorizationStateWaitingPassword>(auth().state()); });
   EXPECT_TRUE(sent("registerDevice").empty());
   EXPECT_TRUE(await(auth().setPassword("hunter2")));
   await(std::move(first));
@@ -94,26 +95,32 @@ TEST_F(ScriptedModuleTest, AClosedAccountIsReconnectedOnceAndTheNextReadyWaitsFo
   module->onAuthStateChanged(AuthorizationStateClosed{});
   module->onAuthStateChanged(AuthorizationStateClosed{});
   auto second = module->sendFcmToken("token-2");
-  waitUntil([&] { return CurrentAccount::instance().state() != before &&
-                         module->status().value() == ChatModuleStatus::unauthorized; });
+  waitUntil([&] {
+    return CurrentAccount::instance().state() != before &&
+           module->status().value() == ChatModuleStatus::unauthorized;
+  });
   EXPECT_EQ(sent("setTdlibParameters").size(), 2u);
   EXPECT_EQ(TdlibMultiManager::instance().clientIds().size(), 1u);
   EXPECT_EQ(sent("registerDevice").size(), 1u);
-  waitUntil([&] { return std::holds_alternative<AuthorizationStateWaitingPassword>(auth().state()); });
+  waitUntil(
+      [&] { return std::holds_alternative<AuthorizationStateWaitingPassword>(auth().state()); });
   EXPECT_TRUE(await(auth().setPassword("hunter2")));
   await(std::move(second));
   EXPECT_EQ(sent("registerDevice").size(), 2u);
 }
 
 TEST_F(ScriptedModuleTest, ChatsAreCreatedWithKnownAndFoundUsers) {
-  const json userChat = {{"@type", "chat"}, {"id", 70}, {"type", {{"@type", "chatTypePrivate"}, {"user_id", 7}}}};
+  const json userChat = {
+      {"@type", "chat"}, {"id", 70}, {"type", {{"@type", "chatTypePrivate"}, {"user_id", 7}}}};
   start({"common", "signed_in"},
         rule({{"@type", "searchUserByPhoneNumber"}, {"phone_number", "+15550007"}},
              {{"@type", "user"}, {"id", 7}}) +
             rule({{"@type", "searchUserByPhoneNumber"}},
                  {{"@type", "error"}, {"code", 404}, {"message", "Not Found"}}) +
             rule({{"@type", "searchPublicChat"}, {"username", "ann"}},
-                 {{"@type", "chat"}, {"id", 80}, {"type", {{"@type", "chatTypePrivate"}, {"user_id", 8}}}}) +
+                 {{"@type", "chat"},
+                  {"id", 80},
+                  {"type", {{"@type", "chatTypePrivate"}, {"user_id", 8}}}}) +
             rule({{"@type", "searchPublicChat"}},
                  {{"@type", "error"}, {"code", 400}, {"message", "USERNAME_NOT_OCCUPIED"}}) +
             rule({{"@type", "createPrivateChat"}}, userChat) +
@@ -134,7 +141,8 @@ TEST_F(ScriptedModuleTest, ChatsAreCreatedWithKnownAndFoundUsers) {
   };
   for (const auto& c : cases) {
     const auto before = sent(c.created).size();
-    const auto id = await(module->createChat(QString("Hikers"), "hi", c.participants, c.identifiers));
+    const auto id =
+        await(module->createChat(QString("Hikers"), "hi", c.participants, c.identifiers));
     EXPECT_EQ(id.as<core::TelegramObjectId>().nativeValue(), c.chat);
     EXPECT_EQ(sent(c.created).size(), before + 1);
     ASSERT_FALSE(dialogs->sent.empty());
@@ -170,7 +178,8 @@ TEST_F(ScriptedModuleTest, LogOutStoresTheSetupStepAndReachesAFreshAccountsQrCod
   ASSERT_EQ(TdlibMultiManager::instance().clientIds().size(), 1u);
   EXPECT_NE(CurrentAccount::instance().state(), before);
   EXPECT_EQ(CurrentAccount::instance().user().databaseId(), 0);
-  waitUntil([&] { return std::holds_alternative<AuthorizationStateReadyToScanQr>(auth().state()); });
+  waitUntil(
+      [&] { return std::holds_alternative<AuthorizationStateReadyToScanQr>(auth().state()); });
   EXPECT_EQ(module->status().value(), ChatModuleStatus::unauthorized);
 }
 

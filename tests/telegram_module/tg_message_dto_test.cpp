@@ -50,7 +50,8 @@ TEST(TelegramObjectIdTest, NegativeChatIdsRoundTripThroughTheRegisteredKind) {
   core::UnifiedObjectIdMapper::registerKind<core::TelegramObjectId>();
   const core::TelegramObjectId chat(-1001234);
   EXPECT_EQ(chat.value(), "tg--1001234");
-  EXPECT_EQ(core::UnifiedObjectIdMapper::fromValue("tg--1001234").as<core::TelegramObjectId>()
+  EXPECT_EQ(core::UnifiedObjectIdMapper::fromValue("tg--1001234")
+                .as<core::TelegramObjectId>()
                 .nativeValue(),
             -1001234);
 }

@@ -19,13 +19,12 @@ class Wifi final : public platform::Connectivity {
 }  // namespace
 
 void TgModuleTest::makeModule(const QString& library) {
-  telegram::TgRepositoryFactories factories{
-      .dialogs = [this](telegram::ProvidersOf) {
-        auto repository = std::make_unique<CountingDialogs>();
-        dialogs = repository.get();
-        return std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(
-            std::move(repository));
-      }};
+  telegram::TgRepositoryFactories factories{.dialogs = [this](telegram::ProvidersOf) {
+    auto repository = std::make_unique<CountingDialogs>();
+    dialogs = repository.get();
+    return std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(
+        std::move(repository));
+  }};
   telegram::TgEngineServices engine{
       .library = std::make_unique<telegram::PresentTdlib>(library),
       .connectivity = std::make_unique<Wifi>(),

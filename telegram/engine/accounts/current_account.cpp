@@ -27,7 +27,8 @@ void CurrentAccount::announce(int clientId) {
 void CurrentAccount::setClientId(int clientId) {
   announce(clientId);
   _logOut.cancel();
-  _logOut = running(clientId).providers().authorizationState.listen([](const AuthorizationState& state) {
+  auto& states = running(clientId).providers().authorizationState;
+  _logOut = states.listen([](const AuthorizationState& state) {
     if (std::holds_alternative<AuthorizationStateLogOut>(state)) {
       core::fireAndForget(handleLogOut(CurrentAccount::instance().state()),
                           "CurrentAccount log-out");

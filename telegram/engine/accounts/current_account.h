@@ -32,7 +32,6 @@ class CurrentAccount {
   static QCoro::Task<> handleLogOut(int clientId);
 
  private:
-
   void announce(int clientId);
 
   int _state = -1;

@@ -13,8 +13,8 @@
 #include "core/ui/skeleton.h"
 #include "core/ui/text_style.h"
 #include "core/ui/theme.h"
-#include "telegram/engine/text/td_text.h"
 #include "telegram/engine/text/message_content_text.h"
+#include "telegram/engine/text/td_text.h"
 
 namespace lumra::telegram {
 
@@ -69,8 +69,8 @@ TelegramLoginView::~TelegramLoginView() {
 }
 
 void TelegramLoginView::redraw() {
-  const QString shown = _wm.states() ? keyOf(_wm.state(), _wm.user().has_value())
-                                     : QStringLiteral("restart");
+  const QString shown =
+      _wm.states() ? keyOf(_wm.state(), _wm.user().has_value()) : QStringLiteral("restart");
   if (shown == _shown && _page) {
     if (_submit) _submit->setEnabled(!_wm.password().isEmpty());
     return;
@@ -107,8 +107,8 @@ QWidget* TelegramLoginView::buildPage() {
           auto* row = new QHBoxLayout(box);
           row->setContentsMargins(0, 0, 0, 0);
           row->addStretch(1);
-          row->addWidget(new core::ui::QrCodeView(QString::fromStdString(s.link), kQrSide,
-                                                  kQrMargin, box));
+          row->addWidget(
+              new core::ui::QrCodeView(QString::fromStdString(s.link), kQrSide, kQrMargin, box));
           row->addStretch(1);
           return box;
         } else if constexpr (std::is_same_v<S, AuthorizationStateWaitingPassword>) {
@@ -137,9 +137,8 @@ QWidget* TelegramLoginView::buildPasswordForm(const AuthorizationStateWaitingPas
   _passwordField = new QLineEdit(form);
   _passwordField->setObjectName(QStringLiteral("telegram-login-password-field"));
   const QString hint = QString::fromStdString(state.passwordHint);
-  _passwordField->setPlaceholderText(hint.isEmpty()
-                                         ? QStringLiteral("Your Telegram password")
-                                         : "Your Telegram password (" + hint + ")");
+  _passwordField->setPlaceholderText(hint.isEmpty() ? QStringLiteral("Your Telegram password")
+                                                    : "Your Telegram password (" + hint + ")");
   _passwordField->setEchoMode(QLineEdit::Password);
   _passwordField->setText(_wm.password());
   auto* toggle = _passwordField->addAction(QIcon(), QLineEdit::TrailingPosition);
@@ -156,7 +155,8 @@ QWidget* TelegramLoginView::buildPasswordForm(const AuthorizationStateWaitingPas
   });
   column->addWidget(_passwordField);
 
-  _submit = new core::ui::Button(QStringLiteral("Submit"), core::ui::ButtonVariant::secondary, form);
+  _submit =
+      new core::ui::Button(QStringLiteral("Submit"), core::ui::ButtonVariant::secondary, form);
   _submit->setEnabled(!_wm.password().isEmpty());
   QObject::connect(_submit, &QAbstractButton::clicked, this, [this] {
     core::fireAndForget(_wm.onPasswordSubmitted(), "TelegramLoginView submit");
@@ -181,7 +181,8 @@ QWidget* TelegramLoginView::buildAccountRow() {
     texts->addWidget(core::ui::makeLabel(userNamesOf(*user), core::ui::TextSize::sm,
                                          theme.colors.mutedForeground, row));
   } else {
-    layout->addWidget(new core::ui::AppAvatarWidget(std::nullopt, QString(), kAvatarSize, false, row));
+    layout->addWidget(
+        new core::ui::AppAvatarWidget(std::nullopt, QString(), kAvatarSize, false, row));
     const QFont font = theme.typography.font(core::ui::TextSize::base);
     texts->addWidget(new core::ui::Skeleton(QStringLiteral("Loading..."), font, row));
     texts->addWidget(new core::ui::Skeleton(QStringLiteral("Loading..."), font, row));
@@ -189,10 +190,10 @@ QWidget* TelegramLoginView::buildAccountRow() {
   layout->addLayout(texts, 1);
   // Until the user has loaded the row offers "Logout" wherever it shows.
   if (!user || _showLogoutButton) {
-    auto* logout = new core::ui::Button(QStringLiteral("Logout"), core::ui::ButtonVariant::secondary, row);
-    QObject::connect(logout, &QAbstractButton::clicked, this, [this] {
-      core::fireAndForget(_wm.logout(), "TelegramLoginView logout");
-    });
+    auto* logout =
+        new core::ui::Button(QStringLiteral("Logout"), core::ui::ButtonVariant::secondary, row);
+    QObject::connect(logout, &QAbstractButton::clicked, this,
+                     [this] { core::fireAndForget(_wm.logout(), "TelegramLoginView logout"); });
     layout->addWidget(logout);
   }
   return row;

@@ -22,8 +22,7 @@ TdlibUserManager* currentUser() {
 }  // namespace
 
 TelegramLoginViewWm::TelegramLoginViewWm(core::ChatModulesAggregator& aggregator,
-                                         core::AnalyticsRepository& analytics,
-                                         QWidget* toastOrigin)
+                                         core::AnalyticsRepository& analytics, QWidget* toastOrigin)
     : _aggregator(aggregator), _analytics(analytics), _toastOrigin(toastOrigin) {}
 
 TelegramLoginViewWm::~TelegramLoginViewWm() = default;

@@ -30,7 +30,8 @@ TelegramSafeLoginView::TelegramSafeLoginView(core::ChatModulesAggregator& aggreg
   column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   _status = _module.status().listen([this](core::ChatModuleStatus status) { follow(status); });
   _initProgress = _module.initProgress().listen([this](double progress) {
-    if (_progressBar) _progressBar->setValue(qRound(std::clamp(progress, 0.0, 1.0) * kProgressSteps));
+    if (_progressBar)
+      _progressBar->setValue(qRound(std::clamp(progress, 0.0, 1.0) * kProgressSteps));
   });
   follow(_module.status().value());
 }
