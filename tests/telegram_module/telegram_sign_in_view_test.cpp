@@ -68,11 +68,6 @@ std::string script(const std::string& passwordHint) {
 
 class SignInViewTest : public testing::TgModuleTest {
  protected:
-  void start(const std::vector<std::string>& scripts, const std::string& before = {}) {
-    makeModule(testing::fakeTdjsonPath());
-    FakeTdjson::playScripts(scripts, before);
-    await(module->init());
-  }
   // Shown, so that its toasts have a window.
   std::unique_ptr<TelegramSafeLoginView> view(bool showLogoutButton) {
     auto shown = std::make_unique<TelegramSafeLoginView>(*aggregator, analytics, showLogoutButton);

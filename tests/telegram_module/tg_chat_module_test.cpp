@@ -27,11 +27,6 @@ std::string rule(json on, json answer) {
 
 class ScriptedModuleTest : public testing::TgModuleTest {
  protected:
-  void start(const std::vector<std::string>& scripts, const std::string& before = {}) {
-    makeModule(testing::fakeTdjsonPath());
-    FakeTdjson::playScripts(scripts, before);
-    await(module->init());
-  }
   void waitForStatus(ChatModuleStatus status) {
     waitUntil([&] { return module->status().value() == status; });
   }

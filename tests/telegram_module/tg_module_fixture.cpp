@@ -40,6 +40,12 @@ void TgModuleTest::makeModule(const QString& library) {
   aggregator->initMappers();
 }
 
+void TgModuleTest::start(const std::vector<std::string>& scripts, const std::string& before) {
+  makeModule(fakeTdjsonPath());
+  FakeTdjson::playScripts(scripts, before);
+  await(module->init());
+}
+
 void TgModuleTest::TearDown() {
   if (!aggregator) return;
   FakeTdjson::playScripts({"common"});

@@ -31,6 +31,8 @@ class SilentLogger final : public core::AppLogger {
 class TgModuleTest : public ::testing::Test {
  protected:
   void makeModule(const QString& library);
+  // A module over the scripted TDLib playing `before` and `scripts`, started.
+  void start(const std::vector<std::string>& scripts, const std::string& before = {});
   void TearDown() override;
   // The provider of the current account's sign-in states.
   telegram::AuthorizationStateProvider& auth() const;
