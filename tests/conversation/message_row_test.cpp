@@ -200,6 +200,17 @@ TEST_F(MessageRowTest, TheMenuLightsTheRowRunsAnActionOnceAndASecondPressCloses)
   EXPECT_FALSE(r.isHighlighted());
 }
 
+TEST_F(MessageRowTest, ALongPressOpensTheMenuAndAShortOneDoesNot) {
+  auto& r = row(message());
+  auto& menu = r.menuButton();
+  QTest::mouseClick(&menu, Qt::LeftButton, {}, QPoint(5, 5));
+  testing::pumpEvents(std::chrono::milliseconds(MessageMenuButton::kLongPressMs + 100));
+  EXPECT_FALSE(menu.isMenuOpen().value());
+  QTest::mousePress(&menu, Qt::LeftButton, {}, QPoint(5, 5));
+  waitUntil([&] { return menu.isMenuOpen().value(); });
+  EXPECT_TRUE(r.isHighlighted());
+}
+
 TEST_F(MessageRowTest, APressOutsideClosesTheMenuAndItsHighlight) {
   auto& r = row(message());
   r.menuButton().showPopoverMenu(QPoint(10, 10));

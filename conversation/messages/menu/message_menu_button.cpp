@@ -1,5 +1,6 @@
 #include "conversation/messages/menu/message_menu_button.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -27,6 +28,9 @@ MessageMenuButton::MessageMenuButton(QWidget* child, ReactionOptionsLoader react
   layout->setContentsMargins(0, 0, 0, 0);
   child->setParent(this);
   layout->addWidget(child);
+  _longPress.setSingleShot(true);
+  _longPress.setInterval(kLongPressMs);
+  connect(&_longPress, &QTimer::timeout, this, [this] { showPopoverMenu(_pressedAt); });
 }
 
 MessageMenuButton::~MessageMenuButton() {
@@ -36,8 +40,21 @@ MessageMenuButton::~MessageMenuButton() {
 
 // Children that do not take the press (texts, empty space) pass it up to here.
 void MessageMenuButton::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::RightButton) return QWidget::mousePressEvent(event);
-  showPopoverMenu(event->position().toPoint());
+  if (event->button() == Qt::RightButton) return showPopoverMenu(event->position().toPoint());
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  _pressedAt = event->position().toPoint();
+  _longPress.start();
+}
+
+// A press that moves away is a drag, not a long press.
+void MessageMenuButton::mouseMoveEvent(QMouseEvent* event) {
+  if ((event->position().toPoint() - _pressedAt).manhattanLength() >
+      QApplication::startDragDistance())
+    _longPress.stop();
+}
+
+void MessageMenuButton::mouseReleaseEvent(QMouseEvent*) {
+  _longPress.stop();
 }
 
 void MessageMenuButton::showPopoverMenu(QPoint position) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -11,11 +12,13 @@
 
 namespace lumra::conversation {
 
-// Wraps a message row: a secondary press anywhere on it opens the message's menu there, and a
-// second one while it is open closes it. The row stays lit while its menu is open.
+// Wraps a message row: a secondary press or a long press anywhere on it opens the message's menu
+// there, and a second one while it is open closes it. The row stays lit while its menu is open.
 class MessageMenuButton final : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kLongPressMs = 500;
+
   MessageMenuButton(QWidget* child, ReactionOptionsLoader reactions,
                     std::function<void(bool highlighted)> onHighlightChanged,
                     std::vector<MessageMenuAction> actions, MessagePopoverController& popovers,
@@ -28,6 +31,8 @@ class MessageMenuButton final : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void _onActionSelected(const MessageMenuAction& action);
@@ -38,6 +43,8 @@ class MessageMenuButton final : public QWidget {
   std::vector<MessageMenuAction> _actions;
   MessagePopoverController& _popovers;
   core::ValueNotifier<bool> _isMenuOpen{false};
+  QTimer _longPress;
+  QPoint _pressedAt;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
