@@ -86,5 +86,7 @@ T await(QCoro::Task<T> task, std::chrono::milliseconds deadline = defaultDeadlin
 
 // Folder with the data recorded elsewhere (../shared beside the repository).
 QString sharedDataPath(const QString& relative);
+// A file of this checkout, by its path from the top.
+QString sourcePath(const QString& relative);
 
 }  // namespace lumra::testing
