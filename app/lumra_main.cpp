@@ -12,12 +12,30 @@
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
 #include "imessage/module/imessage_chat_module.h"
+#include "platform/connectivity/sysfs_connectivity.h"
+#include "platform/device/linux_device_information.h"
 #include "platform/messages_automation/recording_messages_automation.h"
 #include "platform/messages_folder/bookmark_messages_folder_access.h"
+#include "platform/video_thumbnails/multimedia_video_thumbnails.h"
+#include "telegram/module/tg_chat_module.h"
 
 namespace lumra::app {
 
 namespace {
+
+// Telegram over the real TDLib; its repositories join with the modules that build them.
+std::unique_ptr<telegram::TgChatModule> telegramModule(RootDependency& scope,
+                                                       const QString& supportFolder) {
+  return std::make_unique<telegram::TgChatModule>(
+      *scope.base().logger, telegram::MessageTypeUtils(supportFolder + QStringLiteral("/tg_temp")),
+      telegram::TgRepositoryFactories{},
+      telegram::TgEngineServices{
+          .library = telegram::TdlibLibrarySource::fromBuild(supportFolder, scope.processes()),
+          .connectivity = std::make_unique<platform::SysfsConnectivity>(),
+          .videoThumbnails = std::make_unique<platform::MultimediaVideoThumbnails>(),
+          .parameters = telegram::TdlibParametersSource::fromBuild(
+              supportFolder, platform::LinuxDeviceInformation().read())});
+}
 
 // The stand-ins play the folder panel with the Messages folder of this machine
 // (LUMRA_MESSAGES_FOLDER, else ~/Library/Messages) and an automation the user allowed.
@@ -31,6 +49,7 @@ RootDependency::Modules appModules(RootDependency& scope) {
       std::make_unique<platform::BookmarkMessagesFolderAccess>(
           supportFolder + QStringLiteral("/messages_folder_bookmark"), messagesFolder),
       std::make_unique<platform::RecordingMessagesAutomation>());
+  modules.back() = telegramModule(scope, supportFolder);
   return modules;
 }
 

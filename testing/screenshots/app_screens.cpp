@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -19,20 +18,12 @@
 #include "platform/messages_folder/bookmark_messages_folder_access.h"
 #include "platform/window/window_chrome.h"
 #include "screen_registry.h"
+#include "screen_wait.h"
 #include "testing/fake_backend/fake_backend.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 
 namespace lumra::testing {
 namespace {
-
-void waitFor(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > 60000) throw std::runtime_error("The app did not get there in time");
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-}
 
 // The whole app in a scratch support folder, signed in, showing one dialog route.
 class AppScene final : public QWidget {
