@@ -35,15 +35,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using inbox::kCommandModifier;
+using testing::findWidget;
 using testing::waitUntil;
 namespace routes = core::routing;
-
-template <typename T>
-T* findWidget(QWidget* parent) {
-  for (auto* child : parent->findChildren<QWidget*>())
-    if (auto* typed = dynamic_cast<T*>(child)) return typed;
-  return nullptr;
-}
 
 // Whether `done()` turns true before the deadline, for checks that should not end the test.
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds deadline = 10s) {
