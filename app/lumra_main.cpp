@@ -59,24 +59,24 @@ int runLumra(int argc, char** argv) {
   return runLumra(argc, argv, appModules);
 }
 
-int runLumra(int argc, char** argv, RootDependency::ModulesFactory modules) {
-  LumraApplication application(argc, argv);
-  core::ChannelMessenger channels;
-  registerHostChannels(channels);
-  auto chrome = platform::WindowChrome::create();
-
-  MainWindow window(*chrome);
-  window.setContent(new core::AsyncDependencyWidget<core::BaseDependency>(
-      [&channels] {
-        return std::make_unique<core::BaseDependency>(core::BasePlatform::system(channels));
-      },
-      [modules, &chrome](QWidget* parent) {
+LumraWindow::LumraWindow(RootDependency::ModulesFactory modules,
+                         std::unique_ptr<platform::WindowChrome> chrome, PlatformFactory platform)
+    : _chrome(std::move(chrome)), _window(*_chrome) {
+  registerHostChannels(_channels);
+  _window.setContent(new core::AsyncDependencyWidget<core::BaseDependency>(
+      [this, platform] { return std::make_unique<core::BaseDependency>(platform(_channels)); },
+      [this, modules](QWidget* parent) {
         return new core::AsyncDependencyWidget<core::GlobalDependency>(
             [] { return std::make_unique<core::GlobalDependency>(); },
-            [modules, &chrome](QWidget* parent) { return new App(modules, *chrome, parent); },
+            [this, modules](QWidget* parent) { return new App(modules, *_chrome, parent); },
             parent);
       }));
-  window.showWhenReady();
+}
+
+int runLumra(int argc, char** argv, RootDependency::ModulesFactory modules) {
+  LumraApplication application(argc, argv);
+  LumraWindow lumra(std::move(modules));
+  lumra.window().showWhenReady();
   return application.exec();
 }
 

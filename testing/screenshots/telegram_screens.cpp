@@ -1,5 +1,5 @@
-// The Telegram sign-in as the settings show it, over the scripted TDLib: the start's progress,
-// the QR code, the two-step password and the signed-in account.
+// The Telegram sign-in over the scripted TDLib: in the settings the start's progress, the QR
+// code, the two-step password and the signed-in account; the quick setup's Telegram step.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,14 +8,20 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "app_scene.h"
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/analytics/analytics_repository.h"
 #include "core/logging/app_logger.h"
+#include "core/routing/app_routes.h"
+#include "core/scope/base_dependency.h"
+#include "inbox/quick_setup/permission_card.h"
+#include "inbox/quick_setup/quick_setup_view.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "screen_registry.h"
 #include "screen_wait.h"
 #include "telegram/engine/accounts/current_account.h"
 #include "telegram/engine/accounts/tdlib_user_manager.h"
+#include "telegram/module/sign_in/telegram_login_view.h"
 #include "telegram/module/sign_in/telegram_safe_login_view.h"
 #include "telegram/module/tg_chat_module.h"
 #include "testing/fake_tdjson/placeholder_parameters.h"
@@ -50,6 +56,18 @@ void play(const QStringList& scripts, const QByteArray& rules) {
   if (!playing || playing(text.constData()) != 0) throw std::runtime_error("cannot play scripts");
 }
 
+// Telegram over the scripted TDLib, its support folder `folder`.
+std::unique_ptr<telegram::TgChatModule> scriptedTelegram(core::AppLogger& logger,
+                                                         const QString& folder) {
+  return std::make_unique<telegram::TgChatModule>(
+      logger, telegram::MessageTypeUtils(folder + "/tg_temp"), telegram::TgRepositoryFactories{},
+      telegram::TgEngineServices{
+          .library = std::make_unique<telegram::PresentTdlib>(QStringLiteral(LUMRA_FAKE_TDJSON_PATH)),
+          .connectivity = std::make_unique<Wifi>(),
+          .videoThumbnails = std::make_unique<platform::MultimediaVideoThumbnails>(),
+          .parameters = placeholderParameters(folder)});
+}
+
 // The settings' Telegram page over a Telegram module of its own in the scratch folder.
 class TelegramSignInScene final : public QWidget {
  public:
@@ -57,15 +75,7 @@ class TelegramSignInScene final : public QWidget {
   TelegramSignInScene(const QString& scratch, const QStringList& scripts,
                       std::optional<double> progress = std::nullopt, const QByteArray& rules = {}) {
     resize(420, 380);
-    auto module = std::make_unique<telegram::TgChatModule>(
-        _logger, telegram::MessageTypeUtils(scratch + "/tg_temp"),
-        telegram::TgRepositoryFactories{},
-        telegram::TgEngineServices{
-            .library =
-                std::make_unique<telegram::PresentTdlib>(QStringLiteral(LUMRA_FAKE_TDJSON_PATH)),
-            .connectivity = std::make_unique<Wifi>(),
-            .videoThumbnails = std::make_unique<platform::MultimediaVideoThumbnails>(),
-            .parameters = placeholderParameters(scratch)});
+    auto module = scriptedTelegram(_logger, scratch);
     _module = module.get();
     std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
     modules.push_back(std::move(module));
@@ -134,6 +144,25 @@ const ScreenRegistration account("telegram_sign_in_account", [](const QString& s
   auto scene =
       std::make_unique<TelegramSignInScene>(scratch, QStringList{"common", "signed_in", "chats"});
   scene->waitForState<telegram::AuthorizationStateReady>();
+  return scene;
+});
+
+// The quick setup's Telegram step, signed in: the account row without "Logout".
+const ScreenRegistration quickSetup("quick_setup_telegram", [](const QString& scratch) {
+  play({"common", "signed_in", "chats"}, {});
+  auto scene = std::make_unique<AppScene>(
+      scratch, core::routing::kQuickSetupRoute, [scratch](app::RootDependency& scope) {
+        auto modules = standInModules(scratch);
+        modules.back() = scriptedTelegram(*scope.base().logger, scratch + "/telegram");
+        return modules;
+      });
+  inbox::QuickSetupView* setup = nullptr;
+  waitFor([&] { return (setup = scene->findChild<inbox::QuickSetupView*>()) != nullptr; });
+  setup->headers().back()->setChecked(true);
+  waitFor([&] {
+    auto* login = scene->findChild<telegram::TelegramLoginView*>();
+    return login && login->wm().user().has_value();
+  });
   return scene;
 });
 

@@ -88,20 +88,32 @@ TEST_F(ScriptedModuleTest, AClosedAccountIsReconnectedOnceAndTheNextReadyWaitsFo
 
   const int before = CurrentAccount::instance().state();
   module->onAuthStateChanged(AuthorizationStateClosed{});
-  module->onAuthStateChanged(AuthorizationStateClosed{});
   auto second = module->sendFcmToken("token-2");
   waitUntil([&] {
     return CurrentAccount::instance().state() != before &&
-           module->status().value() == ChatModuleStatus::unauthorized;
+           std::holds_alternative<AuthorizationStateWaitingPassword>(auth().state());
   });
+  EXPECT_EQ(module->status().value(), ChatModuleStatus::unauthorized);
   EXPECT_EQ(sent("setTdlibParameters").size(), 2u);
   EXPECT_EQ(TdlibMultiManager::instance().clientIds().size(), 1u);
   EXPECT_EQ(sent("registerDevice").size(), 1u);
-  waitUntil(
-      [&] { return std::holds_alternative<AuthorizationStateWaitingPassword>(auth().state()); });
   EXPECT_TRUE(await(auth().setPassword("hunter2")));
   await(std::move(second));
   EXPECT_EQ(sent("registerDevice").size(), 2u);
+}
+
+// Two Closed states must not tear down an engine that is starting: the second reconnect waits.
+TEST_F(ScriptedModuleTest, AReconnectAskedForDuringOneFollowsItOnce) {
+  start({"common", "signed_in"});
+  waitForStatus(ChatModuleStatus::ready);
+  for (int i = 0; i < 3; ++i) module->onAuthStateChanged(AuthorizationStateClosed{});
+  waitUntil([&] {
+    return sent("setTdlibParameters").size() >= 3 &&
+           module->status().value() == ChatModuleStatus::ready;
+  });
+  testing::pumpEvents(100ms);
+  EXPECT_EQ(sent("setTdlibParameters").size(), 3u);
+  EXPECT_EQ(TdlibMultiManager::instance().clientIds().size(), 1u);
 }
 
 TEST_F(ScriptedModuleTest, ChatsAreCreatedWithKnownAndFoundUsers) {
@@ -173,8 +185,12 @@ TEST_F(ScriptedModuleTest, LogOutStoresTheSetupStepAndReachesAFreshAccountsQrCod
   ASSERT_EQ(TdlibMultiManager::instance().clientIds().size(), 1u);
   EXPECT_NE(CurrentAccount::instance().state(), before);
   EXPECT_EQ(CurrentAccount::instance().user().databaseId(), 0);
-  waitUntil(
-      [&] { return std::holds_alternative<AuthorizationStateReadyToScanQr>(auth().state()); });
+  // The fresh account asks for a QR code (the script's other device then scans it at once).
+  waitUntil([&] {
+    for (const auto& request : sent("requestQrCodeAuthentication"))
+      if (request.value("@client_id", 0) == CurrentAccount::instance().state()) return true;
+    return false;
+  });
   EXPECT_EQ(module->status().value(), ChatModuleStatus::unauthorized);
 }
 
