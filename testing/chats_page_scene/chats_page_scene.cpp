@@ -4,6 +4,9 @@
 #include <QVBoxLayout>
 
 #include "core/db/app_database.h"
+#include "features/groups/groups_sqlite_ds.h"
+#include "features/participants/contacts_sqlite_ds.h"
+#include "features/participants/participants_sqlite_ds.h"
 #include "core/ui/theme.h"
 
 namespace lumra::testing {
@@ -25,9 +28,19 @@ class EmptyPane final : public QWidget {
 
 ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDialog>& seed) {
   resize(1200, 800);
-  _aggregator = std::make_unique<core::ChatModulesAggregator>(seededModules(seed));
-  _aggregator->initMappers();
   _db = QCoro::waitFor(core::db::openAppDatabase((scratch + "/app.db").toStdString()));
+  _groups = std::make_unique<features::GroupsRepository>(
+      std::make_unique<features::GroupsSqliteDs>(*_db));
+  _aggregator = std::make_unique<core::ChatModulesAggregator>(
+      seededModules(seed, {.groups = *_groups}));
+  _aggregator->initMappers();
+  _addressBook = platform::AddressBook::create(scratch);
+  _contacts = std::make_unique<features::DeviceContactsRepository>(
+      scratch, std::make_unique<features::ContactsSqliteDs>(*_db), _logger, *_addressBook,
+      _urlOpener);
+  _people = std::make_unique<features::ParticipantsRepositoryImpl>(
+      *_contacts, _logger, std::make_unique<features::ParticipantsSqliteDs>(*_db));
+  _records = std::make_unique<app::AppDialogRecords>(*_groups, *_people, *_aggregator);
   _preferences = std::make_unique<QSettings>(scratch + "/preferences.ini", QSettings::IniFormat);
   _analytics = std::make_unique<core::AnalyticsRepository>(_logger, _network, QUrl());
   _splitInboxes = std::make_unique<features::SplitInboxesRepository>(
@@ -48,6 +61,7 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       .lastSearchedChats = *_lastSearchedChats,
       .windowChrome = _chrome,
       .datePatterns = {"MMM d", "h:mm a"},
+      .dialogRecords = _records.get(),
       .startView = [](QWidget* parent) { return new EmptyPane(parent); },
   });
   auto* layout = new QVBoxLayout(this);

@@ -58,13 +58,14 @@ class AppScene final : public QWidget {
               [] { return std::make_unique<core::GlobalDependency>(); },
               [this, scratch](QWidget* parent) {
                 return _app = new app::App(
-                           [scratch](app::RootDependency&) {
+                           [scratch](app::RootDependency& scope) {
                              app::RootDependency::Modules modules;
                              modules.push_back(std::make_unique<imessage::IMessageChatModule>(
                                  true,
                                  std::make_unique<platform::BookmarkMessagesFolderAccess>(
                                      scratch + "/bookmark", scratch + "/Messages"),
-                                 std::make_unique<platform::RecordingMessagesAutomation>()));
+                                 std::make_unique<platform::RecordingMessagesAutomation>(),
+                                 *scope.localSendLaterRepository));
                              for (const auto messenger :
                                   {core::MessengerId::whatsapp, core::MessengerId::telegram}) {
                                auto module = std::make_unique<FakeChatModule>(messenger);

@@ -6,6 +6,7 @@
 
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/chat_model/enums.h"
+#include "features/groups/groups_repository.h"
 
 namespace lumra::testing {
 
@@ -30,9 +31,18 @@ std::vector<SeedDialog> generatedSeed(int count);
 // The seed file beside this library's sources.
 QString defaultSeedPath();
 
+// What the seeded modules use of the signed-in scope, as the real modules do.
+struct SeededModuleServices {
+  // Group chats take their names from their records here.
+  features::GroupsRepository& groups;
+  // The scope's local send-later store, shared by the iMessage and WhatsApp modules; without
+  // one each module keeps its scheduled messages in memory.
+  core::SendLaterRepository* localSendLater = nullptr;
+};
+
 // One fake module per messenger in the aggregator's order (iMessage, WhatsApp, Telegram), each
 // holding its chats of the seed from its first start; ages count from the call.
 std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
-    const std::vector<SeedDialog>& seed);
+    const std::vector<SeedDialog>& seed, SeededModuleServices services);
 
 }  // namespace lumra::testing
