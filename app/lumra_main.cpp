@@ -48,7 +48,7 @@ RootDependency::Modules appModules(RootDependency& scope) {
       !scope.onboardingRepository->isCompleted(core::OnboardingStep::quickSetup),
       std::make_unique<platform::BookmarkMessagesFolderAccess>(
           supportFolder + QStringLiteral("/messages_folder_bookmark"), messagesFolder),
-      std::make_unique<platform::RecordingMessagesAutomation>());
+      std::make_unique<platform::RecordingMessagesAutomation>(), *scope.localSendLaterRepository);
   modules.back() = telegramModule(scope, supportFolder);
   return modules;
 }

@@ -326,6 +326,7 @@ DialogTileDelegate::Actions ChatsView::tileActions(
               ChatsViewState::start(dialog->onDialogVisible(this, *_services.dialogRecords),
                                     "binding a chat's record");
           },
+      .draggedOver = &_state->splitInboxes().dialogDraggedOverTab(),
   };
 }
 

@@ -7,6 +7,8 @@
 #include "conversation/chat/chat_view.h"
 #include "core/db/app_database.h"
 #include "features/groups/groups_sqlite_ds.h"
+#include "features/participants/contacts_sqlite_ds.h"
+#include "features/participants/participants_sqlite_ds.h"
 #include "core/ui/theme.h"
 
 namespace lumra::testing {
@@ -30,9 +32,19 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
                                bool chatPage)
     : _pasteboard(*QGuiApplication::clipboard()) {
   resize(1200, 800);
-  _aggregator = std::make_unique<core::ChatModulesAggregator>(seededModules(seed, &_people));
-  _aggregator->initMappers();
   _db = QCoro::waitFor(core::db::openAppDatabase((scratch + "/app.db").toStdString()));
+  _groups = std::make_unique<features::GroupsRepository>(
+      std::make_unique<features::GroupsSqliteDs>(*_db));
+  _addressBook = platform::AddressBook::create(scratch);
+  _contacts = std::make_unique<features::DeviceContactsRepository>(
+      scratch, std::make_unique<features::ContactsSqliteDs>(*_db), _logger, *_addressBook,
+      _urlOpener);
+  _people = std::make_unique<features::ParticipantsRepositoryImpl>(
+      *_contacts, _logger, std::make_unique<features::ParticipantsSqliteDs>(*_db));
+  _aggregator = std::make_unique<core::ChatModulesAggregator>(
+      seededModules(seed, {.groups = *_groups, .people = _people.get()}));
+  _aggregator->initMappers();
+  _records = std::make_unique<app::AppDialogRecords>(*_groups, *_people, *_aggregator);
   _preferences = std::make_unique<QSettings>(scratch + "/preferences.ini", QSettings::IniFormat);
   _analytics = std::make_unique<core::AnalyticsRepository>(_logger, _network, QUrl());
   _splitInboxes = std::make_unique<features::SplitInboxesRepository>(
@@ -42,8 +54,6 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
   _onboarding = std::make_unique<core::OnboardingRepository>(*_preferences);
   _lastSearchedChats = std::make_unique<features::LastSearchedChatsRepository>(
       std::make_unique<features::LastSearchedChatsSqliteDs>(*_db));
-  _groups = std::make_unique<features::GroupsRepository>(
-      std::make_unique<features::GroupsSqliteDs>(*_db));
   _sidebar = std::make_unique<core::SidebarRepository>(*_preferences, *_analytics);
   _clipboard = std::make_unique<core::ClipboardRepository>(_pasteboard);
   _conversation = std::make_unique<conversation::ConversationServices>(conversation::ConversationServices{
@@ -52,7 +62,7 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       .analytics = *_analytics,
       .clipboard = *_clipboard,
       .sidebar = *_sidebar,
-      .participants = _people,
+      .participants = *_people,
       .groups = *_groups,
       .initialCommandData = _initialCommandData,
       .chatPages = _chatPages,
@@ -68,6 +78,7 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       .lastSearchedChats = *_lastSearchedChats,
       .windowChrome = _chrome,
       .datePatterns = {"MMM d", "h:mm a"},
+      .dialogRecords = _records.get(),
       .startView = [](QWidget* parent) { return new EmptyPane(parent); },
   });
   setChatPageEnabled(chatPage);

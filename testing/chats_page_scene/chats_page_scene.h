@@ -6,15 +6,19 @@
 #include <memory>
 #include <vector>
 
+#include "app/app_dialog_records.h"
 #include "conversation/chat/conversation_services.h"
 #include "core/analytics/analytics_repository.h"
 #include "core/db/database.h"
 #include "core/onboarding/onboarding_repository.h"
+#include "features/groups/groups_repository.h"
+#include "features/participants/device_contacts_repository.h"
+#include "features/participants/participants_repository_impl.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
 #include "inbox/chats/chats_view.h"
 #include "platform/qt_clipboard_pasteboard.h"
-#include "testing/feature_fakes/feature_fakes.h"
+#include "platform/url_opener/recording_url_opener.h"
 #include "testing/seeded_modules/seeded_modules.h"
 
 namespace lumra::testing {
@@ -46,16 +50,22 @@ class ChatsPageScene final : public QWidget {
   QNetworkAccessManager _network;
   core::AppEventsRepository _appEvents;
   platform::RecordedWindowChrome _chrome;
-  std::unique_ptr<core::ChatModulesAggregator> _aggregator;
+  platform::RecordingUrlOpener _urlOpener;
   std::unique_ptr<core::db::Database> _db;
+  // Before the aggregator: the dialogs' titles are bound to these records.
+  std::unique_ptr<features::GroupsRepository> _groups;
+  std::unique_ptr<platform::AddressBook> _addressBook;
+  std::unique_ptr<features::DeviceContactsRepository> _contacts;
+  std::unique_ptr<features::ParticipantsRepositoryImpl> _people;
+  std::unique_ptr<core::ChatModulesAggregator> _aggregator;
+  // What the rows bind their dialogs to, as in the app.
+  std::unique_ptr<app::AppDialogRecords> _records;
   std::unique_ptr<QSettings> _preferences;
   std::unique_ptr<core::AnalyticsRepository> _analytics;
   std::unique_ptr<features::SplitInboxesRepository> _splitInboxes;
   std::unique_ptr<features::ImportantSplitInboxRepository> _important;
   std::unique_ptr<core::OnboardingRepository> _onboarding;
   std::unique_ptr<features::LastSearchedChatsRepository> _lastSearchedChats;
-  FakeParticipants _people;
-  std::unique_ptr<features::GroupsRepository> _groups;
   std::unique_ptr<core::SidebarRepository> _sidebar;
   platform::QtClipboardPasteboard _pasteboard;
   std::unique_ptr<core::ClipboardRepository> _clipboard;

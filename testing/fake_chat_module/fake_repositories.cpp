@@ -24,8 +24,8 @@ QCoro::Task<> FakeDialogsRepository::markRead(UnifiedObjectId dialogId) {
 QCoro::Task<FakeDialogsRepository::DialogList> FakeDialogsRepository::searchDialogs(QString query) {
   searches.push_back(query);
   if (failSearch) throw core::Error("Search failed");
-  if (query == heldQuery) {
-    auto released = _heldSearch.wait();
+  if (heldQueries.contains(query)) {
+    auto released = _heldSearches[query].wait();
     co_await released;
   }
   DialogList found;

@@ -27,9 +27,9 @@ class FakeDialogsRepository : public core::DialogsRepository<core::UnifiedDialog
   bool failSends = false;
   bool failMarkRead = false;
   bool failSearch = false;
-  // A search for this query waits until `releaseHeldSearch`.
-  std::optional<QString> heldQuery;
-  void releaseHeldSearch() { _heldSearch.complete(); }
+  // A search for one of these queries waits until `releaseHeldSearch` of that query.
+  QStringList heldQueries;
+  void releaseHeldSearch(const QString& query) { _heldSearches[query].complete(); }
   std::vector<std::shared_ptr<const core::SendMessageDTO>> sent;
   std::vector<core::UnifiedObjectId> markedRead;
   QStringList searches;
@@ -45,7 +45,7 @@ class FakeDialogsRepository : public core::DialogsRepository<core::UnifiedDialog
       core::UnifiedObjectId dialogId) override;
 
  private:
-  core::Completer<> _heldSearch;
+  std::map<QString, core::Completer<>> _heldSearches;
 };
 
 // Scripted answers by id text; every look-up is counted in `lookups`.

@@ -17,13 +17,13 @@
 
 namespace lumra::testing {
 
-app::RootDependency::Modules standInModules(const QString& scratch) {
+app::RootDependency::Modules standInModules(const QString& scratch, app::RootDependency& scope) {
   app::RootDependency::Modules modules;
   modules.push_back(std::make_unique<imessage::IMessageChatModule>(
       true,
       std::make_unique<platform::BookmarkMessagesFolderAccess>(scratch + "/bookmark",
                                                                scratch + "/Messages"),
-      std::make_unique<platform::RecordingMessagesAutomation>()));
+      std::make_unique<platform::RecordingMessagesAutomation>(), *scope.localSendLaterRepository));
   for (const auto messenger : {core::MessengerId::whatsapp, core::MessengerId::telegram}) {
     auto module = std::make_unique<FakeChatModule>(messenger);
     module->statusAfterInit = messenger == core::MessengerId::telegram
@@ -36,7 +36,8 @@ app::RootDependency::Modules standInModules(const QString& scratch) {
 
 AppScene::AppScene(const QString& scratch, const char* route,
                    app::RootDependency::ModulesFactory modules) {
-  if (!modules) modules = [scratch](app::RootDependency&) { return standInModules(scratch); };
+  if (!modules)
+    modules = [scratch](app::RootDependency& scope) { return standInModules(scratch, scope); };
   resize(1200, 800);
   qputenv("XDG_DATA_HOME", (scratch + "/data").toUtf8());
   qputenv("XDG_CONFIG_HOME", (scratch + "/config").toUtf8());

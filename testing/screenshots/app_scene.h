@@ -24,8 +24,8 @@ class AppScene final : public QWidget {
   app::App* _app = nullptr;
 };
 
-// iMessage over `scratch`'s Messages folder, then WhatsApp and Telegram stand-ins (Telegram
-// signed in).
-app::RootDependency::Modules standInModules(const QString& scratch);
+// iMessage over `scratch`'s Messages folder and the scope's send-later store, then WhatsApp and
+// Telegram stand-ins (Telegram signed in).
+app::RootDependency::Modules standInModules(const QString& scratch, app::RootDependency& scope);
 
 }  // namespace lumra::testing

@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
+#include "testing/seeded_modules/seeded_group_dialog_entity.h"
 
 namespace lumra::testing {
 
@@ -74,6 +75,20 @@ QCoro::Task<> seedPeople(FakeParticipantsRepository& repository,
   }
 }
 
+std::shared_ptr<core::UnifiedDialogEntity> groupDialog(FakeChatModule& module,
+                                                       const SeedDialog& entry,
+                                                       features::GroupsRepository& groups) {
+  const auto dialogId = module.id(entry.id);
+  return std::make_shared<SeededGroupDialogEntity>(
+      core::DialogFields{
+          .messengerId = entry.messenger,
+          .id = dialogId,
+          .dialogType = core::DialogType::group,
+          .primaryInfo = std::make_shared<core::DefaultDialogPrimaryInfo>(entry.title, true),
+      },
+      module.notificationSettings()[dialogId], groups);
+}
+
 }  // namespace
 
 std::vector<SeedDialog> loadSeed(const QString& path) {
@@ -129,19 +144,21 @@ QString defaultSeedPath() {
 }
 
 std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
-    const std::vector<SeedDialog>& seed, features::ParticipantsRepository* people) {
+    const std::vector<SeedDialog>& seed, SeededModuleServices services) {
   const QDateTime now = QDateTime::currentDateTime();
   std::map<MessengerId, FakeChatModule*> byMessenger;
   std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
   for (const auto messenger : kMessengers) {
     auto module = std::make_unique<FakeChatModule>(messenger);
+    // Telegram keeps its scheduled messages in Telegram.
+    if (messenger != MessengerId::telegram) module->sharedSendLater = services.localSendLater;
     byMessenger[messenger] = module.get();
     modules.push_back(std::move(module));
   }
   for (const auto& entry : seed) {
     auto& module = *byMessenger.at(entry.messenger);
-    auto dialog = module.makeDialog(entry.id, entry.title,
-                                    entry.group ? core::DialogType::group : core::DialogType::user);
+    auto dialog = entry.group ? groupDialog(module, entry, services.groups)
+                              : module.makeDialog(entry.id, entry.title);
     dialog->setLastMessagePreview(std::make_shared<core::LastMessagePreview>(
         module.id("m" + entry.id), now.addSecs(-60LL * entry.minutesAgo), entry.preview));
     dialog->setUnreadCount(entry.unread);
@@ -161,7 +178,7 @@ std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
     }
     module.dialogsOnInit.push_back(std::move(dialog));
   }
-  if (people) {
+  if (auto* people = services.people) {
     for (const auto messenger : kMessengers) {
       std::vector<SeedDialog> chats;
       std::copy_if(seed.begin(), seed.end(), std::back_inserter(chats),

@@ -6,6 +6,7 @@
 
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/chat_model/enums.h"
+#include "features/groups/groups_repository.h"
 #include "features/participants/participants_repository.h"
 
 namespace lumra::testing {
@@ -41,11 +42,22 @@ std::vector<SeedDialog> generatedSeed(int count);
 // The seed file beside this library's sources.
 QString defaultSeedPath();
 
+// What the seeded modules use of the signed-in scope, as the real modules do.
+struct SeededModuleServices {
+  // Group chats take their names from their records here.
+  features::GroupsRepository& groups;
+  // The scope's local send-later store, shared by the iMessage and WhatsApp modules; without
+  // one each module keeps its scheduled messages in memory.
+  core::SendLaterRepository* localSendLater = nullptr;
+  // With a directory, every start puts a person per personal chat and a few members per group
+  // into it, which the module then names as theirs.
+  features::ParticipantsRepository* people = nullptr;
+};
+
 // One fake module per messenger in the aggregator's order (iMessage, WhatsApp, Telegram), each
 // holding its chats of the seed and their scheduled messages from its first start; ages count
-// from the call. With `people`, every start also puts a person per personal chat and a few
-// members per group into the people directory, which the module then names as theirs.
+// from the call.
 std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
-    const std::vector<SeedDialog>& seed, features::ParticipantsRepository* people = nullptr);
+    const std::vector<SeedDialog>& seed, SeededModuleServices services);
 
 }  // namespace lumra::testing

@@ -28,7 +28,7 @@
 #include "support/app_scopes.h"
 #include "support/test_support.h"
 #include "testing/fake_backend/fake_backend.h"
-#include "testing/seeded_modules/seeded_modules.h"
+#include "testing/local_run/local_run_modules.h"
 
 namespace lumra::app {
 namespace {
@@ -70,9 +70,7 @@ class LocalRunTest : public ::testing::Test {
 
   void start() {
     lumra = std::make_unique<LumraWindow>(
-        [seed = testing::loadSeed(testing::defaultSeedPath())](RootDependency&) {
-          return testing::seededModules(seed);
-        },
+        testing::localRunModules(testing::loadSeed(testing::defaultSeedPath())),
         std::make_unique<platform::RecordedWindowChrome>(),
         [this](core::ChannelMessenger& channels) {
           auto platform = core::BasePlatform::system(channels);
