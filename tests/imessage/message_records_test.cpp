@@ -173,7 +173,10 @@ TEST(UniversalText, ChoosesAndCleansTheText) {
       {"plain string body", std::nullopt,
        blob(testing::TypedStreamBuilder().nsString("plain").bytes()), std::nullopt},
       {"empty text, no body", "", std::nullopt, ""},
-      {"text before a malformed sequence", std::nullopt, body("Hi \xC3( more"), "Hi"},
+      // Half a text would pass for the whole message.
+      {"malformed UTF-8 body", std::nullopt, body("Hi \xC3( more"), std::nullopt},
+      {"malformed UTF-8 body, empty text", "", body("Hi \xC3( more"), ""},
+      {"truncated UTF-8 body", std::nullopt, body("Gr\xC3"), std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,8 +213,13 @@ TEST(UniversalText, RealBodies) {
       auto cleaned = raw.trimmed().remove(QChar(0xFFFC)).trimmed();
       EXPECT_EQ(text, cleaned.isEmpty() ? std::nullopt : std::optional(cleaned));
     } else {
-      ASSERT_TRUE(text);
-      EXPECT_TRUE(text->startsWith(QString::fromStdString(entry["string_starts_with"])));
+      // The archived string runs on into other objects' bytes, which are no UTF-8: no body
+      // text, and the message's text column, which holds the whole text, is used instead.
+      EXPECT_EQ(text, std::nullopt);
+      const auto column = QString::fromStdString(entry["string_starts_with"]);
+      bodyFile.seek(0);
+      EXPECT_EQ(MessageModel::fromRow(messageRow(column, bodyFile.readAll())).universalText(),
+                column);
     }
   }
 }
@@ -228,11 +236,13 @@ TEST(AttributedBodyDecoder, LogsOnlyBodiesThatFailToDecode) {
   EXPECT_FALSE(convert(blob(testing::TypedStreamBuilder().nsString("plain").bytes())));
   const auto quiet = logLines.size();
   EXPECT_FALSE(convert(QByteArray("not an archive at all")));
+  EXPECT_FALSE(convert(body("Hi \xC3( more")));
   qInstallMessageHandler(previous);
   QLoggingCategory::setFilterRules("");
   EXPECT_EQ(quiet, 0);
-  ASSERT_EQ(logLines.size(), 1);
-  EXPECT_TRUE(logLines[0].startsWith("Failed to deserialize archive: ")) << logLines[0].toStdString();
+  ASSERT_EQ(logLines.size(), 2);
+  for (const auto& line : logLines)
+    EXPECT_TRUE(line.startsWith("Failed to deserialize archive: ")) << line.toStdString();
 }
 
 TEST(Reaction, FromATapbackRow) {
