@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <nlohmann/json.hpp>
-
 #include <QLoggingCategory>
+#include <limits>
+#include <nlohmann/json.hpp>
 
 #include "imessage/models/attachment_model.h"
 #include "imessage/models/attributed_body_decoder.h"
@@ -47,6 +47,39 @@ TEST(DateTimeHook, ConvertsMessagesDates) {
   EXPECT_FALSE(DateTimeHook::beforeDecode(RowValue{}));
   EXPECT_EQ(DateTimeHook::afterEncode(newYear), 694'224'000'000'000'000);
   EXPECT_EQ(DateTimeHook::afterEncode(std::optional<QDateTime>()), std::nullopt);
+}
+
+TEST(DateTimeHook, ClampsDatesBeyondWhatNanosecondsHold) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  const auto latest = DateTimeHook::beforeDecode(kMax)->toMSecsSinceEpoch();
+  const auto earliest = DateTimeHook::beforeDecode(kMin)->toMSecsSinceEpoch();
+  EXPECT_EQ(latest, kMax / 1'000'000 + DateTimeHook::kEpochOffsetMs);
+  EXPECT_EQ(earliest, kMin / 1'000'000 - 1 + DateTimeHook::kEpochOffsetMs);
+  struct Case {
+    const char* name;
+    RowValue value;
+    std::int64_t expectedMs;
+  };
+  const std::vector<Case> decoded = {
+      {"huge real", 1e300, latest},
+      {"just past the largest integer", 9.3e18, latest},
+      {"hugely negative real", -1e300, earliest},
+      {"an ordinary real", 694'224'000'000'000'000.0, 1'672'531'200'000},
+  };
+  for (const auto& c : decoded) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DateTimeHook::beforeDecode(c.value)->toMSecsSinceEpoch(), c.expectedMs);
+  }
+  const std::vector<std::pair<QDateTime, std::int64_t>> encoded = {
+      {QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC), kMax / 1'000'000 * 1'000'000},
+      {QDateTime(QDate(1000, 1, 1), QTime(0, 0), Qt::UTC), kMin / 1'000'000 * 1'000'000},
+      {QDateTime::fromMSecsSinceEpoch(latest, Qt::UTC), kMax / 1'000'000 * 1'000'000},
+  };
+  for (const auto& [time, ns] : encoded) {
+    SCOPED_TRACE(time.toString(Qt::ISODate).toStdString());
+    EXPECT_EQ(DateTimeHook::afterEncode(time), ns);
+  }
 }
 
 TEST(MessageReactionType, FromReactionType) {
