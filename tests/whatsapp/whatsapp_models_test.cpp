@@ -318,10 +318,17 @@ TEST(WhatsappSmallRecords, ClientInfoGroupAnswerAndMedia) {
       {{{"mimetype", "application/pdf"}, {"data", ""}, {"filename", "../../.bashrc"}}, ".bashrc"},
       {{{"mimetype", "application/pdf"}, {"data", ""}, {"filename", "..\\evil.pdf"}}, "evil.pdf"},
       {{{"mimetype", "image/png"}, {"data", ""}, {"filename", "dir/.."}}, QString(kKey) + ".png"},
+      {{{"mimetype", "application/pdf"}, {"data", ""}, {"filename", "a/b/../c.pdf"}}, "c.pdf"},
+      {{{"mimetype", "image/x/../../evil"}, {"data", ""}}, QString(kKey) + ".evil"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MessageMediaWithDataModel::fromMap(c.media).getFormattedFilename(kKey), c.filename)
         << c.media.dump();
+  // The whole name counts, the message key included.
+  const auto png = MessageMediaWithDataModel::fromMap({{"mimetype", "image/png"}, {"data", ""}});
+  EXPECT_EQ(png.getFormattedFilename("a/../key"), "key.png");
+  const auto bare = MessageMediaWithDataModel::fromMap({{"mimetype", "image/"}, {"data", ""}});
+  EXPECT_THROW(bare.getFormattedFilename(""), core::FormatError);
 }
 
 TEST(WhatsappEnums, WireFormsDecode) {
