@@ -338,14 +338,19 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
   }
 }
 
+// The running browser writes its profile folder again at once; a file of our own in it shows
+// whether the folder was deleted.
 TEST_F(WhatsappClientTest, SigningOutFromTheQrScreenDeletesTheProfile) {
   auto& client = newClient();
   startInit(client, std::make_shared<bool>(false));
   waitFor<QrReceivedEvent>(1);
   noteBrowser();
-  ASSERT_TRUE(QDir(profile()).exists());
+  const auto marker = QDir(profile()).filePath("marker");
+  QFile file(marker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
   client.logout();
-  waitUntil([&] { return !QDir(profile()).exists(); }, kDeadline);
+  waitUntil([&] { return !QFile::exists(marker); }, kDeadline);
   destroyAndWait(client);
 }
 
