@@ -30,6 +30,7 @@ RootDependency::~RootDependency() = default;
 
 void RootDependency::init(QWidget* context) {
   auto& base = core::base(context);
+  _base = &base;
   auto& global = core::global(context);
   auto& analytics = *base.analytics;
 
@@ -112,7 +113,9 @@ void RootDependency::init(QWidget* context) {
   core::fireAndForget(participantsRepository->init(), "ParticipantsRepository.init");
   core::fireAndForget(draftsRepository->init(), "DraftsRepository.init");
   core::fireAndForget(notificationFilterRepository->init(), "NotificationFilterRepository.init");
-  core::fireAndForget(notificationsRepository->start(), "NotificationsRepository.start");
+  core::fireAndForget(notificationsRepository->init(), "NotificationsRepository.init");
+  core::fireAndForget(notificationsRepository->requestPermissions(),
+                      "NotificationsRepository.requestPermissions");
 
   _featureStoreWiring =
       std::make_unique<FeatureStoreWiring>(*chatModulesAggregator, base.appEvents(),

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "conversation/chat/chat_page_registry.h"
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/clock.h"
 #include "core/events/send_later_mode_hand_off.h"
@@ -33,6 +34,10 @@
 #include "inbox/command_bar/command_bar_repository.h"
 #include "inbox/settings/contacts_access.h"
 #include "platform/process/system_process_runner.h"
+
+namespace lumra::core {
+class BaseDependency;
+}
 
 namespace lumra::app {
 
@@ -80,13 +85,21 @@ class RootDependency final : public core::AppDependency {
   std::unique_ptr<core::DialogRecords> dialogRecords;
   // The palette's commands; built last, over the stores above.
   std::unique_ptr<inbox::CommandBarRepository> commandBarRepository;
+  // The messengers' chat pages, which the app registers as their modules are built.
+  std::unique_ptr<conversation::ChatPageRegistry> chatPageRegistry =
+      std::make_unique<conversation::ChatPageRegistry>();
   // Keeps the palette's send-later mode for a chat view that opens after it was sent.
   std::unique_ptr<core::SendLaterModeHandOff> sendLaterModeHandOff;
 
   void init(QWidget* context) override;
   void dispose() override;
 
+  // The scope above this one, known from `init` on (the modules are built there).
+  core::BaseDependency& base() const { return *_base; }
+  platform::ProcessRunner& processes() { return _processes; }
+
  private:
+  core::BaseDependency* _base = nullptr;
   ModulesFactory _modules;
   core::SystemClock _clock;
   std::unique_ptr<core::UserRDs> _userRds;

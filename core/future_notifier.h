@@ -36,6 +36,8 @@ class FutureNotifier : public ChangeNotifier {
 
   // Completes when the load has ended; a failure is stored and thrown again to the caller.
   // While a load already runs without an error, the start changes nothing (cleanData included).
+  // Only the newest load ends the loading state: an older one that ends meanwhile, earlier or
+  // later, leaves the state to it.
   QCoro::Task<> runFuture(Loader loader, bool cleanData = false) {
     if (!(_isLoading && !_error)) {
       _isLoading = true;
@@ -43,6 +45,7 @@ class FutureNotifier : public ChangeNotifier {
       if (cleanData) _data.reset();
       notifyListeners();
     }
+    const auto run = ++_runs;
     std::weak_ptr<void> alive = _alive;
     std::exception_ptr failure;
     std::optional<T> result;
@@ -52,7 +55,7 @@ class FutureNotifier : public ChangeNotifier {
       failure = std::current_exception();
     }
     // The owner may have destroyed the notifier while the loader ran.
-    if (!alive.expired()) {
+    if (!alive.expired() && run == _runs) {
       if (failure) {
         _error = failure;
       } else {
@@ -68,6 +71,7 @@ class FutureNotifier : public ChangeNotifier {
   std::optional<T> _data;
   bool _isLoading;
   std::exception_ptr _error;
+  quint64 _runs = 0;
   std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 

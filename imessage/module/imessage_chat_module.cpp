@@ -24,8 +24,11 @@ QString databaseIn(const QString& folder) { return folder + QStringLiteral("/cha
 
 IMessageChatModule::IMessageChatModule(
     bool waitForMessagesFolder, std::unique_ptr<platform::MessagesFolderAccess> folderAccess,
-    std::unique_ptr<platform::MessagesAutomation> automation)
-    : _folderAccess(std::move(folderAccess)), _automation(std::move(automation)) {
+    std::unique_ptr<platform::MessagesAutomation> automation,
+    core::SendLaterRepository& localSendLater)
+    : _folderAccess(std::move(folderAccess)),
+      _automation(std::move(automation)),
+      _localSendLater(localSendLater) {
   if (!waitForMessagesFolder) _readyToInit.complete();
 }
 

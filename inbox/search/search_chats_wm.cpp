@@ -90,7 +90,6 @@ QCoro::Task<> SearchChatsWm::updateDialogsBySearchQuery() {
 
 QCoro::Task<DialogList> SearchChatsWm::searchDialogs(QString query) {
   const QPointer<QObject> alive = &_context;
-  const auto generation = _searchGeneration;
   DialogList found;
   if (!query.isEmpty()) {
     auto search = _s.aggregator.searchDialogs(query);
@@ -105,8 +104,8 @@ QCoro::Task<DialogList> SearchChatsWm::searchDialogs(QString query) {
         found.push_back(std::move(dialog));
     }
   }
-  // A slower earlier search must not replace the results of a newer one.
-  if (!alive || generation != _searchGeneration) co_return searchResult();
+  // A slower earlier search never replaces the results of a newer one: the load keeps the
+  // newest run's.
   co_return found;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/messages_automation/recording_messages_automation.h"
 #include "platform/messages_folder/bookmark_messages_folder_access.h"
 #include "support/test_support.h"
+#include "testing/fake_chat_module/fake_repositories.h"
 
 namespace lumra::imessage {
 namespace {
@@ -27,7 +28,8 @@ class IMessageChatModuleTest : public ::testing::Test {
     auto runner = std::make_unique<platform::RecordingMessagesAutomation>();
     folderAccess = access.get();
     automation = runner.get();
-    return std::make_unique<IMessageChatModule>(wait, std::move(access), std::move(runner));
+    return std::make_unique<IMessageChatModule>(wait, std::move(access), std::move(runner),
+                                                localSendLater);
   }
   QString messages() const { return dir.file("Messages"); }
   QString bookmark() const { return dir.file("bookmark"); }
@@ -37,6 +39,7 @@ class IMessageChatModuleTest : public ::testing::Test {
   }
 
   lumra::testing::TempDir dir;
+  lumra::testing::FakeSendLaterRepository localSendLater;
   platform::BookmarkMessagesFolderAccess* folderAccess = nullptr;
   platform::RecordingMessagesAutomation* automation = nullptr;
 };
@@ -68,6 +71,7 @@ TEST_F(IMessageChatModuleTest, AStartThatNeedNotWaitEndsUnauthorizedWithoutTheFo
   await(module->init());
   EXPECT_EQ(module->status().value(), ChatModuleStatus::unauthorized);
   EXPECT_EQ(folderAccess->panelsShown(), 0);
+  EXPECT_EQ(module->sendLaterRepository(), &localSendLater) << "the app's shared store";
 }
 
 TEST_F(IMessageChatModuleTest, FolderAccessIsRestoredBeforeAnyPanelAndNeedsChatDb) {
