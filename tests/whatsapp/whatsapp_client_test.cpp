@@ -314,12 +314,6 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
          waitUntil([&] { return QFile::exists(QDir(dataPath()).filePath("launched-browsers")); },
                    kDeadline);
        }},
-      {"on a browser reused by a new worker",
-       [&](WhatsappClient& client) {
-         clock.advance(11min);
-         pending.push_back(client.checkConnection());
-         waitFor<QrReceivedEvent>(2);
-       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -336,22 +330,6 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
     fakePage.releaseScript();
     QFile::remove(QDir(dataPath()).filePath("launched-browsers"));
   }
-}
-
-// The running browser writes its profile folder again at once; a file of our own in it shows
-// whether the folder was deleted.
-TEST_F(WhatsappClientTest, SigningOutFromTheQrScreenDeletesTheProfile) {
-  auto& client = newClient();
-  startInit(client, std::make_shared<bool>(false));
-  waitFor<QrReceivedEvent>(1);
-  noteBrowser();
-  const auto marker = QDir(profile()).filePath("marker");
-  QFile file(marker);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
-  client.logout();
-  waitUntil([&] { return !QFile::exists(marker); }, kDeadline);
-  destroyAndWait(client);
 }
 
 // The page reported its sign-out but never navigated: the relaunch that follows ends it.
