@@ -162,6 +162,8 @@ class PaintCounter final : public QObject {
 };
 
 TEST_F(MessageRowTest, AHighlightRepaintsOnlyItsRow) {
+  // A loaded profile: a name still loading shimmers, repainting both rows on its own.
+  user.setData(core::UserEntity{.id = "u", .displayName = "Ada Lovelace"});
   auto other = message();
   other.messageId = fixture.telegram->id("m2");
   auto& lit = row(message());
