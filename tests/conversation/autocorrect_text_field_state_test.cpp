@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "autocorrect_fixture.h"
+#include "conversation/text_fields/mac_spell_check_service.h"
+#include "platform/spell_checker/hunspell_spell_checker.h"
 
 namespace lumra::conversation {
 namespace {
@@ -219,6 +221,24 @@ TEST_F(AutocorrectTest, AfterDisposeNoAnswerOrDelayShowsAPopover) {
   pumpEvents(std::chrono::milliseconds(20));
   EXPECT_FALSE(state.suggestionsShown());
   EXPECT_TRUE(state.suggestions().isEmpty());
+}
+
+TEST(AutocorrectWithHunspellTest, TheSystemCheckerCorrectsTehAndListsEveryMisspeltWord) {
+  platform::HunspellSpellChecker checker;
+  MacSpellCheckService service(checker);
+  TextBuffer buffer;
+  AutocorrectTextFieldState state(buffer, service, std::chrono::milliseconds(1));
+  buffer.state = &state;
+  buffer.type("teh ");
+  EXPECT_EQ(buffer.text, "the ");
+  EXPECT_EQ(buffer.caret, 4);
+
+  const auto spans = testing::await(service.fetchSpellCheckSuggestions(QLocale(), "teh cat wrod"));
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_EQ(std::pair(spans[0].start, spans[0].end), std::pair(0, 3));
+  EXPECT_EQ(spans[0].suggestions.value(0), "the");
+  EXPECT_EQ(std::pair(spans[1].start, spans[1].end), std::pair(8, 12));
+  EXPECT_TRUE(spans[1].suggestions.contains("word"));
 }
 
 }  // namespace
