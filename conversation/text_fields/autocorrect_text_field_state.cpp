@@ -50,7 +50,9 @@ AutocorrectTextFieldState::AutocorrectTextFieldState(AutocorrectEditor& editor,
   });
 }
 
-AutocorrectTextFieldState::~AutocorrectTextFieldState() { dispose(); }
+AutocorrectTextFieldState::~AutocorrectTextFieldState() {
+  dispose();
+}
 
 void AutocorrectTextFieldState::dispose() {
   if (_disposed) return;
@@ -67,7 +69,9 @@ void AutocorrectTextFieldState::setSuggestionsWhileTyping(bool on) {
   if (_suggestionsShown) closeSuggestions();
 }
 
-void AutocorrectTextFieldState::setAutomaticCorrection(bool on) { _automaticCorrection = on; }
+void AutocorrectTextFieldState::setAutomaticCorrection(bool on) {
+  _automaticCorrection = on;
+}
 
 int AutocorrectTextFieldState::anchorOffset() const {
   if (_revertShown && _context) return _context->start;
@@ -149,7 +153,8 @@ void AutocorrectTextFieldState::updateEscapedWords(const QString& text) {
     auto& entry = _manualCorrections[i];
     if (!entry.startIndex) continue;
     const int start = *entry.startIndex;
-    const auto now = start < text.size() ? text.mid(start, findWordEnd(text, start) - start) : QString();
+    const auto now =
+        start < text.size() ? text.mid(start, findWordEnd(text, start) - start) : QString();
     if (!now.isEmpty() && now.startsWith(entry.word, Qt::CaseInsensitive)) {
       entry.word = now;
     } else {
@@ -204,9 +209,9 @@ void AutocorrectTextFieldState::doAutocorrectIfNeeded() {
   const int start = split.wordStart();
   if (word.isEmpty()) return;
   if (_reverted && _reverted->word == word && _reverted->start == start) return;
-  const bool insisted =
-      std::any_of(_manualCorrections.begin(), _manualCorrections.end(),
-                  [&](const auto& entry) { return word.startsWith(entry.word, Qt::CaseInsensitive); });
+  const bool insisted = std::any_of(
+      _manualCorrections.begin(), _manualCorrections.end(),
+      [&](const auto& entry) { return word.startsWith(entry.word, Qt::CaseInsensitive); });
   if (insisted) return;
   // Only a list checked for this very word may correct it.
   if (_suggestions.isEmpty() || _wordStart != start || _wordEnd != start + word.size()) return;
@@ -320,8 +325,8 @@ bool AutocorrectTextFieldState::handleAutocorrectUndo() {
     if (start < 0 || corrected.isEmpty()) return false;
     end = start + static_cast<int>(corrected.size());
   }
-  _editor.replace(start, end, context.typedWord,
-                  start + static_cast<int>(context.typedWord.size()), false);
+  _editor.replace(start, end, context.typedWord, start + static_cast<int>(context.typedWord.size()),
+                  false);
   addManuallyCorrectedWord(context.typedWord, std::nullopt);
   return true;
 }

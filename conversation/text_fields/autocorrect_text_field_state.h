@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
-#include <QCoroTask>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -54,6 +54,7 @@ class AutocorrectTextFieldState final : public QObject {
 
   void chooseSuggestion(int index);
   void closeSuggestions();
+  void closeRevertPopover();
   void revertToOriginal();
   // No refresh, debounce or popover acts after this.
   void dispose();
@@ -102,7 +103,6 @@ class AutocorrectTextFieldState final : public QObject {
   void doAutocorrectIfNeeded();
   bool checkForAutocorrectRevert();
   void showRevertPopover();
-  void closeRevertPopover();
   void escapeCurrentWord();
   bool handleAutocorrectUndo();
   void select(int index);

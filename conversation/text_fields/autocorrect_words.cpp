@@ -39,8 +39,12 @@ WordSplit splitCurrentWord(const QString& text, int caret) {
   return {text.left(start), text.mid(start, caret - start), text.mid(caret)};
 }
 
-bool isLowerCase(const QString& word) { return word == word.toLower(); }
-bool isUpperCase(const QString& word) { return word == word.toUpper(); }
+bool isLowerCase(const QString& word) {
+  return word == word.toLower();
+}
+bool isUpperCase(const QString& word) {
+  return word == word.toUpper();
+}
 
 bool isCapitalised(const QString& word) {
   return !word.isEmpty() && word.left(1) == word.left(1).toUpper() &&
@@ -49,7 +53,9 @@ bool isCapitalised(const QString& word) {
 
 namespace {
 
-QString capitalise(const QString& word) { return word.left(1).toUpper() + word.mid(1).toLower(); }
+QString capitalise(const QString& word) {
+  return word.left(1).toUpper() + word.mid(1).toLower();
+}
 
 }  // namespace
 

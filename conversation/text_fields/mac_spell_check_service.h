@@ -12,7 +12,7 @@ class MacSpellCheckService final : public SpellCheckService {
   explicit MacSpellCheckService(platform::SpellChecker& checker) : _checker(checker) {}
 
   QCoro::Task<std::vector<SuggestionSpan>> fetchSpellCheckSuggestions(QLocale locale,
-                                                                     QString text) override;
+                                                                      QString text) override;
 
  private:
   platform::SpellChecker& _checker;

@@ -23,7 +23,7 @@ class SpellCheckService {
  public:
   virtual ~SpellCheckService() = default;
   virtual QCoro::Task<std::vector<SuggestionSpan>> fetchSpellCheckSuggestions(QLocale locale,
-                                                                             QString text) = 0;
+                                                                              QString text) = 0;
 };
 
 }  // namespace lumra::conversation

@@ -1,10 +1,9 @@
 #include "platform/spell_checker/hunspell_spell_checker.h"
 
-#include <hunspell.hxx>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <hunspell.hxx>
 #include <map>
 #include <variant>
 
@@ -15,8 +14,12 @@ namespace lumra::platform {
 
 namespace {
 
-bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c.isMark(); }
-bool isApostrophe(QChar c) { return c == QLatin1Char('\'') || c == QChar(0x2019); }
+bool isWordCharacter(QChar c) {
+  return c.isLetterOrNumber() || c.isMark();
+}
+bool isApostrophe(QChar c) {
+  return c == QLatin1Char('\'') || c == QChar(0x2019);
+}
 
 // Letters, digits and marks, with apostrophes inside (don't); everything else separates.
 SpellingRange nextWord(const QString& text, int from) {
@@ -136,8 +139,8 @@ QCoro::Task<QStringList> HunspellSpellChecker::guesses(QString text, SpellingRan
                                                        QString language) {
   if (range.start < 0 || range.end <= range.start || range.end > text.size()) co_return {};
   core::Completer<QStringList> answer;
-  _worker->post(GuessJob{text.mid(range.start, range.end - range.start), std::move(language),
-                         answer});
+  _worker->post(
+      GuessJob{text.mid(range.start, range.end - range.start), std::move(language), answer});
   co_return co_await answer.wait();
 }
 

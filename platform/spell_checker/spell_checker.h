@@ -20,11 +20,9 @@ class SpellChecker {
  public:
   virtual ~SpellChecker() = default;
   // The first misspelled word of `text` that starts at or after `offset`.
-  virtual QCoro::Task<SpellingRange> checkSpelling(QString text, int offset,
-                                                   QString language) = 0;
+  virtual QCoro::Task<SpellingRange> checkSpelling(QString text, int offset, QString language) = 0;
   // Replacements for the word at `range` of `text`, best first.
-  virtual QCoro::Task<QStringList> guesses(QString text, SpellingRange range,
-                                           QString language) = 0;
+  virtual QCoro::Task<QStringList> guesses(QString text, SpellingRange range, QString language) = 0;
   // The checker's language code for `locale`.
   virtual QString languageForLocale(const QLocale& locale) const = 0;
 };

@@ -9,18 +9,22 @@ namespace {
 
 using Key = AutocorrectTextFieldState::Key;
 using KeyResult = AutocorrectTextFieldState::KeyResult;
+using testing::pumpEvents;
 using testing::ScriptedSpellCheck;
 using testing::TextBuffer;
-using testing::pumpEvents;
 using testing::waitUntil;
 
 class AutocorrectTest : public ::testing::Test {
  protected:
   AutocorrectTest() {
-    spell.guesses = {{"teh", {"the", "tea"}},    {"Teh", {"the", "ten"}},
-                     {"TEH", {"the"}},           {"iPhne", {"IPhone", "iPhone"}},
-                     {"tehx", {"text"}},         {"ehx", {"ex"}},
-                     {"wrod", {"word", "wood", "rod"}}, {"a", {"x"}}};
+    spell.guesses = {{"teh", {"the", "tea"}},
+                     {"Teh", {"the", "ten"}},
+                     {"TEH", {"the"}},
+                     {"iPhne", {"IPhone", "iPhone"}},
+                     {"tehx", {"text"}},
+                     {"ehx", {"ex"}},
+                     {"wrod", {"word", "wood", "rod"}},
+                     {"a", {"x"}}};
     buffer.state = &state;
   }
 
@@ -41,10 +45,8 @@ TEST_F(AutocorrectTest, AFinishedMisspeltWordTakesTheBestSuggestionInItsOwnCase)
     QString typed;
     QString expected;
   } cases[] = {
-      {"teh ", "the "},
-      {"Teh,", "The,"},
-      {"TEH.", "THE."},
-      {"iPhne ", "IPhone "},  // mixed case: the first suggestion as it is
+      {"teh ", "the "},   {"Teh,", "The,"},
+      {"TEH.", "THE."},   {"iPhne ", "IPhone "},  // mixed case: the first suggestion as it is
       {"wrod?", "word?"},
   };
   for (const auto& c : cases) {
@@ -119,7 +121,8 @@ TEST_F(AutocorrectTest, EmptyingTheTextOrPastingMoreThanThreeCharactersForgetsEv
   }
 }
 
-TEST_F(AutocorrectTest, WithoutSuggestionsWhileTypingNoPopoverShowsAndKeysPassYetWordsAreCorrected) {
+TEST_F(AutocorrectTest,
+       WithoutSuggestionsWhileTypingNoPopoverShowsAndKeysPassYetWordsAreCorrected) {
   state.setSuggestionsWhileTyping(false);
   buffer.type("wrod");
   EXPECT_FALSE(state.suggestionsShown());

@@ -1,8 +1,9 @@
+#include "platform/spell_checker/hunspell_spell_checker.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include "platform/spell_checker/hunspell_spell_checker.h"
 #include "support/test_support.h"
 
 namespace lumra::platform {
@@ -17,7 +18,7 @@ TEST(HunspellSpellCheckerTest, FindsEachMisspeltWordAtOrAfterTheOffset) {
     int offset;
     SpellingRange expected;
   } cases[] = {
-      {0, {6, 9}},    // the apostrophe keeps "Don't" whole
+      {0, {6, 9}},  // the apostrophe keeps "Don't" whole
       {6, {6, 9}},
       {7, {22, 26}},  // a word begun before the offset is not checked
       {26, {}},
