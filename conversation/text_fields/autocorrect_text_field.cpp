@@ -137,7 +137,6 @@ AutocorrectTextField::AutocorrectTextField(SpellCheckService& spellCheck, Config
   _editor->setTabChangesFocus(true);
   _editor->setLineWrapMode(_config.maxLines == 1 ? QPlainTextEdit::NoWrap
                                                  : QPlainTextEdit::WidgetWidth);
-  _editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   _editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _editor->document()->setDocumentMargin(0);
   _editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }")

@@ -249,10 +249,13 @@ TEST(PlainTextFieldsTest, ANoteStopsAtAThousandCharactersAndScrollsBeyondTenLine
   EXPECT_EQ(editor.toPlainText().size(), NoteTextField::kMaxLength);
   EXPECT_TRUE(editor.toPlainText().endsWith("bcdef"));
 
-  const int tenLines = editor.fontMetrics().lineSpacing() * NoteTextField::kMaxLines;
+  editor.setPlainText("one");
+  const int oneLine = editor.height();
+  editor.setPlainText(QStringList(NoteTextField::kMaxLines, "line").join('\n'));
+  const int tenLines = editor.height();
+  EXPECT_GT(tenLines, oneLine * 5);
   editor.setPlainText(QString("line\n").repeated(20));
-  EXPECT_LE(editor.height(),
-            tenLines + editor.contentsMargins().top() + editor.contentsMargins().bottom() + 1);
+  EXPECT_EQ(editor.height(), tenLines);
   EXPECT_GT(editor.verticalScrollBar()->maximum(), 0);
 }
 
