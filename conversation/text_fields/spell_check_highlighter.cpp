@@ -4,56 +4,58 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include "conversation/text_fields/autocorrect_words.h"
 #include "core/fire_and_forget.h"
 
 namespace lumra::conversation {
 
 namespace {
-// Paragraphs remembered at most; the field's own text rarely has more.
-constexpr int kMaxRemembered = 256;
+// Words remembered at most; beyond that the memory starts afresh.
+constexpr int kMaxRemembered = 4096;
 constexpr QRgb kUnderlineColor = 0xFFEF4444;
 }  // namespace
 
 SpellCheckHighlighter::SpellCheckHighlighter(SpellCheckService& spellCheck, QTextDocument* document)
     : QSyntaxHighlighter(document), _spellCheck(spellCheck) {}
 
-const std::vector<std::pair<int, int>>* SpellCheckHighlighter::knownMisspellings(
-    const QString& text) const {
-  const auto it = _misspellings.constFind(text);
-  return it == _misspellings.constEnd() ? nullptr : &*it;
+std::optional<bool> SpellCheckHighlighter::isMisspelled(const QString& word) const {
+  return _words.value(word);
 }
 
 void SpellCheckHighlighter::highlightBlock(const QString& text) {
-  if (text.trimmed().isEmpty()) return;
-  const auto* ranges = knownMisspellings(text);
-  if (!ranges) {
-    // Checked after this pass: an answer at hand must not restyle during the highlighting.
-    if (!_checking.contains(text)) {
-      _checking.insert(text);
-      QTimer::singleShot(0, this, [this, text] {
-        core::fireAndForget(check(text), "spell checking a paragraph");
-      });
+  QTextCharFormat underline;
+  underline.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+  underline.setUnderlineColor(QColor::fromRgba(kUnderlineColor));
+  const int length = static_cast<int>(text.size());
+  for (int start = 0; start < length;) {
+    const int end = autocorrect::findWordEnd(text, start);
+    if (end == start) {
+      ++start;
+      continue;
     }
-    return;
+    const auto word = text.mid(start, end - start);
+    if (const auto known = _words.constFind(word); known == _words.constEnd()) {
+      if (_words.size() >= kMaxRemembered) _words.clear();
+      _words.insert(word, std::nullopt);
+      // Asked after this pass: an answer at hand must not restyle during the highlighting.
+      QTimer::singleShot(
+          0, this, [this, word] { core::fireAndForget(check(word), "spell checking a word"); });
+    } else if (known->value_or(false)) {
+      setFormat(start, end - start, underline);
+    }
+    start = end;
   }
-  QTextCharFormat format;
-  format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-  format.setUnderlineColor(QColor::fromRgba(kUnderlineColor));
-  for (const auto& [start, end] : *ranges) setFormat(start, end - start, format);
 }
 
-QCoro::Task<> SpellCheckHighlighter::check(QString text) {
+QCoro::Task<> SpellCheckHighlighter::check(QString word) {
   QPointer<SpellCheckHighlighter> self(this);
   auto& spellCheck = _spellCheck;
-  const auto spans = co_await spellCheck.fetchSpellCheckSuggestions(QLocale(), text);
+  const auto spans = co_await spellCheck.fetchSpellCheckSuggestions(QLocale(), word);
   if (!self) co_return;
-  _checking.remove(text);
-  if (_misspellings.size() >= kMaxRemembered) _misspellings.clear();
-  auto& ranges = _misspellings[text];
-  for (const auto& span : spans) ranges.emplace_back(span.start, span.end);
-  if (!document()) co_return;
+  _words.insert(word, !spans.empty());
+  if (spans.empty() || !document()) co_return;
   for (auto block = document()->begin(); block.isValid(); block = block.next())
-    if (block.text() == text) rehighlightBlock(block);
+    if (block.text().contains(word)) rehighlightBlock(block);
 }
 
 }  // namespace lumra::conversation

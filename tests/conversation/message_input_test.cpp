@@ -7,12 +7,15 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "autocorrect_fixture.h"
 #include "conversation/text_fields/input_buttons.h"
 #include "conversation/text_fields/new_message_input_widget.h"
 #include "conversation/text_fields/note_text_field.h"
+#include "conversation/text_fields/spell_check_highlighter.h"
 #include "conversation/text_fields/spell_check_popovers.h"
 #include "core/settings/app_settings_repository.h"
 #include "core/ui/context_menu.h"
@@ -196,6 +199,24 @@ TEST_F(MessageInputTest, BackspaceAfterACorrectionOpensTheRevertCard) {
   waitUntil([&] { return field.field().revertView() == nullptr; });
   EXPECT_EQ(editor.toPlainText(), "teh ");
   EXPECT_TRUE(window.keys.empty());
+}
+
+TEST_F(MessageInputTest, BuiltInSpellCheckingUnderlinesTheMisspeltWords) {
+  auto& field = makeInput();
+  field.editor().setPlainText("so wrod it is");
+  auto* highlighter = field.field().highlighter();
+  ASSERT_TRUE(highlighter);
+  waitUntil([&] { return highlighter->isMisspelled("wrod").has_value(); });
+  const auto underlined = [&] {
+    std::vector<std::pair<int, int>> ranges;
+    for (const auto& range : field.editor().document()->firstBlock().layout()->formats())
+      if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+        ranges.emplace_back(range.start, range.length);
+    return ranges;
+  };
+  waitUntil([&] { return !underlined().empty(); });
+  EXPECT_EQ(underlined(), (std::vector<std::pair<int, int>>{{3, 4}}));
+  EXPECT_EQ(highlighter->isMisspelled("so"), false);
 }
 
 TEST(SendButtonsTest, TheSendLaterTooltipNamesTheTimeAndTheCondition) {
