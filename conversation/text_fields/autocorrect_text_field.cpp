@@ -5,11 +5,10 @@
 #include <QLabel>
 #include <QTextBlock>
 
-#include "conversation/text_fields/plain_text_height.h"
+#include "conversation/text_fields/plain_text_field.h"
 #include "conversation/text_fields/spell_check_highlighter.h"
 #include "conversation/text_fields/spell_check_popovers.h"
 #include "core/ui/popover.h"
-#include "core/ui/smart_punctuation.h"
 #include "core/ui/theme.h"
 
 namespace lumra::conversation {
@@ -131,17 +130,9 @@ AutocorrectTextField::AutocorrectTextField(SpellCheckService& spellCheck, Config
   _state = std::make_unique<AutocorrectTextFieldState>(*_editor, spellCheck);
   _editor->state = _state.get();
 
-  _editor->setFrameShape(QFrame::NoFrame);
-  _editor->setFont(_config.font);
-  _editor->setCursorWidth(1);
-  _editor->setTabChangesFocus(true);
+  applyPlainTextFieldStyle(*_editor, _config.font);
   _editor->setLineWrapMode(_config.maxLines == 1 ? QPlainTextEdit::NoWrap
                                                  : QPlainTextEdit::WidgetWidth);
-  _editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _editor->document()->setDocumentMargin(0);
-  _editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }")
-                             .arg(theme.colors.foreground.name()));
-  core::ui::enableSmartPunctuation(_editor);
 
   _placeholder->setFont(_config.font);
   _placeholder->setStyleSheet(

@@ -3,8 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "conversation/text_fields/plain_text_height.h"
-#include "core/ui/smart_punctuation.h"
+#include "conversation/text_fields/plain_text_field.h"
 #include "core/ui/theme.h"
 
 namespace lumra::conversation {
@@ -19,16 +18,8 @@ NoteTextField::NoteTextField(const QFont& font, QWidget* trailing, QWidget* pare
     : QWidget(parent), _editor(new QPlainTextEdit(this)) {
   const auto& theme = core::ui::appTheme();
   setCursor(Qt::IBeamCursor);
-  _editor->setFrameShape(QFrame::NoFrame);
-  _editor->setFont(font);
-  _editor->setCursorWidth(1);
-  _editor->setTabChangesFocus(true);
-  _editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _editor->document()->setDocumentMargin(0);
+  applyPlainTextFieldStyle(*_editor, font);
   _editor->setContentsMargins(0, kTextPadding, 0, kTextPadding);
-  _editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }")
-                             .arg(theme.colors.foreground.name()));
-  core::ui::enableSmartPunctuation(_editor);
 
   auto* row = new QHBoxLayout(this);
   const int gap = theme.spacingPx(2);

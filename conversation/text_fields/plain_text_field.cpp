@@ -1,11 +1,26 @@
-#include "conversation/text_fields/plain_text_height.h"
+#include "conversation/text_fields/plain_text_field.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtMath>
 
+#include "core/ui/smart_punctuation.h"
+#include "core/ui/theme.h"
+
 namespace lumra::conversation {
+
+void applyPlainTextFieldStyle(QPlainTextEdit& edit, const QFont& font) {
+  edit.setFrameShape(QFrame::NoFrame);
+  edit.setFont(font);
+  edit.setCursorWidth(1);
+  edit.setTabChangesFocus(true);
+  edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  edit.document()->setDocumentMargin(0);
+  edit.setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }")
+                         .arg(core::ui::appTheme().colors.foreground.name()));
+  core::ui::enableSmartPunctuation(&edit);
+}
 
 int plainTextLineCount(const QPlainTextEdit& edit) {
   int lines = 0;
