@@ -20,6 +20,9 @@ json openedContent(json content) {
 TelegramMessageState::TelegramMessageState(const AccountSources& sources, std::int64_t chatId,
                                            json message)
     : _chatId(chatId), _message(std::move(message)) {
+  if (const auto replyTo = _message.find("reply_to");
+      replyTo != _message.end() && !replyTo->is_null())
+    _replyToState = std::make_unique<TelegramReplyToState>(sources, _message);
   _updates = sources.providers().messages.filter(
       {"updateMessageContent", "updateMessageContentOpened", "updateMessageEdited",
        "updateMessageInteractionInfo"},
@@ -48,6 +51,7 @@ void TelegramMessageState::apply(const MessageUpdate& item) {
 
 void TelegramMessageState::dispose() {
   _updates.cancel();
+  if (_replyToState) _replyToState->dispose();
   ChangeNotifier::dispose();
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "core/observable.h"
 #include "telegram/engine/providers/messages_provider.h"
 #include "telegram/module/messages/account_sources.h"
+#include "telegram/module/messages/telegram_reply_to_state.h"
 
 namespace lumra::telegram {
 
 // One message of a chat's list, following its own later changes: content, content opened,
 // edits and interaction info. Every change notifies, even one that leaves the value as it was.
+// A replying message carries the loader of its quote.
 // GUI thread only.
 class TelegramMessageState : public core::ChangeNotifier {
  public:
@@ -19,6 +22,8 @@ class TelegramMessageState : public core::ChangeNotifier {
   const nlohmann::json& value() const { return _message; }
   std::int64_t id() const;
   std::int64_t chatId() const { return _chatId; }
+  // Null unless the message replies to something.
+  TelegramReplyToState* replyToState() const { return _replyToState.get(); }
 
   void dispose() override;
 
@@ -27,6 +32,7 @@ class TelegramMessageState : public core::ChangeNotifier {
 
   std::int64_t _chatId;
   nlohmann::json _message;
+  std::unique_ptr<TelegramReplyToState> _replyToState;
   core::Subscription _updates;
 };
 
