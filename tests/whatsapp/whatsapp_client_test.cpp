@@ -332,6 +332,24 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
   }
 }
 
+// The running browser writes its profile folder again at once; a file of our own in it shows
+// whether the folder was deleted. The QR code shows before the worker announces its port, and a
+// sign-out sent before that goes nowhere: an answered evaluation shows the port is known.
+TEST_F(WhatsappClientTest, SigningOutFromTheQrScreenDeletesTheProfile) {
+  auto& client = newClient();
+  startInit(client, std::make_shared<bool>(false));
+  waitFor<QrReceivedEvent>(1);
+  noteBrowser();
+  const auto marker = QDir(profile()).filePath("marker");
+  QFile file(marker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  run(client.evaluate("() => 0"));
+  client.logout();
+  waitUntil([&] { return !QFile::exists(marker); }, kDeadline);
+  destroyAndWait(client);
+}
+
 // The page reported its sign-out but never navigated: the relaunch that follows ends it.
 TEST_F(WhatsappClientTest, APendingSignOutEndsOnTheRelaunchedPage) {
   auto& client = signedInClient();
