@@ -314,6 +314,14 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
          waitUntil([&] { return QFile::exists(QDir(dataPath()).filePath("launched-browsers")); },
                    kDeadline);
        }},
+      {"on a browser reused by a new worker",
+       [&](WhatsappClient& client) {
+         const auto address = storedAddress();
+         clock.advance(11min);
+         pending.push_back(client.checkConnection());
+         waitFor<QrReceivedEvent>(2);
+         EXPECT_EQ(storedAddress(), address);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,7 +336,8 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
     ASSERT_GT(testing::processesIn(browsers), 0);
     destroyAndWait(client);
     fakePage.releaseScript();
-    QFile::remove(QDir(dataPath()).filePath("launched-browsers"));
+    // The profile keeps the pairing: the next case starts signed out, with no launches recorded.
+    ASSERT_TRUE(QDir(dataPath()).removeRecursively());
   }
 }
 
