@@ -359,13 +359,19 @@ TEST_F(WhatsappClientTest, SigningOutFromTheQrScreenDeletesTheProfile) {
   destroyAndWait(client);
 }
 
-// The page reported its sign-out but never navigated: the relaunch that follows ends it.
+// The page reported its sign-out but never navigated: the relaunch that follows ends it. The
+// running browser writes its profile folder again at once, so a file of our own tells the
+// deletion.
 TEST_F(WhatsappClientTest, APendingSignOutEndsOnTheRelaunchedPage) {
   auto& client = signedInClient();
+  const auto marker = QDir(profile()).filePath("marker");
+  QFile file(marker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
   run(client.evaluate("() => { window.AuthStore.Cmd.trigger('logout'); }"));
   EXPECT_EQ(run(client.evaluate<int>("() => 1")), 1);
   EXPECT_EQ(eventsOf<LogoutEvent>().size(), 1u);
-  EXPECT_FALSE(QDir(profile()).exists());
+  EXPECT_FALSE(QFile::exists(marker));
   const auto tabs = tabIds();
   const auto ready = eventsOf<ReadyEvent>().size();
   EXPECT_EQ(run(client.evaluate<int>("() => 2")), 2);
