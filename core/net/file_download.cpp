@@ -56,8 +56,9 @@ QCoro::AsyncGenerator<double> transfer(QNetworkAccessManager& network, QUrl url,
   OwnedReply reply(network.get(request));
   ReplyActivity activity(reply.get());
   const auto tooLarge = [&] {
-    return DownloadError(DownloadError::Kind::tooLarge,
-                         QStringLiteral("%1 is larger than %2 bytes").arg(url.toString()).arg(maxBytes));
+    return DownloadError(
+        DownloadError::Kind::tooLarge,
+        QStringLiteral("%1 is larger than %2 bytes").arg(url.toString()).arg(maxBytes));
   };
 
   if (!reply->isFinished() && reply->bytesAvailable() == 0) co_await activity.next();
@@ -127,8 +128,8 @@ QCoro::AsyncGenerator<double> downloadFile(QNetworkAccessManager& network, QUrl 
 
 QCoro::Task<> fetchFile(QNetworkAccessManager& network, QUrl url, QString path, qint64 maxBytes,
                         std::chrono::milliseconds stallTimeout) {
-  auto shares = transfer(network, std::move(url), std::move(path), std::nullopt, maxBytes,
-                         stallTimeout);
+  auto shares =
+      transfer(network, std::move(url), std::move(path), std::nullopt, maxBytes, stallTimeout);
   auto it = co_await shares.begin();
   while (it != shares.end()) co_await ++it;
 }

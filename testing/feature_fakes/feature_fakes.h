@@ -110,7 +110,8 @@ class FakeParticipants final : public features::ParticipantsRepository {
       co_return *notifier.value(*id);
     for (const auto id : unclaimed) {
       auto person = *notifier.value(id);
-      if (std::ranges::none_of(phones, [&](const auto& phone) { return person.phones.contains(phone); }))
+      if (std::ranges::none_of(phones,
+                               [&](const auto& phone) { return person.phones.contains(phone); }))
         continue;
       std::erase(unclaimed, id);
       person.messengerParticipantIds.push_back(account);

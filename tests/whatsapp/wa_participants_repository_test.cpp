@@ -29,8 +29,8 @@ class WaParticipantsRepositoryTest : public WhatsappClientTest {
  protected:
   void SetUp() override {
     client = &signedInClient();
-    repository = std::make_unique<WaParticipantsRepository>(
-        *client, cache.file("whatsapp_cache"), people, network);
+    repository = std::make_unique<WaParticipantsRepository>(*client, cache.file("whatsapp_cache"),
+                                                            people, network);
     // Counts the page's contact look-ups.
     fake("countContactLookUps = 0");
     run(client->evaluate(
@@ -96,7 +96,8 @@ TEST_F(WaParticipantsRepositoryTest, ASavedPersonIsAnsweredWithoutAskingThePage)
   EXPECT_EQ(run(repository->getParticipantIdForPersonalDialog(wid("4915112345678@c.us"))),
             saved.id);
   // Saved people are answered even for "lid" ids.
-  const auto lid = run(people.fetchParticipantByMessengerParticipant(wid("812345@lid"), "Bo", {}, {}));
+  const auto lid =
+      run(people.fetchParticipantByMessengerParticipant(wid("812345@lid"), "Bo", {}, {}));
   EXPECT_EQ(run(repository->getParticipantId(wid("812345@lid"))), lid.id);
   EXPECT_EQ(contactLookUps(), 0);
 
@@ -170,9 +171,9 @@ TEST(FetchPhoto, StoresOnlySafeSmallHttpPhotosOnce) {
   for (const auto* path : {"/large.jpg", "/unannounced.jpg", "/missing.jpg"})
     EXPECT_THROW(fetch(server.url(path).toString(), "3@c.us"), core::DownloadError) << path;
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"1@c.us.jpg"});
-  EXPECT_EQ(server.requestedPaths(),
-            (std::vector<std::string>{"/small.jpg", "/large.jpg", "/unannounced.jpg",
-                                      "/missing.jpg"}));
+  EXPECT_EQ(
+      server.requestedPaths(),
+      (std::vector<std::string>{"/small.jpg", "/large.jpg", "/unannounced.jpg", "/missing.jpg"}));
 }
 
 }  // namespace

@@ -106,8 +106,8 @@ QCoro::Task<std::optional<qint64>> WaParticipantsRepository::participantOf(WidMo
       contact->number.value_or(contact->id.user.value_or(QString())));
   QStringList phones;
   if (core::Utils::isPhoneNumber(phone)) phones << phone;
-  auto found = _people.fetchParticipantByMessengerParticipant(account, contact->displayName(),
-                                                              phones, {});
+  auto found =
+      _people.fetchParticipantByMessengerParticipant(account, contact->displayName(), phones, {});
   const auto person = co_await std::move(found);
   core::requireAlive(alive, kOwner);
   core::fireAndForget(updateFromContact(person, *contact), "updating a WhatsApp contact's person");
@@ -162,8 +162,8 @@ QCoro::Task<std::optional<QString>> WaParticipantsRepository::contactPhoto(Conta
     auto fetched = fetchPhoto(_network, *url, avatarsFolder(), contact.id.serialized);
     co_return co_await std::move(fetched);
   } catch (const core::Error& error) {
-    qCInfo(lcWhatsappModule) << "photo of" << contact.id.serialized << "unavailable:"
-                             << error.what();
+    qCInfo(lcWhatsappModule) << "photo of" << contact.id.serialized
+                             << "unavailable:" << error.what();
   }
   co_return std::nullopt;
 }

@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/chat_module/messenger_participants_repository.h"
 #include "core/chat_model/participant_entity.h"
+#include "core/chat_module/messenger_participants_repository.h"
 #include "features/participants/participants_repository.h"
 #include "whatsapp/models/chat_model.h"
 #include "whatsapp/models/contact_model.h"
