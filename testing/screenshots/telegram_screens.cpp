@@ -2,6 +2,7 @@
 // code, the two-step password and the signed-in account; the quick setup's Telegram step.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLibrary>
 #include <QNetworkAccessManager>
@@ -59,6 +60,7 @@ void play(const QStringList& scripts, const QByteArray& rules) {
 // Telegram over the scripted TDLib, its support folder `folder`.
 std::unique_ptr<telegram::TgChatModule> scriptedTelegram(core::AppLogger& logger,
                                                          const QString& folder) {
+  QDir().mkpath(folder);
   return std::make_unique<telegram::TgChatModule>(
       logger, telegram::MessageTypeUtils(folder + "/tg_temp"), telegram::TgRepositoryFactories{},
       telegram::TgEngineServices{
