@@ -25,10 +25,10 @@ WhatsappWid wid(const QString& serialized) {
 
 // WhatsApp accounts turned into persons, on a signed-in fake web client in a real headless
 // Chromium.
-class WaParticipantsRepositoryTest : public WhatsappClientTest {
+class WaParticipantsRepositoryTest : public SignedInClientTest {
  protected:
   void SetUp() override {
-    client = &signedInClient();
+    SignedInClientTest::SetUp();
     repository = std::make_unique<WaParticipantsRepository>(*client, cache.file("whatsapp_cache"),
                                                             people, network);
     // Counts the page's contact look-ups.
@@ -39,13 +39,9 @@ class WaParticipantsRepositoryTest : public WhatsappClientTest {
   }
   void TearDown() override {
     repository.reset();
-    if (client) destroyAndWait(*client);
-    WhatsappClientTest::TearDown();
+    SignedInClientTest::TearDown();
   }
 
-  json fake(const QString& expression, json args = json::array()) {
-    return run(client->evaluate("(...args) => window.fake." + expression, std::move(args)));
-  }
   void addContact(const QString& id, json fields = json::object()) {
     fields["id"] = id;
     fake("addContact(args[0])", {fields});
@@ -53,7 +49,6 @@ class WaParticipantsRepositoryTest : public WhatsappClientTest {
   int contactLookUps() { return fake("countContactLookUps").get<int>(); }
   std::optional<core::ParticipantEntity> person(qint64 id) { return people.notifier.value(id); }
 
-  WhatsappClient* client = nullptr;
   testing::FakeParticipants people;
   QNetworkAccessManager network;
   std::unique_ptr<WaParticipantsRepository> repository;
