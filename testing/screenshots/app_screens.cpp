@@ -14,13 +14,15 @@
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
 #include "imessage/module/imessage_chat_module.h"
+#include "imessage/platform_interfaces/method_channel_trivane.h"
 #include "inbox/realtime_log/realtime_logs_list.h"
 #include "platform/messages_automation/recording_messages_automation.h"
-#include "platform/messages_folder/bookmark_messages_folder_access.h"
+#include "plugin/trivane_plugin.h"
 #include "platform/window/window_chrome.h"
 #include "screen_registry.h"
 #include "testing/fake_backend/fake_backend.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
+#include "testing/simulated_messages/simulated_plugin_platform.h"
 
 namespace lumra::testing {
 namespace {
@@ -47,23 +49,25 @@ class AppScene final : public QWidget {
     const auto url = QByteArray::fromStdString(_backend.baseUrl());
     env.write("SECURE_STORAGE_PASSWORD=dev\nAPI_URL=" + url + "\nGOOGLE_OAUTH_URL=" + url + "\n");
     env.close();
-    QDir().mkpath(scratch + "/Messages");
+    // The plug-in over the simulated Messages app, whose panel grants its Messages folder.
+    _messages = std::make_unique<SimulatedPluginPlatform>(scratch);
+    _messages->panel.choice = _messages->messagesFolder;
+    core::PluginRegistrar registrar{_channels, _messages->platform};
+    plugin::TrivanePlugin::registerWith(registrar);
 
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(new core::AsyncDependencyWidget<core::BaseDependency>(
         [this] { return std::make_unique<core::BaseDependency>(core::BasePlatform::system(_channels)); },
-        [this, scratch](QWidget* parent) {
+        [this](QWidget* parent) {
           return new core::AsyncDependencyWidget<core::GlobalDependency>(
               [] { return std::make_unique<core::GlobalDependency>(); },
-              [this, scratch](QWidget* parent) {
+              [this](QWidget* parent) {
                 return _app = new app::App(
-                           [scratch](app::RootDependency&) {
+                           [this](app::RootDependency&) {
                              app::RootDependency::Modules modules;
                              modules.push_back(std::make_unique<imessage::IMessageChatModule>(
-                                 true,
-                                 std::make_unique<platform::BookmarkMessagesFolderAccess>(
-                                     scratch + "/bookmark", scratch + "/Messages"),
+                                 true, std::make_unique<imessage::MethodChannelTrivane>(_channels),
                                  std::make_unique<platform::RecordingMessagesAutomation>()));
                              for (const auto messenger :
                                   {core::MessengerId::whatsapp, core::MessengerId::telegram}) {
@@ -91,6 +95,7 @@ class AppScene final : public QWidget {
 
  private:
   FakeBackend _backend;
+  std::unique_ptr<SimulatedPluginPlatform> _messages;
   core::ChannelMessenger _channels;
   platform::RecordedWindowChrome _chrome;
   app::App* _app = nullptr;
