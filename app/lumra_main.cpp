@@ -1,69 +1,79 @@
 #include "app/lumra_main.h"
 
+#include <QStandardPaths>
+
 #include "app/app.h"
 #include "app/host_channels.h"
 #include "app/lumra_application.h"
 #include "app/main_window.h"
-#include "app/native_plugins.h"
 #include "app/unavailable_chat_module.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
 #include "imessage/module/imessage_chat_module.h"
 #include "imessage/platform_interfaces/method_channel_trivane.h"
+#include "platform/connectivity/sysfs_connectivity.h"
+#include "platform/device/linux_device_information.h"
 #include "platform/messages_automation/recording_messages_automation.h"
+#include "platform/video_thumbnails/multimedia_video_thumbnails.h"
+#include "telegram/module/tg_chat_module.h"
 
 namespace lumra::app {
 
 namespace {
 
-// The iMessage module reaches the Messages folder through the plug-in on `channels`; the
-// automation is the recording stand-in, as a user who allowed it.
-RootDependency::Modules appModules(RootDependency& scope, core::ChannelMessenger& channels) {
-  auto modules = unavailableModules();
-  modules.front() = std::make_unique<imessage::IMessageChatModule>(
-      !scope.onboardingRepository->isCompleted(core::OnboardingStep::quickSetup),
-      std::make_unique<imessage::MethodChannelTrivane>(channels),
-      std::make_unique<platform::RecordingMessagesAutomation>());
-  return modules;
+// Telegram over the real TDLib; its repositories join with the modules that build them.
+std::unique_ptr<telegram::TgChatModule> telegramModule(RootDependency& scope,
+                                                       const QString& supportFolder) {
+  return std::make_unique<telegram::TgChatModule>(
+      *scope.base().logger, telegram::MessageTypeUtils(supportFolder + QStringLiteral("/tg_temp")),
+      telegram::TgRepositoryFactories{},
+      telegram::TgEngineServices{
+          .library = telegram::TdlibLibrarySource::fromBuild(supportFolder, scope.processes()),
+          .connectivity = std::make_unique<platform::SysfsConnectivity>(),
+          .videoThumbnails = std::make_unique<platform::MultimediaVideoThumbnails>(),
+          .parameters = telegram::TdlibParametersSource::fromBuild(
+              supportFolder, platform::LinuxDeviceInformation().read())});
 }
 
-// Builds the modules factory once the app's channels exist.
-using ModulesOnChannels = std::function<RootDependency::ModulesFactory(core::ChannelMessenger&)>;
-
-int run(int argc, char** argv, const ModulesOnChannels& modulesOn) {
-  LumraApplication application(argc, argv);
-  core::ChannelMessenger channels;
-  registerHostChannels(channels);
-  NativePlugins plugins(channels);
-  auto modules = modulesOn(channels);
-  auto chrome = platform::WindowChrome::create();
-
-  MainWindow window(*chrome);
-  window.setContent(new core::AsyncDependencyWidget<core::BaseDependency>(
-      [&channels] {
-        return std::make_unique<core::BaseDependency>(core::BasePlatform::system(channels));
-      },
-      [modules, &chrome](QWidget* parent) {
-        return new core::AsyncDependencyWidget<core::GlobalDependency>(
-            [] { return std::make_unique<core::GlobalDependency>(); },
-            [modules, &chrome](QWidget* parent) { return new App(modules, *chrome, parent); },
-            parent);
-      }));
-  window.showWhenReady();
-  return application.exec();
+// iMessage reaches the Messages folder through the plug-in on the host's channels; the
+// automation stand-in plays a user who allowed it.
+RootDependency::Modules appModules(RootDependency& scope) {
+  auto modules = unavailableModules();
+  const auto supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  modules.front() = std::make_unique<imessage::IMessageChatModule>(
+      !scope.onboardingRepository->isCompleted(core::OnboardingStep::quickSetup),
+      std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
+      std::make_unique<platform::RecordingMessagesAutomation>());
+  modules.back() = telegramModule(scope, supportFolder);
+  return modules;
 }
 
 }  // namespace
 
 int runLumra(int argc, char** argv) {
-  return run(argc, argv, [](core::ChannelMessenger& channels) -> RootDependency::ModulesFactory {
-    return [&channels](RootDependency& scope) { return appModules(scope, channels); };
-  });
+  return runLumra(argc, argv, appModules);
+}
+
+LumraWindow::LumraWindow(RootDependency::ModulesFactory modules,
+                         std::unique_ptr<platform::WindowChrome> chrome, PlatformFactory platform)
+    : _plugins(_channels), _chrome(std::move(chrome)), _window(*_chrome) {
+  registerHostChannels(_channels);
+  _window.setContent(new core::AsyncDependencyWidget<core::BaseDependency>(
+      [this, platform] { return std::make_unique<core::BaseDependency>(platform(_channels)); },
+      [this, modules](QWidget* parent) {
+        return new core::AsyncDependencyWidget<core::GlobalDependency>(
+            [] { return std::make_unique<core::GlobalDependency>(); },
+            [this, modules](QWidget* parent) { return new App(modules, *_chrome, parent); },
+            parent);
+      }));
 }
 
 int runLumra(int argc, char** argv, RootDependency::ModulesFactory modules) {
-  return run(argc, argv, [&modules](core::ChannelMessenger&) { return modules; });
+  LumraApplication application(argc, argv);
+  LumraWindow lumra(std::move(modules));
+  lumra.window().showWhenReady();
+  return application.exec();
 }
 
 }  // namespace lumra::app
