@@ -60,30 +60,30 @@ void TrivanePlugin::registerWith(core::PluginRegistrar& registrar) {
                                  });
 }
 
+void TrivanePlugin::serveMessageAction(const core::MethodCall& call,
+                                       const core::MethodResult& result, MessageAction action,
+                                       const char* errorCode, const char* errorPrefix) const {
+  const auto arguments = targetAndText(call, result);
+  if (!arguments) return;
+  try {
+    action(_platform, arguments->first, arguments->second);
+  } catch (const ActionError& error) {
+    return result.error(errorCode, errorPrefix + error.message().toStdString());
+  }
+  result.success();
+}
+
 void TrivanePlugin::handle(const core::MethodCall& call, core::MethodResult result) const {
   const auto& method = call.method;
   if (method == "requestAccess") return MessagesAccess::handleRequestAccess(_platform, result);
   if (method == "restoreAccess") return MessagesAccess::handleRestoreAccess(_platform, result);
   if (method == "performEmoji") {
-    const auto arguments = targetAndText(call, result);
-    if (!arguments) return;
-    try {
-      EmojiService::permormEmoji(_platform, arguments->first, arguments->second);
-    } catch (const ActionError& error) {
-      return result.error("PERFORM_EMOJI_ERROR",
-                          "Failed to perform emoji " + error.message().toStdString());
-    }
-    return result.success();
+    return serveMessageAction(call, result, EmojiService::permormEmoji, "PERFORM_EMOJI_ERROR",
+                              "Failed to perform emoji ");
   }
   if (method == "addReply") {
-    const auto arguments = targetAndText(call, result);
-    if (!arguments) return;
-    try {
-      ReplyService::addReply(_platform, arguments->first, arguments->second);
-    } catch (const ActionError& error) {
-      return result.error("ADD_REPLY_ERROR", "Failed to add reply " + error.message().toStdString());
-    }
-    return result.success();
+    return serveMessageAction(call, result, ReplyService::addReply, "ADD_REPLY_ERROR",
+                              "Failed to add reply ");
   }
   if (method == "sendMessageInCurrentChat") {
     const auto message = textArgument(call.arguments, "message");

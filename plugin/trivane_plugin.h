@@ -20,6 +20,14 @@ class TrivanePlugin {
   void handle(const core::MethodCall& call, core::MethodResult result) const;
 
  private:
+  using MessageAction = void (*)(const platform::PluginPlatform&, const QString& to,
+                                 const QString& with);
+  // A tapback or a reply: "to" and "with", then `action`, whose failure is answered with
+  // `errorCode` and the failure's message after `errorPrefix`.
+  void serveMessageAction(const core::MethodCall& call, const core::MethodResult& result,
+                          MessageAction action, const char* errorCode,
+                          const char* errorPrefix) const;
+
   const platform::PluginPlatform& _platform;
 };
 
