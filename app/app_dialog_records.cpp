@@ -6,8 +6,9 @@
 namespace lumra::app {
 
 std::shared_ptr<core::DialogPrimaryInfo> AppDialogRecords::groupDialogInfo(
-    const core::UnifiedObjectId& dialogId) {
-  return std::make_shared<features::GroupDialogInfo>(_groups.groups()[dialogId]);
+    const core::UnifiedObjectId& dialogId, std::optional<QString> titleUntilLoaded) {
+  return std::make_shared<features::GroupDialogInfo>(_groups.groups()[dialogId],
+                                                     std::move(titleUntilLoaded));
 }
 
 QCoro::Task<std::optional<qint64>> AppDialogRecords::getParticipantIdForPersonalDialog(

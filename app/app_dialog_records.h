@@ -15,7 +15,7 @@ class AppDialogRecords final : public core::DialogRecords {
       : _groups(groups), _people(people), _aggregator(aggregator) {}
 
   std::shared_ptr<core::DialogPrimaryInfo> groupDialogInfo(
-      const core::UnifiedObjectId& dialogId) override;
+      const core::UnifiedObjectId& dialogId, std::optional<QString> titleUntilLoaded) override;
   QCoro::Task<std::optional<qint64>> getParticipantIdForPersonalDialog(
       core::UnifiedObjectId dialogId) override;
   std::shared_ptr<core::DialogPrimaryInfo> personalDialogInfo(qint64 participantId) override;

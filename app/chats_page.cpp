@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/root_dependency.h"
+#include "conversation/chat/chat_view.h"
 #include "core/scope/base_dependency.h"
 #include "core/routing/app_routes.h"
 #include "core/routing/router.h"
@@ -45,6 +46,23 @@ class ChatsPage final : public QWidget {
   ChatsPage(QWidget* parent, platform::WindowChrome& chrome)
       : QWidget(parent), _services(services(parent, chrome)) {
     auto& scope = root(parent);
+    auto& base = core::base(parent);
+    _conversation = std::make_unique<conversation::ConversationServices>(
+        conversation::ConversationServices{
+            .aggregator = *scope.chatModulesAggregator,
+            .appEvents = base.appEvents(),
+            .analytics = *base.analytics,
+            .clipboard = *base.clipboardRepository,
+            .sidebar = *scope.sidebarRepository,
+            .participants = *scope.participantsRepository,
+            .groups = *scope.groupsRepository,
+            .initialCommandData = scope.commandBarRepository->initialCommandDataRepository(),
+            .chatPages = *scope.chatPageRegistry,
+        });
+    _services.chatView = [services = _conversation.get()](QWidget* pane, auto dialog,
+                                                          bool focusMode) {
+      return new conversation::ChatView(*services, std::move(dialog), focusMode, pane);
+    };
     _compose = std::make_unique<inbox::StoredComposeChats>(*scope.composeRepository,
                                                            *scope.participantsRepository);
     _services.compose = _compose.get();
@@ -96,6 +114,7 @@ class ChatsPage final : public QWidget {
   }
 
   inbox::ChatsPageServices _services;
+  std::unique_ptr<conversation::ConversationServices> _conversation;
   std::unique_ptr<inbox::StoredComposeChats> _compose;
   inbox::ChatsView* _view = nullptr;
 };

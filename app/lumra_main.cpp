@@ -44,7 +44,7 @@ RootDependency::Modules appModules(RootDependency& scope) {
   modules.front() = std::make_unique<imessage::IMessageChatModule>(
       !scope.onboardingRepository->isCompleted(core::OnboardingStep::quickSetup),
       std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
-      std::make_unique<platform::RecordingMessagesAutomation>());
+      std::make_unique<platform::RecordingMessagesAutomation>(), *scope.localSendLaterRepository);
   modules.back() = telegramModule(scope, supportFolder);
   return modules;
 }

@@ -113,7 +113,9 @@ void RootDependency::init(QWidget* context) {
   core::fireAndForget(participantsRepository->init(), "ParticipantsRepository.init");
   core::fireAndForget(draftsRepository->init(), "DraftsRepository.init");
   core::fireAndForget(notificationFilterRepository->init(), "NotificationFilterRepository.init");
-  core::fireAndForget(notificationsRepository->start(), "NotificationsRepository.start");
+  core::fireAndForget(notificationsRepository->init(), "NotificationsRepository.init");
+  core::fireAndForget(notificationsRepository->requestPermissions(),
+                      "NotificationsRepository.requestPermissions");
 
   _featureStoreWiring =
       std::make_unique<FeatureStoreWiring>(*chatModulesAggregator, base.appEvents(),

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "conversation/chat/chat_page_registry.h"
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/clock.h"
 #include "core/events/send_later_mode_hand_off.h"
@@ -84,6 +85,9 @@ class RootDependency final : public core::AppDependency {
   std::unique_ptr<core::DialogRecords> dialogRecords;
   // The palette's commands; built last, over the stores above.
   std::unique_ptr<inbox::CommandBarRepository> commandBarRepository;
+  // The messengers' chat pages, which the app registers as their modules are built.
+  std::unique_ptr<conversation::ChatPageRegistry> chatPageRegistry =
+      std::make_unique<conversation::ChatPageRegistry>();
   // Keeps the palette's send-later mode for a chat view that opens after it was sent.
   std::unique_ptr<core::SendLaterModeHandOff> sendLaterModeHandOff;
 

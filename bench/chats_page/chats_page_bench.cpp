@@ -1,6 +1,7 @@
 // The chats page over fake modules holding 15,000 dialogs: the time from process start to the
 // page's first painted rows, the resident memory once idle, switching tabs and moving the focus
-// down 100 rows with the keys' own operations, painting as it goes.
+// down 100 rows with the keys' own operations, painting as it goes, with the start view or the
+// chat page in the right pane.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -117,8 +118,11 @@ void BM_SwitchTab(benchmark::State& state) {
 }
 BENCHMARK(BM_SwitchTab)->Unit(benchmark::kMillisecond);
 
+// Arg 0: the start view stays in the right pane; 1: each focused chat opens in the chat page.
 void BM_FocusDown100Rows(benchmark::State& state) {
-  auto& view = page().scene->view();
+  auto& scene = *page().scene;
+  scene.setChatPageEnabled(state.range(0) == 1);
+  auto& view = scene.view();
   QCoro::waitFor(view.state().splitInboxes().selectFilterTab(ChatsTabFilterPersonal{}));
   auto& focusing = view.state().focusing();
   for (auto _ : state) {
@@ -134,7 +138,7 @@ void BM_FocusDown100Rows(benchmark::State& state) {
     if (focusing.focusedTileIndex() != 99) state.SkipWithError("the focus did not reach row 100");
   }
 }
-BENCHMARK(BM_FocusDown100Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FocusDown100Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -27,8 +27,11 @@ struct MessageChatSender {
 // The user.
 struct MessageMyProfileSender {};
 
+// No author is known.
+struct UndefinedMessageSender {};
+
 // The author shown beside a message, a quoted message or a forwarded message.
 using MessageSender = std::variant<MessageParticipantSender, MessageNameSender, MessageChatSender,
-                                   MessageMyProfileSender>;
+                                   MessageMyProfileSender, UndefinedMessageSender>;
 
 }  // namespace lumra::core

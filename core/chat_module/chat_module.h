@@ -46,10 +46,11 @@ class ChatModule {
   virtual QCoro::Task<> onAppWillClose() { co_return; }
   virtual QCoro::Task<> sendFcmToken(QString /*token*/) { co_return; }
 
-  // Empties the repositories that exist (disposing none of them) and resets the status.
+  // Empties the repositories that exist (disposing none of them; of a shared send-later store
+  // only this messenger's values) and resets the status.
   virtual QCoro::Task<> logout() {
     if (auto* dialogs = dialogsRepository()) dialogs->clearData();
-    if (auto* sendLater = sendLaterRepository()) sendLater->clearData();
+    if (auto* sendLater = sendLaterRepository()) sendLater->clearData(messengerId());
     if (auto* participants = participantsRepository()) participants->clearData();
     _status.set(ChatModuleStatus::none);
     co_return;

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <vector>
 
+#include "core/chat_model/enums.h"
 #include "core/chat_model/send_later_message.h"
 #include "core/ids/unified_object_id.h"
 #include "core/update_notifier.h"
@@ -30,6 +31,9 @@ class SendLaterRepository {
                                                UnifiedObjectId messageId) = 0;
 
   virtual void clearData() { _sendLaterMessages.deleteAll(); }
+  // A module's log-out: empties what belongs to that messenger. A store shared by several
+  // modules keeps the others' values.
+  virtual void clearData(MessengerId /*messenger*/) { clearData(); }
 
  private:
   MessagesByDialog _sendLaterMessages;

@@ -17,8 +17,10 @@ class DialogRecords {
  public:
   virtual ~DialogRecords() = default;
 
-  // A primary info bound to the dialog's group record (created empty when missing).
-  virtual std::shared_ptr<DialogPrimaryInfo> groupDialogInfo(const UnifiedObjectId& dialogId) = 0;
+  // A primary info bound to the dialog's group record (created empty when missing); until the
+  // record is loaded it shows `titleUntilLoaded`, the title the messenger gave.
+  virtual std::shared_ptr<DialogPrimaryInfo> groupDialogInfo(
+      const UnifiedObjectId& dialogId, std::optional<QString> titleUntilLoaded) = 0;
   // The other person of a one-to-one dialog, or none.
   virtual QCoro::Task<std::optional<qint64>> getParticipantIdForPersonalDialog(
       UnifiedObjectId dialogId) = 0;

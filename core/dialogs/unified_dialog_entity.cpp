@@ -63,7 +63,7 @@ QCoro::Task<> UnifiedDialogEntity::loadAdditionalData(QPointer<QObject> view,
                                                       DialogRecords& records) {
   if (!view) co_return;
   if (isGroup()) {
-    auto info = records.groupDialogInfo(id());
+    auto info = records.groupDialogInfo(id(), primaryInfo()->title());
     afterNextFrame([info](UnifiedDialogEntity& dialog) { dialog.updatePrimaryInfo(info); });
     co_return;
   }

@@ -14,7 +14,14 @@ void RouterOutlet::setPage(QWidget* page) {
 }
 
 void RouterOutlet::setDialog(QWidget* dialog) {
-  delete _dialog.data();
+  // The dialog may be the one asking for the change, from inside its own key or click handler
+  // (a palette command opening the settings): it goes at once, and is deleted once that handler
+  // has returned.
+  if (QWidget* replaced = _dialog.data()) {
+    _layout->removeWidget(replaced);
+    replaced->hide();
+    replaced->deleteLater();
+  }
   _dialog = dialog;
   if (!dialog) return;
   _layout->addWidget(dialog);

@@ -17,7 +17,8 @@ class RouterOutlet final : public QWidget {
   QWidget* page() const { return _page; }
   QWidget* dialog() const { return _dialog; }
   void setPage(QWidget* page);
-  // Replaces the dialog; null closes it.
+  // Replaces the dialog; null closes it. The replaced dialog is hidden at once and deleted
+  // after the current event.
   void setDialog(QWidget* dialog);
 
  private:

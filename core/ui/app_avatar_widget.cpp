@@ -42,6 +42,13 @@ AvatarPicture::AvatarPicture(const std::optional<QString>& image, AvatarChildPai
   if (image) _image.load(*image);
 }
 
+AvatarPicture::AvatarPicture(QImage decoded, AvatarChildPainter child,
+                             std::optional<QColor> background)
+    : _hasImageSource(true),
+      _image(std::move(decoded)),
+      _child(std::move(child)),
+      _background(background) {}
+
 void AvatarPicture::paint(QPainter& painter, const QRectF& circle) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);

@@ -20,6 +20,10 @@ class AvatarPicture {
  public:
   AvatarPicture(const std::optional<QString>& image, AvatarChildPainter child,
                 std::optional<QColor> background = std::nullopt);
+  // From a picture decoded elsewhere; a null image stands for a source that is not readable
+  // (yet), drawn as the plain circle.
+  AvatarPicture(QImage decoded, AvatarChildPainter child,
+                std::optional<QColor> background = std::nullopt);
   void paint(QPainter& painter, const QRectF& circle) const;
   bool hasImageSource() const { return _hasImageSource; }
   bool hasImage() const { return !_image.isNull(); }

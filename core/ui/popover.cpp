@@ -40,6 +40,7 @@ void PopoverPanel::mousePressEvent(QMouseEvent* event) {
 
 QPoint Popover::surfacePosition(QRect anchor, QSize size, QSize window,
                                 const PopoverPlacement& placement) {
+  if (placement.point) anchor = QRect(anchor.topLeft() + *placement.point, QSize(0, 0));
   int x = anchor.left();
   if (placement.align == PopoverPlacement::Align::center)
     x = anchor.left() + (anchor.width() - size.width()) / 2;
@@ -48,7 +49,7 @@ QPoint Popover::surfacePosition(QRect anchor, QSize size, QSize window,
   x += placement.offset.x();
   int y = anchor.bottom() + 1 + placement.offset.y();
   const int above = anchor.top() - placement.offset.y() - size.height();
-  if (y + size.height() > window.height() && above >= 0) y = above;
+  if (!placement.point && y + size.height() > window.height() && above >= 0) y = above;
   return QPoint(x, y);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 #include "core/ui/overlay.h"
 
@@ -27,6 +28,9 @@ struct PopoverPlacement {
   QPoint offset{};
   // The popover takes the anchor's width.
   bool matchAnchorWidth = false;
+  // A point of the anchor to open at instead of under the anchor; such a popover never moves
+  // above the point to fit.
+  std::optional<QPoint> point{};
 };
 
 // A popover open in the window's overlay under (or above) an anchor; a press outside closes it.

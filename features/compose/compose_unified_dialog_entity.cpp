@@ -39,6 +39,9 @@ ComposeUnifiedDialogEntity::ComposeUnifiedDialogEntity(ComposeHolder& compose, q
       _compose(compose),
       _participants(participants) {
   _composeSubscription = _compose.listen([this](const auto&) { onComposeUpdate(); });
+  // A stored chat is titled at once: its value may never change again (a restart, or the list
+  // rebuilt when another compose chat comes or goes).
+  if (_compose.value()) onComposeUpdate();
 }
 
 ComposeUnifiedDialogEntity::~ComposeUnifiedDialogEntity() = default;

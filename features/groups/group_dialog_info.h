@@ -9,15 +9,18 @@ namespace lumra::features {
 // of the record. The record's holder must outlive it.
 class GroupDialogInfo final : public core::DialogPrimaryInfo {
  public:
-  explicit GroupDialogInfo(GroupsRepository::Groups::Holder& group);
+  // `titleUntilLoaded` names the group while its record is not loaded (a row would otherwise
+  // wait without a name for a record nobody asked for).
+  explicit GroupDialogInfo(GroupsRepository::Groups::Holder& group,
+                           std::optional<QString> titleUntilLoaded = std::nullopt);
 
-  // None while the record is not loaded.
   std::optional<QString> title() const override;
   std::optional<core::DialogAvatar> avatar() const override;
   bool isGroup() const override { return true; }
 
  private:
   const GroupsRepository::Groups::Holder& _group;
+  std::optional<QString> _titleUntilLoaded;
   core::Subscription _subscription;
 };
 

@@ -45,11 +45,14 @@ QCoro::Task<> FcmPushDs::initialize() {
 }
 
 QCoro::Task<> FcmPushDs::start() {
+  // Disposed while a request was on its way: the service is no longer ours to use.
   const std::weak_ptr<const bool> alive = _alive;
   auto permission = _messaging.requestPermission({.alert = true, .badge = true, .sound = true});
   co_await std::move(permission);
+  if (!alive.lock()) co_return;
   auto apnsToken = _messaging.getApnsToken();
   co_await std::move(apnsToken);
+  if (!alive.lock()) co_return;
   auto token = _messaging.getToken();
   auto current = co_await std::move(token);
   if (!alive.lock()) co_return;
@@ -58,6 +61,7 @@ QCoro::Task<> FcmPushDs::start() {
       [this](const QString& refreshed) { _pushToken.set(refreshed); });
   auto presentation = _messaging.setForegroundPresentationOptions(true, true, true);
   co_await std::move(presentation);
+  if (!alive.lock()) co_return;
   auto autoInit = _messaging.setAutoInitEnabled(true);
   co_await std::move(autoInit);
   if (!alive.lock()) co_return;

@@ -40,7 +40,9 @@ QCoro::Task<> LocalNotificationsPushDs::initialize() {
       notificationSetup(),
       [this](const platform::NotificationResponse& response) { onNotificationPressed(response); });
   const bool initialized = co_await std::move(initialize);
-  _status = initialized ? PushServiceStatus::initialized : PushServiceStatus::notInitialized;
+  // The permission request runs beside the setup: an answer that came first stands.
+  if (_status == PushServiceStatus::notInitialized && initialized)
+    _status = PushServiceStatus::initialized;
 }
 
 QCoro::Task<bool> LocalNotificationsPushDs::requestPermissions() {

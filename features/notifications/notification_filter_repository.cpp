@@ -1,5 +1,6 @@
 #include "features/notifications/notification_filter_repository.h"
 
+#include <QCoroTimer>
 #include <QDateTime>
 #include <algorithm>
 
@@ -20,10 +21,22 @@ NotificationFilterRepository::~NotificationFilterRepository() = default;
 
 QCoro::Task<> NotificationFilterRepository::init() {
   std::weak_ptr<const bool> alive = _alive;
-  auto load = _ds->getAllNotificationSettings();
-  auto stored = co_await std::move(load);
-  if (!alive.lock()) co_return;
-  for (auto& settings : stored) {
+  std::optional<std::vector<DialogNotificationSettings>> stored;
+  while (!stored) {
+    try {
+      auto load = _ds->getAllNotificationSettings();
+      stored = co_await std::move(load);
+    } catch (const std::exception& error) {
+      qCWarning(core::lcFeatures) << "Loading the mute settings failed, trying again:"
+                                  << error.what();
+    }
+    if (!stored) {
+      auto pause = QCoro::sleepFor(kLoadRetryDelay);
+      co_await std::move(pause);
+    }
+    if (!alive.lock()) co_return;
+  }
+  for (auto& settings : *stored) {
     // A change made while loading is newer than the stored row; its batch stores it.
     if (hasPending(settings.dialogId)) continue;
     const auto id = settings.dialogId;

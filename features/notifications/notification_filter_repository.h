@@ -28,6 +28,8 @@ class NotificationFilterRepository final : public NotificationSettingsWriter {
   static constexpr std::chrono::milliseconds kWriteDelay{300};
   // Attempts at storing one change before it is given up.
   static constexpr int kWriteAttempts = 3;
+  // Between attempts at the first load, which the writes wait for.
+  static constexpr std::chrono::milliseconds kLoadRetryDelay{1000};
 
   // `windowFocused` answers whether the app's window has the keyboard focus.
   NotificationFilterRepository(core::AnalyticsRepository& analytics,
@@ -35,7 +37,8 @@ class NotificationFilterRepository final : public NotificationSettingsWriter {
                                std::function<bool()> windowFocused);
   ~NotificationFilterRepository() override;
 
-  // Loads the stored settings; a dialog changed meanwhile keeps its newer settings.
+  // Loads the stored settings, trying again until it succeeds; a dialog changed meanwhile keeps
+  // its newer settings.
   QCoro::Task<> init();
   QCoro::Task<> updateNotificationSettings(core::DialogNotificationSettings settings) override;
   // A mute state reported by a messenger.

@@ -37,15 +37,6 @@ QCoro::Task<> NotificationsRepository::requestPermissions() {
   co_await std::move(start);
 }
 
-QCoro::Task<> NotificationsRepository::start() {
-  const std::weak_ptr<const bool> alive = _alive;
-  auto initialized = init();
-  co_await std::move(initialized);
-  if (!alive.lock()) co_return;
-  auto permitted = requestPermissions();
-  co_await std::move(permitted);
-}
-
 QCoro::Task<> NotificationsRepository::tryToShowNewMessageNotification(
     core::NewMessageData data, std::shared_ptr<core::UnifiedDialogEntity> dialog) {
   if (data.isOutgoing) co_return;

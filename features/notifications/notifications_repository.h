@@ -32,12 +32,11 @@ class NotificationsRepository {
                           core::AppEventsRepository& appEvents);
   ~NotificationsRepository();
 
+  // Started beside `requestPermissions`: a failed setup does not keep the permission from
+  // being asked.
   QCoro::Task<> init();
   // Starts the push service once granted.
   QCoro::Task<> requestPermissions();
-  // `init`, then the permission request: an answer that arrived before the setup completed
-  // would be overwritten by it.
-  QCoro::Task<> start();
   QCoro::Task<> tryToShowNewMessageNotification(core::NewMessageData data,
                                                 std::shared_ptr<core::UnifiedDialogEntity> dialog);
   QCoro::Task<> deleteNotificationsByDialogId(core::UnifiedObjectId dialogId);

@@ -36,8 +36,8 @@ class LocalSendLaterRepository final : public core::SendLaterRepository {
 
   using SendLaterRepository::clearData;
   // Empties the values of one messenger's dialogs only: the other module sharing this store
-  // stays signed in. The modules call it on log-out.
-  void clearData(core::MessengerId messenger);
+  // stays signed in. The modules' log-out calls it.
+  void clearData(core::MessengerId messenger) override;
 
  private:
   // Reloads run one at a time, so the values always come from the latest read.

@@ -23,8 +23,11 @@ QString folderOf(const QString& database) { return QFileInfo(database).path(); }
 
 IMessageChatModule::IMessageChatModule(bool waitForMessagesFolder,
                                        std::unique_ptr<TrivanePlatform> trivane,
-                                       std::unique_ptr<platform::MessagesAutomation> automation)
-    : _trivane(std::move(trivane)), _automation(std::move(automation)) {
+                                       std::unique_ptr<platform::MessagesAutomation> automation,
+                                       core::SendLaterRepository& localSendLater)
+    : _trivane(std::move(trivane)),
+      _automation(std::move(automation)),
+      _localSendLater(localSendLater) {
   if (!waitForMessagesFolder) _readyToInit.complete();
 }
 

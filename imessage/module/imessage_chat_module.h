@@ -14,8 +14,8 @@ namespace lumra::imessage {
 // The iMessage messenger as far as the first-run setup needs it: it reaches the Messages
 // folder through the native plug-in, tests the automation permission, and, when
 // created to wait, holds its start until the setup has the folder. It turns ready once the
-// folder holds "chat.db" (unauthorized otherwise). It offers no repositories yet.
-// GUI thread only.
+// folder holds "chat.db" (unauthorized otherwise). Of its repositories it offers the app's
+// local send-later store, which it shares with the WhatsApp module. GUI thread only.
 class IMessageChatModule final : public core::ChatModule<core::UnifiedDialogEntity>,
                                  public core::IMessageSetup {
  public:
@@ -23,14 +23,15 @@ class IMessageChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   static const QString kAccessibilityScript;
 
   IMessageChatModule(bool waitForMessagesFolder, std::unique_ptr<TrivanePlatform> trivane,
-                     std::unique_ptr<platform::MessagesAutomation> automation);
+                     std::unique_ptr<platform::MessagesAutomation> automation,
+                     core::SendLaterRepository& localSendLater);
 
   core::MessengerId messengerId() const override { return core::MessengerId::imessage; }
   core::DialogsRepository<core::UnifiedDialogEntity>* dialogsRepository() const override {
     return nullptr;
   }
   core::MessengerParticipantsRepository* participantsRepository() const override { return nullptr; }
-  core::SendLaterRepository* sendLaterRepository() const override { return nullptr; }
+  core::SendLaterRepository* sendLaterRepository() const override { return &_localSendLater; }
   QCoro::Task<> init() override;
   void registerMappers() override {}
   QCoro::Task<core::UnifiedObjectId> createChat(std::optional<QString> title, QString text,
@@ -49,6 +50,7 @@ class IMessageChatModule final : public core::ChatModule<core::UnifiedDialogEnti
  private:
   std::unique_ptr<TrivanePlatform> _trivane;
   std::unique_ptr<platform::MessagesAutomation> _automation;
+  core::SendLaterRepository& _localSendLater;
   // Settled once the start may go on; settled from the outset when nothing waits.
   core::Completer<> _readyToInit;
   std::optional<QString> _messagesFolder;

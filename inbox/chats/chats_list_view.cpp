@@ -35,7 +35,7 @@ ChatsListView::ChatsListView(DialogListModel& model, DialogTile& tile,
   connect(&_model, &DialogListModel::rowsSet, this,
           [this] { QTimer::singleShot(0, this, [this] { fetchWhileNotFull(); }); });
   // Rich texts finish later: repaint the row that waits for one.
-  _spanLoaded = _tile.onSpanLoaded([this](const core::UnifiedObjectId& dialogId) {
+  _rowChanged = _tile.onRowChanged([this](const core::UnifiedObjectId& dialogId) {
     if (const int row = _model.rowOf(dialogId); row >= 0) update(_model.index(row));
   });
 }
@@ -77,7 +77,8 @@ void ChatsListView::startDrag(Qt::DropActions) {
   const DialogPtr dialog = _model.dialogAt(pressed.row());
   _delegate->setLiftedRow(dialog.get());
   viewport()->update();
-  DraggableDialogTile::drag(this, _tile, dialog, _delegate->optionsFor(pressed.row(), false));
+  DraggableDialogTile::drag(this, _tile, dialog, _delegate->optionsFor(pressed.row(), false),
+                            _delegate->actions().draggedOver);
   _delegate->setLiftedRow(nullptr);
   viewport()->update();
 }

@@ -41,7 +41,7 @@ class ChatsListView : public QListView {
   void fetchWhileNotFull();
 
   core::Subscription _openMenuDialog;
-  core::Subscription _spanLoaded;
+  core::Subscription _rowChanged;
   QPoint _pressPosition;
 };
 

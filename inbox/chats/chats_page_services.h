@@ -16,6 +16,7 @@
 #include "features/notifications/notification_settings_writer.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
+#include "inbox/chats/chat_pane.h"
 #include "inbox/chats/compose_chats_wm.h"
 #include "inbox/chats/reminders/reminders_panel_services.h"
 #include "inbox/command_bar/command_bar_repository.h"
@@ -52,6 +53,11 @@ struct ChatsPageServices {
   std::function<QCoro::Task<>()> openQuickSetup;
   // The right pane while no chat is open.
   std::function<QWidget*(QWidget* parent)> startView;
+  // The right pane of an open chat, built for the first one and then handed every later one;
+  // without it the start view stays.
+  std::function<ChatPane*(QWidget* parent, std::shared_ptr<core::UnifiedDialogEntity> dialog,
+                          bool focusModeEnabled)>
+      chatView;
 };
 
 }  // namespace lumra::inbox

@@ -159,6 +159,7 @@ ChatsView::ChatsView(ChatsPageServices& services, QWidget* parent)
   paneLayout->setContentsMargins(0, 0, 0, 0);
   _startView = services.startView ? services.startView(_pane) : new QWidget(_pane);
   paneLayout->addWidget(_startView);
+  _paneLayout = paneLayout;
   row->addWidget(_pane, 1);
   page->addWidget(body, 1);
   setFocusProxy(body);
@@ -325,6 +326,7 @@ DialogTileDelegate::Actions ChatsView::tileActions(
               ChatsViewState::start(dialog->onDialogVisible(this, *_services.dialogRecords),
                                     "binding a chat's record");
           },
+      .draggedOver = &_state->splitInboxes().dialogDraggedOverTab(),
   };
 }
 
@@ -426,6 +428,7 @@ int ChatsView::windowButtonsGap() const {
 }
 
 void ChatsView::onFocusModeChanged(bool on) {
+  updatePane();
   _focusModeAnimation.stop();
   if (!isVisible()) return applyFocusMode(on ? 1 : 0);
   _focusModeAnimation.setStartValue(on ? 0.0 : 1.0);
@@ -453,6 +456,26 @@ void ChatsView::updateEmptyListButton() {
 void ChatsView::onFocusedDialogChanged() {
   _list->viewport()->update();
   _results->list().viewport()->update();
+  updatePane();
+}
+
+// The chat page for a focused chat, the start view for none and, until the compose editor
+// exists, for a compose chat.
+void ChatsView::updatePane() {
+  const auto& dialog = _state->focusing().focusedDialog().value();
+  const bool focusMode = _state->focusMode().focusMode().value();
+  const bool showChat = dialog && _services.chatView &&
+                        !_state->chats().chatsListController().isComposeDialog(*dialog);
+  if (showChat) {
+    if (!_chatView) {
+      _chatView = _services.chatView(_pane, dialog, focusMode);
+      _paneLayout->addWidget(_chatView);
+    } else {
+      _chatView->setDialog(dialog, focusMode);
+    }
+  }
+  _startView->setVisible(!showChat);
+  if (_chatView) _chatView->setVisible(showChat);
 }
 
 double ChatsView::visibleFraction(int row) {

@@ -48,6 +48,9 @@ class ChatsView final : public QWidget {
   QWidget& header() { return *_header; }
   QWidget& column() { return *_column; }
   QWidget& rightPane() { return *_pane; }
+  // Null until a chat was first opened.
+  ChatPane* chatPane() const { return _chatView; }
+  QWidget& startView() { return *_startView; }
   QWidget* addChatToSplitInboxButton() const { return _addChatButton; }
   // Null while the app has no update checker.
   UpdateAppWidget* updateBanner() const { return _updateBanner; }
@@ -71,6 +74,7 @@ class ChatsView final : public QWidget {
   void onFocusModeChanged(bool on);
   void updateEmptyListButton();
   void onFocusedDialogChanged();
+  void updatePane();
   std::vector<core::ui::MenuItem> rowMenu(const DialogPtr& dialog);
   double visibleFraction(int row);
   void scrollToRow(int row, FocusingListChatsWm::ScrollEdge edge);
@@ -96,6 +100,8 @@ class ChatsView final : public QWidget {
   UpdateAppWidget* _updateBanner = nullptr;
   QWidget* _pane = nullptr;
   QWidget* _startView = nullptr;
+  ChatPane* _chatView = nullptr;
+  QLayout* _paneLayout = nullptr;
   QVariantAnimation _focusModeAnimation;
   bool _initialised = false;
   core::Subscription _focusModeSubscription;

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/routing/router_outlet.h"
 #include "core/uncaught_errors.h"
 #include "core/ui/card.h"
 #include "core/ui/progress_indicator.h"
@@ -88,7 +89,10 @@ CommandBarView::CommandBarView(CommandBarRepository& commandBarRepository,
                 _closing = true;
                 // Queued on the application, not on this page: closing destroys the page.
                 QMetaObject::invokeMethod(
-                    qApp, [close = _close, page = QPointer<QWidget>(this)] { if (page) close(); },
+                    qApp,
+                    [close = _close, page = QPointer<CommandBarView>(this)] {
+                      if (page && page->isOpen()) close();
+                    },
                     Qt::QueuedConnection);
               },
           .focusInput = [this] { _input->setFocus(); },
@@ -133,6 +137,12 @@ CommandBarView::~CommandBarView() {
   _subscriptions.clear();
   _suggestions.cancel();
   _wm->dispose();
+}
+
+bool CommandBarView::isOpen() const {
+  // A command may have opened another dialog in its place (the settings): that one stays.
+  const auto* outlet = qobject_cast<const core::routing::RouterOutlet*>(parentWidget());
+  return !outlet || outlet->dialog() == this;
 }
 
 QStringList CommandBarView::badgeTitles() const {

@@ -35,6 +35,8 @@ class CommandBarView final : public QWidget {
   QLineEdit* input() const { return _input; }
   QListView* list() const { return _list; }
   QComboBox* sideChoice() const { return _sideChoice; }
+  // Still the dialog shown: no other route has taken its place.
+  bool isOpen() const;
   // The badges shown, in order.
   QStringList badgeTitles() const;
   // The text shown instead of the list, when a step failed to load.

@@ -9,6 +9,7 @@
 namespace lumra::inbox {
 
 SearchChatsWm::SearchChatsWm(Services services) : _s(std::move(services)) {
+  _results.keepNewestRunOnly();
   _textSubscription = _text.listen([this](const QString& text) { onSearchChanged(text); });
   _focusSubscription = _hasFocus.listen([this](bool focused) { onFocusChanged(focused); });
 }
@@ -90,7 +91,6 @@ QCoro::Task<> SearchChatsWm::updateDialogsBySearchQuery() {
 
 QCoro::Task<DialogList> SearchChatsWm::searchDialogs(QString query) {
   const QPointer<QObject> alive = &_context;
-  const auto generation = _searchGeneration;
   DialogList found;
   if (!query.isEmpty()) {
     auto search = _s.aggregator.searchDialogs(query);
@@ -105,8 +105,8 @@ QCoro::Task<DialogList> SearchChatsWm::searchDialogs(QString query) {
         found.push_back(std::move(dialog));
     }
   }
-  // A slower earlier search must not replace the results of a newer one.
-  if (!alive || generation != _searchGeneration) co_return searchResult();
+  // A slower earlier search never replaces the results of a newer one: the load keeps the
+  // newest run's.
   co_return found;
 }
 

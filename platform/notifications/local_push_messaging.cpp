@@ -1,5 +1,6 @@
 #include "platform/notifications/local_push_messaging.h"
 
+#include <QCoroFuture>
 #include <QUuid>
 #include <stdexcept>
 
@@ -12,16 +13,19 @@ QString newToken() {
 }  // namespace
 
 QCoro::Task<> LocalPushMessaging::requestPermission(PushPermissions permissions) {
+  _calls.append("requestPermission");
   _permissions = permissions;
+  if (_heldPermission) co_await _heldPermission->future();
   if (refusePermission) throw std::runtime_error("Push permission refused");
-  co_return;
 }
 
 QCoro::Task<std::optional<QString>> LocalPushMessaging::getApnsToken() {
+  _calls.append("getApnsToken");
   co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> LocalPushMessaging::getToken() {
+  _calls.append("getToken");
   if (!_token) _token = newToken();
   co_return _token;
 }
@@ -31,10 +35,12 @@ void LocalPushMessaging::setTokenRefreshHandler(TokenHandler handler) {
 }
 
 QCoro::Task<> LocalPushMessaging::setForegroundPresentationOptions(bool, bool, bool) {
+  _calls.append("setForegroundPresentationOptions");
   co_return;
 }
 
 QCoro::Task<> LocalPushMessaging::setAutoInitEnabled(bool enabled) {
+  _calls.append("setAutoInitEnabled");
   _autoInit = enabled;
   co_return;
 }
@@ -49,6 +55,15 @@ void LocalPushMessaging::setForegroundMessageHandler(MessageHandler handler) {
 
 void LocalPushMessaging::setNotificationTappedHandler(MessageHandler handler) {
   _onTapped = std::move(handler);
+}
+
+void LocalPushMessaging::holdPermission() {
+  _heldPermission.emplace();
+  _heldPermission->start();
+}
+
+void LocalPushMessaging::releasePermission() {
+  if (_heldPermission) _heldPermission->finish();
 }
 
 void LocalPushMessaging::refreshToken() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPromise>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "platform/notifications/push_messaging.h"
@@ -24,17 +26,25 @@ class LocalPushMessaging final : public PushMessaging {
 
   // Refuses the permission request, as the service does without network or entitlement.
   bool refusePermission = false;
+  // Holds the answer to the permission request until `releasePermission`.
+  void holdPermission();
+  void releasePermission();
   // A new token for the device, announced to the refresh handler.
   void refreshToken();
   void deliverInBackground(const RemoteMessage& message) const;
   void deliverInForeground(const RemoteMessage& message) const;
   void tapNotification(const RemoteMessage& message) const;
 
+  // The requests made so far, by name: "requestPermission", "getApnsToken", "getToken",
+  // "setForegroundPresentationOptions", "setAutoInitEnabled".
+  const QStringList& calls() const { return _calls; }
   const std::optional<PushPermissions>& requestedPermissions() const { return _permissions; }
   bool autoInitEnabled() const { return _autoInit; }
   bool hasTokenRefreshHandler() const { return static_cast<bool>(_onToken); }
 
  private:
+  QStringList _calls;
+  std::optional<QPromise<void>> _heldPermission;
   std::optional<PushPermissions> _permissions;
   std::optional<QString> _token;
   bool _autoInit = false;

@@ -17,6 +17,7 @@ QCoro::Task<bool> RecordingLocalNotifications::initialize(NotificationSetup setu
   _setup = std::move(setup);
   _onResponse = std::move(onResponse);
   if (_heldInitialize) co_await _heldInitialize->future();
+  if (failInitialize) throw std::runtime_error("The notification center is unavailable");
   co_return true;
 }
 

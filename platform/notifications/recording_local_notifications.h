@@ -24,6 +24,8 @@ class RecordingLocalNotifications final : public LocalNotifications {
 
   // The answer to the next permission request; none means the platform gives no answer.
   std::optional<bool> permissionAnswer = true;
+  // `initialize` fails, as the facility does when the app is not allowed to use it.
+  bool failInitialize = false;
   // Holds the answer to `initialize` until `releaseInitialize`.
   void holdInitialize();
   void releaseInitialize();

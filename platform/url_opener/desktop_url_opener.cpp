@@ -8,4 +8,8 @@ void DesktopUrlOpener::openUrl(const QUrl& url) {
   QDesktopServices::openUrl(url);
 }
 
+bool DesktopUrlOpener::canOpen(const QUrl& url) const {
+  return url.isValid() && !url.scheme().isEmpty();
+}
+
 }  // namespace lumra::platform

@@ -8,6 +8,8 @@ namespace lumra::platform {
 class DesktopUrlOpener : public UrlOpener {
  public:
   void openUrl(const QUrl& url) override;
+  // Addresses with a scheme; the desktop picks the handler as it opens one.
+  bool canOpen(const QUrl& url) const override;
 };
 
 }  // namespace lumra::platform

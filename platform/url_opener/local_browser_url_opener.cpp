@@ -37,4 +37,8 @@ void LocalBrowserUrlOpener::openUrl(const QUrl& url) {
   });
 }
 
+bool LocalBrowserUrlOpener::canOpen(const QUrl& url) const {
+  return isOnThisMachine(url) || _elsewhere->canOpen(url);
+}
+
 }  // namespace lumra::platform

@@ -16,6 +16,7 @@ class LocalBrowserUrlOpener final : public UrlOpener {
   explicit LocalBrowserUrlOpener(std::unique_ptr<UrlOpener> elsewhere);
 
   void openUrl(const QUrl& url) override;
+  bool canOpen(const QUrl& url) const override;
 
  private:
   std::unique_ptr<UrlOpener> _elsewhere;

@@ -7,4 +7,8 @@ void RecordingUrlOpener::openUrl(const QUrl& url) {
   if (_onOpen) _onOpen(url);
 }
 
+bool RecordingUrlOpener::canOpen(const QUrl& url) const {
+  return url.isValid() && !url.scheme().isEmpty() && !unopenable.contains(url);
+}
+
 }  // namespace lumra::platform

@@ -15,6 +15,9 @@ class RecordingUrlOpener : public UrlOpener {
       : _onOpen(std::move(onOpen)) {}
 
   void openUrl(const QUrl& url) override;
+  // Every valid address with a scheme, except those in `unopenable`.
+  bool canOpen(const QUrl& url) const override;
+  QList<QUrl> unopenable;
   const QList<QUrl>& openedUrls() const { return _opened; }
 
  private:

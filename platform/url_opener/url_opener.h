@@ -9,6 +9,8 @@ class UrlOpener {
  public:
   virtual ~UrlOpener() = default;
   virtual void openUrl(const QUrl& url) = 0;
+  // Whether something on this machine handles the address.
+  virtual bool canOpen(const QUrl& url) const = 0;
 };
 
 }  // namespace lumra::platform

@@ -1,9 +1,14 @@
 #include "testing/chats_page_scene/chats_page_scene.h"
 
 #include <QCoroTask>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 
+#include "conversation/chat/chat_view.h"
 #include "core/db/app_database.h"
+#include "features/groups/groups_sqlite_ds.h"
+#include "features/participants/contacts_sqlite_ds.h"
+#include "features/participants/participants_sqlite_ds.h"
 #include "core/ui/theme.h"
 
 namespace lumra::testing {
@@ -23,11 +28,23 @@ class EmptyPane final : public QWidget {
 
 }  // namespace
 
-ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDialog>& seed) {
+ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDialog>& seed,
+                               bool chatPage)
+    : _pasteboard(*QGuiApplication::clipboard()) {
   resize(1200, 800);
-  _aggregator = std::make_unique<core::ChatModulesAggregator>(seededModules(seed));
-  _aggregator->initMappers();
   _db = QCoro::waitFor(core::db::openAppDatabase((scratch + "/app.db").toStdString()));
+  _groups = std::make_unique<features::GroupsRepository>(
+      std::make_unique<features::GroupsSqliteDs>(*_db));
+  _addressBook = platform::AddressBook::create(scratch);
+  _contacts = std::make_unique<features::DeviceContactsRepository>(
+      scratch, std::make_unique<features::ContactsSqliteDs>(*_db), _logger, *_addressBook,
+      _urlOpener);
+  _people = std::make_unique<features::ParticipantsRepositoryImpl>(
+      *_contacts, _logger, std::make_unique<features::ParticipantsSqliteDs>(*_db));
+  _aggregator = std::make_unique<core::ChatModulesAggregator>(
+      seededModules(seed, {.groups = *_groups, .people = _people.get()}));
+  _aggregator->initMappers();
+  _records = std::make_unique<app::AppDialogRecords>(*_groups, *_people, *_aggregator);
   _preferences = std::make_unique<QSettings>(scratch + "/preferences.ini", QSettings::IniFormat);
   _analytics = std::make_unique<core::AnalyticsRepository>(_logger, _network, QUrl());
   _splitInboxes = std::make_unique<features::SplitInboxesRepository>(
@@ -37,6 +54,19 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
   _onboarding = std::make_unique<core::OnboardingRepository>(*_preferences);
   _lastSearchedChats = std::make_unique<features::LastSearchedChatsRepository>(
       std::make_unique<features::LastSearchedChatsSqliteDs>(*_db));
+  _sidebar = std::make_unique<core::SidebarRepository>(*_preferences, *_analytics);
+  _clipboard = std::make_unique<core::ClipboardRepository>(_pasteboard);
+  _conversation = std::make_unique<conversation::ConversationServices>(conversation::ConversationServices{
+      .aggregator = *_aggregator,
+      .appEvents = _appEvents,
+      .analytics = *_analytics,
+      .clipboard = *_clipboard,
+      .sidebar = *_sidebar,
+      .participants = *_people,
+      .groups = *_groups,
+      .initialCommandData = _initialCommandData,
+      .chatPages = _chatPages,
+  });
   _aggregator->init();
   _services = std::make_unique<inbox::ChatsPageServices>(inbox::ChatsPageServices{
       .aggregator = *_aggregator,
@@ -48,12 +78,25 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       .lastSearchedChats = *_lastSearchedChats,
       .windowChrome = _chrome,
       .datePatterns = {"MMM d", "h:mm a"},
+      .dialogRecords = _records.get(),
       .startView = [](QWidget* parent) { return new EmptyPane(parent); },
   });
+  setChatPageEnabled(chatPage);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   _view = new inbox::ChatsView(*_services, this);
   layout->addWidget(_view);
+}
+
+void ChatsPageScene::setChatPageEnabled(bool enabled) {
+  if (!enabled) {
+    _services->chatView = nullptr;
+    return;
+  }
+  _services->chatView = [services = _conversation.get()](QWidget* pane, auto dialog,
+                                                         bool focusMode) {
+    return new conversation::ChatView(*services, std::move(dialog), focusMode, pane);
+  };
 }
 
 ChatsPageScene::~ChatsPageScene() {

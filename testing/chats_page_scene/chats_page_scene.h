@@ -6,28 +6,39 @@
 #include <memory>
 #include <vector>
 
+#include "app/app_dialog_records.h"
+#include "conversation/chat/conversation_services.h"
 #include "core/analytics/analytics_repository.h"
 #include "core/db/database.h"
 #include "core/onboarding/onboarding_repository.h"
+#include "features/groups/groups_repository.h"
+#include "features/participants/device_contacts_repository.h"
+#include "features/participants/participants_repository_impl.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
 #include "inbox/chats/chats_view.h"
+#include "platform/qt_clipboard_pasteboard.h"
+#include "platform/url_opener/recording_url_opener.h"
 #include "testing/seeded_modules/seeded_modules.h"
 
 namespace lumra::testing {
 
-// The chats page as the signed-in app shows it, over fake modules seeded with `seed`, the real
-// split-inbox and Important repositories on an app database in `scratch`, and a right pane
-// that stands for the start panel. For the screenshots and the page's benchmark.
+// The chats page as the signed-in app shows it, over fake modules seeded with `seed` and their
+// people, the real split-inbox, Important and group repositories on an app database in
+// `scratch`, a right pane that stands for the start panel and, with `chatPage`, the chat page
+// of a focused chat. For the screenshots and the page's benchmark.
 class ChatsPageScene final : public QWidget {
  public:
-  ChatsPageScene(const QString& scratch, const std::vector<SeedDialog>& seed);
+  ChatsPageScene(const QString& scratch, const std::vector<SeedDialog>& seed, bool chatPage = true);
   ~ChatsPageScene() override;
 
   inbox::ChatsView& view() { return *_view; }
   core::ChatModulesAggregator& aggregator() { return *_aggregator; }
   features::SplitInboxesRepository& splitInboxes() { return *_splitInboxes; }
   features::LastSearchedChatsRepository& lastSearchedChats() { return *_lastSearchedChats; }
+  core::SidebarRepository& sidebar() { return *_sidebar; }
+  // Whether focused chats open in the chat page from now on, or leave the start view.
+  void setChatPageEnabled(bool enabled);
 
  private:
   class SilentLogger final : public core::AppLogger {
@@ -39,14 +50,28 @@ class ChatsPageScene final : public QWidget {
   QNetworkAccessManager _network;
   core::AppEventsRepository _appEvents;
   platform::RecordedWindowChrome _chrome;
-  std::unique_ptr<core::ChatModulesAggregator> _aggregator;
+  platform::RecordingUrlOpener _urlOpener;
   std::unique_ptr<core::db::Database> _db;
+  // Before the aggregator: the dialogs' titles are bound to these records.
+  std::unique_ptr<features::GroupsRepository> _groups;
+  std::unique_ptr<platform::AddressBook> _addressBook;
+  std::unique_ptr<features::DeviceContactsRepository> _contacts;
+  std::unique_ptr<features::ParticipantsRepositoryImpl> _people;
+  std::unique_ptr<core::ChatModulesAggregator> _aggregator;
+  // What the rows bind their dialogs to, as in the app.
+  std::unique_ptr<app::AppDialogRecords> _records;
   std::unique_ptr<QSettings> _preferences;
   std::unique_ptr<core::AnalyticsRepository> _analytics;
   std::unique_ptr<features::SplitInboxesRepository> _splitInboxes;
   std::unique_ptr<features::ImportantSplitInboxRepository> _important;
   std::unique_ptr<core::OnboardingRepository> _onboarding;
   std::unique_ptr<features::LastSearchedChatsRepository> _lastSearchedChats;
+  std::unique_ptr<core::SidebarRepository> _sidebar;
+  platform::QtClipboardPasteboard _pasteboard;
+  std::unique_ptr<core::ClipboardRepository> _clipboard;
+  inbox::InitialCommandDataRepository _initialCommandData;
+  conversation::ChatPageRegistry _chatPages;
+  std::unique_ptr<conversation::ConversationServices> _conversation;
   std::unique_ptr<inbox::ChatsPageServices> _services;
   inbox::ChatsView* _view = nullptr;
 };

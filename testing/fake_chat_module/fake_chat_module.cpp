@@ -49,9 +49,17 @@ QCoro::Task<> FakeChatModule::init() {
   _dialogs = std::make_unique<FakeDialogsRepository>();
   _dialogs->setDialogs(dialogsOnInit);
   _participants = std::make_unique<FakeParticipantsRepository>();
-  if (_hasSendLater) _sendLater = std::make_unique<FakeSendLaterRepository>();
+  if (_hasSendLater) {
+    _sendLater = std::make_unique<FakeSendLaterRepository>();
+    for (const auto& message : sendLaterOnInit) {
+      auto messages = _sendLater->sendLaterMessages().value(message.dialogId).value_or(
+          std::vector<core::SendLaterMessageEntity>{});
+      messages.push_back(message);
+      _sendLater->sendLaterMessages().addById(message.dialogId, std::move(messages));
+    }
+  }
+  if (participantsOnInit) co_await participantsOnInit(*_participants);
   status().set(statusAfterInit);
-  co_return;
 }
 
 void FakeChatModule::registerMappers() {

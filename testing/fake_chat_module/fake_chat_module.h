@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,8 +32,15 @@ class FakeChatModule : public core::ChatModule<core::UnifiedDialogEntity> {
   core::ChatModuleStatus statusAfterInit = core::ChatModuleStatus::ready;
   // The list every start publishes in its new dialogs repository.
   FakeDialogsRepository::DialogList dialogsOnInit;
+  // The scheduled messages every start holds, per dialog.
+  std::vector<core::SendLaterMessageEntity> sendLaterOnInit;
+  // Fills every start's new participants repository before the start ends.
+  std::function<QCoro::Task<>(FakeParticipantsRepository&)> participantsOnInit;
   QStringList validIdentifiers;
   QStringList calls;
+  // A send-later store shared with other modules (the app's local one), offered in place of
+  // the module's own.
+  core::SendLaterRepository* sharedSendLater = nullptr;
 
   // An id of this module's messenger.
   core::UnifiedObjectId id(const QString& native) const { return fakeId(_messengerId, native); }
@@ -57,7 +65,9 @@ class FakeChatModule : public core::ChatModule<core::UnifiedDialogEntity> {
   core::MessengerParticipantsRepository* participantsRepository() const override {
     return _participants.get();
   }
-  core::SendLaterRepository* sendLaterRepository() const override { return _sendLater.get(); }
+  core::SendLaterRepository* sendLaterRepository() const override {
+    return sharedSendLater ? sharedSendLater : _sendLater.get();
+  }
 
   QCoro::Task<> init() override;
   void registerMappers() override;

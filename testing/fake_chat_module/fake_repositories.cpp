@@ -24,8 +24,8 @@ QCoro::Task<> FakeDialogsRepository::markRead(UnifiedObjectId dialogId) {
 QCoro::Task<FakeDialogsRepository::DialogList> FakeDialogsRepository::searchDialogs(QString query) {
   searches.push_back(query);
   if (failSearch) throw core::Error("Search failed");
-  if (query == heldQuery) {
-    auto released = _heldSearch.wait();
+  if (heldQueries.contains(query)) {
+    auto released = _heldSearches[query].wait();
     co_await released;
   }
   DialogList found;
@@ -47,13 +47,17 @@ QCoro::Task<std::shared_ptr<core::UnifiedDialogEntity>> FakeDialogsRepository::g
   co_return std::shared_ptr<core::UnifiedDialogEntity>();
 }
 
-QCoro::Task<std::vector<qint64>> FakeParticipantsRepository::getParticipantIds(UnifiedObjectId,
+QCoro::Task<std::vector<qint64>> FakeParticipantsRepository::getParticipantIds(UnifiedObjectId dialogId,
                                                                                int offset,
                                                                                int limit) {
-  const auto size = static_cast<int>(participantIds.size());
+  pageOffsets.push_back(offset);
+  if (failPages) throw core::Error("participants unavailable");
+  const auto own = participantIdsByDialog.find(dialogId.value());
+  const auto& ids = own == participantIdsByDialog.end() ? participantIds : own->second;
+  const auto size = static_cast<int>(ids.size());
   const int from = std::min(offset, size);
   const int to = std::min(from + limit, size);
-  co_return std::vector<qint64>(participantIds.begin() + from, participantIds.begin() + to);
+  co_return std::vector<qint64>(ids.begin() + from, ids.begin() + to);
 }
 
 QCoro::Task<std::optional<UnifiedObjectId>>

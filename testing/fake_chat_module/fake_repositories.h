@@ -27,9 +27,9 @@ class FakeDialogsRepository : public core::DialogsRepository<core::UnifiedDialog
   bool failSends = false;
   bool failMarkRead = false;
   bool failSearch = false;
-  // A search for this query waits until `releaseHeldSearch`.
-  std::optional<QString> heldQuery;
-  void releaseHeldSearch() { _heldSearch.complete(); }
+  // A search for one of these queries waits until `releaseHeldSearch` of that query.
+  QStringList heldQueries;
+  void releaseHeldSearch(const QString& query) { _heldSearches[query].complete(); }
   std::vector<std::shared_ptr<const core::SendMessageDTO>> sent;
   std::vector<core::UnifiedObjectId> markedRead;
   QStringList searches;
@@ -45,18 +45,23 @@ class FakeDialogsRepository : public core::DialogsRepository<core::UnifiedDialog
       core::UnifiedObjectId dialogId) override;
 
  private:
-  core::Completer<> _heldSearch;
+  std::map<QString, core::Completer<>> _heldSearches;
 };
 
 // Scripted answers by id text; every look-up is counted in `lookups`.
 class FakeParticipantsRepository : public core::MessengerParticipantsRepository {
  public:
+  // The members of every group, unless `participantIdsByDialog` lists the dialog's own.
   std::vector<qint64> participantIds;
+  std::map<QString, std::vector<qint64>> participantIdsByDialog;
   std::map<QString, qint64> personByPersonalDialog;
   std::map<QString, core::UnifiedObjectId> personalDialogByAccount;
   std::map<QString, qint64> personByAccount;
   std::optional<core::UnifiedObjectId> dialogWithSameParticipants;
   QStringList lookups;
+  // The offset of every page of participant ids asked for; all fail while `failPages` holds.
+  std::vector<int> pageOffsets;
+  bool failPages = false;
 
   QCoro::Task<std::vector<qint64>> getParticipantIds(core::UnifiedObjectId dialogId, int offset,
                                                      int limit) override;

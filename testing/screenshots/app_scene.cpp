@@ -17,11 +17,11 @@
 
 namespace lumra::testing {
 
-app::RootDependency::Modules standInModules(core::ChannelMessenger& channels) {
+app::RootDependency::Modules standInModules(app::RootDependency& scope) {
   app::RootDependency::Modules modules;
   modules.push_back(std::make_unique<imessage::IMessageChatModule>(
-      true, std::make_unique<imessage::MethodChannelTrivane>(channels),
-      std::make_unique<platform::RecordingMessagesAutomation>()));
+      true, std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
+      std::make_unique<platform::RecordingMessagesAutomation>(), *scope.localSendLaterRepository));
   for (const auto messenger : {core::MessengerId::whatsapp, core::MessengerId::telegram}) {
     auto module = std::make_unique<FakeChatModule>(messenger);
     module->statusAfterInit = messenger == core::MessengerId::telegram
@@ -34,9 +34,7 @@ app::RootDependency::Modules standInModules(core::ChannelMessenger& channels) {
 
 AppScene::AppScene(const QString& scratch, const char* route,
                    app::RootDependency::ModulesFactory modules) {
-  if (!modules) {
-    modules = [](app::RootDependency& scope) { return standInModules(scope.base().channels()); };
-  }
+  if (!modules) modules = [](app::RootDependency& scope) { return standInModules(scope); };
   resize(1200, 800);
   qputenv("XDG_DATA_HOME", (scratch + "/data").toUtf8());
   qputenv("XDG_CONFIG_HOME", (scratch + "/config").toUtf8());

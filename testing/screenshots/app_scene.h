@@ -26,8 +26,8 @@ class AppScene final : public QWidget {
   app::App* _app = nullptr;
 };
 
-// iMessage over the plug-in on `channels`, then WhatsApp and Telegram stand-ins (Telegram
-// signed in).
-app::RootDependency::Modules standInModules(core::ChannelMessenger& channels);
+// iMessage over the plug-in on the scope's channels and its send-later store, then WhatsApp
+// and Telegram stand-ins (Telegram signed in).
+app::RootDependency::Modules standInModules(app::RootDependency& scope);
 
 }  // namespace lumra::testing

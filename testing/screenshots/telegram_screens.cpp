@@ -152,7 +152,7 @@ const ScreenRegistration quickSetup("quick_setup_telegram", [](const QString& sc
   play({"common", "signed_in", "chats"}, {});
   auto scene = std::make_unique<AppScene>(
       scratch, core::routing::kQuickSetupRoute, [scratch](app::RootDependency& scope) {
-        auto modules = standInModules(scope.base().channels());
+        auto modules = standInModules(scope);
         modules.back() = scriptedTelegram(*scope.base().logger, scratch + "/telegram");
         return modules;
       });

@@ -6,8 +6,18 @@
 
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/chat_model/enums.h"
+#include "features/groups/groups_repository.h"
+#include "features/participants/participants_repository.h"
 
 namespace lumra::testing {
+
+// A message scheduled in a chat of the seed, due in `minutesFromNow`.
+struct SeedScheduled {
+  QString text;
+  int minutesFromNow = 60;
+  core::SendLaterMessageStatus status = core::SendLaterMessageStatus::pending;
+  core::SendLaterMessageType type = core::SendLaterMessageType::regardless;
+};
 
 // One chat of the seed: who, what was said last and how long ago, and its state.
 struct SeedDialog {
@@ -19,20 +29,35 @@ struct SeedDialog {
   int minutesAgo = 0;
   int unread = 0;
   bool muted = false;
+  std::vector<SeedScheduled> scheduled{};
 };
 
 // The seed file: a JSON list of chats ("messenger" as stored: "TELEGRAM", "WHATSAPP",
-// "IMESSAGE"; "id", "title", "group", "preview", "minutesAgo", "unread", "muted"). Throws on a
-// file it cannot read.
+// "IMESSAGE"; "id", "title", "group", "preview", "minutesAgo", "unread", "muted", and
+// "scheduled": a list of {"text", "minutesFromNow", "status", "type"} with the stored forms of
+// the enumerations). Throws on a file it cannot read.
 std::vector<SeedDialog> loadSeed(const QString& path);
 // `count` chats spread over the three messengers, the same for the same count.
 std::vector<SeedDialog> generatedSeed(int count);
 // The seed file beside this library's sources.
 QString defaultSeedPath();
 
+// What the seeded modules use of the signed-in scope, as the real modules do.
+struct SeededModuleServices {
+  // Group chats take their names from their records here.
+  features::GroupsRepository& groups;
+  // The scope's local send-later store, shared by the iMessage and WhatsApp modules; without
+  // one each module keeps its scheduled messages in memory.
+  core::SendLaterRepository* localSendLater = nullptr;
+  // With a directory, every start puts a person per personal chat and a few members per group
+  // into it, which the module then names as theirs.
+  features::ParticipantsRepository* people = nullptr;
+};
+
 // One fake module per messenger in the aggregator's order (iMessage, WhatsApp, Telegram), each
-// holding its chats of the seed from its first start; ages count from the call.
+// holding its chats of the seed and their scheduled messages from its first start; ages count
+// from the call.
 std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
-    const std::vector<SeedDialog>& seed);
+    const std::vector<SeedDialog>& seed, SeededModuleServices services);
 
 }  // namespace lumra::testing

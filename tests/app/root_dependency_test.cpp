@@ -14,7 +14,9 @@
 #include "core/scope/global_dependency.h"
 #include "support/app_scopes.h"
 #include "support/test_support.h"
+#include "features/groups/group_dialog_info.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
+#include "testing/local_run/local_run_modules.h"
 
 namespace lumra::app {
 namespace {
@@ -75,7 +77,8 @@ class RootDependencyTest : public ::testing::Test {
 
   core::DependencyWidget<RootDependency>* newRootWidget(QWidget* parent) {
     return new core::DependencyWidget<RootDependency>(
-        [this] { return std::make_unique<RootDependency>(fakeModules()); }, {}, parent);
+        [this] { return std::make_unique<RootDependency>(modules ? modules : fakeModules()); }, {},
+        parent);
   }
 
   RootDependency::ModulesFactory fakeModules() {
@@ -97,6 +100,8 @@ class RootDependencyTest : public ::testing::Test {
   core::DependencyWidget<RootDependency>* _rootWidget = nullptr;
   std::vector<FakeChatModule*> fakes;
   bool failModules = false;
+  // The modules of the scope when set, else the journaled fakes.
+  RootDependency::ModulesFactory modules;
   std::shared_ptr<QStringList> journal = std::make_shared<QStringList>();
 };
 
@@ -149,8 +154,8 @@ TEST_F(RootDependencyTest, HoldsTheFeatureStoresOverTheAppDatabase) {
   });
 
   const auto team = fakes[2]->id("team");
-  const auto info = scope.dialogRecords->groupDialogInfo(team);
-  EXPECT_EQ(info->title(), std::nullopt);
+  const auto info = scope.dialogRecords->groupDialogInfo(team, "team (Telegram)");
+  EXPECT_EQ(info->title(), "team (Telegram)") << "the messenger's title until the record loads";
   testing::await(scope.groupsRepository->getGroup(team, "Team"));
   EXPECT_EQ(info->title(), "Team");
 
@@ -285,6 +290,78 @@ TEST_F(RootDependencyTest, ScheduledMessagesUseTheLaunchAgentsFolderAndProgramOf
        core::SendLaterMessageType::regardless}));
   EXPECT_TRUE(QFile::exists(home.path() + "/Library/LaunchAgents/com.velmonta.lumra.plist"));
   EXPECT_EQ(scope.localSendLaterRepository->sendLaterMessages().value(chat)->size(), 1u);
+}
+
+TEST_F(RootDependencyTest, AFailedNotificationSetupStillAsksForThePermission) {
+  _scopes.notifications->failInitialize = true;
+  root(_rootWidget);
+  waitUntil([&] { return _scopes.notifications->calls().contains("requestPermissions"); });
+  // Granted: the push service starts and its token reaches the modules.
+  waitUntil([&] { return fakes[2]->calls.filter("sendFcmToken").size() == 1; });
+}
+
+// The local run's modules do what the real modules will: a group shown for the first time gets
+// its record, and the iMessage and WhatsApp chats schedule into the scope's one store.
+class LocalRunScopeTest : public RootDependencyTest {
+ protected:
+  LocalRunScopeTest() {
+    qputenv("LUMRA_LAUNCH_AGENTS_HOME", home.path().toUtf8());
+    qputenv("LUMRA_LAUNCHCTL", "/bin/true");
+    modules = testing::localRunModules({
+        {.messenger = MessengerId::imessage, .id = "club", .title = "Climbing club", .group = true},
+        {.messenger = MessengerId::imessage, .id = "ann", .title = "Ann"},
+        {.messenger = MessengerId::whatsapp, .id = "bo", .title = "Bo"},
+        {.messenger = MessengerId::telegram, .id = "cy", .title = "Cy"},
+    });
+    scope = &root(_rootWidget);
+    qunsetenv("LUMRA_LAUNCH_AGENTS_HOME");
+    qunsetenv("LUMRA_LAUNCHCTL");
+    waitUntil([&] { return aggregator().dialogs().value() && aggregator().dialogs().value()->size() == 4; });
+  }
+
+  core::ChatModulesAggregator& aggregator() { return *scope->chatModulesAggregator; }
+  std::shared_ptr<core::UnifiedDialogEntity> dialog(const QString& title) {
+    for (const auto& d : *aggregator().dialogs().value())
+      if (d->primaryInfo()->title() == title) return d;
+    throw core::NotFoundError("no dialog " + title.toStdString());
+  }
+
+  const testing::TempDir home;
+  RootDependency* scope = nullptr;
+};
+
+TEST_F(LocalRunScopeTest, AGroupShownForTheFirstTimeGetsItsRecordNamedAfterTheMessenger) {
+  const auto club = dialog("Climbing club");
+  QObject row;
+  testing::await(club->onDialogVisible(&row, *scope->dialogRecords));
+  ASSERT_TRUE(scope->groupsRepository->groups().value(club->id()));
+  EXPECT_EQ(scope->groupsRepository->groups().value(club->id())->defaultName, "Climbing club");
+  waitUntil([&] { return dynamic_cast<features::GroupDialogInfo*>(club->primaryInfo().get()); });
+  EXPECT_EQ(club->primaryInfo()->title(), "Climbing club");
+}
+
+TEST_F(LocalRunScopeTest, IMessageAndWhatsappScheduleIntoTheOneStoreAndLogOutOnlyTheirOwn) {
+  for (const auto messenger : {MessengerId::imessage, MessengerId::whatsapp})
+    EXPECT_EQ(aggregator().getModuleByMessengerId(messenger)->sendLaterRepository(),
+              scope->localSendLaterRepository.get());
+  EXPECT_NE(aggregator().getModuleByMessengerId(MessengerId::telegram)->sendLaterRepository(),
+            scope->localSendLaterRepository.get());
+  const auto ann = dialog("Ann"), bo = dialog("Bo");
+  const auto tomorrow = QDateTime::currentDateTime().addDays(1);
+  for (const auto& chat : {ann, bo})
+    testing::await(aggregator().addSendLaterMessage(
+        {chat->id(), "later", tomorrow, core::SendLaterMessageType::regardless}));
+  EXPECT_TRUE(QFile::exists(home.path() + "/Library/LaunchAgents/com.velmonta.lumra.plist"));
+  const auto annLater = aggregator().getSendLaterMessagesForDialog(ann->id());
+  const auto boLater = aggregator().getSendLaterMessagesForDialog(bo->id());
+  ASSERT_TRUE(annLater->value() && boLater->value());
+
+  // Checked before any event: a change of the database files reloads every list.
+  auto loggingOut = aggregator().getModuleByMessengerId(MessengerId::imessage)->logout();
+  EXPECT_EQ(annLater->value(), std::nullopt);
+  ASSERT_TRUE(boLater->value()) << "WhatsApp stays signed in";
+  EXPECT_EQ(boLater->value()->size(), 1u);
+  testing::await(std::move(loggingOut));
 }
 
 }  // namespace

@@ -7,15 +7,16 @@
 #include <QMimeData>
 #include <QUrl>
 #include <atomic>
-#include <mutex>
-#include <stdexcept>
 
 #include "core/clipboard/clipboard_repository.h"
 #include "platform/qt_clipboard_pasteboard.h"
+#include "support/scripted_pasteboard.h"
 #include "support/test_support.h"
 
 namespace lumra::core {
 namespace {
+
+using testing::ScriptedPasteboard;
 
 using namespace std::chrono_literals;
 
@@ -56,32 +57,6 @@ TEST(ClipboardTest, ReportsFilesBeforeAnImageThenTheImageThenNothing) {
   repository.dispose();
   EXPECT_FALSE(repository.workerRunning());
 }
-
-// A pasteboard that the test fills and breaks at will, read from the worker's thread.
-class ScriptedPasteboard final : public platform::Pasteboard {
- public:
-  QStringList files() const override {
-    std::lock_guard lock(_mutex);
-    if (_failing) throw std::runtime_error("pasteboard unavailable");
-    return _files;
-  }
-  std::optional<QByteArray> image() const override {
-    std::lock_guard lock(_mutex);
-    return _image;
-  }
-  void set(QStringList files, std::optional<QByteArray> image, bool failing = false) {
-    std::lock_guard lock(_mutex);
-    _files = std::move(files);
-    _image = std::move(image);
-    _failing = failing;
-  }
-
- private:
-  mutable std::mutex _mutex;
-  QStringList _files;
-  std::optional<QByteArray> _image;
-  bool _failing = false;
-};
 
 TEST(ClipboardTest, AFailingPasteboardKeepsTheLatestContent) {
   ScriptedPasteboard pasteboard;

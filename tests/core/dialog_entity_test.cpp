@@ -32,8 +32,11 @@ class ScriptedRecords : public DialogRecords {
   std::shared_ptr<DialogPrimaryInfo> personInfo =
       std::make_shared<DefaultDialogPrimaryInfo>(QStringLiteral("Anna Berg"), false);
 
-  std::shared_ptr<DialogPrimaryInfo> groupDialogInfo(const UnifiedObjectId&) override {
+  std::optional<QString> titleUntilLoaded;
+  std::shared_ptr<DialogPrimaryInfo> groupDialogInfo(const UnifiedObjectId&,
+                                                     std::optional<QString> title) override {
     ++groupBindings;
+    titleUntilLoaded = std::move(title);
     return groupInfo;
   }
   QCoro::Task<std::optional<qint64>> getParticipantIdForPersonalDialog(UnifiedObjectId) override {
@@ -212,6 +215,7 @@ TEST_F(DialogEntityTest, GroupBindsItsRecordAndChannelKeepsItsInfo) {
   waitUntil([&] { return group->primaryInfo() == records.groupInfo; });
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(records.groupBindings, 1);
+  EXPECT_EQ(records.titleUntilLoaded, "+1 555 0100") << "the messenger's title until loaded";
   EXPECT_EQ(records.personLookups, 0);
   EXPECT_EQ(channel->primaryInfo(), moduleInfo);
 }

@@ -85,7 +85,7 @@ TEST_F(ComposeTest, TheTitleNamesTheRecipientsAndTheTypeCountsTheKnownOnes) {
     SCOPED_TRACE(c.title.toStdString());
     const ComposeEntity chat = await(repository->createNewComposeChat());
     auto& dialog = entityFor(chat.id);
-    EXPECT_EQ(title(dialog), "New chat");
+    EXPECT_EQ(title(dialog), "New Message");
     EXPECT_EQ(dialog.id().value(), "compose-" + QString::number(chat.id));
 
     await(repository->updateComposeChat(chat.id, {c.participants, c.addresses, "hi"}));
@@ -96,6 +96,24 @@ TEST_F(ComposeTest, TheTitleNamesTheRecipientsAndTheTypeCountsTheKnownOnes) {
     EXPECT_EQ(dialog.draft()->text, "hi");
     EXPECT_EQ(dialog.draft()->date, std::nullopt);
   }
+}
+
+// The home screen builds the entities anew after a restart and whenever a compose chat comes or
+// goes: a stored chat's value then never changes again.
+TEST_F(ComposeTest, AStoredChatIsTitledAsSoonAsItsEntityIsBuilt) {
+  EXPECT_EQ(title(entityFor(99)), "New chat") << "no value yet";
+
+  const ComposeEntity chat = await(repository->createNewComposeChat(std::vector{anna}));
+  await(repository->updateComposeChat(chat.id, {{entry(anna)}, {"+4915112345678"}, ""}));
+  await(repository->createNewComposeChat());
+  EXPECT_EQ(title(entityFor(chat.id)), "New Message to Anna, +4915112345678");
+
+  repository =
+      std::make_unique<ComposeRepository>(std::make_unique<ComposeSqliteDs>(database.db()));
+  await(repository->updateComposeChats());
+  auto& restarted = entityFor(chat.id);
+  EXPECT_EQ(title(restarted), "New Message to Anna, +4915112345678");
+  EXPECT_EQ(restarted.participantIds(), std::vector<qint64>{anna.id});
 }
 
 TEST_F(ComposeTest, RenamingAPersonRetitlesTheChatAtOnceAndDeletingEndsItsDraft) {

@@ -53,6 +53,15 @@ TEST_F(GroupsTest, TheShownNameIsTheCustomElseTheNativeElseTheDefaultName) {
   EXPECT_EQ(held(team)->defaultName, "Unknown chat");
 }
 
+TEST_F(GroupsTest, UntilItsRecordLoadsAGroupShowsTheMessengersTitle) {
+  GroupDialogInfo info(repository->groups()[team], "Climbing club");
+  EXPECT_EQ(info.title(), "Climbing club");
+  const GroupEntity created = await(repository->getGroup(team, "Team"));
+  EXPECT_EQ(info.title(), "Team");
+  await(repository->updateGroup(created.id, {"Crag crew", std::nullopt}));
+  EXPECT_EQ(info.title(), "Crag crew");
+}
+
 TEST_F(GroupsTest, AStoredRecordKeepsItsDefaultNameOverALaterDifferentOne) {
   const GroupEntity first = await(repository->getGroup(team, "Team"));
   EXPECT_EQ(await(repository->getGroup(team, "Other")), first);

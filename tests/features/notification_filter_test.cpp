@@ -23,11 +23,18 @@ class WatchedFilterDs final : public NotificationFilterDs {
   explicit WatchedFilterDs(core::db::Database& db) : _real(db) {}
 
   QCoro::Task<std::vector<DialogNotificationSettings>> getAllNotificationSettings() override {
+    if (*loadFailures > 0) {
+      --*loadFailures;
+      calls->append("failed load");
+      throw core::Error("database is locked");
+    }
+    calls->append("load");
     return _real.getAllNotificationSettings();
   }
   QCoro::Task<> updateNotificationSettingsList(
       std::vector<DialogNotificationSettings> list) override {
     batches->push_back(list);
+    calls->append("write");
     if (*failures > 0) {
       --*failures;
       throw core::Error("disk full");
@@ -39,6 +46,8 @@ class WatchedFilterDs final : public NotificationFilterDs {
   std::shared_ptr<std::vector<std::vector<DialogNotificationSettings>>> batches =
       std::make_shared<std::vector<std::vector<DialogNotificationSettings>>>();
   std::shared_ptr<int> failures = std::make_shared<int>(0);
+  std::shared_ptr<int> loadFailures = std::make_shared<int>(0);
+  std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
 
  private:
   NotificationFilterSqliteDs _real;
@@ -52,10 +61,12 @@ class NotificationFilterTest : public ::testing::Test {
   }
   ~NotificationFilterTest() override { stop(); }
 
-  void start(bool load = true) {
+  void start(bool load = true, int loadFailures = 0) {
     auto ds = std::make_unique<WatchedFilterDs>(database.db());
     batches = ds->batches;
     failures = ds->failures;
+    *ds->loadFailures = loadFailures;
+    calls = ds->calls;
     repository = std::make_unique<NotificationFilterRepository>(*analytics.analytics, std::move(ds),
                                                                 [this] { return windowFocused; });
     if (load) await(repository->init());
@@ -82,6 +93,7 @@ class NotificationFilterTest : public ::testing::Test {
   std::unique_ptr<NotificationFilterRepository> repository;
   std::shared_ptr<std::vector<std::vector<DialogNotificationSettings>>> batches;
   std::shared_ptr<int> failures;
+  std::shared_ptr<QStringList> calls;
 };
 
 TEST_F(NotificationFilterTest, DecidesWhetherADialogMayNotify) {
@@ -195,6 +207,24 @@ TEST_F(NotificationFilterTest, AFailedBatchIsTriedAgainAndGivenUpAfterThreeAttem
   testing::pumpEvents(700ms);
   EXPECT_EQ(batches->size(), 5u);
   EXPECT_EQ(storedRows().size(), 1u);
+}
+
+TEST_F(NotificationFilterTest, AFailedFirstLoadIsTriedAgainAndTheWritesWaitOnlyForIt) {
+  const auto ann = imessage.id("ann");
+  const auto bob = imessage.id("bob");
+  await(repository->updateNotificationSettings(muted(ann)));
+  waitUntil([&] { return storedRows().size() == 1; });
+  stop();
+
+  start(false, 1);
+  auto loading = repository->init();
+  await(repository->updateNotificationSettings(muted(bob)));
+  waitUntil([&] { return batches->size() == 1; });
+  EXPECT_EQ(*calls, (QStringList{"failed load", "load", "write"}));
+  await(std::move(loading));
+  EXPECT_TRUE(repository->settings().value(ann)->muted);
+  EXPECT_EQ(storedRows(), (std::vector<std::string>{ann.value().toStdString() + " 1 -",
+                                                    bob.value().toStdString() + " 1 -"}));
 }
 
 TEST_F(NotificationFilterTest, DisposeStoresPendingChangesAtOnceEvenBeforeTheLoad) {

@@ -164,21 +164,30 @@ TEST_F(NotificationsTest, ShowsAnIncomingMessageWithTheReplyAction) {
                             {"dialogId", group->id().value()}}));
 }
 
-TEST_F(NotificationsTest, AsksForPermissionOnlyOnceTheSetupHasCompleted) {
-  stop();
-  notifications = std::make_unique<platform::RecordingLocalNotifications>();
-  notifications->holdInitialize();
-  repository = std::make_unique<NotificationsRepository>(
-      std::make_unique<LocalNotificationsPushDs>(*notifications),
-      std::make_unique<FcmPushDs>(logger, *push),
-      std::make_unique<NotificationSqliteDs>(database.db()), *filter, appEvents);
-  auto started = repository->start();
-  testing::pumpEvents(20ms);
-  EXPECT_EQ(notifications->calls(), QStringList{"initialize"});
-  notifications->releaseInitialize();
-  await(std::move(started));
-  EXPECT_EQ(notifications->calls(), (QStringList{"initialize", "requestPermissions"}));
-  show(chat, "m1");
+// The root scope starts both without waiting: a permission answered before the setup completed
+// stands, and a failed setup still lets the permission be asked.
+TEST_F(NotificationsTest, ThePermissionIsAskedBesideTheSetupAndItsAnswerStands) {
+  for (const bool setupFails : {false, true}) {
+    SCOPED_TRACE(setupFails ? "failing setup" : "slow setup");
+    stop();
+    notifications = std::make_unique<platform::RecordingLocalNotifications>();
+    notifications->holdInitialize();
+    notifications->failInitialize = setupFails;
+    repository = std::make_unique<NotificationsRepository>(
+        std::make_unique<LocalNotificationsPushDs>(*notifications),
+        std::make_unique<FcmPushDs>(logger, *push),
+        std::make_unique<NotificationSqliteDs>(database.db()), *filter, appEvents);
+    auto setup = repository->init();
+    await(repository->requestPermissions());
+    EXPECT_EQ(notifications->calls(), (QStringList{"initialize", "requestPermissions"}));
+    notifications->releaseInitialize();
+    if (setupFails) {
+      EXPECT_THROW(await(std::move(setup)), std::runtime_error);
+    } else {
+      await(std::move(setup));
+    }
+    show(chat, setupFails ? "m2" : "m1");
+  }
 }
 
 TEST_F(NotificationsTest, ShowsNothingForOutgoingMutedFocusedOrUnknownDialogs) {
@@ -300,6 +309,18 @@ TEST_F(NotificationsTest, AFailingPushServiceLeavesTheTokenEmpty) {
   EXPECT_TRUE(push->requestedPermissions());
   EXPECT_EQ(repository->pushToken().value(), std::nullopt);
   EXPECT_FALSE(push->hasTokenRefreshHandler());
+}
+
+TEST_F(NotificationsTest, APushStartStillWaitingWhenItsDataSourceGoesLeavesTheServiceAlone) {
+  platform::LocalPushMessaging service;
+  service.holdPermission();
+  auto source = std::make_unique<FcmPushDs>(logger, service);
+  auto starting = source->initialize();
+  source->dispose();
+  service.releasePermission();
+  await(std::move(starting));
+  EXPECT_EQ(service.calls(), QStringList{"requestPermission"});
+  EXPECT_FALSE(service.hasTokenRefreshHandler());
 }
 
 }  // namespace

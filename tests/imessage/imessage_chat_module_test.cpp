@@ -9,6 +9,7 @@
 #include "platform/messages_automation/recording_messages_automation.h"
 #include "plugin/trivane_plugin.h"
 #include "support/test_support.h"
+#include "testing/fake_chat_module/fake_repositories.h"
 #include "testing/simulated_messages/simulated_plugin_platform.h"
 
 namespace lumra::imessage {
@@ -33,7 +34,8 @@ class IMessageChatModuleTest : public ::testing::Test {
     auto runner = std::make_unique<platform::RecordingMessagesAutomation>();
     automation = runner.get();
     return std::make_unique<IMessageChatModule>(
-        wait, std::make_unique<MethodChannelTrivane>(messenger), std::move(runner));
+        wait, std::make_unique<MethodChannelTrivane>(messenger), std::move(runner),
+        localSendLater);
   }
   QString messages() const { return sim.messagesFolder; }
   std::size_t panelsShown() const { return sim.panel.shown.size(); }
@@ -41,6 +43,7 @@ class IMessageChatModuleTest : public ::testing::Test {
   lumra::testing::TempDir dir;
   lumra::testing::SimulatedPluginPlatform sim{dir.path()};
   core::ChannelMessenger messenger;
+  lumra::testing::FakeSendLaterRepository localSendLater;
   platform::RecordingMessagesAutomation* automation = nullptr;
 };
 
@@ -71,6 +74,7 @@ TEST_F(IMessageChatModuleTest, AStartWithoutAGrantAsksOnceAndEndsUnauthorizedWhe
   await(module->init());
   EXPECT_EQ(module->status().value(), ChatModuleStatus::unauthorized);
   EXPECT_EQ(panelsShown(), 1u);
+  EXPECT_EQ(module->sendLaterRepository(), &localSendLater) << "the app's shared store";
 }
 
 TEST_F(IMessageChatModuleTest, FolderAccessIsRestoredBeforeAnyPanelAndNeedsChatDb) {

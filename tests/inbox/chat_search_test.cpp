@@ -79,12 +79,12 @@ TEST_F(ChatSearchTest, PressingAResultOpensItAndScrollsTheTabsListToIt) {
   };
 
   press(Qt::Key_Slash, kCommandModifier);
-  telegram->dialogs()->heldQuery = "group1";
+  telegram->dialogs()->heldQueries = {"group1"};
   QTest::keyClicks(&field(), "group1");
   auto& spinner = view->searchResults().progress();
   waitUntil([&] { return spinner.isVisible(); });
   EXPECT_FALSE(view->searchResults().list().isVisible());
-  telegram->dialogs()->releaseHeldSearch();
+  telegram->dialogs()->releaseHeldSearch("group1");
   waitForResults(10);
   EXPECT_FALSE(spinner.isVisible());
 

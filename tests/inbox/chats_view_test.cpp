@@ -196,5 +196,45 @@ TEST_F(ChatsViewTest, FocusModeCollapsesHeaderAndColumn) {
   waitUntil([&] { return view->column().width() == ChatsView::kColumnWidth; });
 }
 
+// Stands for the chat page: records what the home screen hands it.
+class RecordingPane final : public ChatPane {
+ public:
+  using ChatPane::ChatPane;
+  void setDialog(DialogPtr dialog, bool focusModeEnabled) override {
+    received.emplace_back(std::move(dialog), focusModeEnabled);
+  }
+  std::vector<std::pair<DialogPtr, bool>> received;
+};
+
+TEST_F(ChatsViewTest, OneChatPageTakesEveryFocusedChatAndTheStartViewStandsForNoneOrACompose) {
+  seed(*telegram, 2, 0);
+  showPage();
+  std::vector<RecordingPane*> built;
+  services->chatView = [&built](QWidget* parent, DialogPtr dialog, bool focusMode) {
+    auto* pane = new RecordingPane(parent);
+    pane->received.emplace_back(std::move(dialog), focusMode);
+    built.push_back(pane);
+    return pane;
+  };
+  select(ChatsTabFilterPersonal{});
+  press(Qt::Key_Down);
+  press(Qt::Key_Down);
+  appEvents.sendEvent(core::ToggleFocusMode());
+  waitUntil([&] { return !built.empty() && built[0]->received.size() == 3; });
+  ASSERT_EQ(built.size(), 1u);
+  const auto& received = built[0]->received;
+  EXPECT_EQ(received[0], std::pair(rows()[0], false));
+  EXPECT_EQ(received[1], std::pair(rows()[1], false));
+  EXPECT_EQ(received[2], std::pair(rows()[1], true));
+  EXPECT_TRUE(built[0]->isVisible());
+  EXPECT_FALSE(view->startView().isVisible());
+
+  appEvents.sendEvent(core::CreateComposeChat());
+  waitUntil([&] { return focused() && focused()->id() == compose.module.id("1"); });
+  EXPECT_FALSE(built[0]->isVisible());
+  EXPECT_TRUE(view->startView().isVisible());
+  EXPECT_EQ(built.size(), 1u);
+}
+
 }  // namespace
 }  // namespace lumra::inbox::test

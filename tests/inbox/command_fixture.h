@@ -16,6 +16,7 @@
 #include "features/split_inboxes/split_inboxes_repository.h"
 #include "inbox/fake_modules.h"
 #include "inbox/command_bar/command_bar_repository.h"
+#include "inbox/command_bar/command_bar_route.h"
 #include "platform/url_opener/recording_url_opener.h"
 #include "support/test_support.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
@@ -94,6 +95,9 @@ class CommandFixture : public ::testing::Test {
     _events = appEvents.eventsStream().listen([this](const core::AppEventPtr& e) { events.push_back(e); });
   }
   ~CommandFixture() override {
+    // A palette left open holds the registry's commands.
+    router.navigate(core::routing::kChatsRoute);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _registry.reset();
     reminders->dispose();
     notes->dispose();
@@ -177,7 +181,17 @@ class CommandFixture : public ::testing::Test {
   std::unique_ptr<core::AnalyticsRepository> analytics;
   std::unique_ptr<features::SplitInboxesRepository> splitInboxes;
   std::unique_ptr<core::SidebarRepository> sidebar;
-  core::routing::Router router{testRoutes};
+  // The test routes with the palette over the chats, as the app has it.
+  core::routing::Router router{[this] {
+    auto tree = testRoutes();
+    tree[0].children.push_back(core::routing::Route{
+        .name = core::routing::kCommandBarRoute,
+        .page = [this](QWidget* parent, const std::any& args) {
+          return buildCommandBarPage(parent, args, registry(), appEvents, *analytics, router);
+        },
+        .fullscreenDialog = true});
+    return tree;
+  }};
   FakeNotesDs* notesDs = nullptr;
   std::unique_ptr<features::NotesRepository> notes;
   FakeRemindersDs* remindersDs = nullptr;

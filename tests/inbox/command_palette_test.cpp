@@ -79,14 +79,22 @@ class PaletteTest : public CommandFixture {
     return *view;
   }
 
+  // The palette the router shows, or null.
+  CommandBarView* shownPalette() const {
+    auto* outlet = router.currentWidget()->findChild<core::routing::RouterOutlet*>();
+    return outlet ? dynamic_cast<CommandBarView*>(outlet->dialog()) : nullptr;
+  }
+  // The palette of `open`, else the one the router shows.
+  CommandBarView* current() const { return view ? view.get() : shownPalette(); }
+
   void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(view->input(), static_cast<Qt::Key>(key), modifiers);
+    QTest::keyClick(current()->input(), static_cast<Qt::Key>(key), modifiers);
   }
   void type(const QString& text) { QTest::keyClicks(view->input(), text); }
 
   QStringList rows() const {
     QStringList out;
-    auto* model = view->list()->model();
+    auto* model = current()->list()->model();
     for (int row = 0; row < model->rowCount(); ++row) out << model->index(row, 0).data().toString();
     return out;
   }
@@ -98,7 +106,6 @@ class PaletteTest : public CommandFixture {
 
   std::shared_ptr<core::UnifiedDialogEntity> alice, bob;
   std::unique_ptr<CommandBarView> view;
-  std::unique_ptr<core::routing::Router> paletteRouter;
   bool closed = false;
 };
 
@@ -302,29 +309,53 @@ TEST_F(PaletteTest, RecordsOpeningEnterSelectionAndCompletionButNotAClickedComma
 
 TEST_F(PaletteTest, TheRouteOpensThePaletteOverTheChatsAndClosesBackToThem) {
   namespace routes = core::routing;
-  auto table = [this] {
-    auto tree = testRoutes();
-    tree[0].children.push_back(core::routing::Route{
-        .name = routes::kCommandBarRoute,
-        .page = [this](QWidget* parent, const std::any& args) {
-          return buildCommandBarPage(parent, args, registry(), appEvents, *analytics, *paletteRouter);
-        },
-        .fullscreenDialog = true});
-    return tree;
-  };
-  paletteRouter = std::make_unique<core::routing::Router>(table);
-  paletteRouter->start();
-  paletteRouter->navigate(routes::kCommandBarRoute);
-  EXPECT_EQ(paletteRouter->currentChild(), routes::kCommandBarRoute);
-  auto* outlet = paletteRouter->currentWidget()->findChild<core::routing::RouterOutlet*>();
-  QTest::keyClick(outlet->dialog()->findChild<QLineEdit*>(), Qt::Key_Escape);
-  waitUntil([&] { return paletteRouter->currentChild() == routes::kChatsRoute; });
+  router.navigate(routes::kCommandBarRoute);
+  EXPECT_EQ(router.currentChild(), routes::kCommandBarRoute);
+  QTest::keyClick(shownPalette()->input(), Qt::Key_Escape);
+  waitUntil([&] { return router.currentChild() == routes::kChatsRoute; });
 
   registry().initialCommandDataRepository().dialog = alice;
-  paletteRouter->navigate(routes::kCommandBarRoute,
-                          CommandBarRouteArgs{.initialCommand = &command<MarkChatDoneCommand>()});
-  waitUntil([&] { return paletteRouter->currentChild() == routes::kChatsRoute; });
+  router.navigate(routes::kCommandBarRoute,
+                  CommandBarRouteArgs{.initialCommand = &command<MarkChatDoneCommand>()});
+  waitUntil([&] { return router.currentChild() == routes::kChatsRoute; });
   waitUntil([&] { return !received<core::MarkChatDone>().empty(); });
+}
+
+// Each command chosen from the palette that the router shows, by Enter and by a click: the
+// palette survives its own key or click handler, whatever the command opens or closes.
+TEST_F(PaletteTest, EveryCommandCanBeChosenFromThePalettePage) {
+  namespace routes = core::routing;
+  registry().initialCommandDataRepository().dialog = alice;
+  router.resize(900, 600);
+  router.show();
+  const int count = static_cast<int>(registry().commands().size());
+  for (const bool click : {false, true}) {
+    for (int row = 0; row < count; ++row) {
+      router.showNormal();
+      router.navigate(routes::kCommandBarRoute);
+      pumpEvents();  // laid out
+      QPointer<CommandBarView> palette = shownPalette();
+      ASSERT_TRUE(palette);
+      const QString title = rows()[row];
+      SCOPED_TRACE((click ? "click " : "Enter ") + title.toStdString());
+      if (click) {
+        const auto index = palette->list()->model()->index(row, 0);
+        palette->list()->scrollTo(index);
+        QTest::mouseClick(palette->list()->viewport(), Qt::LeftButton, {},
+                          palette->list()->visualRect(index).center());
+      } else {
+        for (int i = 0; i < row; ++i) key(Qt::Key_Down);
+        key(Qt::Key_Return);
+      }
+      // The command ran and took the palette away, or asks for what it needs.
+      waitUntil([&] { return !palette || !palette->isOpen() || palette->wm().selectedCommand(); });
+      if (palette && palette->isOpen()) QTest::keyClick(palette->input(), Qt::Key_Escape);
+      waitUntil([&] { return router.currentChild() != routes::kCommandBarRoute; });
+      if (router.currentChild() == routes::kSettingsRoute) router.navigate(routes::kChatsRoute);
+      waitUntil([&] { return !palette; });
+    }
+  }
+  EXPECT_EQ(router.currentChild(), routes::kChatsRoute);
 }
 
 TEST_F(PaletteTest, ClosingHalfwayKeepsNoCallbackThatReportsForAClosedPalette) {

@@ -365,7 +365,7 @@ TEST_F(RegistryTest, OpenSettingsShowsTheSettingsOverThePage) {
   ASSERT_TRUE(settings);
   QObject::connect(settings.data(), &QObject::destroyed, [&] { done = true; });
   router.navigate(core::routing::kChatsRoute);
-  EXPECT_TRUE(done);
+  waitUntil([&] { return done; });
   pumpEvents();
   core::setUncaughtErrorHandler({});
   EXPECT_TRUE(failures.empty());

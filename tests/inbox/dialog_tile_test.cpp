@@ -7,7 +7,11 @@
 #include <QPainter>
 
 #include "core/ui/theme.h"
+#include "inbox/chats/dialog_list_model.h"
+#include "inbox/chats/tile/avatar_images.h"
 #include "inbox/chats/tile/dialog_context_menu.h"
+#include "inbox/chats/tile/dialog_tile_delegate.h"
+#include "inbox/chats/tile/draggable_dialog_tile.h"
 #include "inbox/chats/tile/dialog_time_text.h"
 #include "inbox/chats/tile/messenger_icon.h"
 #include "inbox/chats/tile/unread_badge.h"
@@ -60,7 +64,7 @@ TEST(DialogTimeTextTest, TodayWeekdayOrDate) {
 class DialogTileTest : public ::testing::Test {
  protected:
   DialogTileTest() {
-    _spanLoaded = tile.onSpanLoaded([this](const core::UnifiedObjectId& id) { loaded << id.value(); });
+    _rowChanged = tile.onRowChanged([this](const core::UnifiedObjectId& id) { loaded << id.value(); });
   }
   std::shared_ptr<core::LastMessagePreview> lastMessage(const QString& text) {
     return std::make_shared<core::LastMessagePreview>(module.id("m"), QDateTime::currentDateTime(),
@@ -71,7 +75,7 @@ class DialogTileTest : public ::testing::Test {
   DialogTile tile{core::ui::ChatsTextStyles(core::ui::appTheme()),
                   core::DatePatterns{.date = "dd.MM.yy", .time = "HH:mm"}};
   QStringList loaded;
-  core::Subscription _spanLoaded;
+  core::Subscription _rowChanged;
 };
 
 TEST_F(DialogTileTest, DraftWinsOverLastMessage) {
@@ -129,6 +133,101 @@ TEST_F(DialogTileTest, DraftSpanIsBuiltOncePerDraft) {
   EXPECT_EQ(tile.preview(*dialog).kind, TilePreviewKind::draftLoading);
   testing::waitUntil([&] { return loaded.size() == 2; });
   EXPECT_EQ(*builds, 2);
+}
+
+// A person's photo as a module's primary info gives it.
+class PhotoInfo final : public core::DialogPrimaryInfo {
+ public:
+  explicit PhotoInfo(QString path) : _path(std::move(path)) {}
+  std::optional<QString> title() const override { return QStringLiteral("Anna"); }
+  std::optional<core::DialogAvatar> avatar() const override { return core::DialogAvatar{_path}; }
+  bool isGroup() const override { return false; }
+
+ private:
+  QString _path;
+};
+
+QString savedPhoto(const testing::TempDir& dir, const QString& name, QSize size = {1200, 800}) {
+  QImage photo(size, QImage::Format_RGB32);
+  photo.fill(Qt::red);
+  const QString path = dir.file(name);
+  photo.save(path);
+  return path;
+}
+
+TEST_F(DialogTileTest, APhotoIsDecodedOnceAtTheDrawnSizeWhileTheRowPaintsWithoutIt) {
+  const testing::TempDir dir;
+  auto dialog = module.makeDialog("a", "Anna");
+  dialog->updatePrimaryInfo(std::make_shared<PhotoInfo>(savedPhoto(dir, "anna.png")));
+  QImage canvas(DialogTile::kAvatarSize + 40, tile.height(), QImage::Format_ARGB32_Premultiplied);
+  const QRect row(QPoint(), canvas.size());
+  const QPoint avatarCentre(DialogTile::kPadding + DialogTile::kAvatarSize / 2, row.center().y());
+  const auto paint = [&] {
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    tile.paint(painter, row, *dialog, {});
+  };
+
+  paint();
+  EXPECT_NE(canvas.pixelColor(avatarCentre), QColor(Qt::red)) << "the paint does not decode";
+  testing::waitUntil([&] { return loaded.contains(dialog->id().value()); });
+  for (int i = 0; i < 3; ++i) paint();
+  EXPECT_EQ(canvas.pixelColor(avatarCentre), QColor(Qt::red));
+  EXPECT_EQ(tile.avatars().decodings(), 1);
+  EXPECT_EQ(tile.avatars().image(dialog->primaryInfo()->avatar()->imageProvider,
+                                 DialogTile::kAvatarSize)->size(),
+            QSize(DialogTile::kAvatarSize, DialogTile::kAvatarSize));
+}
+
+TEST(AvatarImagesTest, KeepsPicturesUpToItsBoundDroppingTheLeastRecentlyDrawn) {
+  const testing::TempDir dir;
+  constexpr int kPixels = 48;
+  AvatarImages images(2 * kPixels * kPixels * 4);
+  const QStringList paths{savedPhoto(dir, "a.png", {100, 100}), savedPhoto(dir, "b.png", {100, 100}),
+                          savedPhoto(dir, "c.png", {100, 100})};
+  for (const auto& path : paths)
+    testing::waitUntil([&] { return images.image(path, kPixels).has_value(); });
+  EXPECT_EQ(images.decodings(), 3);
+  EXPECT_TRUE(images.image(paths[2], kPixels));
+  EXPECT_TRUE(images.image(paths[1], kPixels));
+  EXPECT_FALSE(images.image(paths[0], kPixels)) << "dropped for the newer two";
+  EXPECT_EQ(images.decodings(), 4);
+  EXPECT_TRUE(images.image(dir.file("missing.png"), kPixels) == std::nullopt);
+  testing::waitUntil([&] { return images.image(dir.file("missing.png"), kPixels).has_value(); });
+  EXPECT_TRUE(images.image(dir.file("missing.png"), kPixels)->isNull()) << "unreadable, kept";
+}
+
+TEST_F(DialogTileTest, ARowIsShownOnceHoweverOftenItIsPainted) {
+  DialogListModel model;
+  auto dialog = module.makeDialog("a", "Anna");
+  model.setRows({dialog});
+  int shown = 0;
+  DialogTileDelegate delegate(model, tile, {.onShown = [&](const DialogPtr&) { ++shown; }});
+  QImage canvas(300, tile.height(), QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&canvas);
+  QStyleOptionViewItem option;
+  option.rect = canvas.rect();
+  for (int i = 0; i < 3; ++i) delegate.paint(&painter, option, model.index(0));
+  EXPECT_EQ(shown, 1);
+  model.setRows({dialog});
+  delegate.paint(&painter, option, model.index(0));
+  EXPECT_EQ(shown, 2) << "a new list shows its rows anew";
+}
+
+TEST_F(DialogTileTest, TheDraggedImageShrinksOverASplitInboxTabAndWidensAgain) {
+  auto dialog = module.makeDialog("a", "Anna");
+  auto other = module.makeDialog("b", "Ben");
+  core::ValueNotifier<DialogPtr> draggedOver;
+  DragFeedback feedback(DraggableDialogTile::dragImage(tile, *dialog, {}), dialog, &draggedOver);
+  EXPECT_EQ(feedback.boxWidth(), 300);
+  draggedOver.set(other);
+  testing::pumpEvents(std::chrono::milliseconds(50));
+  EXPECT_EQ(feedback.boxWidth(), 300) << "another chat's drag";
+  draggedOver.set(dialog);
+  EXPECT_EQ(feedback.boxWidth(), 300) << "animated, not at once";
+  testing::waitUntil([&] { return feedback.boxWidth() == 100; });
+  draggedOver.set(nullptr);
+  testing::waitUntil([&] { return feedback.boxWidth() == 300; });
 }
 
 TEST_F(DialogTileTest, TimeIsTheLastMessageElseTheDialogDate) {

@@ -106,14 +106,30 @@ TEST_F(SearchChatsWmTest, EscRemembersTheQueryAndTheCloseButtonForgetsIt) {
 
 TEST_F(SearchChatsWmTest, ASlowEarlierSearchDoesNotReplaceANewerOne) {
   wm->focusSearch();
-  dialogs().heldQuery = "An";
+  dialogs().heldQueries = {"An"};
   wm->text().set("An");
   waitUntil([&] { return dialogs().searches.size() == 1; });
   wm->text().set("Bob");
   waitForResults({"Bob"});
-  dialogs().releaseHeldSearch();
+  dialogs().releaseHeldSearch("An");
   testing::pumpEvents(50ms);
   EXPECT_EQ(resultTitles(), std::vector<QString>{"Bob"});
+}
+
+// The spinner shows while the newest search runs, whatever an older one does meanwhile.
+TEST_F(SearchChatsWmTest, AnOlderSearchEndingDoesNotStopTheSpinnerOfTheNewest) {
+  wm->focusSearch();
+  waitForResults({});
+  dialogs().heldQueries = {"An", "Ann"};
+  wm->text().set("An");
+  waitUntil([&] { return dialogs().searches.size() == 1; });
+  wm->text().set("Ann");
+  waitUntil([&] { return dialogs().searches.size() == 2; });
+  dialogs().releaseHeldSearch("An");
+  testing::pumpEvents(50ms);
+  EXPECT_TRUE(wm->results().isLoading());
+  dialogs().releaseHeldSearch("Ann");
+  waitForResults({"Ann", "Anna"});
 }
 
 TEST_F(SearchChatsWmTest, AFailedSearchKeepsThePreviousResults) {

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QtMath>
 #include <vector>
 
 #include "core/assets/bootstrap_icons.h"
@@ -102,14 +103,16 @@ void paintSkeleton(QPainter& painter, const QRect& line, const QFont& font) {
 }  // namespace
 
 struct DialogTile::RowCache {
+  std::optional<core::UnifiedObjectId> dialogId;
   bool hasTimeText = false;
   std::optional<QDateTime> time;
   QString timeText;
 
+  // The photo's file; the decoded picture stays in the tile's bounded cache, not in the row.
   std::optional<QString> avatarImage;
   QString avatarName;
   bool avatarGroup = false;
-  std::unique_ptr<core::ui::AvatarPicture> avatar;
+  core::ui::AvatarChildPainter avatarChild;
 
   // The draft whose rich text is built or being built, by its text and time.
   std::optional<std::pair<QString, std::optional<QDateTime>>> draftKey;
@@ -121,7 +124,14 @@ struct DialogTile::RowCache {
 };
 
 DialogTile::DialogTile(core::ui::ChatsTextStyles styles, core::DatePatterns patterns)
-    : _styles(std::move(styles)), _patterns(std::move(patterns)) {}
+    : _styles(std::move(styles)), _patterns(std::move(patterns)) {
+  _avatarDecoded = _avatars.onDecoded([this](const QString& path) {
+    std::vector<core::UnifiedObjectId> showing;
+    for (const auto& row : std::as_const(_rows))
+      if (row->avatarImage == path && row->dialogId) showing.push_back(*row->dialogId);
+    for (const auto& dialogId : showing) _rowChanged.call(dialogId);
+  });
+}
 
 DialogTile::~DialogTile() = default;
 
@@ -155,7 +165,10 @@ QRect DialogTile::closeButtonRect(const QRect& rect) const {
 
 DialogTile::RowCache& DialogTile::cacheFor(const core::UnifiedDialogEntity& dialog) {
   auto& row = _rows[dialog.id().value()];
-  if (!row) row = std::make_shared<RowCache>();
+  if (!row) {
+    row = std::make_shared<RowCache>();
+    row->dialogId = dialog.id();
+  }
   return *row;
 }
 
@@ -218,7 +231,7 @@ QCoro::Task<> DialogTile::buildDraftSpan(core::UnifiedObjectId dialogId, core::S
   const auto row = _rows.value(dialogId.value());
   if (!row || row->draftGeneration != generation) co_return;
   row->draftSpan = span.value_or(core::RichTextSpan{row->draftKey->first.toHtmlEscaped()});
-  _spanLoaded.call(dialogId);
+  _rowChanged.call(dialogId);
 }
 
 QCoro::Task<> DialogTile::buildPreviewSpan(core::UnifiedObjectId dialogId,
@@ -236,7 +249,7 @@ QCoro::Task<> DialogTile::buildPreviewSpan(core::UnifiedObjectId dialogId,
     row->previewBuilding = nullptr;
     if (failed) row->previewFailed = lastMessage.get();
   }
-  _spanLoaded.call(dialogId);
+  _rowChanged.call(dialogId);
 }
 
 void DialogTile::paint(QPainter& painter, const QRect& rect,
@@ -273,15 +286,21 @@ void DialogTile::paintAvatar(QPainter& painter, const QRect& avatar,
   if (const auto picture = info->avatar()) image = picture->imageProvider;
   const QString name = options.isCompose ? QString() : info->title().value_or(QString());
   const bool group = info->isGroup();
-  if (!row.avatar || row.avatarImage != image || row.avatarName != name ||
-      row.avatarGroup != group) {
-    row.avatar = std::make_unique<core::ui::AvatarPicture>(
-        image, group ? core::ui::groupAvatarChild() : core::ui::personalAvatarChild(name));
-    row.avatarImage = image;
+  if (!row.avatarChild || row.avatarName != name || row.avatarGroup != group) {
+    row.avatarChild = group ? core::ui::groupAvatarChild() : core::ui::personalAvatarChild(name);
     row.avatarName = name;
     row.avatarGroup = group;
   }
-  row.avatar->paint(painter, QRectF(avatar));
+  row.avatarImage = image;
+  if (image) {
+    // Decoded at the drawn size, once; a plain circle until then.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const auto decoded = _avatars.image(*image, qCeil(avatar.width() * ratio));
+    core::ui::AvatarPicture(decoded.value_or(QImage()), row.avatarChild)
+        .paint(painter, QRectF(avatar));
+  } else {
+    core::ui::AvatarPicture(std::nullopt, row.avatarChild).paint(painter, QRectF(avatar));
+  }
 
   if (options.selected || options.hovered || options.showMessengerIconAlways) {
     const QRectF badge(avatar.right() + 3 - kBadgeCircle, avatar.bottom() + 3 - kBadgeCircle,

@@ -12,6 +12,7 @@
 #include "core/scope/date_patterns.h"
 #include "core/ui/app_avatar_widget.h"
 #include "core/ui/chats_text_styles.h"
+#include "inbox/chats/tile/avatar_images.h"
 
 namespace lumra::inbox {
 
@@ -36,8 +37,9 @@ struct TilePreview {
 // Lays out and paints one row of the chat list: avatar with the messenger badge, title with
 // the mute icon and the time, the preview or draft line with the unread badge and, for compose
 // drafts, a close button. Keeps per dialog what is costly to make again: the time text, the
-// avatar picture and the draft's rich text. Rich texts build asynchronously; `onSpanLoaded`
-// names the dialog whose row must be painted again. GUI thread only.
+// avatar picture and the draft's rich text. Rich texts build and pictures decode
+// asynchronously; `onRowChanged` names the dialog whose row must be painted again. GUI thread
+// only.
 class DialogTile {
  public:
   static constexpr int kAvatarSize = 48;
@@ -53,10 +55,12 @@ class DialogTile {
   DialogTile(const DialogTile&) = delete;
   DialogTile& operator=(const DialogTile&) = delete;
 
-  // A row's rich text finished: every list painting with this tile repaints that dialog's row.
-  core::Subscription onSpanLoaded(std::function<void(const core::UnifiedObjectId&)> listener) {
-    return _spanLoaded.listen(std::move(listener));
+  // A row's rich text or picture is ready: every list painting with this tile repaints that
+  // dialog's row.
+  core::Subscription onRowChanged(std::function<void(const core::UnifiedObjectId&)> listener) {
+    return _rowChanged.listen(std::move(listener));
   }
+  AvatarImages& avatars() { return _avatars; }
 
   int height() const;
   void paint(QPainter& painter, const QRect& rect, const core::UnifiedDialogEntity& dialog,
@@ -93,7 +97,9 @@ class DialogTile {
   core::ui::ChatsTextStyles _styles;
   core::DatePatterns _patterns;
   QHash<QString, std::shared_ptr<RowCache>> _rows;
-  core::ListenerList<core::UnifiedObjectId> _spanLoaded;
+  core::ListenerList<core::UnifiedObjectId> _rowChanged;
+  AvatarImages _avatars;
+  core::Subscription _avatarDecoded;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 

@@ -6,7 +6,10 @@ namespace lumra::inbox {
 
 DialogTileDelegate::DialogTileDelegate(DialogListModel& model, DialogTile& tile, Actions actions,
                                        QObject* parent)
-    : QStyledItemDelegate(parent), _model(model), _tile(tile), _actions(std::move(actions)) {}
+    : QStyledItemDelegate(parent), _model(model), _tile(tile), _actions(std::move(actions)) {
+  // A new list shows its rows anew: a binding that failed is then tried again.
+  connect(&_model, &DialogListModel::rowsSet, this, [this] { _shown.clear(); });
+}
 
 DialogTileOptions DialogTileDelegate::optionsFor(int row, bool hovered) const {
   const auto& dialog = _model.dialogAt(row);
@@ -22,7 +25,7 @@ DialogTileOptions DialogTileDelegate::optionsFor(int row, bool hovered) const {
 void DialogTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
   const auto& dialog = _model.dialogAt(index.row());
-  if (_actions.onShown) _actions.onShown(dialog);
+  if (_actions.onShown && _shown.insert(dialog.get()).second) _actions.onShown(dialog);
   _tile.paint(*painter, option.rect, *dialog,
               optionsFor(index.row(), option.state.testFlag(QStyle::State_MouseOver)));
 }

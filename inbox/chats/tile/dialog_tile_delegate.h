@@ -2,6 +2,7 @@
 
 #include <QStyledItemDelegate>
 #include <functional>
+#include <unordered_set>
 
 #include "inbox/chats/dialog_list_model.h"
 #include "inbox/chats/tile/dialog_tile.h"
@@ -19,8 +20,11 @@ class DialogTileDelegate : public QStyledItemDelegate {
     std::function<bool()> showMessengerIconAlways;
     std::function<void(const DialogPtr&, int row)> onPressed;
     std::function<void(const DialogPtr&)> onClose;
-    // The first paint of a row: the dialog may load what it shows beside the module's data.
+    // The first paint of a row since the list was last set: the dialog may load what it shows
+    // beside the module's data.
     std::function<void(const DialogPtr&)> onShown;
+    // Holds the dragged dialog while a drag hovers a split inbox tab; may be null.
+    core::ValueNotifier<DialogPtr>* draggedOver = nullptr;
   };
 
   DialogTileDelegate(DialogListModel& model, DialogTile& tile, Actions actions,
@@ -32,6 +36,7 @@ class DialogTileDelegate : public QStyledItemDelegate {
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+  const Actions& actions() const { return _actions; }
   DialogTileOptions optionsFor(int row, bool hovered) const;
   // The row a drag has lifted, drawn as selected until the drag ends.
   void setLiftedRow(const core::UnifiedDialogEntity* dialog) { _lifted = dialog; }
@@ -41,6 +46,9 @@ class DialogTileDelegate : public QStyledItemDelegate {
   DialogTile& _tile;
   Actions _actions;
   const core::UnifiedDialogEntity* _lifted = nullptr;
+  // The dialogs whose rows were painted since the list was set: each is shown once, not at
+  // every paint.
+  mutable std::unordered_set<const core::UnifiedDialogEntity*> _shown;
 };
 
 }  // namespace lumra::inbox

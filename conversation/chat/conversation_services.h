@@ -1,0 +1,29 @@
+#pragma once
+
+#include "conversation/chat/chat_page_registry.h"
+#include "core/aggregator/chat_modules_aggregator.h"
+#include "core/analytics/analytics_repository.h"
+#include "core/clipboard/clipboard_repository.h"
+#include "core/events/app_events_repository.h"
+#include "core/settings/sidebar_repository.h"
+#include "features/groups/groups_repository.h"
+#include "features/participants/participants_repository.h"
+#include "inbox/command_bar/initial_command_data_repository.h"
+
+namespace lumra::conversation {
+
+// What the conversation screens read from the dependency scopes; they own none of it.
+struct ConversationServices {
+  core::ChatModulesAggregator& aggregator;
+  core::AppEventsRepository& appEvents;
+  core::AnalyticsRepository& analytics;
+  core::ClipboardRepository& clipboard;
+  core::SidebarRepository& sidebar;
+  features::ParticipantsRepository& participants;
+  features::GroupsRepository& groups;
+  // Where the side panel offers the person it shows to the command palette.
+  inbox::InitialCommandDataRepository& initialCommandData;
+  const ChatPageRegistry& chatPages;
+};
+
+}  // namespace lumra::conversation

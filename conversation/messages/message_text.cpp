@@ -1,0 +1,49 @@
+#include "conversation/messages/message_text.h"
+
+#include "core/ui/chats_text_styles.h"
+#include "core/ui/theme.h"
+
+namespace lumra::conversation {
+
+namespace {
+
+QString html(const std::vector<TextSegment>& segments, const QColor& linkColor) {
+  QString out;
+  for (const auto& segment : segments) {
+    const QString text = segment.text.toHtmlEscaped().replace('\n', QStringLiteral("<br>"));
+    if (!segment.link) {
+      out += text;
+      continue;
+    }
+    out += QStringLiteral("<a href=\"%1\" style=\"color:%2;text-decoration:none\">%3</a>")
+               .arg(segment.link->toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                    linkColor.name(), text);
+  }
+  return QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>").arg(out);
+}
+
+}  // namespace
+
+MessageText::MessageText(const QString& text, platform::UrlOpener& urlOpener, QWidget* parent)
+    : QLabel(parent),
+      _text(text),
+      _segments(detectLinks(text, conversation::looseUrl(text))),
+      _urlOpener(urlOpener) {
+  const core::ui::MessageTextStyles styles(core::ui::appTheme());
+  setFont(styles.message.font);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::WindowText, styles.message.color);
+  setPalette(palette);
+  setWordWrap(true);
+  setTextFormat(Qt::RichText);
+  setText(html(_segments, styles.messageLink.color));
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+  setOpenExternalLinks(false);
+  connect(this, &QLabel::linkActivated, this, [this](const QString& link) { openLink(QUrl(link)); });
+}
+
+void MessageText::openLink(const QUrl& link) {
+  if (isOpenableLink(link) && _urlOpener.canOpen(link)) _urlOpener.openUrl(link);
+}
+
+}  // namespace lumra::conversation

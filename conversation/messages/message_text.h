@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLabel>
+
+#include "conversation/messages/message_links.h"
+#include "platform/url_opener/url_opener.h"
+
+namespace lumra::conversation {
+
+// A message's text in the chat's message style, its web and e-mail addresses drawn as links
+// that open when pressed and the platform can open them.
+class MessageText final : public QLabel {
+  Q_OBJECT
+ public:
+  MessageText(const QString& text, platform::UrlOpener& urlOpener, QWidget* parent = nullptr);
+
+  const QString& messageText() const { return _text; }
+  bool looseUrl() const { return conversation::looseUrl(_text); }
+  const std::vector<TextSegment>& segments() const { return _segments; }
+  // Opens web and e-mail links the platform can open; anything else does nothing.
+  void openLink(const QUrl& link);
+
+ private:
+  QString _text;
+  std::vector<TextSegment> _segments;
+  platform::UrlOpener& _urlOpener;
+};
+
+}  // namespace lumra::conversation

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLabel>
+
+namespace lumra::conversation {
+
+// A message's time in the system's time pattern: extra small, light and muted.
+class MessageTime final : public QLabel {
+  Q_OBJECT
+ public:
+  MessageTime(const QDateTime& date, const QString& timePattern, QWidget* parent = nullptr);
+};
+
+}  // namespace lumra::conversation

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "conversation/chat/chat_view.h"
+#include "conversation/chat/pending_chat_page.h"
+#include "conversation_fixture.h"
+#include "core/clipboard/clipboard_media_data.h"
+
+namespace lumra::conversation {
+namespace {
+
+using core::MessengerId;
+using testing::waitUntil;
+
+class ChatViewTest : public ::testing::Test {
+ protected:
+  ChatViewTest() {
+    // A messenger page with an input, as the messenger chat views have.
+    const auto page = [this](QWidget* parent, const QString& id, bool showInput,
+                             SendLaterMessagesVisibilityState* visibility) -> QWidget* {
+      pageVisibility = visibility;
+      auto* widget = new QWidget(parent);
+      widget->setObjectName(id);
+      input = new QLineEdit(widget);
+      input->setVisible(showInput);
+      (new QVBoxLayout(widget))->addWidget(input);
+      return widget;
+    };
+    fixture.chatPages.registerPage(MessengerId::telegram, page);
+    fixture.chatPages.registerPage(MessengerId::whatsapp, page);
+  }
+
+  std::shared_ptr<core::UnifiedDialogEntity> dialog(testing::FakeChatModule& module,
+                                                    const QString& native,
+                                                    std::optional<QString> title = "Ann") {
+    return module.makeDialog(native, std::move(title));
+  }
+  std::unique_ptr<ChatView> open(std::shared_ptr<core::UnifiedDialogEntity> dialog,
+                                 bool focusMode = false) {
+    auto view = std::make_unique<ChatView>(fixture.services(), std::move(dialog), focusMode);
+    view->resize(900, 600);
+    return view;
+  }
+  void schedule(const core::UnifiedObjectId& dialogId,
+                std::vector<core::SendLaterMessageStatus> statuses) {
+    std::vector<core::SendLaterMessageEntity> messages;
+    for (const auto status : statuses)
+      messages.push_back({.messageId = fixture.telegram->id(QString::number(messages.size())),
+                          .dialogId = dialogId,
+                          .messageText = "later",
+                          .sendDate = QDateTime::currentDateTime(),
+                          .status = status});
+    fixture.telegram->sendLater()->sendLaterMessages().addById(dialogId, messages);
+  }
+  static std::unique_ptr<QMimeData> files(const QList<QUrl>& urls) {
+    auto mime = std::make_unique<QMimeData>();
+    mime->setUrls(urls);
+    return mime;
+  }
+  static void drop(QWidget& target, const QMimeData& mime) {
+    const QPointF at(target.width() / 2.0, target.height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &dropped);
+  }
+
+  testing::ConversationFixture fixture;
+  testing::EventRecorder events{fixture.appEvents};
+  QLineEdit* input = nullptr;
+  SendLaterMessagesVisibilityState* pageVisibility = nullptr;
+};
+
+TEST_F(ChatViewTest, TheTitleShowsAddContactOnlyForAnInternationalNumberOrAnEmail) {
+  const struct {
+    std::optional<QString> title;
+    QString shown;
+    bool badge;
+  } cases[] = {
+      {"+4915112345678", "+4915112345678", true},
+      {"4915112345678", "4915112345678", false},
+      {"ann@example.com", "ann@example.com", true},
+      {"Ann Berg", "Ann Berg", false},
+      {std::nullopt, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown.toStdString());
+    auto view = open(dialog(*fixture.whatsapp, "a", c.title));
+    EXPECT_EQ(view->title().text(), c.shown);
+    EXPECT_EQ(view->addContactBadge() != nullptr, c.badge);
+  }
+}
+
+TEST_F(ChatViewTest, APressedBadgeStaysGoneForTheNextNumberAndComesBackAfterAName) {
+  auto view = open(dialog(*fixture.whatsapp, "a", "+4915112345678"));
+  view->addContactBadge()->click();
+  EXPECT_TRUE(view->addContactBadge()->pressed());
+  view->setDialog(dialog(*fixture.whatsapp, "b", "+4915112345679"), false);
+  EXPECT_TRUE(view->addContactBadge()->pressed());
+  view->setDialog(dialog(*fixture.whatsapp, "c", "Ann"), false);
+  view->setDialog(dialog(*fixture.whatsapp, "d", "+4915112345679"), false);
+  EXPECT_FALSE(view->addContactBadge()->pressed());
+}
+
+TEST_F(ChatViewTest, AddContactOpensTheClosedPanelStoresItAndTellsTheProfile) {
+  fixture.sidebar.toggleSideBar();
+  ASSERT_FALSE(fixture.sidebar.sideBarEnabled().value());
+  auto view = open(dialog(*fixture.whatsapp, "a", "+4915112345678"));
+  EXPECT_EQ(view->panelContainer().width(), 0);
+  view->addContactBadge()->click();
+  EXPECT_TRUE(fixture.sidebar.sideBarEnabled().value());
+  EXPECT_TRUE(fixture.preferences.value(core::SidebarRepository::kSidebarEnabled).toBool());
+  EXPECT_EQ(view->panelContainer().width(), ChatView::kPanelWidth);
+  events.waitFor(1);
+  EXPECT_TRUE(events.received.back()->as<core::AddContactPressed>());
+}
+
+TEST_F(ChatViewTest, TheToggleCountsScheduledMessagesAndIsRedWhenOneFailedEvenWhileHidden) {
+  auto chat = dialog(*fixture.telegram, "a");
+  schedule(chat->id(), {core::SendLaterMessageStatus::pending, core::SendLaterMessageStatus::failed});
+  auto view = open(chat);
+  auto& toggle = view->scheduledMessagesIcon();
+  EXPECT_FALSE(toggle.isHidden());
+  EXPECT_FALSE(toggle.isShown());
+  EXPECT_EQ(toggle.count(), 2);
+  EXPECT_EQ(toggle.badgeColor(), QColor::fromRgba(ScheduledMessagesIcon::kFailedColor));
+
+  schedule(chat->id(), {core::SendLaterMessageStatus::pending});
+  toggle.click();
+  EXPECT_TRUE(pageVisibility->value());
+  EXPECT_EQ(toggle.badgeColor(), QColor::fromRgba(ScheduledMessagesIcon::kShownColor));
+
+  schedule(chat->id(), {});
+  EXPECT_TRUE(toggle.isHidden());
+}
+
+TEST_F(ChatViewTest, ScheduledMessagesAreHiddenAgainOnAnotherDialogAndBack) {
+  auto first = dialog(*fixture.telegram, "a");
+  auto second = dialog(*fixture.telegram, "b");
+  schedule(first->id(), {core::SendLaterMessageStatus::pending});
+  auto view = open(first);
+  view->scheduledMessagesIcon().click();
+  ASSERT_TRUE(view->wm().visibility().value());
+
+  view->setDialog(second, false);
+  EXPECT_FALSE(view->wm().visibility().value());
+  EXPECT_TRUE(view->scheduledMessagesIcon().isHidden());  // nothing scheduled there
+  view->setDialog(first, false);
+  EXPECT_FALSE(view->wm().visibility().value());
+  EXPECT_FALSE(view->scheduledMessagesIcon().isShown());
+  EXPECT_EQ(pageVisibility, &view->wm().visibility());
+}
+
+TEST_F(ChatViewTest, EachMessengerGetsItsPageAndOthersAPendingOrUnknownOne) {
+  EXPECT_EQ(open(dialog(*fixture.telegram, "a"))->chatWidget().page()->objectName(),
+            fixture.telegram->id("a").value());
+  EXPECT_TRUE(qobject_cast<PendingChatPage*>(
+      open(dialog(*fixture.imessage, "a"))->chatWidget().page()));
+  testing::FakeChatModule unknown(MessengerId::unknown);
+  const auto view = open(dialog(unknown, "a"));  // the label lives as long as its view
+  auto* label = qobject_cast<QLabel*>(view->chatWidget().page());
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), "Unknown messenger: MessengerId.unknown");
+}
+
+TEST_F(ChatViewTest, DroppedLocalFilesBecomeOneMediaEventInTelegramOnly) {
+  testing::TempDir dir;
+  const auto mime = files({QUrl::fromLocalFile(dir.file("b.pdf")), QUrl("https://example.com/x"),
+                           QUrl::fromLocalFile(dir.file("a.png"))});
+  for (auto* module : {fixture.whatsapp, fixture.imessage}) {
+    auto view = open(dialog(*module, "a"));
+    view->show();
+    drop(view->chatWidget(), *mime);
+    EXPECT_EQ(view->dropOverlayOpacity(), 0);
+  }
+  auto view = open(dialog(*fixture.telegram, "a"));
+  drop(*input, *mime);
+  events.waitFor(1);
+  ASSERT_EQ(events.received.size(), 1u);
+  const auto* event = events.received[0]->as<core::ClipboardMediaDataEvent>();
+  ASSERT_TRUE(event);
+  const auto* dropped = dynamic_cast<const core::ClipboardFilesData*>(event->data.get());
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(dropped->files, QStringList({dir.file("b.pdf"), dir.file("a.png")}));
+  EXPECT_FALSE(view->wm().dragOver().value());
+}
+
+TEST_F(ChatViewTest, TheOverlayShowsWhileFilesAreDraggedOverATelegramChat) {
+  auto view = open(dialog(*fixture.telegram, "a"));
+  view->show();
+  const auto mime = files({QUrl::fromLocalFile("/tmp/a.png")});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(input, &enter);
+  waitUntil([&] { return view->dropOverlayOpacity() == 1; });
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(input, &leave);
+  waitUntil([&] { return view->dropOverlayOpacity() == 0; });
+}
+
+TEST_F(ChatViewTest, CtrlVAttachesClipboardMediaInTelegramAndPastesTextOtherwise) {
+  QGuiApplication::clipboard()->setText("hello");
+  auto telegram = open(dialog(*fixture.telegram, "a"));
+  auto* telegramInput = input;
+  QTest::keyClick(telegramInput, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(telegramInput->text(), "hello");  // no media: the text is pasted
+
+  fixture.setClipboard({}, QByteArray("png"));
+  telegramInput->clear();
+  QTest::keyClick(telegramInput, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(telegramInput->text(), "");
+  events.waitFor(1);
+  const auto* event = events.received.back()->as<core::ClipboardMediaDataEvent>();
+  ASSERT_TRUE(event);
+  EXPECT_EQ(dynamic_cast<const core::ClipboardImageData&>(*event->data).bytes, "png");
+
+  auto whatsapp = open(dialog(*fixture.whatsapp, "a"));
+  QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(input->text(), "hello");
+  testing::pumpEvents();
+  EXPECT_EQ(events.received.size(), 1u);
+}
+
+TEST_F(ChatViewTest, FocusModeClosesThePanelWhateverThePreferenceAndDisablesItsButton) {
+  auto chat = dialog(*fixture.whatsapp, "a");
+  auto view = open(chat, true);
+  EXPECT_EQ(view->panelContainer().width(), 0);
+  view->sidePanelButton().click();
+  EXPECT_TRUE(fixture.sidebar.sideBarEnabled().value());
+  EXPECT_FALSE(fixture.preferences.contains(core::SidebarRepository::kSidebarEnabled));
+
+  view->show();
+  view->setDialog(chat, false);
+  waitUntil([&] { return view->panelContainer().width() == ChatView::kPanelWidth; });
+  view->sidePanelButton().click();
+  waitUntil([&] { return view->panelContainer().width() == 0; });
+  EXPECT_FALSE(fixture.preferences.value(core::SidebarRepository::kSidebarEnabled).toBool());
+}
+
+}  // namespace
+}  // namespace lumra::conversation

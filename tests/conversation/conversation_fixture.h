@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QSettings>
+#include <memory>
+
+#include "conversation/chat/conversation_services.h"
+#include "features/feature_fixture.h"
+#include "features/groups/groups_sqlite_ds.h"
+#include "support/scripted_pasteboard.h"
+#include "testing/fake_chat_module/fake_chat_module.h"
+#include "testing/feature_fakes/feature_fakes.h"
+
+namespace lumra::testing {
+
+// The services of the conversation screens over fake modules of the three messengers, real
+// groups on an app database, real analytics on loopback, the real sidebar preference and a
+// clipboard watcher over a scripted pasteboard.
+class ConversationFixture {
+ public:
+  ConversationFixture() {
+    std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
+    const auto add = [&modules](core::MessengerId messenger) {
+      auto* module = new FakeChatModule(messenger);
+      modules.emplace_back(module);
+      return module;
+    };
+    imessage = add(core::MessengerId::imessage);
+    whatsapp = add(core::MessengerId::whatsapp);
+    telegram = add(core::MessengerId::telegram);
+    aggregator = std::make_unique<core::ChatModulesAggregator>(std::move(modules));
+    aggregator->initMappers();
+    aggregator->init();
+    waitUntil([&] { return telegram->dialogs() && whatsapp->dialogs() && imessage->dialogs(); });
+    clipboard.initWorker();
+    _services = std::make_unique<conversation::ConversationServices>(conversation::ConversationServices{
+        .aggregator = *aggregator,
+        .appEvents = appEvents,
+        .analytics = *analytics.analytics,
+        .clipboard = clipboard,
+        .sidebar = sidebar,
+        .participants = participants,
+        .groups = groups,
+        .initialCommandData = initialCommandData,
+        .chatPages = chatPages,
+    });
+  }
+  ~ConversationFixture() {
+    clipboard.dispose();
+    aggregator->dispose();
+  }
+
+  conversation::ConversationServices& services() { return *_services; }
+
+  // Puts media on the clipboard and waits until the watcher has seen it.
+  void setClipboard(QStringList files, std::optional<QByteArray> image) {
+    const bool empty = files.isEmpty() && !image;
+    pasteboard.set(std::move(files), std::move(image));
+    waitUntil([&] { return (clipboard.latest() == nullptr) == empty; });
+  }
+
+  // The person `name`, in the directory under row id `id`.
+  void addPerson(qint64 id, const QString& name) {
+    core::ParticipantEntity person;
+    person.id = id;
+    person.displayName = name;
+    participants.notifier.addById(id, person);
+  }
+
+  AppDatabaseFixture database;
+  AnalyticsCapture analytics;
+  core::AppEventsRepository appEvents;
+  ScriptedPasteboard pasteboard;
+  core::ClipboardRepository clipboard{pasteboard};
+  QSettings preferences{database.dir.file("preferences.ini"), QSettings::IniFormat};
+  core::SidebarRepository sidebar{preferences, *analytics.analytics};
+  FakeParticipants participants;
+  features::GroupsRepository groups{std::make_unique<features::GroupsSqliteDs>(database.db())};
+  inbox::InitialCommandDataRepository initialCommandData;
+  conversation::ChatPageRegistry chatPages;
+  FakeChatModule* imessage = nullptr;
+  FakeChatModule* whatsapp = nullptr;
+  FakeChatModule* telegram = nullptr;
+  std::unique_ptr<core::ChatModulesAggregator> aggregator;
+
+ private:
+  std::unique_ptr<conversation::ConversationServices> _services;
+};
+
+}  // namespace lumra::testing
