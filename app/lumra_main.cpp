@@ -36,20 +36,23 @@ std::unique_ptr<telegram::TgChatModule> telegramModule(RootDependency& scope,
               supportFolder, platform::LinuxDeviceInformation().read())});
 }
 
-// iMessage reaches the Messages folder through the plug-in on the host's channels; the
-// automation stand-in plays a user who allowed it.
 RootDependency::Modules appModules(RootDependency& scope) {
   auto modules = unavailableModules();
   const auto supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  modules.front() = std::make_unique<imessage::IMessageChatModule>(
-      !scope.onboardingRepository->isCompleted(core::OnboardingStep::quickSetup),
-      std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
-      std::make_unique<platform::RecordingMessagesAutomation>(), *scope.localSendLaterRepository);
+  modules.front() = imessageModule(scope);
   modules.back() = telegramModule(scope, supportFolder);
   return modules;
 }
 
 }  // namespace
+
+// The automation stand-in plays a user who allowed it.
+std::unique_ptr<imessage::IMessageChatModule> imessageModule(RootDependency& scope) {
+  return std::make_unique<imessage::IMessageChatModule>(
+      !scope.onboardingRepository->isCompleted(core::OnboardingStep::quickSetup),
+      std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
+      std::make_unique<platform::RecordingMessagesAutomation>(), *scope.localSendLaterRepository);
+}
 
 int runLumra(int argc, char** argv) {
   return runLumra(argc, argv, appModules);

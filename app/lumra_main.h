@@ -9,6 +9,10 @@
 #include "core/channel/channel_messenger.h"
 #include "core/scope/base_platform.h"
 
+namespace lumra::imessage {
+class IMessageChatModule;
+}  // namespace lumra::imessage
+
 namespace lumra::app {
 
 // The main window with the app's scopes inside it, as the program shows it: the host's
@@ -30,6 +34,10 @@ class LumraWindow {
   std::unique_ptr<platform::WindowChrome> _chrome;
   MainWindow _window;
 };
+
+// The iMessage module of this build: it reaches the Messages folder through the plug-in on the
+// scope's channels and, until the quick setup is done, waits for the folder before it starts.
+std::unique_ptr<imessage::IMessageChatModule> imessageModule(RootDependency& scope);
 
 // Runs the app in this process until its window closes; returns the exit code. `modules` builds
 // the messenger modules of each signed-in scope.

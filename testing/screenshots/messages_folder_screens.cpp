@@ -1,6 +1,7 @@
 // The folder panel that the plug-in shows when the quick setup asks for the Messages folder.
 
 #include <QDir>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/channel/channel_plugin.h"
@@ -23,6 +24,11 @@ class EmbeddedFolderPanel final : public platform::FolderPanel {
             std::function<void(std::optional<QString>)> completion) override {
     auto* panel = platform::FileDialogFolderPanel::createDialog(options, std::move(completion));
     panel->setParent(&_host, Qt::Widget);
+    // The window's title bar, which an embedded panel does not draw.
+    auto* title = new QLabel(panel->windowTitle(), &_host);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-weight: 600; padding: 6px;"));
+    _host.layout()->addWidget(title);
     _host.layout()->addWidget(panel);
   }
 

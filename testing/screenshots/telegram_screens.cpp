@@ -2,6 +2,7 @@
 // code, the two-step password and the signed-in account; the quick setup's Telegram step.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLibrary>
 #include <QNetworkAccessManager>
@@ -150,6 +151,7 @@ const ScreenRegistration account("telegram_sign_in_account", [](const QString& s
 // The quick setup's Telegram step, signed in: the account row without "Logout".
 const ScreenRegistration quickSetup("quick_setup_telegram", [](const QString& scratch) {
   play({"common", "signed_in", "chats"}, {});
+  QDir().mkpath(scratch + "/telegram");
   auto scene = std::make_unique<AppScene>(
       scratch, core::routing::kQuickSetupRoute, [scratch](app::RootDependency& scope) {
         auto modules = standInModules(scope);
@@ -157,10 +159,10 @@ const ScreenRegistration quickSetup("quick_setup_telegram", [](const QString& sc
         return modules;
       });
   inbox::QuickSetupView* setup = nullptr;
-  waitFor([&] { return (setup = scene->findChild<inbox::QuickSetupView*>()) != nullptr; });
+  waitFor([&] { return (setup = findWidget<inbox::QuickSetupView>(scene.get())) != nullptr; });
   setup->headers().back()->setChecked(true);
   waitFor([&] {
-    auto* login = scene->findChild<telegram::TelegramLoginView*>();
+    auto* login = findWidget<telegram::TelegramLoginView>(scene.get());
     return login && login->wm().user().has_value();
   });
   return scene;
