@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "conversation/chat/chat_view.h"
 #include "core/db/app_database.h"
@@ -67,6 +68,8 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       .initialCommandData = _initialCommandData,
       .chatPages = _chatPages,
   });
+  // The seeded modules name their people through the directory, which answers once loaded.
+  QCoro::waitFor(_people->init());
   _aggregator->init();
   _services = std::make_unique<inbox::ChatsPageServices>(inbox::ChatsPageServices{
       .aggregator = *_aggregator,
@@ -97,6 +100,14 @@ void ChatsPageScene::setChatPageEnabled(bool enabled) {
                                                          bool focusMode) {
     return new conversation::ChatView(*services, std::move(dialog), focusMode, pane);
   };
+}
+
+bool ChatsPageScene::modulesStarted() const {
+  const auto messengers = _aggregator->getMessengerIdsFromActiveModules();
+  return std::all_of(messengers.begin(), messengers.end(), [this](core::MessengerId messenger) {
+    const auto status = _aggregator->getModuleByMessengerId(messenger)->status().value();
+    return status != core::ChatModuleStatus::none && status != core::ChatModuleStatus::initing;
+  });
 }
 
 ChatsPageScene::~ChatsPageScene() {

@@ -39,6 +39,8 @@ class ChatsPageScene final : public QWidget {
   core::SidebarRepository& sidebar() { return *_sidebar; }
   // Whether focused chats open in the chat page from now on, or leave the start view.
   void setChatPageEnabled(bool enabled);
+  // Whether every module has started, its people named (seeding them takes a while).
+  bool modulesStarted() const;
 
  private:
   class SilentLogger final : public core::AppLogger {

@@ -72,8 +72,12 @@ AppScene::AppScene(const QString& scratch, const char* route,
   core::OnboardingRepository(*core::base(_app).prefs).setCompleted(core::OnboardingStep::quickSetup);
   auto& auth = *core::global(_app).authRepository;
   QCoro::waitFor(auth.loginWithGoogle());
-  waitFor([this] { return _app->router().currentChild() == core::routing::kChatsRoute; });
-  _app->router().navigate(route);
+  // A first sign-in may open the quick setup over the chats at once.
+  waitFor([this] {
+    const auto shown = _app->router().currentChild();
+    return shown == core::routing::kChatsRoute || shown == core::routing::kQuickSetupRoute;
+  });
+  if (_app->router().currentChild() != route) _app->router().navigate(route);
 }
 
 }  // namespace lumra::testing

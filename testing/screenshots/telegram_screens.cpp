@@ -60,6 +60,7 @@ void play(const QStringList& scripts, const QByteArray& rules) {
 // Telegram over the scripted TDLib, its support folder `folder`.
 std::unique_ptr<telegram::TgChatModule> scriptedTelegram(core::AppLogger& logger,
                                                          const QString& folder) {
+  QDir().mkpath(folder);
   return std::make_unique<telegram::TgChatModule>(
       logger, telegram::MessageTypeUtils(folder + "/tg_temp"), telegram::TgRepositoryFactories{},
       telegram::TgEngineServices{
