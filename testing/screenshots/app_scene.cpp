@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "core/onboarding/onboarding_repository.h"
 #include "core/routing/app_routes.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
@@ -67,9 +66,6 @@ AppScene::AppScene(const QString& scratch, const char* route,
   // The pages start as they are shown.
   show();
   waitFor([this] { return _app != nullptr; });
-  // Left to itself the first sign-in opens the quick setup over the chats page, sooner or later;
-  // every screen is reached from the chats page instead.
-  core::OnboardingRepository(*core::base(_app).prefs).setCompleted(core::OnboardingStep::quickSetup);
   auto& auth = *core::global(_app).authRepository;
   QCoro::waitFor(auth.loginWithGoogle());
   // A first sign-in may open the quick setup over the chats at once.

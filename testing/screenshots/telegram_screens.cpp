@@ -152,7 +152,6 @@ const ScreenRegistration account("telegram_sign_in_account", [](const QString& s
 // The quick setup's Telegram step, signed in: the account row without "Logout".
 const ScreenRegistration quickSetup("quick_setup_telegram", [](const QString& scratch) {
   play({"common", "signed_in", "chats"}, {});
-  QDir().mkpath(scratch + "/telegram");
   auto scene = std::make_unique<AppScene>(
       scratch, core::routing::kQuickSetupRoute, [scratch](app::RootDependency& scope) {
         auto modules = standInModules(scope);
@@ -160,10 +159,10 @@ const ScreenRegistration quickSetup("quick_setup_telegram", [](const QString& sc
         return modules;
       });
   inbox::QuickSetupView* setup = nullptr;
-  waitFor([&] { return (setup = findWidget<inbox::QuickSetupView>(scene.get())) != nullptr; });
+  waitFor([&] { return (setup = scene->findChild<inbox::QuickSetupView*>()) != nullptr; });
   setup->headers().back()->setChecked(true);
   waitFor([&] {
-    auto* login = findWidget<telegram::TelegramLoginView>(scene.get());
+    auto* login = scene->findChild<telegram::TelegramLoginView*>();
     return login && login->wm().user().has_value();
   });
   return scene;
