@@ -7,6 +7,7 @@
 
 #include "app/root_dependency.h"
 #include "conversation/chat/chat_view.h"
+#include "conversation/text_fields/mac_spell_check_service.h"
 #include "core/scope/base_dependency.h"
 #include "core/routing/app_routes.h"
 #include "core/routing/router.h"
@@ -47,6 +48,7 @@ class ChatsPage final : public QWidget {
       : QWidget(parent), _services(services(parent, chrome)) {
     auto& scope = root(parent);
     auto& base = core::base(parent);
+    _spellCheck = std::make_unique<conversation::MacSpellCheckService>(base.spellChecker());
     _conversation = std::make_unique<conversation::ConversationServices>(
         conversation::ConversationServices{
             .aggregator = *scope.chatModulesAggregator,
@@ -58,6 +60,8 @@ class ChatsPage final : public QWidget {
             .groups = *scope.groupsRepository,
             .initialCommandData = scope.commandBarRepository->initialCommandDataRepository(),
             .chatPages = *scope.chatPageRegistry,
+            .appSettings = *base.appSettings,
+            .spellCheck = *_spellCheck,
         });
     _services.chatView = [services = _conversation.get()](QWidget* pane, auto dialog,
                                                           bool focusMode) {
@@ -114,6 +118,7 @@ class ChatsPage final : public QWidget {
   }
 
   inbox::ChatsPageServices _services;
+  std::unique_ptr<conversation::MacSpellCheckService> _spellCheck;
   std::unique_ptr<conversation::ConversationServices> _conversation;
   std::unique_ptr<inbox::StoredComposeChats> _compose;
   inbox::ChatsView* _view = nullptr;

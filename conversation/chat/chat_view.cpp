@@ -283,11 +283,17 @@ bool ChatView::handleDrag(QWidget*, QEvent* event) {
 void ChatView::paintEvent(QPaintEvent*) {
   const auto& theme = core::ui::appTheme();
   QPainter painter(this);
+  const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const qreal radius = theme.radiusLg();
+  // Antialiased filling costs by area and the page is large: the fill goes without it, inside
+  // the antialiased border that hides its edge.
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(theme.colors.card);
+  painter.drawRoundedRect(outline.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(theme.colors.border, 1));
-  painter.setBrush(theme.colors.card);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme.radiusLg(),
-                          theme.radiusLg());
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(outline, radius, radius);
 }
 
 }  // namespace lumra::conversation

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "conversation/chat/chat_page_registry.h"
+#include "conversation/text_fields/spell_check_service.h"
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/analytics/analytics_repository.h"
 #include "core/clipboard/clipboard_repository.h"
 #include "core/events/app_events_repository.h"
+#include "core/settings/app_settings_repository.h"
 #include "core/settings/sidebar_repository.h"
 #include "features/groups/groups_repository.h"
 #include "features/participants/participants_repository.h"
@@ -24,6 +26,9 @@ struct ConversationServices {
   // Where the side panel offers the person it shows to the command palette.
   inbox::InitialCommandDataRepository& initialCommandData;
   const ChatPageRegistry& chatPages;
+  // What every message input reads: the spelling settings and the spell checker.
+  core::AppSettingsRepository& appSettings;
+  SpellCheckService& spellCheck;
 };
 
 }  // namespace lumra::conversation

@@ -11,7 +11,6 @@ PendingChatPage::PendingChatPage(QWidget* parent) : QWidget(parent) {
   const auto& theme = core::ui::appTheme();
   auto* label = new QLabel(kText, this);
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
   label->setFont(theme.typography.font(core::ui::TextSize::sm));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, theme.colors.mutedForeground);

@@ -24,8 +24,14 @@ std::vector<QString> MessageListLayout::setItems(std::vector<MessageListItem> it
   _entries = std::move(entries);
   _indexByKey.clear();
   _indexed = false;
-  _bottoms.assign(_items.size() + 1, 0);
-  updateBottoms(0);
+  // Built in one pass: each node passes its sum on to its parent.
+  _tree.assign(_entries.size() + 1, 0);
+  _contentHeight = 0;
+  for (size_t i = 1; i < _tree.size(); ++i) {
+    _tree[i] += _entries[i - 1].height;
+    _contentHeight += _entries[i - 1].height;
+    if (const size_t parent = i + (i & -i); parent < _tree.size()) _tree[parent] += _tree[i];
+  }
   return changed;
 }
 
@@ -49,21 +55,36 @@ bool MessageListLayout::setMeasuredHeight(int index, int width, int height) {
   Entry& entry = _entries[size_t(index)];
   entry.measuredWidth = width;
   if (entry.height == height) return false;
+  const int delta = height - entry.height;
   entry.height = height;
-  updateBottoms(index);
+  _contentHeight += delta;
+  for (size_t i = size_t(index) + 1; i < _tree.size(); i += i & -i) _tree[i] += delta;
   return true;
 }
 
-void MessageListLayout::updateBottoms(int from) {
-  for (size_t i = size_t(from); i < _entries.size(); ++i)
-    _bottoms[i + 1] = _bottoms[i] + _entries[i].height;
+qint64 MessageListLayout::bottomOf(int index) const {
+  qint64 sum = 0;
+  for (size_t i = size_t(index); i > 0; i -= i & -i) sum += _tree[i];
+  return sum;
+}
+
+int MessageListLayout::countWithin(qint64 distance) const {
+  if (distance < 0) return -1;
+  size_t count = 0;
+  size_t step = 1;
+  while (step * 2 < _tree.size()) step *= 2;
+  for (; step > 0; step /= 2) {
+    if (count + step < _tree.size() && _tree[count + step] <= distance) {
+      count += step;
+      distance -= _tree[count];
+    }
+  }
+  return int(count);
 }
 
 std::pair<int, int> MessageListLayout::indexRange(qint64 from, qint64 to) const {
   // The first item whose top lies above `from`, then the last whose bottom lies below `to`.
-  const auto first = std::upper_bound(_bottoms.begin() + 1, _bottoms.end(), from);
-  const auto last = std::lower_bound(_bottoms.begin(), _bottoms.end() - 1, to);
-  return {int(first - _bottoms.begin()) - 1, int(last - _bottoms.begin()) - 1};
+  return {std::max(countWithin(from), 0), std::min(countWithin(to - 1), count() - 1)};
 }
 
 }  // namespace lumra::conversation

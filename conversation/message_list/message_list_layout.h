@@ -10,7 +10,8 @@ namespace lumra::conversation {
 // Where the items of a bottom-up list sit, newest (index 0) at the bottom: each item's height,
 // measured at a row width or estimated until its row is first built, and its distance from the
 // bottom of the content. Heights stay cached per key across changes of the item sequence, until
-// the item's revision or the row width changes.
+// the item's revision or the row width changes. Distances are sums over a Fenwick tree, so a
+// row measured anywhere in a long list costs a logarithm, not a pass over the list.
 class MessageListLayout {
  public:
   explicit MessageListLayout(int estimatedHeight) : _estimatedHeight(estimatedHeight) {}
@@ -28,9 +29,9 @@ class MessageListLayout {
   bool setMeasuredHeight(int index, int width, int height);
   int height(int index) const { return _entries[size_t(index)].height; }
 
-  qint64 contentHeight() const { return _bottoms.back(); }
+  qint64 contentHeight() const { return _contentHeight; }
   // Distance from the content's bottom edge to the item's bottom edge.
-  qint64 bottomOf(int index) const { return _bottoms[size_t(index)]; }
+  qint64 bottomOf(int index) const;
   qint64 topOf(int index) const { return bottomOf(index) + height(index); }
   // The items overlapping [from, to), in distances from the content's bottom: [first, last],
   // first the newest. Empty (first > last) when none.
@@ -41,8 +42,9 @@ class MessageListLayout {
     int height = 0;
     int measuredWidth = 0;  // 0: estimated
   };
-  void updateBottoms(int from);
   void ensureIndex() const;
+  // The number of items, counted from the bottom, whose heights sum to at most `distance`.
+  int countWithin(qint64 distance) const;
 
   int _estimatedHeight;
   std::vector<MessageListItem> _items;
@@ -50,7 +52,8 @@ class MessageListLayout {
   // Made on the first look-up after a change: opening a long list at the bottom needs none.
   mutable QHash<QString, int> _indexByKey;
   mutable bool _indexed = true;
-  std::vector<qint64> _bottoms{0};
+  std::vector<qint64> _tree{0};  // 1-based Fenwick tree over the heights
+  qint64 _contentHeight = 0;
 };
 
 }  // namespace lumra::conversation

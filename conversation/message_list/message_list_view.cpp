@@ -133,14 +133,18 @@ void MessageListView::updateRows(const std::optional<Anchor>& anchor, bool atBot
   restore(anchor, atBottom);
   std::pair<int, int> range;
   do {
-    range =
-        _layout.indexRange(offset() - kCacheExtent, offset() + viewport()->height() + kCacheExtent);
+    range = _layout.indexRange(offset() - _cacheExtent,
+                               offset() + viewport()->height() + _cacheExtent);
   } while (buildAndMeasure(range.first, range.second) && (restore(anchor, atBottom), true));
   _builtRange = range;
   dropRowsOutside(range.first, range.second);
   placeRows();
   _updating = false;
   maybeRequestPages();
+  if (_cacheExtent == 0 && range.first <= range.second) {
+    _cacheExtent = kCacheExtent;
+    QTimer::singleShot(0, this, [this] { updateRows(placedAnchor(false), _atBottom); });
+  }
 }
 
 bool MessageListView::buildAndMeasure(int first, int last) {

@@ -34,7 +34,8 @@ class MessageListView : public QAbstractScrollArea {
 
   // How tall a row counts before it was first built.
   static constexpr int kEstimatedRowHeight = 68;
-  // Rows are built this far beyond the viewport's edges.
+  // Rows are built this far beyond the viewport's edges, from the turn after the first
+  // placement on: a list opens as fast as its visible rows build.
   static constexpr int kCacheExtent = 250;
   static constexpr int kScrollToNewestMs = 300;
   static constexpr int kScrollToItemMs = 300;
@@ -124,6 +125,7 @@ class MessageListView : public QAbstractScrollArea {
   // The items whose rows were last built: [first, last], newest first.
   std::pair<int, int> _builtRange{0, -1};
   bool _updating = false;
+  int _cacheExtent = 0;
   // Where the rows were last placed: the viewport's height and whether at the bottom.
   int _placedHeight = 0;
   bool _atBottom = true;

@@ -61,6 +61,7 @@ class BaseDependency final : public AppAsyncDependency {
   platform::UrlOpener& urlOpener() { return *_platform.urlOpener; }
   platform::LocalNotifications& localNotifications() { return *_platform.localNotifications; }
   platform::PushMessaging& pushMessaging() { return *_platform.pushMessaging; }
+  platform::SpellChecker& spellChecker() { return *_platform.spellChecker; }
   const BuildSettings& buildSettings() const { return _settings; }
 
   void dispose() override;

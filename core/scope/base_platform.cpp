@@ -3,6 +3,7 @@
 #include "platform/notifications/local_push_messaging.h"
 #include "platform/notifications/recording_local_notifications.h"
 #include "platform/recording_crash_reports.h"
+#include "platform/spell_checker/hunspell_spell_checker.h"
 #include "platform/url_opener/desktop_url_opener.h"
 #include "platform/url_opener/local_browser_url_opener.h"
 
@@ -24,7 +25,8 @@ std::unique_ptr<platform::UrlOpener> systemUrlOpener() {
 BasePlatform BasePlatform::system(ChannelMessenger& channels) {
   return {channels, std::make_unique<platform::RecordingCrashReports>(), systemUrlOpener(),
           std::make_unique<platform::RecordingLocalNotifications>(),
-          std::make_unique<platform::LocalPushMessaging>()};
+          std::make_unique<platform::LocalPushMessaging>(),
+          std::make_unique<platform::HunspellSpellChecker>()};
 }
 
 }  // namespace lumra::core

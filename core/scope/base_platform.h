@@ -6,6 +6,7 @@
 #include "platform/crash_reports.h"
 #include "platform/notifications/local_notifications.h"
 #include "platform/notifications/push_messaging.h"
+#include "platform/spell_checker/spell_checker.h"
 #include "platform/url_opener/url_opener.h"
 
 namespace lumra::core {
@@ -18,6 +19,7 @@ struct BasePlatform {
   std::unique_ptr<platform::UrlOpener> urlOpener;
   std::unique_ptr<platform::LocalNotifications> localNotifications;
   std::unique_ptr<platform::PushMessaging> pushMessaging;
+  std::unique_ptr<platform::SpellChecker> spellChecker;
 
   // This machine's own facilities or their stand-ins.
   static BasePlatform system(ChannelMessenger& channels);

@@ -29,8 +29,8 @@ class ResilientScrollBehavior : public QObject {
   double overscroll() const;
   bool isSettling() const { return _simulation != nullptr; }
   // The content moved under the viewport by `delta` pixels (rows above it took their real
-  // heights): the position and a running fling move along instead of the fling stopping, as
-  // it does for a scroll by other means.
+  // heights): the position, a drag and a running fling move along with it, where a scroll by
+  // other means would stop the fling and leave the drag's position behind.
   void correctBy(double delta);
   const ResilientBouncingScrollPhysics& physics() const { return _physics; }
 

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 
+#include "core/ui/smart_punctuation.h"
 #include "core/ui/theme.h"
 
 namespace lumra::core::ui {
@@ -28,6 +29,7 @@ SearchTextField::SearchTextField(QWidget* placeholder, QWidget* trailing,
                            .arg(theme.colors.foreground.name()));
   _edit->setTextMargins(0, 0, 0, 0);
   _edit->installEventFilter(this);
+  enableSmartPunctuation(_edit);
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(kTextLeft, kTextPadding, kTextPadding, kTextPadding);

@@ -56,6 +56,7 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
   _lastSearchedChats = std::make_unique<features::LastSearchedChatsRepository>(
       std::make_unique<features::LastSearchedChatsSqliteDs>(*_db));
   _sidebar = std::make_unique<core::SidebarRepository>(*_preferences, *_analytics);
+  _appSettings = std::make_unique<core::AppSettingsRepository>(*_preferences, *_analytics);
   _clipboard = std::make_unique<core::ClipboardRepository>(_pasteboard);
   _conversation = std::make_unique<conversation::ConversationServices>(conversation::ConversationServices{
       .aggregator = *_aggregator,
@@ -67,6 +68,8 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       .groups = *_groups,
       .initialCommandData = _initialCommandData,
       .chatPages = _chatPages,
+      .appSettings = *_appSettings,
+      .spellCheck = _spellCheck,
   });
   // The seeded modules name their people through the directory, which answers once loaded.
   QCoro::waitFor(_people->init());

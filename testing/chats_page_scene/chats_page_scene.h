@@ -8,6 +8,7 @@
 
 #include "app/app_dialog_records.h"
 #include "conversation/chat/conversation_services.h"
+#include "conversation/text_fields/mac_spell_check_service.h"
 #include "core/analytics/analytics_repository.h"
 #include "core/db/database.h"
 #include "core/onboarding/onboarding_repository.h"
@@ -18,6 +19,7 @@
 #include "features/split_inboxes/split_inboxes_repository.h"
 #include "inbox/chats/chats_view.h"
 #include "platform/qt_clipboard_pasteboard.h"
+#include "platform/spell_checker/hunspell_spell_checker.h"
 #include "platform/url_opener/recording_url_opener.h"
 #include "testing/seeded_modules/seeded_modules.h"
 
@@ -69,6 +71,9 @@ class ChatsPageScene final : public QWidget {
   std::unique_ptr<core::OnboardingRepository> _onboarding;
   std::unique_ptr<features::LastSearchedChatsRepository> _lastSearchedChats;
   std::unique_ptr<core::SidebarRepository> _sidebar;
+  std::unique_ptr<core::AppSettingsRepository> _appSettings;
+  platform::HunspellSpellChecker _spellChecker;
+  conversation::MacSpellCheckService _spellCheck{_spellChecker};
   platform::QtClipboardPasteboard _pasteboard;
   std::unique_ptr<core::ClipboardRepository> _clipboard;
   inbox::InitialCommandDataRepository _initialCommandData;

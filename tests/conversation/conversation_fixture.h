@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <memory>
 
+#include "autocorrect_fixture.h"
 #include "conversation/chat/conversation_services.h"
 #include "features/feature_fixture.h"
 #include "features/groups/groups_sqlite_ds.h"
@@ -42,6 +43,8 @@ class ConversationFixture {
         .groups = groups,
         .initialCommandData = initialCommandData,
         .chatPages = chatPages,
+        .appSettings = appSettings,
+        .spellCheck = spellCheck,
     });
   }
   ~ConversationFixture() {
@@ -73,6 +76,8 @@ class ConversationFixture {
   core::ClipboardRepository clipboard{pasteboard};
   QSettings preferences{database.dir.file("preferences.ini"), QSettings::IniFormat};
   core::SidebarRepository sidebar{preferences, *analytics.analytics};
+  core::AppSettingsRepository appSettings{preferences, *analytics.analytics};
+  ScriptedSpellCheck spellCheck;
   FakeParticipants participants;
   features::GroupsRepository groups{std::make_unique<features::GroupsSqliteDs>(database.db())};
   inbox::InitialCommandDataRepository initialCommandData;

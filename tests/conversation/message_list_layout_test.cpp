@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace lumra::conversation {
 namespace {
 
@@ -48,6 +50,39 @@ TEST(MessageListLayoutTest, KeepsMeasuredHeightsByKeyUntilTheRevisionOrWidthChan
   EXPECT_EQ(layout.height(3), 10);
   EXPECT_EQ(layout.indexOf("old"), 3);
   EXPECT_EQ(layout.indexOf("gone"), -1);
+}
+
+TEST(MessageListLayoutTest, AgreesWithPlainSumsOverALongListOfMeasuredRows) {
+  std::mt19937 random(7);
+  MessageListLayout layout(68);
+  std::vector<MessageListItem> items;
+  for (int i = 0; i < 1'000; ++i) items.push_back({QString::number(i)});
+  layout.setItems(items);
+  std::vector<int> heights(items.size(), 68);
+  for (int round = 0; round < 2'000; ++round) {
+    const int index = int(random() % heights.size());
+    heights[size_t(index)] = int(random() % 4 == 0 ? 0 : random() % 200);
+    layout.setMeasuredHeight(index, 300, heights[size_t(index)]);
+  }
+  std::vector<qint64> bottoms{0};
+  for (const int height : heights) bottoms.push_back(bottoms.back() + height);
+  EXPECT_EQ(layout.contentHeight(), bottoms.back());
+  for (size_t i = 0; i < heights.size(); ++i) ASSERT_EQ(layout.bottomOf(int(i)), bottoms[i]) << i;
+  for (int round = 0; round < 2'000; ++round) {
+    const qint64 from = qint64(random() % (bottoms.back() + 200)) - 100;
+    const qint64 to = from + qint64(random() % 1'500);
+    int first = int(heights.size()), last = -1;
+    for (int i = int(heights.size()) - 1; i >= 0; --i)
+      if (bottoms[size_t(i) + 1] > from && bottoms[size_t(i)] < to) first = i;
+    for (int i = 0; i < int(heights.size()); ++i)
+      if (bottoms[size_t(i) + 1] > from && bottoms[size_t(i)] < to) last = i;
+    if (last < 0) {
+      const auto [f, l] = layout.indexRange(from, to);
+      ASSERT_GT(f, l) << from << ".." << to;
+    } else {
+      ASSERT_EQ(layout.indexRange(from, to), std::pair(first, last)) << from << ".." << to;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+
+class QFont;
+class QPlainTextEdit;
+
+namespace lumra::conversation {
+
+// The look the text fields share: no frame, no fill, the theme's foreground in `font`, a caret
+// 1 px wide, smart dashes and quotes.
+void applyPlainTextFieldStyle(QPlainTextEdit& edit, const QFont& font);
+
+// Keeps `edit` as tall as its laid-out lines, at least `minLines` and at most `maxLines` (none:
+// unbounded); beyond that it scrolls.
+void fitPlainTextHeight(QPlainTextEdit& edit, int minLines, std::optional<int> maxLines);
+
+// The number of laid-out lines of `edit`'s text, wrapped lines counted.
+int plainTextLineCount(const QPlainTextEdit& edit);
+
+}  // namespace lumra::conversation
