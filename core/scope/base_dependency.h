@@ -56,6 +56,8 @@ class BaseDependency final : public AppAsyncDependency {
 
   // The event bus, created on first use.
   AppEventsRepository& appEvents();
+  // The host's channels, where the native plug-ins serve theirs.
+  ChannelMessenger& channels() { return _platform.channels; }
   platform::UrlOpener& urlOpener() { return *_platform.urlOpener; }
   platform::LocalNotifications& localNotifications() { return *_platform.localNotifications; }
   platform::PushMessaging& pushMessaging() { return *_platform.pushMessaging; }

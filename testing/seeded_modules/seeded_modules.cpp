@@ -149,7 +149,8 @@ std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
   std::map<MessengerId, FakeChatModule*> byMessenger;
   std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
   for (const auto messenger : kMessengers) {
-    auto module = std::make_unique<FakeChatModule>(messenger);
+    auto module = services.makeModule ? services.makeModule(messenger)
+                                      : std::make_unique<FakeChatModule>(messenger);
     // Telegram keeps its scheduled messages in Telegram.
     if (messenger != MessengerId::telegram) module->sharedSendLater = services.localSendLater;
     byMessenger[messenger] = module.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/chat_model/enums.h"
 #include "features/groups/groups_repository.h"
 #include "features/participants/participants_repository.h"
+#include "testing/fake_chat_module/fake_chat_module.h"
 
 namespace lumra::testing {
 
@@ -52,6 +54,9 @@ struct SeededModuleServices {
   // With a directory, every start puts a person per personal chat and a few members per group
   // into it, which the module then names as theirs.
   features::ParticipantsRepository* people = nullptr;
+  // Builds a messenger's module in place of a plain fake one, for a module that adds real parts
+  // of its own; the seed fills it all the same.
+  std::function<std::unique_ptr<FakeChatModule>(core::MessengerId)> makeModule{};
 };
 
 // One fake module per messenger in the aggregator's order (iMessage, WhatsApp, Telegram), each
