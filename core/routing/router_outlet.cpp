@@ -11,12 +11,19 @@ void RouterOutlet::setPage(QWidget* page) {
   delete _page.data();
   _page = page;
   if (page) _layout->insertWidget(0, page);
+  setFocusProxy(page);
 }
 
 void RouterOutlet::setDialog(QWidget* dialog) {
+  const bool closing = _dialog && !dialog;
   delete _dialog.data();
   _dialog = dialog;
-  if (!dialog) return;
+  setFocusProxy(dialog ? dialog : _page.data());
+  if (!dialog) {
+    // The closed dialog took the keyboard focus with it; the page below gets it back.
+    if (closing && _page) _page->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   _layout->addWidget(dialog);
   _layout->setCurrentWidget(dialog);
   dialog->raise();
