@@ -10,7 +10,9 @@ int main(int argc, char** argv) {
                            ? qEnvironmentVariable("LUMRA_SEED")
                            : lumra::testing::defaultSeedPath();
   const auto seed = lumra::testing::loadSeed(path);
-  return lumra::app::runLumra(argc, argv, [seed](lumra::app::RootDependency&) {
-    return lumra::testing::seededModules(seed);
+  return lumra::app::runLumra(argc, argv, [seed](lumra::app::RootDependency& scope) {
+    return lumra::testing::seededModules(
+        seed, {.muteSettings = scope.notificationFilterRepository.get(),
+               .people = scope.participantsRepository.get()});
   });
 }

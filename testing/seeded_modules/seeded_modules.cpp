@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/errors.h"
-#include "testing/fake_chat_module/fake_chat_module.h"
+#include "testing/seeded_modules/seeded_chat_module.h"
 
 namespace lumra::testing {
 
@@ -79,28 +79,16 @@ QString defaultSeedPath() {
 }
 
 std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
-    const std::vector<SeedDialog>& seed) {
+    const std::vector<SeedDialog>& seed, const SeededModuleServices& services) {
   const QDateTime now = QDateTime::currentDateTime();
-  std::map<MessengerId, FakeChatModule*> byMessenger;
+  std::map<MessengerId, SeededChatModule*> byMessenger;
   std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
   for (const auto messenger : kMessengers) {
-    auto module = std::make_unique<FakeChatModule>(messenger);
+    auto module = std::make_unique<SeededChatModule>(messenger, services);
     byMessenger[messenger] = module.get();
     modules.push_back(std::move(module));
   }
-  for (const auto& entry : seed) {
-    auto& module = *byMessenger.at(entry.messenger);
-    auto dialog = module.makeDialog(entry.id, entry.title,
-                                    entry.group ? core::DialogType::group : core::DialogType::user);
-    dialog->setLastMessagePreview(std::make_shared<core::LastMessagePreview>(
-        module.id("m" + entry.id), now.addSecs(-60LL * entry.minutesAgo), entry.preview));
-    dialog->setUnreadCount(entry.unread);
-    if (entry.muted) {
-      module.notificationSettings().addById(
-          dialog->id(), core::DialogNotificationSettings{.dialogId = dialog->id(), .muted = true});
-    }
-    module.dialogsOnInit.push_back(std::move(dialog));
-  }
+  for (const auto& entry : seed) byMessenger.at(entry.messenger)->addSeedDialog(entry, now);
   return modules;
 }
 

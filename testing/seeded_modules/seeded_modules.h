@@ -7,6 +7,11 @@
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/chat_model/enums.h"
 
+namespace lumra::features {
+class NotificationFilterRepository;
+class ParticipantsRepository;
+}  // namespace lumra::features
+
 namespace lumra::testing {
 
 // One chat of the seed: who, what was said last and how long ago, and its state.
@@ -30,9 +35,15 @@ std::vector<SeedDialog> generatedSeed(int count);
 // The seed file beside this library's sources.
 QString defaultSeedPath();
 
+// The app's stores the seeded modules use as real modules do; none for a screen shown alone.
+struct SeededModuleServices {
+  features::NotificationFilterRepository* muteSettings = nullptr;
+  features::ParticipantsRepository* people = nullptr;
+};
+
 // One fake module per messenger in the aggregator's order (iMessage, WhatsApp, Telegram), each
 // holding its chats of the seed from its first start; ages count from the call.
 std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
-    const std::vector<SeedDialog>& seed);
+    const std::vector<SeedDialog>& seed, const SeededModuleServices& services = {});
 
 }  // namespace lumra::testing
