@@ -42,6 +42,7 @@ QWidget* buildSettingsPage(QWidget* parent, const std::any&) {
           .user = *scope.userRepository,
           .contacts = *scope.contactsAccess,
           .packageInfo = packageInfo,
+          .images = base.imageCache.get(),
       },
       backToChats(parent), parent);
 }
