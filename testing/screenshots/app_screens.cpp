@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include "app/app.h"
+#include "core/events/app_event.h"
+#include "core/onboarding/onboarding_repository.h"
 #include "core/routing/app_routes.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
@@ -37,7 +39,9 @@ void waitFor(const std::function<bool()>& done) {
 // The whole app in a scratch support folder, signed in, showing one dialog route.
 class AppScene final : public QWidget {
  public:
-  AppScene(const QString& scratch, const char* route) {
+  // `then` runs once the route is shown.
+  AppScene(const QString& scratch, const char* route,
+           const std::function<void(app::App&)>& then = {}) {
     resize(1200, 800);
     qputenv("XDG_DATA_HOME", (scratch + "/data").toUtf8());
     qputenv("XDG_CONFIG_HOME", (scratch + "/config").toUtf8());
@@ -83,10 +87,19 @@ class AppScene final : public QWidget {
     // The pages start as they are shown.
     show();
     waitFor([this] { return _app != nullptr; });
+    // A fresh profile opens the quick setup at the first sign-in; any other route is shown
+    // as it is after that first run.
+    const bool quickSetup = route == QLatin1String(core::routing::kQuickSetupRoute);
+    if (!quickSetup)
+      core::OnboardingRepository(*core::base(_app).prefs).setCompleted(core::OnboardingStep::quickSetup);
     auto& auth = *core::global(_app).authRepository;
     QCoro::waitFor(auth.loginWithGoogle());
-    waitFor([this] { return _app->router().currentChild() == core::routing::kChatsRoute; });
-    _app->router().navigate(route);
+    waitFor([this, quickSetup] {
+      return _app->router().currentChild() ==
+             (quickSetup ? core::routing::kQuickSetupRoute : core::routing::kChatsRoute);
+    });
+    if (!quickSetup) _app->router().navigate(route);
+    if (then) then(*_app);
   }
 
  private:
@@ -102,6 +115,13 @@ const ScreenRegistration settings("settings", [](const QString& scratch) {
 
 const ScreenRegistration quickSetup("quick_setup", [](const QString& scratch) {
   return std::make_unique<AppScene>(scratch, core::routing::kQuickSetupRoute);
+});
+
+// Only the open chat's pane stays; with no chat page yet, the start view fills the window.
+const ScreenRegistration focusMode("chats_page_focus_mode", [](const QString& scratch) {
+  return std::make_unique<AppScene>(scratch, core::routing::kChatsRoute, [](app::App& app) {
+    core::base(&app).appEvents().sendEvent(core::ToggleFocusMode());
+  });
 });
 
 const ScreenRegistration realtimeLog("realtime_log", [](const QString&) {
