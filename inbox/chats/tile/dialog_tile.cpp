@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kPreviewLines = 2;
 constexpr int kMuteIconSize = 14;
+constexpr qreal kHighlightRing = 2;
 constexpr int kBadgeCircle = 18;
 constexpr int kSpacing = 6;
 constexpr qreal kCloseIconScale = 0.75;
@@ -280,6 +281,17 @@ void DialogTile::paintAvatar(QPainter& painter, const QRect& avatar,
     row.avatarImage = image;
     row.avatarName = name;
     row.avatarGroup = group;
+  }
+  // On a highlighted row the avatar's fill is the highlight's colour: a ring in the page's
+  // colour keeps its circle apart.
+  if (options.selected || options.hovered) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(appTheme().colors.background);
+    painter.drawEllipse(QRectF(avatar).adjusted(-kHighlightRing, -kHighlightRing, kHighlightRing,
+                                                kHighlightRing));
+    painter.restore();
   }
   row.avatar->paint(painter, QRectF(avatar));
 
