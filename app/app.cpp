@@ -4,11 +4,12 @@
 #include <QVBoxLayout>
 
 #include "app/chats_page.h"
+#include "app/login_views.h"
 #include "app/root_view.h"
-#include "core/scope/base_dependency.h"
-#include "core/scope/global_dependency.h"
 #include "core/errors.h"
 #include "core/routing/app_routes.h"
+#include "core/scope/base_dependency.h"
+#include "core/scope/global_dependency.h"
 #include "core/start/auth_view.h"
 #include "inbox/command_bar/command_bar_route.h"
 #include "inbox/quick_setup/quick_setup_view.h"
@@ -43,6 +44,7 @@ QWidget* buildSettingsPage(QWidget* parent, const std::any&) {
           .contacts = *scope.contactsAccess,
           .packageInfo = packageInfo,
           .images = base.imageCache.get(),
+          .loginViews = loginViews(*scope.chatModulesAggregator, *base.analytics),
       },
       backToChats(parent), parent);
 }
@@ -56,12 +58,14 @@ QWidget* buildCommandBarPage(QWidget* parent, const std::any& args) {
 
 QWidget* buildQuickSetupPage(QWidget* parent, const std::any&) {
   auto& scope = root(parent);
+  auto& analytics = *core::base(parent).analytics;
   return new inbox::QuickSetupView(
       inbox::QuickSetupServices{
-          .analytics = *core::base(parent).analytics,
+          .analytics = analytics,
           .onboarding = *scope.onboardingRepository,
           .aggregator = *scope.chatModulesAggregator,
           .contacts = *scope.contactsAccess,
+          .loginViews = loginViews(*scope.chatModulesAggregator, analytics),
       },
       backToChats(parent), parent);
 }

@@ -12,12 +12,30 @@
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
 #include "imessage/module/imessage_chat_module.h"
+#include "platform/connectivity/sysfs_connectivity.h"
+#include "platform/device/linux_device_information.h"
 #include "platform/messages_automation/recording_messages_automation.h"
 #include "platform/messages_folder/bookmark_messages_folder_access.h"
+#include "platform/video_thumbnails/multimedia_video_thumbnails.h"
+#include "telegram/module/tg_chat_module.h"
 
 namespace lumra::app {
 
 namespace {
+
+// Telegram over the real TDLib; its repositories join with the modules that build them.
+std::unique_ptr<telegram::TgChatModule> telegramModule(RootDependency& scope,
+                                                       const QString& supportFolder) {
+  return std::make_unique<telegram::TgChatModule>(
+      *scope.base().logger, telegram::MessageTypeUtils(supportFolder + QStringLiteral("/tg_temp")),
+      telegram::TgRepositoryFactories{},
+      telegram::TgEngineServices{
+          .library = telegram::TdlibLibrarySource::fromBuild(supportFolder, scope.processes()),
+          .connectivity = std::make_unique<platform::SysfsConnectivity>(),
+          .videoThumbnails = std::make_unique<platform::MultimediaVideoThumbnails>(),
+          .parameters = telegram::TdlibParametersSource::fromBuild(
+              supportFolder, platform::LinuxDeviceInformation().read())});
+}
 
 // The stand-ins play the folder panel with the Messages folder of this machine
 // (LUMRA_MESSAGES_FOLDER, else ~/Library/Messages) and an automation the user allowed.
@@ -31,6 +49,7 @@ RootDependency::Modules appModules(RootDependency& scope) {
       std::make_unique<platform::BookmarkMessagesFolderAccess>(
           supportFolder + QStringLiteral("/messages_folder_bookmark"), messagesFolder),
       std::make_unique<platform::RecordingMessagesAutomation>());
+  modules.back() = telegramModule(scope, supportFolder);
   return modules;
 }
 
@@ -40,24 +59,24 @@ int runLumra(int argc, char** argv) {
   return runLumra(argc, argv, appModules);
 }
 
-int runLumra(int argc, char** argv, RootDependency::ModulesFactory modules) {
-  LumraApplication application(argc, argv);
-  core::ChannelMessenger channels;
-  registerHostChannels(channels);
-  auto chrome = platform::WindowChrome::create();
-
-  MainWindow window(*chrome);
-  window.setContent(new core::AsyncDependencyWidget<core::BaseDependency>(
-      [&channels] {
-        return std::make_unique<core::BaseDependency>(core::BasePlatform::system(channels));
-      },
-      [modules, &chrome](QWidget* parent) {
+LumraWindow::LumraWindow(RootDependency::ModulesFactory modules,
+                         std::unique_ptr<platform::WindowChrome> chrome, PlatformFactory platform)
+    : _chrome(std::move(chrome)), _window(*_chrome) {
+  registerHostChannels(_channels);
+  _window.setContent(new core::AsyncDependencyWidget<core::BaseDependency>(
+      [this, platform] { return std::make_unique<core::BaseDependency>(platform(_channels)); },
+      [this, modules](QWidget* parent) {
         return new core::AsyncDependencyWidget<core::GlobalDependency>(
             [] { return std::make_unique<core::GlobalDependency>(); },
-            [modules, &chrome](QWidget* parent) { return new App(modules, *chrome, parent); },
+            [this, modules](QWidget* parent) { return new App(modules, *_chrome, parent); },
             parent);
       }));
-  window.showWhenReady();
+}
+
+int runLumra(int argc, char** argv, RootDependency::ModulesFactory modules) {
+  LumraApplication application(argc, argv);
+  LumraWindow lumra(std::move(modules));
+  lumra.window().showWhenReady();
   return application.exec();
 }
 

@@ -30,6 +30,7 @@ RootDependency::~RootDependency() = default;
 
 void RootDependency::init(QWidget* context) {
   auto& base = core::base(context);
+  _base = &base;
   auto& global = core::global(context);
   auto& analytics = *base.analytics;
 

@@ -34,6 +34,10 @@
 #include "inbox/settings/contacts_access.h"
 #include "platform/process/system_process_runner.h"
 
+namespace lumra::core {
+class BaseDependency;
+}
+
 namespace lumra::app {
 
 class FeatureStoreWiring;
@@ -86,7 +90,12 @@ class RootDependency final : public core::AppDependency {
   void init(QWidget* context) override;
   void dispose() override;
 
+  // The scope above this one, known from `init` on (the modules are built there).
+  core::BaseDependency& base() const { return *_base; }
+  platform::ProcessRunner& processes() { return _processes; }
+
  private:
+  core::BaseDependency* _base = nullptr;
   ModulesFactory _modules;
   core::SystemClock _clock;
   std::unique_ptr<core::UserRDs> _userRds;

@@ -24,3 +24,23 @@ function(lumra_test target)
                ${ARG_PROPERTIES}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Links the sanitizer runtime's default options (cmake/sanitizer_defaults.cpp) into every
+# executable, so tests, their discovery and the local run behave the same wherever they start.
+function(lumra_link_sanitizer_defaults)
+  add_library(lumra_sanitizer_defaults OBJECT ${CMAKE_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
+  set_target_properties(lumra_sanitizer_defaults PROPERTIES AUTOMOC OFF)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        target_sources(${target} PRIVATE $<TARGET_OBJECTS:lumra_sanitizer_defaults>)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

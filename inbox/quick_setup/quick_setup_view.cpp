@@ -100,7 +100,8 @@ QWidget* QuickSetupView::buildAccordion(const QuickSetupServices& services) {
       body = _imessageStep = new ImessageQuickSetupView(
           services.aggregator, services.contacts, [this] { _wm.onImessageModuleReady(); }, accordion);
     } else if (auto* module = services.aggregator.getModuleByMessengerId(entry.messengerId)) {
-      body = new ModuleStatusView(*module, accordion);
+      if (services.loginViews) body = services.loginViews(entry.messengerId, false, accordion);
+      if (!body) body = new ModuleStatusView(*module, accordion);
     } else {
       body = new QWidget(accordion);
     }

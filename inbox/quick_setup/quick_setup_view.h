@@ -6,6 +6,7 @@
 
 #include "inbox/quick_setup/quick_setup_wm.h"
 #include "inbox/settings/contacts_access.h"
+#include "inbox/settings/login_view_factory.h"
 
 namespace lumra::inbox {
 
@@ -18,6 +19,7 @@ struct QuickSetupServices {
   core::OnboardingRepository& onboarding;
   core::ChatModulesAggregator& aggregator;
   ContactsAccess& contacts;
+  LoginViewFactory loginViews;
 };
 
 // The first-run screen: the app's title, an accordion of the iMessage permissions and the

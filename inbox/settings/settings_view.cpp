@@ -125,8 +125,12 @@ QWidget* SettingsView::buildPage(const SettingsPage& page) {
   if (module->messengerId == core::MessengerId::imessage)
     return new IMessageLoginView(_services.contacts, parent);
   if (messengerModule && (module->messengerId == core::MessengerId::telegram ||
-                          module->messengerId == core::MessengerId::whatsapp))
+                          module->messengerId == core::MessengerId::whatsapp)) {
+    if (_services.loginViews) {
+      if (auto* view = _services.loginViews(module->messengerId, true, parent)) return view;
+    }
     return new ModuleStatusView(*messengerModule, parent);
+  }
   return core::ui::makeLabel(QStringLiteral("Unimplemented messenger"), core::ui::TextSize::sm,
                              core::ui::appTheme().colors.mutedForeground, parent);
 }

@@ -11,6 +11,7 @@
 #include "core/settings/app_settings_repository.h"
 #include "core/user/user_repository.h"
 #include "inbox/settings/contacts_access.h"
+#include "inbox/settings/login_view_factory.h"
 #include "inbox/settings/lumra_settings_view.h"
 #include "inbox/settings/settings_wm.h"
 
@@ -32,6 +33,7 @@ struct SettingsServices {
   PackageInfoReader packageInfo;
   // Fetches the account's photo when it is an address.
   core::ImageCache* images = nullptr;
+  LoginViewFactory loginViews;
 };
 
 // The settings modal: a card over a darkened backdrop with the page list at the left and the

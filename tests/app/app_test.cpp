@@ -37,15 +37,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using core::MessengerId;
+using testing::findWidget;
 using testing::waitUntil;
 namespace routes = core::routing;
-
-template <typename T>
-T* findWidget(QWidget* parent) {
-  for (auto* child : parent->findChildren<QWidget*>())
-    if (auto* typed = dynamic_cast<T*>(child)) return typed;
-  return nullptr;
-}
 
 // The whole app below its window against the fake backend, with fake messenger modules.
 class AppTest : public ::testing::Test {

@@ -30,4 +30,8 @@ QString sharedDataPath(const QString& relative) {
   return QDir(root).filePath(relative);
 }
 
+QString sourcePath(const QString& relative) {
+  return QDir(QStringLiteral(LUMRA_SOURCE_DIR)).filePath(relative);
+}
+
 }  // namespace lumra::testing

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -86,5 +87,15 @@ T await(QCoro::Task<T> task, std::chrono::milliseconds deadline = defaultDeadlin
 
 // Folder with the data recorded elsewhere (../shared beside the repository).
 QString sharedDataPath(const QString& relative);
+// A file of this checkout, by its path from the top.
+QString sourcePath(const QString& relative);
+
+// The first widget of type T below `parent`, or null.
+template <typename T>
+T* findWidget(QWidget* parent) {
+  for (auto* child : parent->findChildren<QWidget*>())
+    if (auto* typed = dynamic_cast<T*>(child)) return typed;
+  return nullptr;
+}
 
 }  // namespace lumra::testing

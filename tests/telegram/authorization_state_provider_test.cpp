@@ -218,6 +218,8 @@ TEST_F(ScriptedAuthorizationTest, ParametersAreSentAgainAfterARefusalAndNeverAft
           R"({"on": {"@type": "setTdlibParameters"}, "answer": {"@type": "ok"}, "also": true})" +
           "\n" + R"({"on": {"@type": "setTdlibParameters"}, "emit": [)" + asked + ", " + phone +
           R"(], "delay_ms": 10})" + "\n");
+  EXPECT_EQ(states->waitFor<AuthorizationStateParametersRefused>().message,
+            "Valid api_id must be provided");
   states->waitFor<AuthorizationStateRequestingQr>();
   EXPECT_EQ(sentOfType("setTdlibParameters").size(), 2u);
   EXPECT_TRUE(provider(clientId).parametersAccepted());
@@ -239,6 +241,19 @@ TEST_F(RealAuthorizationTest, ParametersLeadToAQrCodeRequest) {
   auto& auth = TdlibMultiManager::instance().fromClientId(clientId)->providers().authorizationState;
   waitUntil([&] { return std::holds_alternative<AuthorizationStateRequestingQr>(auth.state()); });
   EXPECT_TRUE(auth.parametersAccepted());
+}
+
+// What a build without its own API id meets.
+TEST_F(RealAuthorizationTest, AnApiIdOfZeroIsRefusedAsAStateOfItsOwn) {
+  auto environment = TdlibMultiManager::instance().environment();
+  environment.parameters.apiId = 0;
+  TdlibMultiManager::instance().setEnvironment(environment);
+  const int clientId = await(TdlibMultiManager::instance().create(0), 20s);
+  auto& auth = TdlibMultiManager::instance().fromClientId(clientId)->providers().authorizationState;
+  waitUntil(
+      [&] { return std::holds_alternative<AuthorizationStateParametersRefused>(auth.state()); });
+  EXPECT_FALSE(std::get<AuthorizationStateParametersRefused>(auth.state()).message.empty());
+  EXPECT_FALSE(auth.parametersAccepted());
 }
 
 }  // namespace

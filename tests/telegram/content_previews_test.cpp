@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <map>
 
@@ -140,25 +141,41 @@ TEST_F(ContentPreviewsTest, AVideoNoteMinithumbnailIsRound) {
   EXPECT_EQ(qAlpha(square.pixel(10, 0)), 255);
 }
 
+// An animated 🔥 whose sticker thumbnail is file `fileId` in `format`.
+json animatedFire(const char* format, int fileId) {
+  return {{"@type", "messageAnimatedEmoji"},
+          {"emoji", "🔥"},
+          {"animated_emoji",
+           {{"sticker",
+             {{"emoji", "🔥"},
+              {"full_type", {{"@type", "stickerFullTypeRegular"}}},
+              {"thumbnail", {{"format", {{"@type", format}}}, {"file", {{"id", fileId}}}}}}}}}};
+}
+
 TEST_F(ContentPreviewsTest, AnimatedEmojiShowsItsStickerPicture) {
   QTemporaryDir dir;
   QImage picture(8, 8, QImage::Format_ARGB32);
   picture.fill(Qt::green);
   ASSERT_TRUE(picture.save(dir.filePath("fire.png")));
   files.paths[31] = dir.filePath("fire.png");
-  const json emoji = {{"@type", "messageAnimatedEmoji"},
-                      {"emoji", "🔥"},
-                      {"animated_emoji",
-                       {{"sticker",
-                         {{"emoji", "🔥"},
-                          {"full_type", {{"@type", "stickerFullTypeRegular"}}},
-                          {"thumbnail", {{"format", {{"@type", "thumbnailFormatPng"}}},
-                                         {"file", {{"id", 31}}}}}}}}}};
-  const auto span = preview(emoji);
+  const auto span = preview(animatedFire("thumbnailFormatPng", 31));
   EXPECT_EQ(kindsOf(span), (std::vector{Kind::text, Kind::image}));
   EXPECT_EQ(span.children[1].image.size(), QSize(20, 20));
   EXPECT_EQ(span.children[1].alignment, PreviewPiece::Alignment::bottom);
   EXPECT_EQ(files.requests, (std::vector<std::pair<std::int64_t, int>>{{31, 3}}));
+}
+
+// An animated sticker format nothing here can draw.
+TEST_F(ContentPreviewsTest, AnimatedEmojiWithoutADrawablePictureKeepsItsEmoji) {
+  QTemporaryDir dir;
+  QFile tgs(dir.filePath("fire.tgs"));
+  ASSERT_TRUE(tgs.open(QIODevice::WriteOnly));
+  tgs.write(QByteArray::fromHex("1f8b0800000000000003"));
+  tgs.close();
+  files.paths[32] = tgs.fileName();
+  const auto span = preview(animatedFire("thumbnailFormatTgs", 32));
+  EXPECT_EQ(kindsOf(span), (std::vector{Kind::text, Kind::emoji}));
+  EXPECT_EQ(span.children[1].text, "🔥");
 }
 
 TEST_F(ContentPreviewsTest, EveryDraftKindHasItsPreview) {

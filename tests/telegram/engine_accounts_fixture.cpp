@@ -7,18 +7,6 @@
 
 namespace lumra::testing {
 
-telegram::TdlibParametersSource testParametersSource(const QString& supportFolder) {
-  return {.supportFolder = supportFolder,
-          .apiId = 1,
-          .apiHash = QStringLiteral("0123456789abcdef0123456789abcdef"),
-          .keyPrefix = QStringLiteral("tgk"),
-          .applicationVersion = QStringLiteral("1.0"),
-          .localeName = QStringLiteral("en_US"),
-          .device = {.modelIdentifier = QStringLiteral("TestMachine1,1"),
-                     .osRelease = QStringLiteral("6.1"),
-                     .systemGuid = QStringLiteral("5f0c6a1e9b7d4c2a8e3f1b0d9c8a7e6f")}};
-}
-
 void EngineAccountsTest::useLibrary(const QString& library) {
   libraryPath = library;
   receive = std::make_unique<telegram::TdlibReceiveManager>(library);
@@ -28,7 +16,7 @@ void EngineAccountsTest::useLibrary(const QString& library) {
        .dylibPath = library,
        .connectivity = &connectivity,
        .videoThumbnails = &videoThumbnails,
-       .parameters = testParametersSource(supportFolder.path())});
+       .parameters = placeholderParameters(supportFolder.path())});
 }
 
 int EngineAccountsTest::startScriptedAccount(int databaseId,

@@ -12,6 +12,7 @@
 #include "telegram/engine/accounts/tdlib_environment.h"
 #include "telegram/engine/providers/authorization_state.h"
 #include "telegram/engine/receive/tdlib_receive_manager.h"
+#include "testing/fake_tdjson/placeholder_parameters.h"
 
 namespace lumra::testing {
 
@@ -29,9 +30,6 @@ class SetConnectivity final : public platform::Connectivity {
  private:
   QList<platform::ConnectionKind> _kinds;
 };
-
-// Placeholders that TDLib accepts offline: it refuses an API id of 0.
-telegram::TdlibParametersSource testParametersSource(const QString& supportFolder);
 
 class AuthorizationStates;
 

@@ -9,6 +9,7 @@
 #include "telegram/engine/accounts/current_account.h"
 #include "telegram/engine/accounts/tdlib_multi_manager.h"
 #include "telegram/engine/tdlib_core_exception.h"
+#include "telegram/engine/text/message_sender_utils.h"
 #include "telegram_test_support.h"
 
 namespace lumra::telegram {
@@ -125,10 +126,78 @@ TEST_F(ScriptedAccountsTest, LogOutOfTheOnlyAccountStartsDatabaseZeroAfresh) {
   EXPECT_EQ(accounts().clientIds(), std::vector<int>{fresh});
 }
 
+TEST_F(ScriptedAccountsTest, DisposeSkipsAnAccountDeletedWhileAnEarlierOneEnds) {
+  const int first = await(accounts().create(0));
+  const int second = await(accounts().create(1));
+  // The first account takes its time to close, so the second's deletion ends meanwhile.
+  const std::string slowClose =
+      nlohmann::json{{"on", {{"@type", "close"}, {"@client_id", first}}},
+                     {"emit",
+                      {{{"@type", "updateAuthorizationState"},
+                        {"authorization_state", {{"@type", "authorizationStateClosed"}}}}}},
+                     {"answer", {{"@type", "ok"}}},
+                     {"delay_ms", 300}}
+          .dump() +
+      "\n";
+  testing::FakeTdjson::playScripts({"common"}, slowClose);
+
+  auto disposal = accounts().dispose();
+  await(accounts().deleteAccount(second));
+  EXPECT_TRUE(accounts().fromClientId(first));
+  await(std::move(disposal));
+  EXPECT_TRUE(accounts().empty());
+  EXPECT_FALSE(QDir(databaseFolder(1)).exists());
+}
+
+// The module's own log-out may have deleted the account before the engine's handling runs.
+TEST_F(ScriptedAccountsTest, LogOutHandlingOfAnAlreadyDeletedAccountStartsDatabaseZero) {
+  const int clientId = await(accounts().create(0));
+  await(accounts().deleteAccount(clientId));
+  await(CurrentAccount::handleLogOut(clientId));
+  ASSERT_EQ(accounts().clientIds().size(), 1u);
+  EXPECT_EQ(accounts().fromClientId(accounts().clientIds()[0])->databaseId(), 0);
+}
+
+TEST_F(ScriptedAccountsTest, SettingTheCurrentAccountAlwaysNotifies) {
+  const int clientId = await(accounts().create(0));
+  auto& current = CurrentAccount::instance();
+  std::vector<int> heard;
+  auto subscription = current.listen([&](const int& id) { heard.push_back(id); });
+  current.setClientId(clientId);
+  current.setClientId(clientId);
+  // A client that does not run is still announced, then refused.
+  EXPECT_THROW(current.setClientId(clientId + 100), TdlibCoreException);
+  EXPECT_EQ(heard, (std::vector<int>{clientId, clientId, clientId + 100}));
+  EXPECT_EQ(current.state(), clientId + 100);
+}
+
+TEST_F(ScriptedAccountsTest, UsersAndChatsByIdComeFromTheCurrentAccount) {
+  EXPECT_THROW(await(TdlibIds::asUser(7)), TdlibCoreException);
+  const auto rule = [](const char* type, const char* field, int id, nlohmann::json answer) {
+    return nlohmann::json{
+               {"on", {{"@type", type}, {field, id}}}, {"answer", answer}, {"repeat", true}}
+               .dump() +
+           "\n";
+  };
+  const nlohmann::json notFound = {{"@type", "error"}, {"code", 404}, {"message", "Not Found"}};
+  const int clientId = startScriptedAccount(
+      0, {"common", "signed_in"},
+      rule("getUser", "user_id", 7, {{"@type", "user"}, {"id", 7}, {"first_name", "Ann"}}) +
+          rule("getUser", "user_id", 8, notFound) +
+          rule("getChat", "chat_id", 5, {{"@type", "chat"}, {"id", 5}, {"title", "Hikers"}}) +
+          rule("getChat", "chat_id", 6, notFound));
+  CurrentAccount::instance().setClientId(clientId);
+
+  EXPECT_EQ(await(TdlibIds::asUser(7))["first_name"], "Ann");
+  EXPECT_EQ(await(TdlibIds::asChat(5))["title"], "Hikers");
+  EXPECT_THROW(await(TdlibIds::asUser(8)), TdlibCoreException);
+  EXPECT_THROW(await(TdlibIds::asChat(6)), TdlibCoreException);
+}
+
 TEST(TdlibParametersTest, FieldsAndFoldersOfADatabase) {
   testing::TempDir folder;
   testing::EngineLogCapture log;
-  const auto parameters = TdlibParameters::init(3, testing::testParametersSource(folder.path()));
+  const auto parameters = TdlibParameters::init(3, testing::placeholderParameters(folder.path()));
   EXPECT_EQ(parameters.databaseDirectory, folder.file("tdlib/db-3"));
   EXPECT_EQ(parameters.filesDirectory, folder.file("tg-files/client-3"));
   EXPECT_TRUE(QDir(parameters.databaseDirectory).exists() &&
@@ -165,7 +234,7 @@ class RealAccountsTest : public testing::EngineAccountsTest {
 
 TEST_F(RealAccountsTest, DatabaseReopensWithTheSameDerivedKey) {
   testing::EngineLogCapture log;
-  auto source = testing::testParametersSource(supportFolder.path());
+  auto source = testing::placeholderParameters(supportFolder.path());
   source.device = platform::LinuxDeviceInformation().read();
   auto environment = accounts().environment();
   environment.parameters = source;

@@ -75,6 +75,17 @@ TEST(EngineTextsTest, DurationTexts) {
     EXPECT_EQ(StringDuration::durationFromSeconds(seconds), expected) << seconds;
 }
 
+TEST(EngineTextsTest, NamesAreSquashedWithABlankOnlyBeforeALastName) {
+  const std::vector<std::tuple<QString, QString, QString>> cases{
+      {"Ann", "Lee", "Ann Lee"}, {"Ann", "", "Ann"}, {"", "Lee", " Lee"}, {"", "", ""}};
+  for (const auto& [first, last, expected] : cases) {
+    EXPECT_EQ(squashName(first, last), expected);
+    EXPECT_EQ(DisplayUserName::displayName(
+                  {{"first_name", first.toStdString()}, {"last_name", last.toStdString()}}),
+              expected);
+  }
+}
+
 TEST(EngineTextsTest, EveryContentKindHasItsOneLineText) {
   loadTexts();
   for (const char* file : {"contents_media.json", "contents_calls.json", "contents_service.json",

@@ -151,6 +151,25 @@ TEST(FormattedTextSpansTest, QuoteIsSetApartOnItsOwnLines) {
   }
 }
 
+TEST(FormattedTextSpansTest, OnlyTheQuotesOwnLinesTakeItsLineHeight) {
+  // A quote inside a paragraph, then two paragraphs.
+  const QString text = "one two\nthree\nfour";
+  const auto span = FormattedTextSpans::toSpan(
+      formatted(text, {entity(4, 3, type("textEntityTypeBlockQuote"))}), style());
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  span.insertInto(cursor, {});
+  QStringList heights;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const auto format = block.blockFormat();
+    heights << block.text() + "=" +
+                   (format.lineHeightType() == QTextBlockFormat::ProportionalHeight
+                        ? QString::number(format.lineHeight())
+                        : "-");
+  }
+  EXPECT_EQ(heights, (QStringList{"one =-", "\t\t\ttwo \"=140", "=-", "three=-", "four=-"}));
+}
+
 TEST(FormattedTextSpansTest, OnlyAllowedLinksAreTappableAndOpened) {
   struct Case {
     const char* text;

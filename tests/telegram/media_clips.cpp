@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QtEndian>
 #include <stdexcept>
 
@@ -85,6 +86,18 @@ void writeWavClip(const QString& path, const QString& title, const QString& arti
   if (!info.isEmpty()) body += list("INFO", info);
   body += chunk("data", QByteArray(rate, '\0'));
   write(path, chunk("RIFF", body));
+}
+
+void encodeClip(const QString& path, const QStringList& pipeline) {
+  QProcess gst;
+  gst.start("gst-launch-1.0",
+            QStringList{"-q"} + pipeline + QStringList{"!", "filesink", "location=" + path});
+  if (!gst.waitForFinished(60'000) || gst.exitStatus() != QProcess::NormalExit ||
+      gst.exitCode() != 0) {
+    throw std::runtime_error("cannot encode " + path.toStdString() + ": " +
+                             gst.readAllStandardError().toStdString() +
+                             gst.errorString().toStdString());
+  }
 }
 
 }  // namespace lumra::testing

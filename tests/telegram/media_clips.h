@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace lumra::testing {
 
@@ -9,5 +10,8 @@ namespace lumra::testing {
 void writeAviClip(const QString& path, QSize size, int frames, int fps);
 // Half a second of silent 16-bit PCM, with INFO title and artist tags when given.
 void writeWavClip(const QString& path, const QString& title = {}, const QString& artist = {});
+// Encodes what the GStreamer `pipeline` (elements and their properties, one per entry, linked by
+// "!") produces into `path`, as a camera or a phone would write it.
+void encodeClip(const QString& path, const QStringList& pipeline);
 
 }  // namespace lumra::testing

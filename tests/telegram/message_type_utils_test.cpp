@@ -91,6 +91,39 @@ TEST_F(MessageTypeUtilsTest, FilesBecomeTheContentTheirDecodedKindGives) {
   }
 }
 
+// H.264 and AAC, as phones and cameras record them.
+TEST_F(MessageTypeUtilsTest, TypicalEncodedClipsAreVideosAndAudio) {
+  const QStringList h264{"videotestsrc",
+                         "num-buffers=25",
+                         "!",
+                         "video/x-raw,width=32,height=24,framerate=10/1",
+                         "!",
+                         "x264enc",
+                         "!"};
+  testing::encodeClip(dir.filePath("clip.mp4"), h264 + QStringList{"mp4mux"});
+  testing::encodeClip(dir.filePath("clip.mov"), h264 + QStringList{"qtmux"});
+  testing::encodeClip(dir.filePath("voice.m4a"),
+                      {"audiotestsrc", "num-buffers=20", "!", "audioconvert", "!", "avenc_aac", "!",
+                       "aacparse", "!", "mp4mux"});
+  struct Case {
+    const char* file;
+    json expected;
+  };
+  const json video = {
+      {"@type", "inputMessageVideo"}, {"duration", 2}, {"width", 32}, {"height", 24}};
+  const Case cases[] = {
+      {"clip.mp4", video},
+      {"clip.mov", video},
+      {"voice.m4a", {{"@type", "inputMessageAudio"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const json got = content(dir.filePath(c.file));
+    for (const auto& [key, value] : c.expected.items())
+      EXPECT_EQ(got.value(key, json()), value) << key;
+  }
+}
+
 TEST_F(MessageTypeUtilsTest, CaptionIsReplacedOnMediaOnly) {
   const json photo = await(MessageTypeUtils::toMessagePhoto(dir.filePath("missing.png")));
   EXPECT_EQ(photo["width"], 0);

@@ -72,6 +72,22 @@ TEST_F(ThumbnailsTest, RepaintedCustomEmojiBecomesASilhouetteOthersKeepTheirColo
   }
 }
 
+// TDLib hands stickers and custom emoji over as WEBP pictures.
+TEST_F(ThumbnailsTest, WebpStickersAndCustomEmojiAreDrawn) {
+  QImage picture(16, 16, QImage::Format_ARGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(dir.filePath("sticker.webp"), "WEBP", 100));
+  files.paths[2] = dir.filePath("sticker.webp");
+  for (const bool customEmoji : {false, true}) {
+    SCOPED_TRACE(customEmoji ? "custom emoji" : "sticker");
+    json webp = sticker(customEmoji, false);
+    webp["thumbnail"] = {{"format", {{"@type", "thumbnailFormatWebp"}}}, {"file", {{"id", 2}}}};
+    const auto view = await(getStickerThumbnailWidget(files, webp, 8.0), 30s);
+    ASSERT_EQ(view.image.size(), QSize(8, 8));
+    EXPECT_EQ(QColor(view.image.pixel(4, 4)).red(), 255);
+  }
+}
+
 TEST_F(ThumbnailsTest, ATintWithoutRecolouringOnlyFades) {
   const auto image = await(getThumbnailWidget(files, {{"file", {{"id", 1}}}}, 16.0, false,
                                               QColor(0, 0, 255, 128)),

@@ -19,10 +19,16 @@ CurrentAccount& CurrentAccount::instance() {
   return current;
 }
 
+void CurrentAccount::announce(int clientId) {
+  _state = clientId;
+  _listeners.call(clientId);
+}
+
 void CurrentAccount::setClientId(int clientId) {
-  auto& user = running(clientId);
-  _state.set(clientId);
-  _logOut = user.providers().authorizationState.listen([](const AuthorizationState& state) {
+  announce(clientId);
+  _logOut.cancel();
+  auto& states = running(clientId).providers().authorizationState;
+  _logOut = states.listen([](const AuthorizationState& state) {
     if (std::holds_alternative<AuthorizationStateLogOut>(state)) {
       core::fireAndForget(handleLogOut(CurrentAccount::instance().state()),
                           "CurrentAccount log-out");
@@ -32,7 +38,7 @@ void CurrentAccount::setClientId(int clientId) {
 
 void CurrentAccount::reset() {
   _logOut.cancel();
-  _state.set(-1);
+  announce(-1);
 }
 
 TdlibUserManager& CurrentAccount::user() const {
@@ -41,7 +47,9 @@ TdlibUserManager& CurrentAccount::user() const {
 
 QCoro::Task<> CurrentAccount::handleLogOut(int clientId) {
   auto& accounts = TdlibMultiManager::instance();
-  co_await accounts.deleteAccount(clientId);
+  // The module's log-out deletes the same account; a deletion under way is waited for.
+  if (accounts.fromClientId(clientId) || accounts.isDeleting(clientId))
+    co_await accounts.deleteAccount(clientId);
   if (accounts.empty()) {
     // The new database asks for a sign-in; whoever follows the registry makes it current.
     co_await accounts.create(0);

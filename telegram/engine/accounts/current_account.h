@@ -15,21 +15,27 @@ class CurrentAccount {
  public:
   static CurrentAccount& instance();
 
-  int state() const { return _state.value(); }
+  int state() const { return _state; }
+  // Hears every setting, also of the id already current.
   core::Subscription listen(std::function<void(const int&)> listener) {
-    return _state.listen(std::move(listener));
+    return _listeners.listen(std::move(listener));
   }
-  // Makes a running account current; throws TdlibCoreException when `clientId` does not run.
+  // Makes `clientId` current and announces it, then follows its log-outs; throws
+  // TdlibCoreException when it does not run, leaving it current without a follower.
   void setClientId(int clientId);
   // The current account; throws TdlibCoreException when it does not run.
   TdlibUserManager& user() const;
   // Back to none, as at process start, for an engine that ends for good.
   void reset();
-
- private:
+  // What a log-out of `clientId` leads to: the account is deleted (unless another path already
+  // did) and the next running one, or a fresh database 0, takes over.
   static QCoro::Task<> handleLogOut(int clientId);
 
-  core::ValueNotifier<int> _state{-1};
+ private:
+  void announce(int clientId);
+
+  int _state = -1;
+  core::ListenerList<int> _listeners;
   core::Subscription _logOut;
 };
 

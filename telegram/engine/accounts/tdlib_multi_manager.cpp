@@ -88,11 +88,12 @@ QCoro::Task<> TdlibMultiManager::end(int clientId) {
     co_await ended;
     co_return;
   }
+  TdlibUserManager* user = fromClientId(clientId);
   core::Completer<> done;
   _ending.emplace(clientId, done);
   std::exception_ptr error;
   try {
-    co_await fromClientId(clientId)->destroy();
+    co_await user->destroy();
   } catch (...) {
     error = std::current_exception();
   }
@@ -136,6 +137,8 @@ QCoro::Task<> TdlibMultiManager::deleteAccount(int clientId) {
 
 QCoro::Task<> TdlibMultiManager::dispose() {
   for (const int clientId : clientIds()) {
+    // Another path may have deleted it while an earlier one ended.
+    if (!fromClientId(clientId)) continue;
     try {
       co_await end(clientId);
     } catch (...) {

@@ -38,6 +38,7 @@ class TdlibMultiManager {
   // Ends the account and deletes its database folder. A second call for an account that is
   // being deleted waits for that deletion instead of failing.
   QCoro::Task<> deleteAccount(int clientId);
+  bool isDeleting(int clientId) const { return _deleting.contains(clientId); }
   // Ends every account; a failure is logged and the next one follows.
   QCoro::Task<> dispose();
   // The database numbers of the "db-N" folders under the databases root, in listing order.

@@ -38,9 +38,10 @@ QCoro::Task<StickerThumbnail> ready(StickerThumbnail thumbnail) {
   co_return thumbnail;
 }
 
-QCoro::Task<StickerThumbnail> pictureOf(QCoro::Task<QImage> drawing) {
+// The emoji stays for a picture in a format nothing here draws (animated stickers).
+QCoro::Task<StickerThumbnail> pictureOf(QCoro::Task<QImage> drawing, QString emoji) {
   QImage image = co_await std::move(drawing);
-  co_return StickerThumbnail{std::move(image), {}};
+  co_return StickerThumbnail{std::move(image), std::move(emoji)};
 }
 
 }  // namespace
@@ -64,7 +65,8 @@ QCoro::Task<StickerThumbnail> getStickerThumbnailWidget(FileDownloader& files,
   const json& fullType = td::objectAt(*sticker, {"full_type"});
   const bool recolour = td::typeOf(fullType) == "stickerFullTypeCustomEmoji" &&
                         fullType.value("needs_repainting", false);
-  return pictureOf(getThumbnailWidget(files, thumbnail, size, recolour, repaintColor));
+  return pictureOf(getThumbnailWidget(files, thumbnail, size, recolour, repaintColor),
+                   td::textAt(*sticker, {"emoji"}));
 }
 
 QCoro::Task<std::optional<QImage>> getMinimalPhotoSizeWidget(FileDownloader& files, json photo) {

@@ -22,7 +22,8 @@ QCoro::Task<QImage> getThumbnailWidget(FileDownloader& files, nlohmann::json thu
                                        std::optional<qreal> size, bool recolour = false,
                                        std::optional<QColor> color = std::nullopt);
 
-// A sticker's picture, or its emoji as text when it has no thumbnail (empty without sticker).
+// A sticker's picture and its emoji, shown as text when there is no picture (no thumbnail, or
+// one nothing here can draw); both empty without sticker.
 struct StickerThumbnail {
   QImage image;
   QString emoji;

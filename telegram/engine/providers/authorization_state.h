@@ -30,10 +30,17 @@ struct AuthorizationStateLogOut {
 struct AuthorizationStateClosed {
   bool operator==(const AuthorizationStateClosed&) const = default;
 };
+// TDLib refused the app's parameters (an API id of 0 in a build without its own): no sign-in
+// can start until the app is built with valid ones.
+struct AuthorizationStateParametersRefused {
+  std::string message;  // TDLib's
+  bool operator==(const AuthorizationStateParametersRefused&) const = default;
+};
 
 using AuthorizationState =
     std::variant<AuthorizationStateLoading, AuthorizationStateRequestingQr,
                  AuthorizationStateReadyToScanQr, AuthorizationStateWaitingPassword,
-                 AuthorizationStateReady, AuthorizationStateLogOut, AuthorizationStateClosed>;
+                 AuthorizationStateReady, AuthorizationStateLogOut, AuthorizationStateClosed,
+                 AuthorizationStateParametersRefused>;
 
 }  // namespace lumra::telegram

@@ -82,6 +82,7 @@ QCoro::Task<> AuthorizationStateProvider::setTdlibParameters() {
   } else if (td::typeOf(*answer) == "error") {
     L::e("AuthorizationStateProvider Failed to send TDLib parameters, killing the app.",
          std::make_exception_ptr(TdlibCoreException::fromTd(kSource, *answer)));
+    reportState(AuthorizationStateParametersRefused{answer->value("message", "")});
   }
 }
 

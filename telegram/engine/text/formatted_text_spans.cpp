@@ -197,20 +197,40 @@ void FormattedTextSpans::openTapTarget(const QString& href, platform::UrlOpener&
   if (isAllowedTapTarget(url)) opener.openUrl(url);
 }
 
-void TextSpan::insertInto(QTextCursor& cursor, const CustomEmojiSource& emoji) const {
-  for (const auto& child : children) {
-    if (child.lineHeight > 0) {
+namespace {
+
+// A piece's line height holds for the paragraphs its own text stands in; a line break starts a
+// paragraph of the document's height, so a quote's height never reaches its neighbours.
+void insertText(QTextCursor& cursor, const InlineSpan& piece) {
+  const QStringList lines = piece.text.split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i > 0) {
+      QTextBlockFormat next = cursor.blockFormat();
+      next.clearProperty(QTextFormat::LineHeight);
+      next.clearProperty(QTextFormat::LineHeightType);
+      cursor.insertBlock(next, piece.format);
+    }
+    if (lines[i].isEmpty()) continue;
+    if (piece.lineHeight > 0) {
       QTextBlockFormat block;
-      block.setLineHeight(child.lineHeight, QTextBlockFormat::ProportionalHeight);
+      block.setLineHeight(piece.lineHeight, QTextBlockFormat::ProportionalHeight);
       cursor.mergeBlockFormat(block);
     }
+    cursor.insertText(lines[i], piece.format);
+  }
+}
+
+}  // namespace
+
+void TextSpan::insertInto(QTextCursor& cursor, const CustomEmojiSource& emoji) const {
+  for (const auto& child : children) {
     if (child.customEmojiId) {
       cursor.insertImage(child.format.toImageFormat());
       core::fireAndForget(
           showCustomEmoji(cursor.document(), *child.customEmojiId, child.emojiSize, emoji),
           "custom emoji");
     } else {
-      cursor.insertText(child.text, child.format);
+      insertText(cursor, child);
     }
   }
 }

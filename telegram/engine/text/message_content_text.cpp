@@ -197,10 +197,12 @@ QString AudioName::displayTitle(const json& audio) {
   return S::current().audio();
 }
 
-QString DisplayUserName::displayName(const json& person) {
-  const QString first = td::textAt(person, {"first_name"});
-  const QString last = td::textAt(person, {"last_name"});
+QString squashName(const QString& first, const QString& last) {
   return last.isEmpty() ? first : first + ' ' + last;
+}
+
+QString DisplayUserName::displayName(const json& person) {
+  return squashName(td::textAt(person, {"first_name"}), td::textAt(person, {"last_name"}));
 }
 
 std::optional<QString> StringMessageContent::plainTextSync(const json& content) {

@@ -16,8 +16,11 @@ struct AudioName {
   static QString displayTitle(const nlohmann::json& audio);
 };
 
+// "first last", or the first name alone when the last is empty.
+QString squashName(const QString& first, const QString& last);
+
 struct DisplayUserName {
-  // "first last" of a TDLib user or contact, or the first name alone when the last is empty.
+  // The squashed name of a TDLib user or contact.
   static QString displayName(const nlohmann::json& person);
 };
 

@@ -1,7 +1,8 @@
 #include "telegram/engine/text/message_sender_utils.h"
 
-
 #include "core/errors.h"
+#include "telegram/engine/accounts/current_account.h"
+#include "telegram/engine/accounts/tdlib_user_manager.h"
 #include "telegram/engine/providers/chats_provider.h"
 #include "telegram/engine/providers/entity_providers.h"
 #include "telegram/engine/providers/options_provider.h"
@@ -55,6 +56,16 @@ QCoro::Task<std::optional<QString>> MessageSenderUtils::title(UsersProvider& use
   if (td::typeOf(sender) == "messageSenderUser")
     return userName(users, td::int64Field(sender, "user_id"));
   return nothing();
+}
+
+QCoro::Task<json> TdlibIds::asUser(std::int64_t userId) {
+  auto getting = CurrentAccount::instance().user().providers().users.getUser(userId);
+  co_return co_await std::move(getting);
+}
+
+QCoro::Task<json> TdlibIds::asChat(std::int64_t chatId) {
+  auto getting = CurrentAccount::instance().user().providers().chats.getChat(chatId);
+  co_return co_await std::move(getting);
 }
 
 QDateTime TdlibDate::asDate(qint64 seconds) {

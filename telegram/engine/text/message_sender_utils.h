@@ -22,6 +22,13 @@ struct MessageSenderUtils {
                                                    nlohmann::json sender);
 };
 
+// A TDLib user or chat by its id, asked of the current account; fails with TdlibCoreException
+// when there is none or TDLib refuses.
+struct TdlibIds {
+  static QCoro::Task<nlohmann::json> asUser(std::int64_t userId);
+  static QCoro::Task<nlohmann::json> asChat(std::int64_t chatId);
+};
+
 struct TdlibDate {
   // The local time of a TDLib date (seconds since 1970 UTC). RangeError past ±100,000,000
   // days.

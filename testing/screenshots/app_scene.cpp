@@ -1,0 +1,84 @@
+#include "app_scene.h"
+
+#include <QDir>
+#include <QFile>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "core/onboarding/onboarding_repository.h"
+#include "core/routing/app_routes.h"
+#include "core/scope/base_dependency.h"
+#include "core/scope/dependency_widget.h"
+#include "core/scope/global_dependency.h"
+#include "imessage/module/imessage_chat_module.h"
+#include "platform/messages_automation/recording_messages_automation.h"
+#include "platform/messages_folder/bookmark_messages_folder_access.h"
+#include "screen_wait.h"
+#include "testing/fake_chat_module/fake_chat_module.h"
+
+namespace lumra::testing {
+
+app::RootDependency::Modules standInModules(const QString& scratch) {
+  app::RootDependency::Modules modules;
+  modules.push_back(std::make_unique<imessage::IMessageChatModule>(
+      true,
+      std::make_unique<platform::BookmarkMessagesFolderAccess>(scratch + "/bookmark",
+                                                               scratch + "/Messages"),
+      std::make_unique<platform::RecordingMessagesAutomation>()));
+  for (const auto messenger : {core::MessengerId::whatsapp, core::MessengerId::telegram}) {
+    auto module = std::make_unique<FakeChatModule>(messenger);
+    module->statusAfterInit = messenger == core::MessengerId::telegram
+                                  ? core::ChatModuleStatus::ready
+                                  : core::ChatModuleStatus::unauthorized;
+    modules.push_back(std::move(module));
+  }
+  return modules;
+}
+
+AppScene::AppScene(const QString& scratch, const char* route,
+                   app::RootDependency::ModulesFactory modules,
+                   const std::function<void(app::App&)>& then) {
+  if (!modules) modules = [scratch](app::RootDependency&) { return standInModules(scratch); };
+  resize(1200, 800);
+  qputenv("XDG_DATA_HOME", (scratch + "/data").toUtf8());
+  qputenv("XDG_CONFIG_HOME", (scratch + "/config").toUtf8());
+  qputenv(core::EnvFile::kPathVariable, (scratch + "/.env").toUtf8());
+  QFile env(scratch + "/.env");
+  if (!env.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write .env");
+  const auto url = QByteArray::fromStdString(_backend.baseUrl());
+  env.write("SECURE_STORAGE_PASSWORD=dev\nAPI_URL=" + url + "\nGOOGLE_OAUTH_URL=" + url + "\n");
+  env.close();
+  QDir().mkpath(scratch + "/Messages");
+
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(new core::AsyncDependencyWidget<core::BaseDependency>(
+      [this] { return std::make_unique<core::BaseDependency>(core::BasePlatform::system(_channels)); },
+      [this, modules](QWidget* parent) {
+        return new core::AsyncDependencyWidget<core::GlobalDependency>(
+            [] { return std::make_unique<core::GlobalDependency>(); },
+            [this, modules](QWidget* parent) {
+              return _app = new app::App(modules, _chrome, parent);
+            },
+            parent);
+      },
+      this));
+  // The pages start as they are shown.
+  show();
+  waitFor([this] { return _app != nullptr; });
+  // A fresh profile opens the quick setup at the first sign-in; any other route is shown as it
+  // is after that first run.
+  const bool quickSetup = route == QLatin1String(core::routing::kQuickSetupRoute);
+  if (!quickSetup)
+    core::OnboardingRepository(*core::base(_app).prefs).setCompleted(core::OnboardingStep::quickSetup);
+  auto& auth = *core::global(_app).authRepository;
+  QCoro::waitFor(auth.loginWithGoogle());
+  waitFor([this, quickSetup] {
+    return _app->router().currentChild() ==
+           (quickSetup ? core::routing::kQuickSetupRoute : core::routing::kChatsRoute);
+  });
+  if (!quickSetup) _app->router().navigate(route);
+  if (then) then(*_app);
+}
+
+}  // namespace lumra::testing

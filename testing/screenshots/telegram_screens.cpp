@@ -1,0 +1,170 @@
+// The Telegram sign-in over the scripted TDLib: in the settings the start's progress, the QR
+// code, the two-step password and the signed-in account; the quick setup's Telegram step.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLibrary>
+#include <QNetworkAccessManager>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "app_scene.h"
+#include "core/aggregator/chat_modules_aggregator.h"
+#include "core/analytics/analytics_repository.h"
+#include "core/logging/app_logger.h"
+#include "core/routing/app_routes.h"
+#include "core/scope/base_dependency.h"
+#include "inbox/quick_setup/permission_card.h"
+#include "inbox/quick_setup/quick_setup_view.h"
+#include "platform/video_thumbnails/multimedia_video_thumbnails.h"
+#include "screen_registry.h"
+#include "screen_wait.h"
+#include "telegram/engine/accounts/current_account.h"
+#include "telegram/engine/accounts/tdlib_user_manager.h"
+#include "telegram/module/sign_in/telegram_login_view.h"
+#include "telegram/module/sign_in/telegram_safe_login_view.h"
+#include "telegram/module/tg_chat_module.h"
+#include "testing/fake_tdjson/placeholder_parameters.h"
+
+namespace lumra::testing {
+namespace {
+
+class SilentLogger final : public core::AppLogger {
+ public:
+  void log(core::LogEntry) override {}
+};
+
+class Wifi final : public platform::Connectivity {
+ public:
+  QList<platform::ConnectionKind> current() const override {
+    return {platform::ConnectionKind::wifi};
+  }
+};
+
+// The scripted TDLib plays `rules`, then the named scripts of testing/fake_tdjson/scripts.
+void play(const QStringList& scripts, const QByteArray& rules) {
+  QByteArray text = rules;
+  for (const QString& name : scripts) {
+    QFile file(QStringLiteral(LUMRA_FAKE_TDJSON_SCRIPTS) + "/" + name + ".jsonl");
+    if (!file.open(QIODevice::ReadOnly))
+      throw std::runtime_error("no script " + name.toStdString());
+    text += file.readAll() + "\n";
+  }
+  QLibrary library(QStringLiteral(LUMRA_FAKE_TDJSON_PATH));
+  using Play = int (*)(const char*);
+  const auto playing = reinterpret_cast<Play>(library.resolve("fake_tdjson_play"));
+  if (!playing || playing(text.constData()) != 0) throw std::runtime_error("cannot play scripts");
+}
+
+// Telegram over the scripted TDLib, its support folder `folder`.
+std::unique_ptr<telegram::TgChatModule> scriptedTelegram(core::AppLogger& logger,
+                                                         const QString& folder) {
+  return std::make_unique<telegram::TgChatModule>(
+      logger, telegram::MessageTypeUtils(folder + "/tg_temp"), telegram::TgRepositoryFactories{},
+      telegram::TgEngineServices{
+          .library = std::make_unique<telegram::PresentTdlib>(QStringLiteral(LUMRA_FAKE_TDJSON_PATH)),
+          .connectivity = std::make_unique<Wifi>(),
+          .videoThumbnails = std::make_unique<platform::MultimediaVideoThumbnails>(),
+          .parameters = placeholderParameters(folder)});
+}
+
+// The settings' Telegram page over a Telegram module of its own in the scratch folder.
+class TelegramSignInScene final : public QWidget {
+ public:
+  // Starts the engine over `scripts` unless `progress` shows the start instead.
+  TelegramSignInScene(const QString& scratch, const QStringList& scripts,
+                      std::optional<double> progress = std::nullopt, const QByteArray& rules = {}) {
+    resize(420, 380);
+    auto module = scriptedTelegram(_logger, scratch);
+    _module = module.get();
+    std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
+    modules.push_back(std::move(module));
+    _aggregator = std::make_unique<core::ChatModulesAggregator>(std::move(modules));
+    if (progress) {
+      _module->status().set(core::ChatModuleStatus::initing);
+      _module->initProgress().set(*progress);
+    } else {
+      play(scripts, rules);
+      QCoro::waitFor(_module->init());
+    }
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(24, 24, 24, 24);
+    _view = new telegram::TelegramSafeLoginView(*_aggregator, _analytics, true, this);
+    box->addWidget(_view);
+    box->addStretch(1);
+  }
+
+  // Waits until the current account's sign-in state is `State`, then a little for the redraw.
+  template <typename State>
+  void waitForState() {
+    waitFor([] {
+      try {
+        return std::holds_alternative<State>(
+            telegram::CurrentAccount::instance().user().providers().authorizationState.state());
+      } catch (const std::exception&) {
+        return false;
+      }
+    });
+  }
+  QWidget* view() const { return _view; }
+
+ private:
+  SilentLogger _logger;
+  QNetworkAccessManager _network;
+  core::AnalyticsRepository _analytics{_logger, _network, QUrl()};
+  std::unique_ptr<core::ChatModulesAggregator> _aggregator;
+  telegram::TgChatModule* _module = nullptr;
+  QWidget* _view = nullptr;
+};
+
+const ScreenRegistration progress("telegram_sign_in_progress", [](const QString& scratch) {
+  return std::make_unique<TelegramSignInScene>(scratch, QStringList{}, 0.6);
+});
+
+// The scripted account without the other device's scan: the QR code stays.
+const ScreenRegistration qr("telegram_sign_in_qr", [](const QString& scratch) {
+  const QByteArray rules =
+      R"({"on": {"@type": "setTdlibParameters"}, "answer": {"@type": "ok"}, "emit": [{"@type": "updateAuthorizationState", "authorization_state": {"@type": "authorizationStateWaitPhoneNumber"}}], "repeat": true})"
+      "\n"
+      R"({"on": {"@type": "requestQrCodeAuthentication"}, "answer": {"@type": "ok"}, "emit": [{"@type": "updateAuthorizationState", "authorization_state": {"@type": "authorizationStateWaitOtherDeviceConfirmation", "link": "tg://login?token=c2NyaXB0ZWQtbG9naW4"}}], "repeat": true})"
+      "\n";
+  auto scene =
+      std::make_unique<TelegramSignInScene>(scratch, QStringList{"common"}, std::nullopt, rules);
+  scene->waitForState<telegram::AuthorizationStateReadyToScanQr>();
+  return scene;
+});
+
+const ScreenRegistration password("telegram_sign_in_password", [](const QString& scratch) {
+  auto scene = std::make_unique<TelegramSignInScene>(scratch, QStringList{"common", "sign_in"});
+  scene->waitForState<telegram::AuthorizationStateWaitingPassword>();
+  return scene;
+});
+
+const ScreenRegistration account("telegram_sign_in_account", [](const QString& scratch) {
+  auto scene =
+      std::make_unique<TelegramSignInScene>(scratch, QStringList{"common", "signed_in", "chats"});
+  scene->waitForState<telegram::AuthorizationStateReady>();
+  return scene;
+});
+
+// The quick setup's Telegram step, signed in: the account row without "Logout".
+const ScreenRegistration quickSetup("quick_setup_telegram", [](const QString& scratch) {
+  play({"common", "signed_in", "chats"}, {});
+  auto scene = std::make_unique<AppScene>(
+      scratch, core::routing::kQuickSetupRoute, [scratch](app::RootDependency& scope) {
+        auto modules = standInModules(scratch);
+        modules.back() = scriptedTelegram(*scope.base().logger, scratch + "/telegram");
+        return modules;
+      });
+  inbox::QuickSetupView* setup = nullptr;
+  waitFor([&] { return (setup = scene->findChild<inbox::QuickSetupView*>()) != nullptr; });
+  setup->headers().back()->setChecked(true);
+  waitFor([&] {
+    auto* login = scene->findChild<telegram::TelegramLoginView*>();
+    return login && login->wm().user().has_value();
+  });
+  return scene;
+});
+
+}  // namespace
+}  // namespace lumra::testing
