@@ -70,8 +70,10 @@ class LocalRunTest : public ::testing::Test {
 
   void start() {
     lumra = std::make_unique<LumraWindow>(
-        [seed = testing::loadSeed(testing::defaultSeedPath())](RootDependency&) {
-          return testing::seededModules(seed);
+        [seed = testing::loadSeed(testing::defaultSeedPath())](RootDependency& scope) {
+          return testing::seededModules(
+              seed, {.muteSettings = scope.notificationFilterRepository.get(),
+                     .people = scope.participantsRepository.get()});
         },
         std::make_unique<platform::RecordedWindowChrome>(),
         [this](core::ChannelMessenger& channels) {
