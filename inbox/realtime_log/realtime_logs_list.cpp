@@ -28,6 +28,9 @@ RealtimeLogsList::RealtimeLogsList(core::CachedOutput& output, QWidget* parent)
     : QWidget(parent) {
   const auto& theme = core::ui::appTheme();
   auto* stack = new QStackedLayout(this);
+  // The entries keep clear of the window's edges.
+  const int margin = theme.spacingPx(4);
+  stack->setContentsMargins(margin, margin, margin, margin);
   _empty = core::ui::makeLabel(QStringLiteral("No logs"), core::ui::TextSize::sm,
                                theme.colors.mutedForeground, this);
   _empty->setAlignment(Qt::AlignCenter);

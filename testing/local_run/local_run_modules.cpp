@@ -6,7 +6,8 @@ app::RootDependency::ModulesFactory localRunModules(std::vector<SeedDialog> seed
   return [seed = std::move(seed)](app::RootDependency& scope) {
     return seededModules(seed, {.groups = *scope.groupsRepository,
                                 .localSendLater = scope.localSendLaterRepository.get(),
-                                .people = scope.participantsRepository.get()});
+                                .people = scope.participantsRepository.get(),
+                                .muteSettings = scope.notificationFilterRepository.get()});
   };
 }
 

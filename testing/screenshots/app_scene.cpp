@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "core/onboarding/onboarding_repository.h"
 #include "core/routing/app_routes.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
@@ -35,7 +36,8 @@ app::RootDependency::Modules standInModules(const QString& scratch, app::RootDep
 }
 
 AppScene::AppScene(const QString& scratch, const char* route,
-                   app::RootDependency::ModulesFactory modules) {
+                   app::RootDependency::ModulesFactory modules,
+                   const std::function<void(app::App&)>& then) {
   if (!modules)
     modules = [scratch](app::RootDependency& scope) { return standInModules(scratch, scope); };
   resize(1200, 800);
@@ -65,10 +67,19 @@ AppScene::AppScene(const QString& scratch, const char* route,
   // The pages start as they are shown.
   show();
   waitFor([this] { return _app != nullptr; });
+  // A fresh profile opens the quick setup at the first sign-in; any other route is shown as it
+  // is after that first run.
+  const bool quickSetup = route == QLatin1String(core::routing::kQuickSetupRoute);
+  if (!quickSetup)
+    core::OnboardingRepository(*core::base(_app).prefs).setCompleted(core::OnboardingStep::quickSetup);
   auto& auth = *core::global(_app).authRepository;
   QCoro::waitFor(auth.loginWithGoogle());
-  waitFor([this] { return _app->router().currentChild() == core::routing::kChatsRoute; });
-  _app->router().navigate(route);
+  waitFor([this, quickSetup] {
+    return _app->router().currentChild() ==
+           (quickSetup ? core::routing::kQuickSetupRoute : core::routing::kChatsRoute);
+  });
+  if (!quickSetup) _app->router().navigate(route);
+  if (then) then(*_app);
 }
 
 }  // namespace lumra::testing

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "app/app.h"
 #include "core/channel/channel_messenger.h"
@@ -12,10 +13,11 @@ namespace lumra::testing {
 
 // The whole app in a scratch support folder, signed in, showing one dialog route; the modules
 // are iMessage over the scratch Messages folder and stand-ins for WhatsApp and Telegram unless
-// `modules` builds others.
+// `modules` builds others. `then` runs once the route is shown.
 class AppScene final : public QWidget {
  public:
-  AppScene(const QString& scratch, const char* route, app::RootDependency::ModulesFactory modules = {});
+  AppScene(const QString& scratch, const char* route, app::RootDependency::ModulesFactory modules = {},
+           const std::function<void(app::App&)>& then = {});
 
  private:
   FakeBackend _backend;

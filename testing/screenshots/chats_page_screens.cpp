@@ -1,4 +1,4 @@
-// The chats page over the seeded chats of the local run: as it opens, and in focus mode.
+// The chats page over the seeded chats of the local run.
 
 #include <QApplication>
 #include <QCoroTask>
@@ -15,16 +15,13 @@ namespace {
 
 // The page opens on Important, empty on a first run: the scene shows "Individual" with the
 // second chat open.
-std::unique_ptr<QWidget> chatsPage(const QString& scratch, bool focusMode) {
+std::unique_ptr<QWidget> chatsPage(const QString& scratch) {
   auto scene = std::make_unique<ChatsPageScene>(scratch, loadSeed(defaultSeedPath()));
   auto& view = scene->view();
-  QTimer::singleShot(50, &view, [&view, focusMode] {
+  QTimer::singleShot(50, &view, [&view] {
     core::fireAndForget(view.state().splitInboxes().selectFilterTab(inbox::ChatsTabFilterPersonal{}),
                         "selecting the Individual tab");
-    QTimer::singleShot(100, &view, [&view, focusMode] {
-      view.state().focusing().focusIndex(1);
-      if (focusMode) view.state().focusMode().toggleFocusMode();
-    });
+    QTimer::singleShot(100, &view, [&view] { view.state().focusing().focusIndex(1); });
   });
   return scene;
 }
@@ -87,10 +84,7 @@ const ScreenRegistration dragHover("chats_split_inbox_drag_hover", [](const QStr
   return splitInboxTabs(scratch, true);
 });
 
-const ScreenRegistration page("chats_page",
-                              [](const QString& scratch) { return chatsPage(scratch, false); });
-const ScreenRegistration focusMode("chats_page_focus_mode",
-                                   [](const QString& scratch) { return chatsPage(scratch, true); });
+const ScreenRegistration page("chats_page", [](const QString& scratch) { return chatsPage(scratch); });
 
 }  // namespace
 }  // namespace lumra::testing
