@@ -34,10 +34,13 @@ class FutureNotifier : public ChangeNotifier {
     notifyListeners();
   }
 
+  // An older load that ends while a newer one runs then changes nothing, earlier or later.
+  void keepNewestRunOnly() { _newestRunOnly = true; }
+
   // Completes when the load has ended; a failure is stored and thrown again to the caller.
   // While a load already runs without an error, the start changes nothing (cleanData included).
-  // Only the newest load ends the loading state: an older one that ends meanwhile, earlier or
-  // later, leaves the state to it.
+  // Overlapping loads both run and the last to finish wins, unless `keepNewestRunOnly` was
+  // called: then only the newest load ends the loading state and sets the data.
   QCoro::Task<> runFuture(Loader loader, bool cleanData = false) {
     if (!(_isLoading && !_error)) {
       _isLoading = true;
@@ -55,7 +58,7 @@ class FutureNotifier : public ChangeNotifier {
       failure = std::current_exception();
     }
     // The owner may have destroyed the notifier while the loader ran.
-    if (!alive.expired() && run == _runs) {
+    if (!alive.expired() && (!_newestRunOnly || run == _runs)) {
       if (failure) {
         _error = failure;
       } else {
@@ -72,6 +75,7 @@ class FutureNotifier : public ChangeNotifier {
   bool _isLoading;
   std::exception_ptr _error;
   quint64 _runs = 0;
+  bool _newestRunOnly = false;
   std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 

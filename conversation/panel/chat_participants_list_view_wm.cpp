@@ -37,8 +37,10 @@ QCoro::Task<> ChatParticipantsListViewWm::_saveChanges(QString text) {
   const QString name = text.trimmed();
   if (!group || name.isEmpty()) co_return;
   _services.analytics.groupNameChangedEvent(_dialog->messengerId());
-  co_await _services.groups.updateGroup(group->id,
-                                        features::UpdateGroupEntity{name, group->photoPath});
+  // Named, not braced in the co_await: g++ 12 destroys such temporaries twice.
+  const qint64 groupId = group->id;
+  features::UpdateGroupEntity update{name, group->photoPath};
+  co_await _services.groups.updateGroup(groupId, std::move(update));
 }
 
 }  // namespace lumra::conversation

@@ -7,6 +7,8 @@ namespace lumra::core::ui {
 
 // A QR code of a text, `side` square on white with a white margin around it.
 class QrCodeView final : public QWidget {
+  Q_OBJECT
+
  public:
   QrCodeView(const QString& text, int side, int margin, QWidget* parent = nullptr);
 

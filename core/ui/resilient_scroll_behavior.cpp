@@ -145,6 +145,7 @@ void ResilientScrollBehavior::goBallistic(double velocity) {
   _simulation = _physics.createBallisticSimulation(
       metrics(), velocity, Tolerance::forDevicePixelRatio(_area->devicePixelRatioF()));
   if (!_simulation) return;
+  _simulationShift = 0;
   _simulationClock.start();
   _frame.start();
 }
@@ -152,8 +153,16 @@ void ResilientScrollBehavior::goBallistic(double velocity) {
 void ResilientScrollBehavior::tick() {
   if (!_simulation) return;
   const double t = _simulationClock.elapsed() / 1000.0;
-  setPixels(_simulation->x(t));
+  setPixels(_simulation->x(t) + _simulationShift);
   if (_simulation->isDone(t)) stopSimulation();
+}
+
+void ResilientScrollBehavior::correctBy(double delta) {
+  _simulationShift += delta;
+  // May run inside setPixels, while the area follows a frame of the fling.
+  const bool applying = std::exchange(_applying, true);
+  setPixels(_pixels + delta);
+  _applying = applying;
 }
 
 void ResilientScrollBehavior::stopSimulation() {

@@ -28,6 +28,10 @@ class ResilientScrollBehavior : public QObject {
   // How far the content stands beyond the nearer extent (negative before the start).
   double overscroll() const;
   bool isSettling() const { return _simulation != nullptr; }
+  // The content moved under the viewport by `delta` pixels (rows above it took their real
+  // heights): the position and a running fling move along instead of the fling stopping, as
+  // it does for a scroll by other means.
+  void correctBy(double delta);
   const ResilientBouncingScrollPhysics& physics() const { return _physics; }
 
  protected:
@@ -57,6 +61,7 @@ class ResilientScrollBehavior : public QObject {
   std::optional<QRect> _restingViewport;
 
   std::unique_ptr<Simulation> _simulation;
+  double _simulationShift = 0;
   QElapsedTimer _simulationClock;
   QTimer _frame;
 

@@ -1,8 +1,9 @@
 #include "imessage/models/attributed_body_decoder.h"
 
+#include <QStringDecoder>
 #include <exception>
-#include <string_view>
 
+#include "core/errors.h"
 #include "core/logging/log_categories.h"
 #include "imessage/typed_stream/foundation_objects.h"
 #include "imessage/typed_stream/unarchiver.h"
@@ -42,36 +43,13 @@ const std::string* readableString(const Value& value) {
   return nullptr;
 }
 
-// Length of the longest prefix of `bytes` made of whole, well-formed UTF-8 sequences.
-std::size_t validUtf8Prefix(std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // range of the first continuation byte
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return at;
-    }
-    if (at + length > bytes.size()) return at;
-    for (std::size_t i = 1; i < length; ++i) {
-      const auto next = static_cast<unsigned char>(bytes[at + i]);
-      if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return at;
-    }
-    at += length;
-  }
-  return at;
+// The archived text is its UTF-8 bytes, one character per byte; a malformed sequence means the
+// body is not what it claims to be.
+QString decodeUtf8(const std::string& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (utf8.hasError()) throw core::FormatError("The archived text is not valid UTF-8");
+  return text;
 }
 
 bool isEmpty(const Value& decoded) {
@@ -90,15 +68,7 @@ std::optional<QString> AttributedBodyDecoder::convertAttributedBody(const QByteA
         Unarchiver::open(bytes.toStdString(), BinaryDecoding::decodable).decodeAll();
     if (isEmpty(decoded)) return std::nullopt;
     for (const auto& candidate : candidates(decoded)) {
-      if (auto string = readableString(candidate)) {
-        // A string whose archived length runs past its text (into the attribute runs) keeps
-        // the text before the first malformed sequence instead of losing it all.
-        const auto valid = validUtf8Prefix(*string);
-        if (valid < string->size()) {
-          qCDebug(core::lcImessage) << "Body text cut at a malformed UTF-8 sequence at" << valid;
-        }
-        return QString::fromUtf8(string->data(), static_cast<qsizetype>(valid)).trimmed();
-      }
+      if (auto string = readableString(candidate)) return decodeUtf8(*string).trimmed();
     }
     return std::nullopt;
   } catch (const std::exception& error) {

@@ -9,6 +9,7 @@
 namespace lumra::inbox {
 
 SearchChatsWm::SearchChatsWm(Services services) : _s(std::move(services)) {
+  _results.keepNewestRunOnly();
   _textSubscription = _text.listen([this](const QString& text) { onSearchChanged(text); });
   _focusSubscription = _hasFocus.listen([this](bool focused) { onFocusChanged(focused); });
 }

@@ -99,6 +99,7 @@ QCoro::Task<> TgChatModule::startEngine() {
 }
 
 void TgChatModule::followCurrentAccount() {
+  _accountStarted = core::Completer<>();
   auto& providers = currentProviders();
   _authStates = providers.authorizationState.listen(
       [this](const AuthorizationState& state) { onAuthStateChanged(state); });
@@ -108,6 +109,8 @@ void TgChatModule::followCurrentAccount() {
 }
 
 void TgChatModule::onAuthStateChanged(const AuthorizationState& state) {
+  if (!std::holds_alternative<AuthorizationStateLoading>(state) && !_accountStarted.isCompleted())
+    _accountStarted.complete();
   // States are values: the same one handed over again (by the stream and by a connection
   // becoming ready) changes nothing.
   if (_lastState == state) return;
@@ -183,13 +186,22 @@ QCoro::Task<> TgChatModule::reconnectOnce() {
   } catch (...) {
     error = std::current_exception();
   }
-  // Two Closed states must not tear down an engine that is starting: the second waits.
+  // Two Closed states must not tear down an engine that is starting: the second waits until
+  // the account just started has left loading.
+  bool started = !error;
   while (!alive.expired() && _followUp) {
+    if (started) {
+      auto leftLoading = _accountStarted.wait();
+      co_await leftLoading;
+      if (alive.expired()) co_return;
+    }
     core::Completer<> followUp = *std::exchange(_followUp, std::nullopt);
     try {
       co_await reconnect();
+      started = true;
       followUp.complete();
     } catch (...) {
+      started = false;
       followUp.fail(std::current_exception());
     }
   }

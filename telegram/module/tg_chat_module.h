@@ -104,6 +104,9 @@ class TgChatModule final : public core::ChatModule<core::UnifiedDialogEntity> {
 
   core::ValueNotifier<double> _initProgress{0.0};
   core::Completer<> _ready;
+  // Completed once the followed account reports a state past loading, that is once it has
+  // been handed its parameters: a reconnect asked for meanwhile waits for it.
+  core::Completer<> _accountStarted;
   core::Subscription _authStates;
   core::Subscription _connectionStates;
   // The last state seen, by identity: the same delivery handled twice changes nothing.

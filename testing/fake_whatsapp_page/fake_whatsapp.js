@@ -79,6 +79,21 @@
 
   const keyOf = (id) => (typeof id === 'string' ? id : id?._serialized);
 
+  // Media bytes by direct path, and how their downloads went.
+  const media = new Map();
+  const downloads = { started: 0, active: 0, maxActive: 0 };
+
+  class Message extends Model {
+    msgContextInfo() {
+      return { quotedMsg: this.serialize(), quotedStanzaID: this.id.id };
+    }
+
+    downloadMedia() {
+      this.mediaData.mediaStage = media.get(this.directPath)?.stageAfterDownload ?? 'RESOLVED';
+      return Promise.resolve();
+    }
+  }
+
   class Collection extends Emitter {
     constructor() {
       super();
@@ -142,7 +157,11 @@
 
   const Msg = new Collection();
   const Chat = new Collection();
+  const ReactionGroups = new Map();
+  const Reactions = new Collection();
+  Reactions.find = (messageId) => Promise.resolve(ReactionGroups.get(messageId));
   const Contact = new Collection();
+  Contact.gadd = () => undefined;
   const GroupMetadata = new Collection();
   GroupMetadata.update = () => Promise.resolve();
   Msg.getMessagesById = (ids) => Promise.resolve({ messages: ids.map((id) => Msg.get(id)).filter(Boolean) });
@@ -167,12 +186,51 @@
   const peerDataRequests = [];
 
   const addMessage = (chatModel, fields) => {
-    const message = new Model(fields);
+    const message = new Message(fields);
     Msg.add(message);
     chatModel.msgs.add(message);
     chatModel.lastReceivedKey = fields.id;
     chatModel.msgs.trigger('change:last', message);
     return message;
+  };
+
+  class Mute {
+    constructor(chat, expiration) {
+      Object.defineProperty(this, 'chat', { value: chat });
+      this.expiration = expiration;
+    }
+
+    mute({ expiration, sendDevice }) {
+      this.expiration = expiration;
+      this.chat.set('muteExpiration', expiration);
+      mutes.push({ chat: keyOf(this.chat.id), expiration, sendDevice });
+      return Promise.resolve();
+    }
+
+    unmute({ sendDevice }) {
+      this.expiration = 0;
+      this.chat.set('muteExpiration', 0);
+      mutes.push({ chat: keyOf(this.chat.id), expiration: 0, sendDevice });
+      return Promise.resolve();
+    }
+  }
+  const mutes = [];
+
+  const statuses = new Map();
+  const pictures = new Map();
+  const registered = new Set();
+  const addCodes = new Map();
+  const invitations = [];
+  let createdGroups = 0;
+  // Older history per chat, newest first, handed out in batches.
+  const histories = new Map();
+  const batchesLoaded = new Map();
+
+  const serverError = () => Object.assign(new Error('server answered 404'), { name: 'ServerStatusCodeError' });
+  const profilePicture = (wid) => {
+    const path = pictures.get(keyOf(wid));
+    if (!path) return Promise.reject(serverError());
+    return Promise.resolve({ eurl: location.origin + path, tag: '1' });
   };
 
   const is = (contact, server) => contact.id.server === server;
@@ -192,7 +250,7 @@
     getPushname: (contact) => contact.pushname,
   };
   const modules = {
-    WAWebCollections: { Msg, Chat, Contact, GroupMetadata, Reactions: new Collection(),
+    WAWebCollections: { Msg, Chat, Contact, GroupMetadata, Reactions,
       ProfilePicThumb, NewsletterCollection: new Collection(),
       BusinessProfile: new Collection() },
     WAWebSocketModel: { Socket },
@@ -205,7 +263,24 @@
     WAWebAdvSignatureApi: { getADVSecretKey: () => Promise.resolve('c2VjcmV0') },
     WAWebUserPrefsInfoStore: { waNoiseInfo: { get: () => Promise.resolve({ staticKeyPair: { pubKey: bytes('noise') } }) } },
     WAWebSignalStoreApi: { waSignalStore: { getRegistrationInfo: () => Promise.resolve({ identityKeyPair: { pubKey: bytes('identity') } }) } },
-    WAWebDownloadManager: { downloadManager: {} },
+    WAWebDownloadManager: {
+      downloadManager: {
+        downloadAndMaybeDecrypt: ({ directPath }) => {
+          const stored = media.get(directPath);
+          downloads.started += 1;
+          downloads.active += 1;
+          downloads.maxActive = Math.max(downloads.maxActive, downloads.active);
+          return new Promise((resolve, reject) => {
+            if (stored.delay < 0) return;  // never answers
+            setTimeout(() => {
+              downloads.active -= 1;
+              if (stored.status404) reject(Object.assign(new Error('not found'), { status: 404 }));
+              else resolve(new TextEncoder().encode(stored.bytes).buffer);
+            }, stored.delay);
+          });
+        },
+      },
+    },
     WAWebMsgKey: MsgKey,
     WAWebSendMsgChatAction: {
       addAndSendMsgToChat: (chat, fields) => Promise.resolve(addMessage(chat, { ...fields, ack: 1 })),
@@ -222,28 +297,64 @@
       })),
     },
     WAWebWidFactory: { createWid, toUserWid: (wid) => wid },
-    WAWebContactProfilePicThumbBridge: {},
-    WAWebContactStatusBridge: {},
-    WAWebChatLoadMessages: {},
-    WAWebSendReactionMsgAction: { sendReactionToMsg: () => Promise.resolve() },
+    WAWebContactProfilePicThumbBridge: { requestProfilePicFromServer: profilePicture, profilePicFind: profilePicture },
+    WAWebContactStatusBridge: {
+      getStatus: (wid) => Promise.resolve({ id: wid, status: statuses.get(keyOf(wid)) }),
+    },
+    WAWebChatLoadMessages: {
+      loadEarlierMsgs: (chat) => {
+        const earlier = histories.get(keyOf(chat.id)) ?? { messages: [], batch: 0, delay: 0 };
+        const batch = earlier.messages.splice(0, earlier.batch);
+        return new Promise((resolve) => setTimeout(() => {
+          batchesLoaded.set(keyOf(chat.id), (batchesLoaded.get(keyOf(chat.id)) ?? 0) + 1);
+          for (const message of batch) {
+            Msg.add(message);
+            chat.msgs.add(message);
+          }
+          resolve(batch);
+        }, earlier.delay));
+      },
+    },
+    WAWebSendReactionMsgAction: {
+      sendReactionToMsg: (message, emoji) => fake.react([{ message: message.id._serialized, emoji,
+        sender: keyOf(me()), id: 'SENT' + Math.random().toString(16).slice(2, 10).toUpperCase(), fromMe: true }]),
+    },
     WAWebDBCreateOrUpdateReactions: reactionsModule,
     WAWebGetEphemeralFieldsMsgActionsUtils: { getEphemeralFields: () => ({}) },
     WAWebQuotedMsgModelUtils: {
-      getQuotedMsgObj: (quoted) => ({
-        msgContextInfo: () => ({ quotedMsg: quoted.serialize(), quotedStanzaID: quoted.id.id }),
-      }),
+      // The message that `message` quotes.
+      getQuotedMsgObj: (message) => Msg.getModelsArray().find((quoted) =>
+        quoted.id.id === message.quotedStanzaID && keyOf(quoted.id.remote) === keyOf(message.id.remote)),
     },
-    WAWebQueryExistsJob: { queryWidExists: () => Promise.resolve(null) },
+    WAWebQueryExistsJob: {
+      queryWidExists: (wid) => Promise.resolve(registered.has(keyOf(wid)) ? { wid: createWid(keyOf(wid)) } : null),
+    },
     WAWebMsgReply: { canReplyMsg: (message) => message.type !== 'revoked' },
     WAWebSendNonMessageDataRequest: {
       sendPeerDataOperationRequest: (kind, request) => { peerDataRequests.push({ kind, chatId: keyOf(request.chatId) }); return Promise.resolve(); },
     },
     WAWebAddonReactionTableMode: { reactionTableMode },
     WAWebChatGetters: {},
-    WAWebGroupCreateJob: {},
+    WAWebGroupCreateJob: {
+      createGroup: (options, wids) => {
+        createdGroups += 1;
+        const gid = `1203630000${createdGroups}@g.us`;
+        fake.addChat({ id: gid, title: options.title, members: [keyOf(me()), ...wids.map(keyOf)] });
+        fake.lastGroupOptions = options;
+        const participants = wids.map((wid) => ({ wid, error: addCodes.get(keyOf(wid)),
+          invite_code: 'CODE-' + wid.user, invite_code_exp: 1700000000 }));
+        participants.push({ wid: me(), type: 'superadmin' });
+        return Promise.resolve({ wid: createWid(gid), subject: options.title, participants });
+      },
+    },
     WAWebGroupModifyInfoJob: {},
     WAWebExitGroupAction: {},
-    WAWebGroupInviteV4Job: {},
+    WAWebGroupInviteV4Job: {
+      sendGroupInviteMessage: (chat, groupId, subject, code, expiration, comment) => {
+        invitations.push({ groupId, subject, code, expiration, comment });
+        return Promise.resolve({ messageSendResult: 'OK' });
+      },
+    },
     WAWebChatSendMessages: {},
     WAWebBackendJobsCommon: { mediaTypeFromProtobuf: (message) => (message?.imageMessage ? 'image' : 'none') },
     WAWebE2EProtoUtils: { typeAttributeFromProtobuf: (message) => (message?.imageMessage ? 'media' : 'unknown') },
@@ -274,15 +385,62 @@
       Socket.set('hasSynced', true);
     },
 
-    addChat({ id, title = id, members, isParentGroup, parentGroup, unreadCount = 0, t, muteExpiration = 0 }) {
+    addChat({ id, title = id, members, isParentGroup, parentGroup, unreadCount = 0, t, muteExpiration = 0,
+      endOfHistoryTransferType = 1 }) {
       const fields = { id: createWid(id), formattedTitle: title, unreadCount, muteExpiration,
-        mute: { expiration: muteExpiration }, msgs: new Collection() };
+        endOfHistoryTransferType, msgs: new Collection() };
       if (t !== undefined) fields.t = t;
       if (members) fields.groupMetadata = group(members, { isParentGroup, parentGroup });
-      return Chat.add(new Model(fields)).id._serialized;
+      const chat = new Model(fields);
+      chat.mute = new Mute(chat, muteExpiration);
+      return Chat.add(chat).id._serialized;
     },
 
-    addMessage({ chat, id, body, type = 'chat', fromMe = false, author, t = Math.floor(Date.now() / 1000), isNewMsg = true }) {
+    // `count` messages older than every loaded one, loaded `batch` at a time, each batch after
+    // `delay` ms; ids are `prefix` and the position counted from the newest.
+    addHistory({ chat, count, batch = 10, delay = 0, prefix = 'H' }) {
+      const chatModel = Chat.get(chat);
+      const oldest = Math.min(Math.floor(Date.now() / 1000), ...chatModel.msgs.getModelsArray().map((m) => m.t));
+      const account = me() ?? createWid('4917600000000@c.us');
+      const messages = [];
+      for (let i = 1; i <= count; i += 1) {
+        const key = new MsgKey({ fromMe: false, remote: chatModel.id, id: prefix + i });
+        messages.push(new Message({ id: key, from: chatModel.id, to: account, type: 'chat', t: oldest - i,
+          body: prefix + i, isNewMsg: false, ack: 0, isEphemeral: false, isStatusV3: false }));
+      }
+      histories.set(keyOf(chatModel.id), { messages, batch, delay });
+      return messages.map((message) => message.id._serialized);
+    },
+
+    batchesLoaded: (chat) => batchesLoaded.get(chat) ?? 0,
+    mutes: () => mutes,
+    setStatus(id, text) { statuses.set(id, text); },
+    // The picture the server answers for `id`, served at `path` of this page's server.
+    setProfilePicturePath(id, path) { pictures.set(id, path); },
+    register(id) { registered.add(id); },
+    // What adding `id` to a new group answers: 403 needs an invitation.
+    setAddCode(id, code) { addCodes.set(id, code); },
+    invitations: () => invitations,
+
+    // A media message whose bytes the download manager hands out after `delay` ms (never when
+    // negative); `stage` is its media stage before the download, `stageAfterDownload` after.
+    addMedia({ chat, id, mimetype, filename, bytes = '', stage = 'RESOLVED', stageAfterDownload = 'RESOLVED',
+      delay = 0, status404 = false, caption }) {
+      const serialized = fake.addMessage({ chat, id, body: '', type: mimetype.startsWith('image') ? 'image' : 'document' });
+      const message = Msg.get(serialized);
+      const directPath = '/media/' + id;
+      Object.assign(message, { directPath, mimetype, size: bytes.length, mediaKey: 'key-' + id,
+        mediaKeyTimestamp: 1, encFilehash: 'enc-' + id, filehash: 'hash-' + id, mediaData: { mediaStage: stage } });
+      if (filename !== undefined) message.filename = filename;
+      if (caption !== undefined) message.caption = caption;
+      media.set(directPath, { bytes, delay, status404, stageAfterDownload });
+      return serialized;
+    },
+
+    downloads: () => ({ ...downloads }),
+
+    addMessage({ chat, id, body, type = 'chat', fromMe = false, author, t = Math.floor(Date.now() / 1000), isNewMsg = true,
+      quoted }) {
       const chatModel = Chat.get(chat);
       const account = me() ?? createWid('4917600000000@c.us');
       const key = new MsgKey({ fromMe, remote: chatModel.id, id });
@@ -290,6 +448,7 @@
         type, t, isNewMsg, ack: fromMe ? 1 : 0, isEphemeral: false, isStatusV3: false };
       if (body !== undefined) fields.body = body;
       if (author) fields.author = createWid(author);
+      if (quoted) Object.assign(fields, Msg.get(quoted).msgContextInfo());
       addMessage(chatModel, fields);
       return key._serialized;
     },
@@ -323,6 +482,16 @@
         return { ...row, id: { fromMe, remote, id, _serialized: reactionKey }, msgKey: reactionKey,
           parentMsgKey: parent.id._serialized, senderUserJid: sender, timestamp: row.reactionTimestamp };
       });
+      for (const { message, emoji, sender, id, fromMe = false } of reactions) {
+        if (!ReactionGroups.has(message)) ReactionGroups.set(message, { reactions: new Collection() });
+        const groups = ReactionGroups.get(message).reactions;
+        let group = groups.get(emoji);
+        if (!group) group = groups.add(new Model({ id: emoji, aggregateEmoji: emoji, hasReactionByMe: fromMe, senders: [] }));
+        const remote = keyOf(Msg.get(message).id.remote);
+        group.senders.push({ id: { fromMe, remote, id, _serialized: `${fromMe}_${remote}_${id}` },
+          msgKey: `${fromMe}_${remote}_${id}`, parentMsgKey: message, senderUserJid: sender,
+          reactionText: emoji, read: false, timestamp: Math.floor(Date.now() / 1000) });
+      }
       return legacyReactions ? reactionsModule.createOrUpdateReactions(rows) : reactionTableMode.bulkUpsert(rows);
     },
 

@@ -26,11 +26,31 @@ FakeWhatsappPage::FakeWhatsappPage() {
   _server.routes().Get("/", [page](const httplib::Request&, httplib::Response& response) {
     response.set_content(page, "text/html; charset=utf-8");
   });
-  _server.routes().Get("/fake_whatsapp.js",
-                       [script](const httplib::Request&, httplib::Response& response) {
-                         response.set_content(script, "text/javascript; charset=utf-8");
-                       });
+  _server.routes().Get("/fake_whatsapp.js", [script, hold = _hold](const httplib::Request&,
+                                                                   httplib::Response& response) {
+    std::unique_lock lock(hold->mutex);
+    hold->released.wait(lock, [&] { return !hold->held; });
+    response.set_content(script, "text/javascript; charset=utf-8");
+  });
   _server.start();
+}
+
+FakeWhatsappPage::~FakeWhatsappPage() {
+  // The server stops only once every request has been answered.
+  releaseScript();
+}
+
+void FakeWhatsappPage::holdScript() {
+  std::lock_guard lock(_hold->mutex);
+  _hold->held = true;
+}
+
+void FakeWhatsappPage::releaseScript() {
+  {
+    std::lock_guard lock(_hold->mutex);
+    _hold->held = false;
+  }
+  _hold->released.notify_all();
 }
 
 QUrl FakeWhatsappPage::url(const QString& query) const {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QUrl>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "testing/loopback_server/loopback_server.h"
 
@@ -11,11 +14,23 @@ namespace lumra::testing {
 class FakeWhatsappPage {
  public:
   FakeWhatsappPage();
+  ~FakeWhatsappPage();
 
   // The page, with `query` (e.g. "version=2.2412.54") when given.
   QUrl url(const QString& query = QString()) const;
 
+  // While held, the page's script is not served: a page loading it does not finish loading.
+  void holdScript();
+  void releaseScript();
+
  private:
+  struct Hold {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+  };
+
+  std::shared_ptr<Hold> _hold = std::make_shared<Hold>();
   LoopbackServer _server;
 };
 

@@ -164,7 +164,8 @@ TEST_F(ChatViewTest, EachMessengerGetsItsPageAndOthersAPendingOrUnknownOne) {
   EXPECT_TRUE(qobject_cast<PendingChatPage*>(
       open(dialog(*fixture.imessage, "a"))->chatWidget().page()));
   testing::FakeChatModule unknown(MessengerId::unknown);
-  auto* label = qobject_cast<QLabel*>(open(dialog(unknown, "a"))->chatWidget().page());
+  const auto view = open(dialog(unknown, "a"));  // the label lives as long as its view
+  auto* label = qobject_cast<QLabel*>(view->chatWidget().page());
   ASSERT_TRUE(label);
   EXPECT_EQ(label->text(), "Unknown messenger: MessengerId.unknown");
 }

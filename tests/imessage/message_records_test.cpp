@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <nlohmann/json.hpp>
-
 #include <QLoggingCategory>
+#include <limits>
+#include <nlohmann/json.hpp>
 
 #include "imessage/models/attachment_model.h"
 #include "imessage/models/attributed_body_decoder.h"
@@ -47,6 +47,39 @@ TEST(DateTimeHook, ConvertsMessagesDates) {
   EXPECT_FALSE(DateTimeHook::beforeDecode(RowValue{}));
   EXPECT_EQ(DateTimeHook::afterEncode(newYear), 694'224'000'000'000'000);
   EXPECT_EQ(DateTimeHook::afterEncode(std::optional<QDateTime>()), std::nullopt);
+}
+
+TEST(DateTimeHook, ClampsDatesBeyondWhatNanosecondsHold) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  const auto latest = DateTimeHook::beforeDecode(kMax)->toMSecsSinceEpoch();
+  const auto earliest = DateTimeHook::beforeDecode(kMin)->toMSecsSinceEpoch();
+  EXPECT_EQ(latest, kMax / 1'000'000 + DateTimeHook::kEpochOffsetMs);
+  EXPECT_EQ(earliest, kMin / 1'000'000 - 1 + DateTimeHook::kEpochOffsetMs);
+  struct Case {
+    const char* name;
+    RowValue value;
+    std::int64_t expectedMs;
+  };
+  const std::vector<Case> decoded = {
+      {"huge real", 1e300, latest},
+      {"just past the largest integer", 9.3e18, latest},
+      {"hugely negative real", -1e300, earliest},
+      {"an ordinary real", 694'224'000'000'000'000.0, 1'672'531'200'000},
+  };
+  for (const auto& c : decoded) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DateTimeHook::beforeDecode(c.value)->toMSecsSinceEpoch(), c.expectedMs);
+  }
+  const std::vector<std::pair<QDateTime, std::int64_t>> encoded = {
+      {QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC), kMax / 1'000'000 * 1'000'000},
+      {QDateTime(QDate(1000, 1, 1), QTime(0, 0), Qt::UTC), kMin / 1'000'000 * 1'000'000},
+      {QDateTime::fromMSecsSinceEpoch(latest, Qt::UTC), kMax / 1'000'000 * 1'000'000},
+  };
+  for (const auto& [time, ns] : encoded) {
+    SCOPED_TRACE(time.toString(Qt::ISODate).toStdString());
+    EXPECT_EQ(DateTimeHook::afterEncode(time), ns);
+  }
 }
 
 TEST(MessageReactionType, FromReactionType) {
@@ -173,7 +206,10 @@ TEST(UniversalText, ChoosesAndCleansTheText) {
       {"plain string body", std::nullopt,
        blob(testing::TypedStreamBuilder().nsString("plain").bytes()), std::nullopt},
       {"empty text, no body", "", std::nullopt, ""},
-      {"text before a malformed sequence", std::nullopt, body("Hi \xC3( more"), "Hi"},
+      // Half a text would pass for the whole message.
+      {"malformed UTF-8 body", std::nullopt, body("Hi \xC3( more"), std::nullopt},
+      {"malformed UTF-8 body, empty text", "", body("Hi \xC3( more"), ""},
+      {"truncated UTF-8 body", std::nullopt, body("Gr\xC3"), std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,8 +246,13 @@ TEST(UniversalText, RealBodies) {
       auto cleaned = raw.trimmed().remove(QChar(0xFFFC)).trimmed();
       EXPECT_EQ(text, cleaned.isEmpty() ? std::nullopt : std::optional(cleaned));
     } else {
-      ASSERT_TRUE(text);
-      EXPECT_TRUE(text->startsWith(QString::fromStdString(entry["string_starts_with"])));
+      // The archived string runs on into other objects' bytes, which are no UTF-8: no body
+      // text, and the message's text column, which holds the whole text, is used instead.
+      EXPECT_EQ(text, std::nullopt);
+      const auto column = QString::fromStdString(entry["string_starts_with"]);
+      bodyFile.seek(0);
+      EXPECT_EQ(MessageModel::fromRow(messageRow(column, bodyFile.readAll())).universalText(),
+                column);
     }
   }
 }
@@ -228,11 +269,13 @@ TEST(AttributedBodyDecoder, LogsOnlyBodiesThatFailToDecode) {
   EXPECT_FALSE(convert(blob(testing::TypedStreamBuilder().nsString("plain").bytes())));
   const auto quiet = logLines.size();
   EXPECT_FALSE(convert(QByteArray("not an archive at all")));
+  EXPECT_FALSE(convert(body("Hi \xC3( more")));
   qInstallMessageHandler(previous);
   QLoggingCategory::setFilterRules("");
   EXPECT_EQ(quiet, 0);
-  ASSERT_EQ(logLines.size(), 1);
-  EXPECT_TRUE(logLines[0].startsWith("Failed to deserialize archive: ")) << logLines[0].toStdString();
+  ASSERT_EQ(logLines.size(), 2);
+  for (const auto& line : logLines)
+    EXPECT_TRUE(line.startsWith("Failed to deserialize archive: ")) << line.toStdString();
 }
 
 TEST(Reaction, FromATapbackRow) {

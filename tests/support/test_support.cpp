@@ -4,14 +4,25 @@
 #include <QElapsedTimer>
 
 namespace lumra::testing {
+namespace {
+
+// One turn of the event loop the app's exec() would run. processEvents alone never deletes what
+// the test body itself handed to deleteLater (a route left by a navigate() of the test), which
+// the app's loop deletes at its next turn.
+void spin(QEventLoop::ProcessEventsFlags flags) {
+  QCoreApplication::processEvents(flags, 5);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
 
 void waitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
     if (clock.elapsed() > deadline.count()) throw DeadlineExceeded();
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::sendPostedEvents();
+    spin(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
 }
 
@@ -19,8 +30,7 @@ void pumpEvents(std::chrono::milliseconds duration) {
   QElapsedTimer clock;
   clock.start();
   do {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents();
+    spin(QEventLoop::AllEvents);
   } while (clock.elapsed() < duration.count());
 }
 

@@ -94,7 +94,7 @@ TEST_F(SignInViewTest, WithoutAnAccountTheViewAsksForARestartAndAFailedLogOutIsS
   makeModule(testing::fakeTdjsonPath());
   TelegramLoginView view(*aggregator, analytics, true);
   view.show();
-  EXPECT_EQ(labelsOf(view.page()), QStringList{"Plase, restart the app to continue"});
+  EXPECT_EQ(labelsOf(&view), QStringList{"Plase, restart the app to continue"});
   // Without a started engine the log-out cannot store its settings.
   await(view.wm().logout());
   EXPECT_TRUE(toastShows("Error while logging out Telegram"));

@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QSysInfo>
 #include <QWebSocketServer>
+#include <functional>
 
 #include "support/test_support.h"
 #include "testing/fake_whatsapp_page/fake_whatsapp_page.h"
 #include "testing/manual_clock/manual_clock.h"
 #include "tests/whatsapp/browser_test_support.h"
 #include "tests/whatsapp/chromium_processes.h"
+#include "tests/whatsapp/whatsapp_client_fixture.h"
 #include "whatsapp/client/cdp/browser.h"
 #include "whatsapp/client/local_auth.h"
 #include "whatsapp/client/puppeteer_local_storage_sqlite.h"
@@ -25,110 +27,11 @@ using nlohmann::json;
 using testing::await;
 using testing::waitUntil;
 
-// The client, its worker and the driver on the fake web client in a real headless Chromium.
-class WhatsappClientTest : public ::testing::Test, public EventRecorder {
- protected:
-  void TearDown() override {
-    clients.clear();
-    // No browser may outlive the test; one that did is ended here so the next test starts clean.
-    try {
-      waitUntil([&] { return testing::processesIn(browsers) == 0; }, kDeadline);
-    } catch (const testing::DeadlineExceeded&) {
-      ADD_FAILURE() << "a browser was left behind";
-      for (const auto& group : browsers) ::kill(-group.toInt(), SIGKILL);
-    }
-  }
-
-  WhatsappOptions options() const {
-    auto options = WhatsappOptions::forModule(cache.path(), QStringLiteral("/usr/bin/chromium"));
-    const auto page = fakePage.url();
-    options.web = {
-        .rootUrl = page.toString(), .homePageUrl = page.toString(), .domain = page.authority()};
-    return options;
-  }
-  QString dataPath() const { return QDir(cache.path()).filePath("whatsapp-cache"); }
-  QString profile() const { return QDir(dataPath()).filePath("session-whatsapp"); }
-  QString database() const { return cache.file("app_local_sqlite.db"); }
-  std::optional<QString> storedAddress() const {
-    return PuppeteerLocalStorageSqlite(database()).getUrl();
-  }
-
-  WhatsappClient& newClient(WhatsappOptions clientOptions) {
-    clients.push_back(std::make_unique<WhatsappClient>(
-        database(), [this](const QString& error) { errors << error; }, std::move(clientOptions),
-        clock));
-    subscriptions.push_back(clients.back()->eventsStream().listen(
-        [this](const WhatsappEvent& event) { events.push_back(event); }));
-    return *clients.back();
-  }
-  WhatsappClient& newClient() { return newClient(options()); }
-
-  // Remembers the browser running on our profile, to check that it ends.
-  void noteBrowser() { browsers.unite(testing::browserGroups(profile())); }
-
-  // A client whose page is signed in: the QR code is shown, the fake pairs, `init` returns.
-  WhatsappClient& signedInClient() {
-    auto& client = newClient();
-    auto started = std::make_shared<bool>(false);
-    startInit(client, started);
-    waitUntil([&] { return client.qrCodeNotifier().value().has_value(); }, kDeadline);
-    noteBrowser();
-    run(client.evaluate("() => window.fake.pair()"));
-    waitUntil([&] { return *started; }, kDeadline);
-    return client;
-  }
-
-  static QCoro::Task<> initAndMark(WhatsappClient& client, std::shared_ptr<bool> done) {
-    co_await client.init();
-    *done = true;
-  }
-  void startInit(WhatsappClient& client, std::shared_ptr<bool> done) {
-    pending.push_back(initAndMark(client, std::move(done)));
-  }
-
-  // The browser's tabs, listed over a connection of the test's own.
-  std::vector<cdp::PageTarget> tabs() {
-    auto browser = run(cdp::Browser::connect(*storedAddress()));
-    auto targets = run(browser->pageTargets());
-    browser->disconnect();
-    return targets;
-  }
-  QStringList tabIds() {
-    QStringList ids;
-    for (const auto& tab : tabs()) ids << tab.targetId;
-    return ids;
-  }
-  // Those showing the web client; a browser we launch also has its first, blank tab.
-  std::vector<cdp::PageTarget> webClientTabs() {
-    auto targets = tabs();
-    std::erase_if(targets,
-                  [&](const auto& tab) { return !tab.url.contains(fakePage.url().authority()); });
-    return targets;
-  }
-
-  void destroyAndWait(WhatsappClient& client) {
-    // A reply means the worker announced its port: the destroy request reaches it.
-    run(client.evaluate("() => true"));
-    client.destroy();
-    waitUntil([&] { return testing::processesIn(browsers) == 0; }, kDeadline);
-  }
-
-  testing::TempDir cache;
-  testing::FakeWhatsappPage fakePage;
-  testing::ManualClock clock{std::chrono::system_clock::time_point(100h)};
-  std::vector<std::unique_ptr<WhatsappClient>> clients;
-  std::vector<core::Subscription> subscriptions;
-  std::vector<QCoro::Task<>> pending;
-  QStringList errors;
-  QSet<QString> browsers;
-};
-
 TEST_F(WhatsappClientTest, AFreshStartShowsTheQrCodeAndPairingMakesItReady) {
   auto& client = newClient();
   auto started = std::make_shared<bool>(false);
   startInit(client, started);
-  // Before the worker announced its port: destroy and logout do nothing, an evaluation waits.
-  client.destroy();
+  // Before the worker announced its port: logout does nothing, an evaluation waits.
   client.logout();
   auto early = client.evaluate<int>("() => 6 * 7");
 
@@ -315,6 +218,133 @@ TEST_F(WhatsappClientTest, ABrowserThatNeverStartsFailsClearlyAfterBoundedAttemp
   waitUntil([&] { return !errors.isEmpty(); }, kDeadline);
   EXPECT_TRUE(errors[0].startsWith("The browser could not be started after 3 attempts: "))
       << errors[0].toStdString();
+}
+
+// A request must not run late, or twice: neither after its caller gave up, nor on the next
+// worker after the one it waited for failed to start.
+TEST_F(WhatsappClientTest, ARequestLeftBehindNeverRunsLate) {
+  const QString browserLink = cache.file("chromium");
+  const auto linkBrowser = [&] { ASSERT_TRUE(QFile::link("/usr/bin/chromium", browserLink)); };
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;  // before the client starts
+    std::chrono::milliseconds timeout;
+    std::function<void()> recover;  // once the request has failed: let a worker start
+  };
+  const std::vector<Case> cases = {
+      {"its caller timed out while it waited for the port",
+       [&] {
+         linkBrowser();
+         fakePage.holdScript();
+       },
+       300ms, [&] { fakePage.releaseScript(); }},
+      // It fails at once, not after the reply time-out.
+      {"it was queued while the start-up failed", [] {}, WhatsappClient::kReplyTimeout,
+       linkBrowser},
+  };
+  auto options = this->options();
+  options.puppeteerOptions.executablePath = browserLink;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(browserLink);
+    errors.clear();
+    c.prepare();
+    auto& client = newClient(options);
+    startInit(client, std::make_shared<bool>(false));
+    auto late = client.evaluate("() => { window.lateRuns = (window.lateRuns ?? 0) + 1; }",
+                                json::array(), c.timeout);
+    EXPECT_THROW(run(std::move(late)), core::Error);
+    c.recover();
+    if (!errors.isEmpty()) startInit(client, std::make_shared<bool>(false));
+    waitUntil([&] { return client.qrCodeNotifier().value().has_value(); }, kDeadline);
+    noteBrowser();
+    EXPECT_EQ(run(client.evaluate<int>("() => window.lateRuns ?? 0")), 0);
+    destroyAndWait(client);
+  }
+}
+
+// A connection check more than ten minutes on starts a new worker while the first start still
+// waits for the QR scan: both callers learn the outcome.
+TEST_F(WhatsappClientTest, ASecondStartAnswersTheFirstCallerToo) {
+  auto& client = newClient();
+  auto first = std::make_shared<bool>(false);
+  startInit(client, first);
+  waitFor<QrReceivedEvent>(1);
+  noteBrowser();
+  clock.advance(11min);
+  auto checked = std::make_shared<bool>(false);
+  pending.push_back([](WhatsappClient& client, std::shared_ptr<bool> done) -> QCoro::Task<> {
+    co_await client.checkConnection();
+    *done = true;
+  }(client, checked));
+  waitFor<QrReceivedEvent>(2);
+  run(client.evaluate("() => window.fake.pair()"));
+  waitUntil([&] { return *first && *checked; }, kDeadline);
+  destroyAndWait(client);
+}
+
+// Replies of a replaced worker are never delivered, so its callers learn that at once.
+TEST_F(WhatsappClientTest, AReplacedWorkersPendingRequestsFailAtOnce) {
+  auto& client = signedInClient();
+  auto never = client.evaluate("() => new Promise(() => {})");
+  clock.advance(11min);
+  run(client.checkConnection());
+  try {
+    run(std::move(never));
+    ADD_FAILURE() << "the request did not fail";
+  } catch (const core::Error& error) {
+    EXPECT_STREQ(error.what(), "The WhatsApp worker was replaced before it answered");
+  }
+  EXPECT_EQ(run(client.evaluate<int>("() => 3")), 3);
+  destroyAndWait(client);
+}
+
+// However far the client got, destroying it leaves no browser of ours running, even when the
+// client goes right after.
+TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
+  struct Case {
+    const char* name;
+    std::function<void(WhatsappClient&)> reach;
+  };
+  const std::vector<Case> cases = {
+      {"signed in",
+       [&](WhatsappClient& client) { run(client.evaluate("() => window.fake.pair()")); }},
+      {"still starting: the page has not loaded",
+       [&](WhatsappClient&) {
+         waitUntil([&] { return QFile::exists(QDir(dataPath()).filePath("launched-browsers")); },
+                   kDeadline);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    const bool starting = c.name == cases[1].name;
+    if (starting) fakePage.holdScript();
+    auto& client = newClient();
+    startInit(client, std::make_shared<bool>(false));
+    if (!starting) waitFor<QrReceivedEvent>(1);
+    c.reach(client);
+    noteBrowser();
+    ASSERT_GT(testing::processesIn(browsers), 0);
+    destroyAndWait(client);
+    fakePage.releaseScript();
+    QFile::remove(QDir(dataPath()).filePath("launched-browsers"));
+  }
+}
+
+// The page reported its sign-out but never navigated: the relaunch that follows ends it.
+TEST_F(WhatsappClientTest, APendingSignOutEndsOnTheRelaunchedPage) {
+  auto& client = signedInClient();
+  run(client.evaluate("() => { window.AuthStore.Cmd.trigger('logout'); }"));
+  EXPECT_EQ(run(client.evaluate<int>("() => 1")), 1);
+  EXPECT_EQ(eventsOf<LogoutEvent>().size(), 1u);
+  EXPECT_FALSE(QDir(profile()).exists());
+  const auto tabs = tabIds();
+  const auto ready = eventsOf<ReadyEvent>().size();
+  EXPECT_EQ(run(client.evaluate<int>("() => 2")), 2);
+  EXPECT_EQ(tabIds(), tabs);
+  EXPECT_EQ(eventsOf<ReadyEvent>().size(), ready);
+  destroyAndWait(client);
 }
 
 TEST(LocalAuthTest, ChecksItsIdAndPathAndDeletesTheProfile) {

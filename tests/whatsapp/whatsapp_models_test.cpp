@@ -85,7 +85,6 @@ TEST(WhatsappMessageModel, DefaultsHooksAndDates) {
   const auto full = MessageModel::fromMap(
       pageMessage({{"quotedMsg", {{"body", "earlier"}}},
                    {"t", 60},
-                   {"latestEditSenderTimestampMs", 90'500},
                    {"type", "ptt"},
                    {"star", true},
                    {"links", {{{"link", "https://example.test"}, {"isSuspicious", false}}}}}));
@@ -95,7 +94,22 @@ TEST(WhatsappMessageModel, DefaultsHooksAndDates) {
   EXPECT_EQ(full.links, (std::vector<MessageLink>{{"https://example.test", false}}));
   EXPECT_EQ(*full.timestamp, QDateTime(QDate(1970, 1, 1), QTime(0, 1), QTimeZone::utc()));
   EXPECT_EQ(full.timestamp->timeSpec(), Qt::LocalTime);
-  EXPECT_EQ(full.editedAt->toMSecsSinceEpoch(), 90'500);
+}
+
+// Every date of a message reads integers as seconds, whatever its key says.
+TEST(WhatsappMessageModel, EveryDateFieldReadsSeconds) {
+  using Field = std::optional<QDateTime> MessageModel::*;
+  const std::vector<std::pair<const char*, Field>> fields = {
+      {"t", &MessageModel::timestamp},
+      {"latestEditSenderTimestampMs", &MessageModel::editedAt},
+  };
+  for (const auto& [key, field] : fields) {
+    SCOPED_TRACE(key);
+    const auto message = MessageModel::fromMap(pageMessage({{key, 90}}));
+    ASSERT_TRUE((message.*field).has_value());
+    EXPECT_EQ((message.*field)->toMSecsSinceEpoch(), 90'000);
+    EXPECT_EQ((message.*field)->timeSpec(), Qt::LocalTime);
+  }
 }
 
 TEST(WhatsappMessageModel, BadPageObjectsFailNamingTheField) {
@@ -304,10 +318,17 @@ TEST(WhatsappSmallRecords, ClientInfoGroupAnswerAndMedia) {
       {{{"mimetype", "application/pdf"}, {"data", ""}, {"filename", "../../.bashrc"}}, ".bashrc"},
       {{{"mimetype", "application/pdf"}, {"data", ""}, {"filename", "..\\evil.pdf"}}, "evil.pdf"},
       {{{"mimetype", "image/png"}, {"data", ""}, {"filename", "dir/.."}}, QString(kKey) + ".png"},
+      {{{"mimetype", "application/pdf"}, {"data", ""}, {"filename", "a/b/../c.pdf"}}, "c.pdf"},
+      {{{"mimetype", "image/x/../../evil"}, {"data", ""}}, QString(kKey) + ".evil"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MessageMediaWithDataModel::fromMap(c.media).getFormattedFilename(kKey), c.filename)
         << c.media.dump();
+  // The whole name counts, the message key included.
+  const auto png = MessageMediaWithDataModel::fromMap({{"mimetype", "image/png"}, {"data", ""}});
+  EXPECT_EQ(png.getFormattedFilename("a/../key"), "key.png");
+  const auto bare = MessageMediaWithDataModel::fromMap({{"mimetype", "image/"}, {"data", ""}});
+  EXPECT_THROW(bare.getFormattedFilename(""), core::FormatError);
 }
 
 TEST(WhatsappEnums, WireFormsDecode) {

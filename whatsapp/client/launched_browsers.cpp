@@ -48,14 +48,14 @@ QCoro::Task<bool> LaunchedBrowsers::runsOnProfile(qint64 pid) {
       (commandLine.contains(profileSwitch + ' ') || commandLine.endsWith(profileSwitch));
 }
 
-QCoro::Task<int> LaunchedBrowsers::endStale() {
+QCoro::Task<int> LaunchedBrowsers::endStale(std::chrono::milliseconds grace) {
   int ended = 0;
   for (const auto pid : recorded()) {
     const bool ours = co_await runsOnProfile(pid);
     if (!ours) continue;
     qCInfo(lcPageDriver) << "ending stale browser" << pid;
     auto browser = cdp::BrowserProcess::adopt(pid);
-    co_await browser->end(std::chrono::milliseconds(0));
+    co_await browser->end(grace);
     ++ended;
   }
   // Every recorded browser has now ended or was never ours to end.

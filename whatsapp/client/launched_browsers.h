@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <chrono>
 
 #include "platform/process/process_runner.h"
 
@@ -16,9 +17,9 @@ class LaunchedBrowsers {
   LaunchedBrowsers(QString recordFile, QString profileFolder, platform::ProcessRunner& processes);
 
   void add(qint64 pid);
-  // Ends the recorded browsers still running on our profile and empties the record; answers
-  // how many it ended.
-  QCoro::Task<int> endStale();
+  // Ends the recorded browsers still running on our profile, each given `grace` to end on its
+  // own before it is killed, and empties the record; answers how many it ended.
+  QCoro::Task<int> endStale(std::chrono::milliseconds grace = std::chrono::milliseconds(0));
   // Whether the process `pid` runs with our profile folder.
   QCoro::Task<bool> runsOnProfile(qint64 pid);
 

@@ -36,6 +36,40 @@ const char* fileName(PageScript script) {
       return "me.js";
     case PageScript::signOut:
       return "sign_out.js";
+    case PageScript::getChats:
+      return "get_chats.js";
+    case PageScript::getChatById:
+      return "get_chat_by_id.js";
+    case PageScript::getMessages:
+      return "get_messages.js";
+    case PageScript::syncChat:
+      return "sync_chat.js";
+    case PageScript::sendMessage:
+      return "send_message.js";
+    case PageScript::sendSeen:
+      return "send_seen.js";
+    case PageScript::muteChat:
+      return "mute_chat.js";
+    case PageScript::getRepliedMessage:
+      return "get_replied_message.js";
+    case PageScript::getReactions:
+      return "get_reactions.js";
+    case PageScript::sendReaction:
+      return "send_reaction.js";
+    case PageScript::getContactById:
+      return "get_contact_by_id.js";
+    case PageScript::getContactAbout:
+      return "get_contact_about.js";
+    case PageScript::getProfilePicUrl:
+      return "get_profile_pic_url.js";
+    case PageScript::createGroup:
+      return "create_group.js";
+    case PageScript::getWidByPhoneNumber:
+      return "get_wid_by_phone.js";
+    case PageScript::getChatIdWithExactParticipantIds:
+      return "get_chat_id_with_exact_participant_ids.js";
+    case PageScript::downloadMedia:
+      return "download_media.js";
   }
   throw core::RangeError("Unknown page script");
 }

@@ -16,6 +16,24 @@ enum class PageScript {
   eventListeners,
   me,
   signOut,
+  // One per operation of the client.
+  getChats,
+  getChatById,
+  getMessages,
+  syncChat,
+  sendMessage,
+  sendSeen,
+  muteChat,
+  getRepliedMessage,
+  getReactions,
+  sendReaction,
+  getContactById,
+  getContactAbout,
+  getProfilePicUrl,
+  createGroup,
+  getWidByPhoneNumber,
+  getChatIdWithExactParticipantIds,
+  downloadMedia,
 };
 
 // The script's text, compiled into the program.

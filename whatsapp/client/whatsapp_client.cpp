@@ -5,11 +5,16 @@
 
 #include "core/wait_with_deadline.h"
 #include "whatsapp/client/whatsapp_worker.h"
+#include "whatsapp/whatsapp_logging.h"
 
 namespace lumra::whatsapp {
 namespace {
 
 using nlohmann::json;
+
+std::exception_ptr errorOf(const QString& error) {
+  return std::make_exception_ptr(core::Error(error.toStdString()));
+}
 
 std::exception_ptr noReply(const QString& what, std::chrono::milliseconds timeout) {
   return std::make_exception_ptr(
@@ -17,6 +22,18 @@ std::exception_ptr noReply(const QString& what, std::chrono::milliseconds timeou
                       .arg(what)
                       .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count())
                       .toStdString()));
+}
+
+// Closing goes on whatever is left behind.
+QCoro::Task<> waitOrWarn(core::Completer<> done, std::chrono::milliseconds timeout, QString what) {
+  try {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
+    co_await core::waitWithDeadline(
+        done, timeout,
+        errorOf(QStringLiteral("Gave up waiting for %1 after %2 s").arg(what).arg(seconds)));
+  } catch (const core::Error& error) {
+    qCWarning(lcPageDriver) << error.what();
+  }
 }
 
 }  // namespace
@@ -29,12 +46,11 @@ WhatsappClient::WhatsappClient(QString localSqlitePath, OnError onError, Whatsap
       _clock(clock),
       _context(std::make_unique<QObject>()),
       _evaluations({.timedOut =
-                        [](core::Completer<json>& answer, const QString&,
-                           std::chrono::milliseconds timeout) {
+                        [](core::Completer<json>& answer, int, std::chrono::milliseconds timeout) {
                           answer.fail(noReply("an evaluation", timeout));
                         },
                     .closed =
-                        [](core::Completer<json>& answer, const QString&) {
+                        [](core::Completer<json>& answer, int) {
                           answer.fail(std::make_exception_ptr(
                               core::StateError("The WhatsApp client was closed")));
                         }}),
@@ -47,12 +63,14 @@ WhatsappClient::~WhatsappClient() {
 }
 
 QCoro::Task<> WhatsappClient::init() {
-  core::Completer<> ready;
-  _ready = ready;
-  // The old worker's replies are no longer wanted, queued ones included.
+  if (_ready.isCompleted()) _ready = core::Completer<>();
+  auto ready = _ready;
+  // The old worker's replies are no longer wanted, queued ones included, and those waiting for
+  // them would wait in vain.
   const int generation = ++_generation;
   _responses.reset();
-  _worker.reset();
+  failEarlierWorkers(QStringLiteral("The WhatsApp worker was replaced before it answered"));
+  if (_worker) WhatsappWorker::retire(std::move(_worker));
   // Requests wait for the new worker's port rather than going to the ended one's.
   _requestPort.reset();
   _responses.emplace(core::contextPort<IsolatedClientResponse>(
@@ -77,24 +95,26 @@ void WhatsappClient::dispatch(IsolatedClientResponse response) {
     }
   } else if (auto* announced = std::get_if<IsolatedClientSendPortResponse>(&response)) {
     _requestPort = announced->sendPort;
-    for (auto& request : std::exchange(_unsent, {})) _requestPort->send(std::move(request));
+    flushUnsent();
   } else if (auto* success = std::get_if<IsolatedClientSuccessEvaluateResponse>(&response)) {
     _evaluations.answer(success->id, std::move(success->result));
   } else if (auto* failure = std::get_if<IsolatedClientErrorEvaluateResponse>(&response)) {
-    _evaluations.fail(failure->id, [&](const QString&) {
+    _evaluations.fail(failure->id, [&](int) {
       return std::make_exception_ptr(core::Error(failure->error.toStdString()));
     });
   } else if (auto* error = std::get_if<IsolatedClientError>(&response)) {
+    // This worker will never take what waits for its port.
+    failUnsent(error->error);
     if (_onError) _onError(error->error);
   } else if (auto* media =
                  std::get_if<IsolatedClientSuccessDownloadMessageMediaResponse>(&response)) {
     if (auto found = _downloads.find(media->messageId); found != _downloads.end()) {
-      found->second.complete(media->media);
+      found->second.media.complete(media->media);
       _downloads.erase(found);
     }
   } else if (auto* lost = std::get_if<IsolatedClientErrorDownloadMessageMediaResponse>(&response)) {
     if (auto found = _downloads.find(lost->messageId); found != _downloads.end()) {
-      found->second.fail(std::make_exception_ptr(core::Error(lost->error.toStdString())));
+      found->second.media.fail(errorOf(lost->error));
       _downloads.erase(found);
     }
   }
@@ -108,10 +128,57 @@ void WhatsappClient::post(IsolatedClientRequest request) {
   }
 }
 
-QCoro::Task<json> WhatsappClient::evaluateJson(QString script, json args) {
+void WhatsappClient::flushUnsent() {
+  for (auto& request : std::exchange(_unsent, {})) {
+    // A caller that timed out meanwhile must not have its script run late.
+    if (auto* evaluate = std::get_if<IsolatedClientEvaluateRequest>(&request);
+        evaluate && !_evaluations.contains(evaluate->id))
+      continue;
+    _requestPort->send(std::move(request));
+  }
+}
+
+void WhatsappClient::failUnsent(const QString& error) {
+  for (auto& request : std::exchange(_unsent, {})) {
+    if (auto* evaluate = std::get_if<IsolatedClientEvaluateRequest>(&request)) {
+      _evaluations.fail(evaluate->id, [&](int) { return errorOf(error); });
+    } else if (auto* download = std::get_if<IsolatedClientDownloadMessageMediaRequest>(&request)) {
+      if (auto found = _downloads.find(download->messageId); found != _downloads.end()) {
+        found->second.media.fail(errorOf(error));
+        _downloads.erase(found);
+      }
+    }
+  }
+}
+
+void WhatsappClient::failEarlierWorkers(const QString& error) {
+  _unsent.clear();
+  _evaluations.failWhere([&](int generation) { return generation != _generation; },
+                         [&](int) { return errorOf(error); });
+  std::erase_if(_downloads, [&](auto& entry) {
+    if (entry.second.generation == _generation) return false;
+    auto media = entry.second.media;
+    media.fail(errorOf(error));
+    return true;
+  });
+}
+
+void WhatsappClient::forgetDownload(const QString& messageId,
+                                    const core::Completer<MessageMediaModel>& media) {
+  auto found = _downloads.find(messageId);
+  if (found == _downloads.end() || !(found->second.media == media)) return;
+  _downloads.erase(found);
+  std::erase_if(_unsent, [&](const IsolatedClientRequest& request) {
+    const auto* download = std::get_if<IsolatedClientDownloadMessageMediaRequest>(&request);
+    return download && download->messageId == messageId;
+  });
+}
+
+QCoro::Task<json> WhatsappClient::evaluateJson(QString script, json args,
+                                               std::chrono::milliseconds timeout) {
   const auto id = QUuid::createUuid().toString(QUuid::WithoutBraces);
   // Registered before the request leaves, so no reply can slip past.
-  auto reply = _evaluations.call(id, script, kReplyTimeout);
+  auto reply = _evaluations.call(id, _generation, timeout);
   post(IsolatedClientEvaluateRequest{id, std::move(script), std::move(args)});
   co_return co_await std::move(reply);
 }
@@ -119,14 +186,19 @@ QCoro::Task<json> WhatsappClient::evaluateJson(QString script, json args) {
 QCoro::Task<MessageMediaModel> WhatsappClient::downloadMessageMedia(QString messageId,
                                                                     QString directory) {
   // Callers waiting for one message at the same time share its one download.
-  auto found = _downloads.find(messageId);
-  if (found == _downloads.end() || found->second.isCompleted()) {
-    found = _downloads.insert_or_assign(messageId, core::Completer<MessageMediaModel>()).first;
-    post(IsolatedClientDownloadMessageMediaRequest{messageId, std::move(directory)});
+  auto [found, fresh] = _downloads.try_emplace(messageId, PendingDownload{{}, _generation});
+  auto media = found->second.media;
+  if (fresh) post(IsolatedClientDownloadMessageMediaRequest{messageId, std::move(directory)});
+  std::exception_ptr lost;
+  try {
+    co_return co_await core::waitWithDeadline(media, kReplyTimeout,
+                                              noReply("the media download", kReplyTimeout));
+  } catch (...) {
+    lost = std::current_exception();
   }
-  auto download = found->second;
-  co_return co_await core::waitWithDeadline(download, kReplyTimeout,
-                                            noReply("the media download", kReplyTimeout));
+  // Without this the next caller would wait for a reply that is not coming.
+  forgetDownload(messageId, media);
+  std::rethrow_exception(lost);
 }
 
 QCoro::Task<> WhatsappClient::checkConnection() {
@@ -147,8 +219,20 @@ QCoro::Task<> WhatsappClient::checkConnection() {
   if (_requestPort) _requestPort->send(IsolatedClientCheckConnectionRequest{});
 }
 
-void WhatsappClient::destroy() {
-  if (_requestPort) _requestPort->send(IsolatedClientDestroyRequest{});
+QCoro::Task<> WhatsappClient::destroy() {
+  _evaluations.close();
+  ++_generation;
+  failEarlierWorkers(QStringLiteral("The WhatsApp client was closed"));
+  if (!_worker) co_return;
+  core::Completer<> closed;
+  _worker->destroy(IsolatedClientDestroyRequest{closed});
+  const auto closing = QStringLiteral("the browser to close");
+  co_await waitOrWarn(closed, kDestroyTimeout, closing);
+  _responses.reset();
+  core::Completer<> finished;
+  WhatsappWorker::retire(std::move(_worker), finished);
+  const auto ending = QStringLiteral("the WhatsApp worker to end");
+  co_await waitOrWarn(finished, kDestroyTimeout, ending);
 }
 
 void WhatsappClient::logout() {

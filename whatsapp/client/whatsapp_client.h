@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -20,6 +22,10 @@
 #include "core/request_registry.h"
 #include "whatsapp/client/whatsapp_options.h"
 #include "whatsapp/client/whatsapp_worker_messages.h"
+#include "whatsapp/models/chat_model.h"
+#include "whatsapp/models/client_info_model.h"
+#include "whatsapp/models/contact_model.h"
+#include "whatsapp/models/reaction_model.h"
 
 namespace lumra::whatsapp {
 
@@ -38,16 +44,19 @@ class WhatsappClient {
   static constexpr std::chrono::minutes kRespawnAfter{10};
   // How long a caller waits for the worker's reply, the wait for its request port included.
   static constexpr std::chrono::milliseconds kReplyTimeout{120'000};
+  // The browser's own close, then the end of what is left of it.
+  static constexpr std::chrono::milliseconds kDestroyTimeout{20'000};
 
   WhatsappClient(QString localSqlitePath, OnError onError, WhatsappOptions options,
                  const core::Clock& clock);
-  // Ends the worker; the browser keeps running unless `destroy` reached it.
+  // Ends the worker; the browser keeps running unless `destroy` ended it.
   ~WhatsappClient();
   WhatsappClient(const WhatsappClient&) = delete;
   WhatsappClient& operator=(const WhatsappClient&) = delete;
 
-  // Starts a worker (ending the previous one) and returns at the page's first ready report,
-  // which on a fresh profile means after the QR code was scanned.
+  // Starts a worker (ending the previous one, whose pending requests fail at once) and returns
+  // at the page's first ready report, which on a fresh profile means after the QR code was
+  // scanned. A caller of an earlier `init` still waiting returns then too.
   QCoro::Task<> init();
 
   core::EventStream<WhatsappEvent>& eventsStream() { return _eventsStream; }
@@ -56,20 +65,64 @@ class WhatsappClient {
   // Pings the worker (or starts a new one when the last check is over ten minutes back or the
   // ping went unanswered), then asks it to test the page.
   QCoro::Task<> checkConnection();
-  // Both do nothing before the worker announced its request port.
-  void destroy();
+  // Fails every request, closes the browser and ends the worker; returns once no browser of
+  // ours runs any more (closed, else killed after a bound). The client is not used afterwards.
+  QCoro::Task<> destroy();
+  // Does nothing before the worker announced its request port.
   void logout();
 
   // The script's result as T; the page's error, or a clear one when no reply came in time.
   template <typename T = nlohmann::json>
-  QCoro::Task<T> evaluate(QString script, nlohmann::json args = nlohmann::json::array());
+  QCoro::Task<T> evaluate(QString script, nlohmann::json args = nlohmann::json::array(),
+                          std::chrono::milliseconds timeout = kReplyTimeout);
 
   QCoro::Task<MessageMediaModel> downloadMessageMedia(QString messageId, QString directory);
 
+  // The operations, each one script in the page; ids are serialized WhatsApp ids, message ids
+  // serialized message keys. Defined in whatsapp_client_operations.cpp.
+  struct GetMessagesOptions {
+    int limit = 20;
+    std::optional<QString> newerThanMessageId{};
+    std::optional<QString> olderThanMessageId{};
+  };
+  QCoro::Task<std::vector<ChatModel>> getChats();
+  QCoro::Task<ChatModel> getChatById(QString chatId);
+  // Newest first.
+  QCoro::Task<std::vector<MessageModel>> getMessages(QString chatId, GetMessagesOptions options);
+  QCoro::Task<bool> syncChat(QString chatId);
+  QCoro::Task<std::optional<MessageModel>> sendMessage(
+      QString chatId, QString text, std::optional<nlohmann::json> options = std::nullopt);
+  QCoro::Task<std::optional<MessageModel>> sendReplyMessage(QString chatId, QString quotedMessageId,
+                                                            QString text);
+  QCoro::Task<> sendSeen(QString chatId);
+  // Muted without end when `until` is none.
+  QCoro::Task<> muteChat(QString chatId, std::optional<QDateTime> until = std::nullopt);
+  QCoro::Task<> unmuteChat(QString chatId);
+  QCoro::Task<MessageModel> getRepliedMessage(QString messageId);
+  QCoro::Task<std::vector<ReactionModel>> getReactionsByMessageId(QString messageId);
+  QCoro::Task<> sendReactionToMessage(QString messageId, QString reaction);
+  QCoro::Task<ClientInfoModel> getMe();
+  QCoro::Task<ContactModel> getContactById(QString contactId);
+  QCoro::Task<std::optional<QString>> getContactAboutInfo(QString contactId);
+  QCoro::Task<std::optional<QString>> getProfilePicUrl(QString contactId);
+  QCoro::Task<CreateGroupResponse> createGroup(QString title, QStringList participants);
+  QCoro::Task<std::optional<WidModel>> getWidByPhoneNumber(QString phone);
+  QCoro::Task<std::optional<WidModel>> getChatIdWithExactParticipantIds(QStringList participantIds);
+
  private:
+  struct PendingDownload {
+    core::Completer<MessageMediaModel> media;
+    int generation = 0;
+  };
+
   void dispatch(IsolatedClientResponse response);
   void post(IsolatedClientRequest request);
-  QCoro::Task<nlohmann::json> evaluateJson(QString script, nlohmann::json args);
+  void flushUnsent();
+  void failUnsent(const QString& error);
+  void failEarlierWorkers(const QString& error);
+  void forgetDownload(const QString& messageId, const core::Completer<MessageMediaModel>& media);
+  QCoro::Task<nlohmann::json> evaluateJson(QString script, nlohmann::json args,
+                                           std::chrono::milliseconds timeout);
 
   QString _localSqlitePath;
   OnError _onError;
@@ -80,19 +133,22 @@ class WhatsappClient {
   std::optional<core::Port<IsolatedClientResponse>> _responses;
   std::unique_ptr<WhatsappWorker> _worker;
   std::optional<core::SendPort<IsolatedClientRequest>> _requestPort;
-  // Requests made before the worker announced its port, sent once it does.
+  // Requests made before the worker announced its port, sent once it does unless their caller
+  // gave up meanwhile.
   std::vector<IsolatedClientRequest> _unsent;
   core::Completer<> _ready;
-  core::RequestRegistry<QString, nlohmann::json, QString> _evaluations;
-  std::map<QString, core::Completer<MessageMediaModel>> _downloads;
+  // Labelled with the generation of the worker they went to.
+  core::RequestRegistry<QString, nlohmann::json, int> _evaluations;
+  std::map<QString, PendingDownload> _downloads;
   core::EventStream<WhatsappEvent> _eventsStream;
   core::ValueNotifier<std::optional<QString>> _qrCodeNotifier;
   core::Clock::TimePoint _lastCheck;
 };
 
 template <typename T>
-QCoro::Task<T> WhatsappClient::evaluate(QString script, nlohmann::json args) {
-  auto reply = evaluateJson(std::move(script), std::move(args));
+QCoro::Task<T> WhatsappClient::evaluate(QString script, nlohmann::json args,
+                                        std::chrono::milliseconds timeout) {
+  auto reply = evaluateJson(std::move(script), std::move(args), timeout);
   auto result = co_await std::move(reply);
   if constexpr (std::is_same_v<T, nlohmann::json>) {
     co_return result;

@@ -10,6 +10,7 @@
 #include "core/fire_and_forget.h"
 #include "core/wait_with_deadline.h"
 #include "whatsapp/client/cdp/cdp_errors.h"
+#include "whatsapp/client/media_store.h"
 #include "whatsapp/client/page_scripts.h"
 #include "whatsapp/client/pup_client.h"
 #include "whatsapp/models/client_info_model.h"
@@ -24,6 +25,7 @@ constexpr auto kVersionMarker = "window.Debug?.VERSION != undefined";
 constexpr auto kStoreMarker = "window.Store != undefined";
 constexpr auto kRefreshQr = "() => window.AuthStore.Cmd.refreshQR()";
 constexpr auto kHasSynced = "() => window.AuthStore.AppState.hasSynced === true";
+constexpr auto kMediaNotFound = "Message media not found";
 // The record of launched browsers, beside the profile folder.
 constexpr auto kLaunchRecord = "launched-browsers";
 
@@ -149,6 +151,9 @@ QCoro::Task<> WhatsappPuppeteerClient::openPage() {
   _pupPage = page;
   co_await page->setUserAgent(_options.userAgent);
   co_await page->goTo(_options.web.rootUrl, _options.web.homePageUrl);
+  // This first navigation happens before the page is watched; a pending sign-out ends here, or
+  // every guarded evaluation would relaunch once more.
+  if (_logoutPending) co_await completeLogout();
   co_await inject(page);
   _frameNavigations = page->onFrameNavigated([this](const QString& url) { onFrameNavigated(url); });
 }
@@ -273,14 +278,16 @@ void WhatsappPuppeteerClient::onFrameNavigated(const QString& url) {
 
 QCoro::Task<> WhatsappPuppeteerClient::afterNavigation(QString url,
                                                        std::shared_ptr<cdp::Page> page) {
-  if (url.contains(u"post_logout=1") || _logoutPending) {
-    qCInfo(lcPageDriver) << "frameNavigated: logout";
-    co_await _authStrategy->logout();
-    _authStrategy->beforeBrowserInitialized();
-    _logoutPending = false;
-    emitEvent(LogoutEvent{{LogoutReason::logout}});
-  }
+  if (url.contains(u"post_logout=1") || _logoutPending) co_await completeLogout();
   co_await inject(page);
+}
+
+QCoro::Task<> WhatsappPuppeteerClient::completeLogout() {
+  qCInfo(lcPageDriver) << "frameNavigated: logout";
+  co_await _authStrategy->logout();
+  _authStrategy->beforeBrowserInitialized();
+  _logoutPending = false;
+  emitEvent(LogoutEvent{{LogoutReason::logout}});
 }
 
 QCoro::Task<json> WhatsappPuppeteerClient::evaluateSafely(QString script, json args) {
@@ -355,15 +362,37 @@ QCoro::Task<> WhatsappPuppeteerClient::relaunchNow() {
 }
 
 QCoro::Task<> WhatsappPuppeteerClient::logout() {
-  co_await evaluateSafely(pageScript(PageScript::signOut), json::array());
+  QString failure;
+  try {
+    co_await evaluateSafely(pageScript(PageScript::signOut), json::array());
+  } catch (const std::exception& error) {
+    failure = describe(error);
+  }
+  // Whatever the page made of it, the profile goes: it is what keeps the account signed in.
+  if (!failure.isEmpty()) qCInfo(lcPageDriver).noquote() << "sign-out script:" << failure;
   for (int poll = 0; poll < kSignOutPolls && _browser && _browser->isConnected(); ++poll)
     co_await QCoro::sleepFor(kSignOutPollPause);
   co_await _authStrategy->logout();
 }
 
+QCoro::Task<MessageMediaModel> WhatsappPuppeteerClient::downloadMessageMedia(QString messageId,
+                                                                             QString directory) {
+  // Plainly in the current page: a download is no reason to relaunch it.
+  auto page = _pupPage;
+  if (!page || page->isClosed()) throw core::NotFoundError(kMediaNotFound);
+  json arguments = json::array();
+  arguments.push_back(messageId.toStdString());
+  const auto answer = co_await page->evaluate(pageScript(PageScript::downloadMedia), arguments);
+  if (answer.is_null()) throw core::NotFoundError(kMediaNotFound);
+  co_return storeMedia(MessageMediaWithDataModel::fromMap(answer), messageId, directory);
+}
+
 QCoro::Task<> WhatsappPuppeteerClient::destroy() {
   _frameNavigations.cancel();
   if (_browser) co_await _browser->close();
+  // A browser reused from an earlier worker is closed but not ours to wait for, and one launched
+  // by a start-up still running is not known yet: the record of launches ends both.
+  if (_launched) co_await _launched->endStale(cdp::Browser::kCloseGrace);
 }
 
 }  // namespace lumra::whatsapp

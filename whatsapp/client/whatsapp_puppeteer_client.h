@@ -17,6 +17,7 @@
 #include "whatsapp/client/shared_run.h"
 #include "whatsapp/client/whatsapp_event.h"
 #include "whatsapp/client/whatsapp_options.h"
+#include "whatsapp/models/message_media.h"
 
 namespace lumra::whatsapp {
 
@@ -52,10 +53,13 @@ class WhatsappPuppeteerClient {
   QCoro::Task<nlohmann::json> evaluateSafely(QString script, nlohmann::json args);
   // Relaunches when the page is not signed in and injected.
   QCoro::Task<> checkConnection();
-  // Ends the browser.
+  // Ends the browser, and every other browser of ours still running on the profile.
   QCoro::Task<> destroy();
   // Signs the page out and deletes the profile.
   QCoro::Task<> logout();
+  // Has the current page download the message's media and writes it into `directory`;
+  // NotFoundError "Message media not found" when the page has none to give.
+  QCoro::Task<MessageMediaModel> downloadMessageMedia(QString messageId, QString directory);
 
  private:
   void emitEvent(WhatsappEvent event);
@@ -73,6 +77,7 @@ class WhatsappPuppeteerClient {
   QCoro::Task<> synced(std::shared_ptr<cdp::Page> page);
   QCoro::Task<> loadMe(std::shared_ptr<cdp::Page> page);
   void onFrameNavigated(const QString& url);
+  QCoro::Task<> completeLogout();
   QCoro::Task<> afterNavigation(QString url, std::shared_ptr<cdp::Page> page);
   QCoro::Task<bool> connectionTest();
   QCoro::Task<> relaunch();

@@ -16,6 +16,14 @@ QString describe(const std::exception& error) {
   return QString::fromUtf8(error.what());
 }
 
+core::Completer<> finished() {
+  core::Completer<> completer;
+  completer.complete();
+  return completer;
+}
+
+}  // namespace
+
 // Everything the worker owns, built and destroyed on its thread.
 class WorkerSession : public QObject {
  public:
@@ -42,12 +50,11 @@ class WorkerSession : public QObject {
     _responses.send(IsolatedClientError{failure});
   }
 
- private:
   // Each request is handled as it arrives, without waiting for the one before.
   void handle(IsolatedClientRequest request) {
-    if (std::holds_alternative<IsolatedClientDestroyRequest>(request)) {
-      _requests->close();
-      core::fireAndForget(_driver.destroy(), "closing the browser");
+    if (auto* destroy = std::get_if<IsolatedClientDestroyRequest>(&request)) {
+      if (_requests) _requests->close();
+      core::fireAndForget(closeBrowser(destroy->closed), "closing the browser");
     } else if (std::holds_alternative<IsolatedClientLogoutRequest>(request)) {
       core::fireAndForget(_driver.logout(), "signing out of WhatsApp");
     } else if (std::holds_alternative<IsolatedClientCheckConnectionRequest>(request)) {
@@ -55,9 +62,35 @@ class WorkerSession : public QObject {
     } else if (auto* evaluate = std::get_if<IsolatedClientEvaluateRequest>(&request)) {
       core::fireAndForget(evaluateAndReply(std::move(*evaluate)), "evaluating in the page");
     } else if (auto* download = std::get_if<IsolatedClientDownloadMessageMediaRequest>(&request)) {
-      _responses.send(IsolatedClientErrorDownloadMessageMediaResponse{
-          download->messageId, QString::fromLatin1(WhatsappWorker::kMediaUnavailable)});
+      core::fireAndForget(downloadAndReply(std::move(*download)), "downloading message media");
     }
+  }
+
+  // Downloads run one at a time, in order of arrival: each waits for the one before it.
+  QCoro::Task<> downloadAndReply(IsolatedClientDownloadMessageMediaRequest request) {
+    core::Completer<> done;
+    auto turn = std::exchange(_lastDownload, done).wait();
+    co_await turn;
+    std::optional<QString> failure;
+    try {
+      auto media = co_await _driver.downloadMessageMedia(request.messageId, request.directory);
+      _responses.send(
+          IsolatedClientSuccessDownloadMessageMediaResponse{request.messageId, std::move(media)});
+    } catch (const std::exception& error) {
+      failure = describe(error);
+    }
+    if (failure)
+      _responses.send(IsolatedClientErrorDownloadMessageMediaResponse{request.messageId, *failure});
+    done.complete();
+  }
+
+  QCoro::Task<> closeBrowser(core::Completer<> closed) {
+    try {
+      co_await _driver.destroy();
+    } catch (const std::exception& error) {
+      qCWarning(lcPageDriver) << "closing the browser failed:" << error.what();
+    }
+    closed.complete();
   }
 
   QCoro::Task<> evaluateAndReply(IsolatedClientEvaluateRequest request) {
@@ -78,9 +111,9 @@ class WorkerSession : public QObject {
   WhatsappPuppeteerClient _driver;
   core::Subscription _events;
   std::optional<core::Port<IsolatedClientRequest>> _requests;
+  // Completed once the latest download has ended; completed at first.
+  core::Completer<> _lastDownload = finished();
 };
-
-}  // namespace
 
 WhatsappWorker::WhatsappWorker(WhatsappWorkerStart start)
     : _start(std::move(start)), _pingTarget(std::make_unique<QObject>()) {
@@ -92,9 +125,34 @@ WhatsappWorker::~WhatsappWorker() {
   wait();
 }
 
+void WhatsappWorker::retire(std::unique_ptr<WhatsappWorker> worker, core::Completer<> finished) {
+  auto* retired = worker.release();
+  auto done = [retired, finished]() mutable {
+    finished.complete();
+    retired->deleteLater();
+  };
+  QObject::connect(retired, &QThread::finished, retired, done);
+  retired->quit();
+  // A thread that finished before the connection was made reports nothing any more.
+  if (retired->isFinished()) done();
+}
+
 void WhatsappWorker::ping(core::Completer<bool> pong) {
   QMetaObject::invokeMethod(
       _pingTarget.get(), [pong]() mutable { pong.complete(true); }, Qt::QueuedConnection);
+}
+
+void WhatsappWorker::destroy(IsolatedClientDestroyRequest request) {
+  QMetaObject::invokeMethod(
+      _pingTarget.get(),
+      [this, request]() mutable {
+        if (_session) {
+          _session->handle(std::move(request));
+        } else {
+          request.closed.complete();
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void WhatsappWorker::run() {
@@ -106,9 +164,11 @@ void WhatsappWorker::run() {
     qCWarning(lcPageDriver) << "worker could not start:" << error.what();
     return;
   }
+  _session = session.get();
   core::fireAndForget(session->isolateMain(), "starting the WhatsApp worker");
   exec();
   // With the loop stopped nothing that awaited resumes: the session goes on its own thread.
+  _session = nullptr;
   session.reset();
 }
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
+#include "core/completer.h"
 #include "core/ports/port.h"
 #include "whatsapp/client/whatsapp_event.h"
 #include "whatsapp/models/message_media.h"
@@ -11,7 +12,9 @@
 namespace lumra::whatsapp {
 
 // Requests, UI thread to worker.
-struct IsolatedClientDestroyRequest {};
+struct IsolatedClientDestroyRequest {
+  core::Completer<> closed;  // once no browser of ours runs any more
+};
 struct IsolatedClientLogoutRequest {};
 struct IsolatedClientCheckConnectionRequest {};
 struct IsolatedClientEvaluateRequest {

@@ -16,8 +16,9 @@ struct MessageMediaWithDataModel {
 
   static MessageMediaWithDataModel fromMap(const nlohmann::json& map);
 
-  // The page's file name reduced to its last component, so the file stays inside the media
-  // folder; else `name` with the extension of the MIME type ("audio/ogg; codecs=opus" → "ogg").
+  // The page's file name, else `name` with the extension of the MIME type ("audio/ogg;
+  // codecs=opus" → "ogg"), reduced to its last component so the file stays inside the media
+  // folder; FormatError when that leaves "", "." or "..".
   QString getFormattedFilename(const QString& name) const;
 
   bool operator==(const MessageMediaWithDataModel&) const = default;

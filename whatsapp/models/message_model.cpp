@@ -1,6 +1,5 @@
 #include "whatsapp/models/message_model.h"
 
-#include "core/chat_model/custom_date_time_mapper.h"
 #include "whatsapp/models/record_reader.h"
 
 namespace lumra::whatsapp {
@@ -39,9 +38,8 @@ MessageModel MessageModel::fromMap(const nlohmann::json& map) {
       .isEphemeral = reader.orDefault("isEphemeral", false),
       .title = reader.optional<QString>("title"),
       .description = reader.optional<QString>("description"),
-      // As the key says, milliseconds: the page passes WhatsApp's value on unchanged.
-      .editedAt =
-          reader.optionalWith("latestEditSenderTimestampMs", core::CustomDateTimeMapper::decode),
+      // Read like every other date of the page, whatever the key's name says.
+      .editedAt = reader.optional<QDateTime>("latestEditSenderTimestampMs"),
       .links = reader.orDefault<std::vector<MessageLink>>("links", {}),
       .directPath = reader.optional<QString>("directPath"),
       .caption = reader.optional<QString>("caption"),

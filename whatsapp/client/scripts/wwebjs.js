@@ -130,16 +130,19 @@
     return true;
   };
 
+  // From the message collection, else loaded by id.
+  WWebJS.getMessageById = async (messageId) => Store.Msg.get(messageId)
+    ?? (await Store.Msg.getMessagesById([messageId]))?.messages?.[0];
+
   WWebJS.sendMessage = async (chat, content, options = {}) => {
     let quotedContext = {};
     if (options.quotedMessageId) {
-      const quoted = Store.Msg.get(options.quotedMessageId)
-        ?? (await Store.Msg.getMessagesById([options.quotedMessageId]))?.messages?.[0];
+      const quoted = await WWebJS.getMessageById(options.quotedMessageId);
       if (quoted) {
         const canReply = Store.ReplyUtils
           ? Store.ReplyUtils.canReplyMsg(quoted)
           : quoted.canReply();
-        if (canReply) quotedContext = Store.QuotedMsg.getQuotedMsgObj(quoted).msgContextInfo(chat);
+        if (canReply) quotedContext = quoted.msgContextInfo(chat);
       } else if (!options.ignoreQuoteErrors) {
         throw new Error('Could not get the quoted message.');
       }

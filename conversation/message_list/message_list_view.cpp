@@ -1,0 +1,395 @@
+#include "conversation/message_list/message_list_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoroSignal>
+#include <QEasingCurve>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSet>
+#include <QVariantAnimation>
+#include <algorithm>
+
+#include "core/fire_and_forget.h"
+#include "core/ui/resilient_scroll_behavior.h"
+
+namespace lumra::conversation {
+
+namespace {
+// Within this many pixels of the newest item counts as resting at the bottom.
+constexpr int kBottomSlack = 1;
+constexpr int kAutoScrollIntervalMs = 16;
+
+QEasingCurve easeInOut() {
+  QEasingCurve curve(QEasingCurve::BezierSpline);
+  curve.addCubicBezierSegment({0.42, 0}, {0.58, 1}, {1, 1});
+  return curve;
+}
+}  // namespace
+
+MessageListView::MessageListView(RowBuilder buildRow, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      _buildRow(std::move(buildRow)),
+      _selection(_layout, [this](const QString& key) { return rowTexts(key); }) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFocusPolicy(Qt::ClickFocus);
+  verticalScrollBar()->setSingleStep(20);
+  _autoScroll.setInterval(kAutoScrollIntervalMs);
+  connect(&_autoScroll, &QTimer::timeout, this, &MessageListView::autoScrollTick);
+}
+
+MessageListView::~MessageListView() {
+  stopScrollAnimation();
+}
+
+void MessageListView::setItems(std::vector<MessageListItem> items) {
+  const auto anchor = placedAnchor(false);
+  const std::vector<QString> changed = _layout.setItems(std::move(items));
+  // A changed item's row is rebuilt with its new values.
+  for (const QString& key : changed) dropRow(key);
+  for (const QString& key : _rows.keys())
+    if (_layout.indexOf(key) < 0) dropRow(key);
+  // Until they are placed again, the rows stand for no range of the new sequence.
+  _builtRange = {0, -1};
+  updateRows(anchor, _atBottom);
+}
+
+void MessageListView::setHasOlderPage(bool has) {
+  _older.hasPage = has;
+  maybeRequestPages();
+}
+
+void MessageListView::setHasNewerPage(bool has) {
+  _newer.hasPage = has;
+  maybeRequestPages();
+}
+
+bool MessageListView::isAtBottom() const {
+  return offset() <= kBottomSlack;
+}
+
+int MessageListView::scrollMax() const {
+  return int(std::max<qint64>(0, _layout.contentHeight() - viewport()->height()));
+}
+
+qint64 MessageListView::offset() const {
+  return scrollMax() - verticalScrollBar()->value();
+}
+
+void MessageListView::setOffset(qint64 offset) {
+  QScrollBar* bar = verticalScrollBar();
+  const int max = scrollMax();
+  bar->setPageStep(viewport()->height());
+  bar->setRange(0, max);
+  const int delta = max - int(std::clamp<qint64>(offset, 0, max)) - bar->value();
+  if (delta == 0) return;
+  // A drag or fling carries on through rows that take their real heights as they come into
+  // view, and through pages that arrive.
+  auto* behavior =
+      findChild<core::ui::ResilientScrollBehavior*>(QString(), Qt::FindDirectChildrenOnly);
+  if (behavior) {
+    behavior->correctBy(delta);
+  } else {
+    bar->setValue(bar->value() + delta);
+  }
+}
+
+int MessageListView::screenTopOf(int index) const {
+  return int(viewport()->height() + offset() - _layout.topOf(index));
+}
+
+std::optional<MessageListView::Anchor> MessageListView::placedAnchor(bool fromBottom) const {
+  std::optional<Anchor> anchor;
+  QRect best;
+  for (auto it = _rows.cbegin(); it != _rows.cend(); ++it) {
+    const QRect g = it.value()->geometry();
+    if (it.value()->isHidden() || g.height() == 0 || g.bottom() < 0 || g.top() >= _placedHeight)
+      continue;
+    if (anchor && (fromBottom ? g.bottom() <= best.bottom() : g.top() >= best.top())) continue;
+    best = g;
+    anchor = Anchor{it.key(), fromBottom ? _placedHeight - g.bottom() - 1 : g.top(), fromBottom};
+  }
+  return anchor;
+}
+
+void MessageListView::restore(const std::optional<Anchor>& anchor, bool atBottom) {
+  const int index = atBottom || !anchor ? -1 : _layout.indexOf(anchor->key);
+  if (atBottom) {
+    setOffset(0);
+  } else if (index < 0) {
+    setOffset(offset());
+  } else if (anchor->fromBottom) {
+    setOffset(_layout.bottomOf(index) - anchor->distance);
+  } else {
+    setOffset(anchor->distance - viewport()->height() + _layout.topOf(index));
+  }
+}
+
+void MessageListView::updateRows(const std::optional<Anchor>& anchor, bool atBottom) {
+  if (_updating) return;
+  _updating = true;
+  restore(anchor, atBottom);
+  std::pair<int, int> range;
+  do {
+    range =
+        _layout.indexRange(offset() - kCacheExtent, offset() + viewport()->height() + kCacheExtent);
+  } while (buildAndMeasure(range.first, range.second) && (restore(anchor, atBottom), true));
+  _builtRange = range;
+  dropRowsOutside(range.first, range.second);
+  placeRows();
+  _updating = false;
+  maybeRequestPages();
+}
+
+bool MessageListView::buildAndMeasure(int first, int last) {
+  const int width = viewport()->width();
+  bool measured = false;
+  for (int i = first; i <= last; ++i) {
+    const QString& key = _layout.items()[size_t(i)].key;
+    QWidget* row = _rows.value(key);
+    if (!row) {
+      row = _buildRow(key);
+      row->setParent(viewport());
+      _rows.insert(key, row);
+      _selection.apply({key});
+    }
+    if (_layout.isMeasured(i, width)) continue;
+    _layout.setMeasuredHeight(i, width, measure(row));
+    measured = true;
+  }
+  return measured;
+}
+
+int MessageListView::measure(QWidget* row) const {
+  const int width = viewport()->width();
+  const int height =
+      row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+  return std::clamp(height, row->minimumHeight(), row->maximumHeight());
+}
+
+void MessageListView::dropRowsOutside(int first, int last) {
+  QSet<QString> kept;
+  for (int i = first; i <= last; ++i) kept.insert(_layout.items()[size_t(i)].key);
+  for (const QString& key : _rows.keys())
+    if (!kept.contains(key)) dropRow(key);
+}
+
+void MessageListView::dropRow(const QString& key) {
+  if (!_rows.contains(key)) return;
+  _selection.rowDropping(key);
+  QWidget* row = _rows.take(key);
+  row->hide();
+  // The row may be what is running now (its button asked for the change).
+  row->deleteLater();
+}
+
+void MessageListView::placeRows() {
+  const int width = viewport()->width();
+  for (int i = _builtRange.first; i <= _builtRange.second; ++i) {
+    QWidget* row = _rows.value(_layout.items()[size_t(i)].key);
+    if (!row) continue;
+    row->setGeometry(0, screenTopOf(i), width, _layout.height(i));
+    if (row->isHidden()) row->show();
+  }
+  _placedHeight = viewport()->height();
+  _atBottom = isAtBottom();
+}
+
+void MessageListView::scrollContentsBy(int, int) {
+  if (_updating) return;
+  _older.failed = _newer.failed = false;
+  placeRows();
+  updateRows(placedAnchor(false), _atBottom);
+  if (_selecting) extendSelection();
+}
+
+void MessageListView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  // A bottom-up list keeps its bottom still when the viewport grows or shrinks.
+  updateRows(placedAnchor(true), _atBottom);
+}
+
+void MessageListView::maybeRequestPages() {
+  if (_updating) return;
+  const int near = viewport()->height();
+  const auto wants = [](const Edge& edge) {
+    return edge.loader && edge.hasPage && !edge.loading && !edge.failed;
+  };
+  if (wants(_older) && verticalScrollBar()->value() <= near)
+    core::fireAndForget(loadPage(_older), "message list: older page");
+  if (wants(_newer) && offset() <= near)
+    core::fireAndForget(loadPage(_newer), "message list: newer page");
+}
+
+QCoro::Task<> MessageListView::loadPage(Edge& edge) {
+  QPointer<MessageListView> self(this);
+  edge.loading = true;
+  const PageLoader loader = edge.loader;
+  std::exception_ptr failure;
+  try {
+    co_await loader();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (self) {
+    edge.loading = false;
+    edge.failed = failure != nullptr;
+    // A short page may leave the edge still in reach.
+    maybeRequestPages();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> MessageListView::scrollToItem(QString key) {
+  if (_layout.indexOf(key) < 0) co_return false;
+  const auto centred = [this, key] {
+    const int index = _layout.indexOf(key);
+    if (index < 0) return verticalScrollBar()->value();
+    const qint64 middle = _layout.bottomOf(index) + _layout.height(index) / 2;
+    return int(
+        std::clamp<qint64>(scrollMax() - (middle - viewport()->height() / 2), 0, scrollMax()));
+  };
+  QPointer<MessageListView> self(this);
+  if (!co_await animateScroll(centred, kScrollToItemMs) || !self) co_return false;
+  // Rows measured on the way may have moved the target; settle on it.
+  for (int settle = 0; settle < 4 && verticalScrollBar()->value() != centred(); ++settle)
+    verticalScrollBar()->setValue(centred());
+  co_return _layout.indexOf(key) >= 0;
+}
+
+QCoro::Task<bool> MessageListView::scrollToNewest() {
+  return animateScroll([this] { return scrollMax(); }, kScrollToNewestMs);
+}
+
+QCoro::Task<bool> MessageListView::animateScroll(std::function<int()> target, int durationMs) {
+  stopScrollAnimation();
+  auto* animation = new QVariantAnimation(this);
+  animation->setStartValue(0.0);
+  animation->setEndValue(1.0);
+  animation->setDuration(durationMs);
+  animation->setEasingCurve(easeInOut());
+  const int start = verticalScrollBar()->value();
+  // The target is read on every frame: rows measured on the way move it.
+  connect(
+      animation, &QVariantAnimation::valueChanged, this,
+      [this, start, target](const QVariant& progress) {
+        const int to = target();
+        verticalScrollBar()->setValue(start + int(std::lround((to - start) * progress.toDouble())));
+      });
+  auto reached = std::make_shared<bool>(false);
+  connect(animation, &QAbstractAnimation::finished, animation, [reached] { *reached = true; });
+  _scrollAnimation = animation;
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+  co_await qCoro(animation, &QAbstractAnimation::stateChanged);
+  co_return *reached;
+}
+
+void MessageListView::stopScrollAnimation() {
+  if (_scrollAnimation) _scrollAnimation->stop();
+}
+
+QList<SelectableText*> MessageListView::rowTexts(const QString& key) const {
+  QWidget* row = _rows.value(key);
+  if (!row) return {};
+  QList<SelectableText*> texts = row->findChildren<SelectableText*>();
+  if (auto* self = qobject_cast<SelectableText*>(row)) texts.prepend(self);
+  texts.removeIf([row](SelectableText* text) { return !text->isVisibleTo(row) && text != row; });
+  std::sort(texts.begin(), texts.end(), [row](SelectableText* a, SelectableText* b) {
+    const QPoint pa = a->mapTo(row, QPoint());
+    const QPoint pb = b->mapTo(row, QPoint());
+    return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+  });
+  return texts;
+}
+
+std::optional<MessageSelection::Point> MessageListView::selectionPointAt(QPoint pos) const {
+  // The last text in list order that begins above the point: inside it, the character under
+  // the point; below it, its end. Above every text: the start of the first.
+  std::optional<MessageSelection::Point> point;
+  for (int index = _layout.count() - 1; index >= 0; --index) {
+    const QString& key = _layout.items()[size_t(index)].key;
+    if (!_rows.contains(key)) continue;
+    const QList<SelectableText*> texts = rowTexts(key);
+    for (int i = 0; i < texts.size(); ++i) {
+      const QPoint local = texts[i]->mapFrom(viewport(), pos);
+      if (local.y() < 0) return point ? point : MessageSelection::Point{key, i, 0};
+      point = MessageSelection::Point{
+          key, i, local.y() >= texts[i]->height() ? texts[i]->length() : texts[i]->offsetAt(local)};
+    }
+  }
+  return point;
+}
+
+void MessageListView::extendSelection() {
+  if (auto point = selectionPointAt(_dragPos)) _selection.extendTo(*point);
+  _selection.apply(builtKeys());
+}
+
+void MessageListView::autoScrollTick() {
+  const int height = viewport()->height();
+  const int beyond = _dragPos.y() < 0 ? _dragPos.y() : std::max(0, _dragPos.y() - height);
+  if (!_selecting || beyond == 0) {
+    _autoScroll.stop();
+    return;
+  }
+  verticalScrollBar()->setValue(verticalScrollBar()->value() + beyond);
+  extendSelection();
+}
+
+bool MessageListView::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton) break;
+      setFocus(Qt::MouseFocusReason);
+      _dragPos = mouse->position().toPoint();
+      if (auto point = selectionPointAt(_dragPos)) {
+        _selection.begin(*point);
+        _selecting = true;
+      } else {
+        _selection.clear();
+      }
+      _selection.apply(builtKeys());
+      return true;
+    }
+    case QEvent::MouseMove: {
+      if (!_selecting) break;
+      _dragPos = static_cast<QMouseEvent*>(event)->position().toPoint();
+      extendSelection();
+      if (_dragPos.y() < 0 || _dragPos.y() >= viewport()->height()) _autoScroll.start();
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (!_selecting) break;
+      _selecting = false;
+      _autoScroll.stop();
+      return true;
+    default:
+      break;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+bool MessageListView::event(QEvent* event) {
+  // The copy key belongs to the selection while the list has the focus.
+  if (event->type() == QEvent::ShortcutOverride &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+    event->accept();
+    return true;
+  }
+  return QAbstractScrollArea::event(event);
+}
+
+void MessageListView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    const QString text = _selection.text();
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
+}
+
+}  // namespace lumra::conversation

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "conversation/message_list/message_list_item.h"
+#include "conversation/message_list/message_list_layout.h"
+#include "conversation/message_list/message_selection.h"
+
+class QVariantAnimation;
+
+namespace lumra::conversation {
+
+// The scrolling message list of the chat views: items keyed by a stable id, newest at the
+// bottom, drawn bottom-up. Only the rows in view (plus a margin) exist as widgets; they are
+// built by the chat view's row builder when they come into view and dropped when they leave.
+// Row heights are cached per item and row width. Opens at the bottom; a change keeps the rows
+// on screen still, except that a list resting at the bottom follows new items there. Near an
+// edge it asks the chat view for the next page, one request per edge at a time. Text in
+// `SelectableText` views of the rows can be selected across rows and copied. GUI thread only.
+class MessageListView : public QAbstractScrollArea {
+  Q_OBJECT
+ public:
+  // Makes the row of an item; the list owns it from then on.
+  using RowBuilder = std::function<QWidget*(const QString& key)>;
+  // Loads a page into the chat view's state, which then hands the list its new items.
+  using PageLoader = std::function<QCoro::Task<>()>;
+
+  // How tall a row counts before it was first built.
+  static constexpr int kEstimatedRowHeight = 68;
+  // Rows are built this far beyond the viewport's edges.
+  static constexpr int kCacheExtent = 250;
+  static constexpr int kScrollToNewestMs = 300;
+  static constexpr int kScrollToItemMs = 300;
+
+  explicit MessageListView(RowBuilder buildRow, QWidget* parent = nullptr);
+  ~MessageListView() override;
+
+  // The items, newest first (the bottom item first).
+  void setItems(std::vector<MessageListItem> items);
+  const MessageListLayout& layout() const { return _layout; }
+
+  // Older pages are asked for near the top while `hasOlderPage`; newer pages near the bottom
+  // while `hasNewerPage`. A failed page is asked for again only once the user scrolls.
+  void setOlderPageLoader(PageLoader loader) { _older.loader = std::move(loader); }
+  void setNewerPageLoader(PageLoader loader) { _newer.loader = std::move(loader); }
+  void setHasOlderPage(bool has);
+  void setHasNewerPage(bool has);
+
+  // Scrolls until the item's row stands in the middle of the view (as near as the ends of the
+  // list allow). False when the key is not loaded (nothing moves) or another scroll took over.
+  QCoro::Task<bool> scrollToItem(QString key);
+  // Scrolls to the newest item over 300 ms, easing in and out.
+  QCoro::Task<bool> scrollToNewest();
+  bool isAtBottom() const;
+
+  // The built row of an item; null when it is out of view.
+  QWidget* rowOf(const QString& key) const { return _rows.value(key); }
+  int builtRowCount() const { return int(_rows.size()); }
+  // The selected text, rows in list order; copied to the clipboard with the copy key.
+  QString selectedText() const { return _selection.text(); }
+
+ protected:
+  bool event(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // A row whose screen position a change keeps, measured from the viewport's top or bottom.
+  struct Anchor {
+    QString key;
+    int distance = 0;
+    bool fromBottom = false;
+  };
+  struct Edge {
+    PageLoader loader;
+    bool hasPage = false;
+    bool loading = false;
+    // After a failure, the next request waits for the user to scroll.
+    bool failed = false;
+  };
+
+  int scrollMax() const;
+  // Distance from the content's bottom to the viewport's bottom.
+  qint64 offset() const;
+  void setOffset(qint64 offset);
+  int screenTopOf(int index) const;
+
+  // The topmost (or bottom-most) row on screen as last placed.
+  std::optional<Anchor> placedAnchor(bool fromBottom) const;
+  // Scrolls so that the anchor stands where it stood, or to the bottom.
+  void restore(const std::optional<Anchor>& anchor, bool atBottom);
+  // Builds and measures the rows in view, keeping the anchor still, then places them and drops
+  // the rest.
+  void updateRows(const std::optional<Anchor>& anchor, bool atBottom);
+  bool buildAndMeasure(int first, int last);
+  void dropRowsOutside(int first, int last);
+  void dropRow(const QString& key);
+  void placeRows();
+  int measure(QWidget* row) const;
+
+  void maybeRequestPages();
+  QCoro::Task<> loadPage(Edge& edge);
+  QCoro::Task<bool> animateScroll(std::function<int()> target, int durationMs);
+  void stopScrollAnimation();
+
+  QList<SelectableText*> rowTexts(const QString& key) const;
+  std::optional<MessageSelection::Point> selectionPointAt(QPoint pos) const;
+  QList<QString> builtKeys() const { return _rows.keys(); }
+  void extendSelection();
+  void autoScrollTick();
+
+  RowBuilder _buildRow;
+  MessageListLayout _layout{kEstimatedRowHeight};
+  QHash<QString, QWidget*> _rows;
+  // The items whose rows were last built: [first, last], newest first.
+  std::pair<int, int> _builtRange{0, -1};
+  bool _updating = false;
+  // Where the rows were last placed: the viewport's height and whether at the bottom.
+  int _placedHeight = 0;
+  bool _atBottom = true;
+  Edge _older;
+  Edge _newer;
+  QPointer<QVariantAnimation> _scrollAnimation;
+
+  MessageSelection _selection;
+  bool _selecting = false;
+  QPoint _dragPos;
+  QTimer _autoScroll;
+};
+
+}  // namespace lumra::conversation

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QTextDocument>
+#include <QWidget>
+
+namespace lumra::conversation {
+
+// Text of a message row that joins the list's selection: a drag that starts in one row's text
+// and ends in another's selects everything between, in list order. Views that must stay out of
+// a selection (times, author names, bands, buttons, badges) are simply not this widget. Mouse
+// presses pass through to the list, which owns the selection.
+class SelectableText : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SelectableText(QWidget* parent = nullptr);
+
+  void setText(const QString& text);
+  QString text() const { return _document.toPlainText(); }
+  // For styled text; call updateGeometry() after changing it.
+  QTextDocument& document() { return _document; }
+  int length() const { return int(text().size()); }
+
+  // The character offset nearest `pos` (in this widget's coordinates).
+  int offsetAt(QPoint pos) const;
+  // Highlights [start, end); an empty range clears the highlight.
+  void setSelection(int start, int end);
+  QString selectedText() const;
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void layOut(int width) const;
+
+  mutable QTextDocument _document;
+  int _selectionStart = 0;
+  int _selectionEnd = 0;
+};
+
+}  // namespace lumra::conversation

@@ -1,0 +1,283 @@
+#include "conversation/message_list/message_list_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "conversation/message_list/selectable_text.h"
+#include "core/completer.h"
+#include "core/ui/resilient_scroll_behavior.h"
+#include "core/uncaught_errors.h"
+#include "support/test_support.h"
+#include "testing/plain_message_rows/plain_message_rows.h"
+
+namespace lumra::conversation {
+namespace {
+
+using testing::PlainMessage;
+using testing::PlainMessageRows;
+
+constexpr int kWidth = 420;
+constexpr int kHeight = 600;
+
+struct ListFixture : ::testing::Test {
+  PlainMessageRows rows;
+  std::unique_ptr<MessageListView> list;
+
+  void open(int count) {
+    rows = PlainMessageRows::generated(count);
+    list = std::make_unique<MessageListView>(rows.builder());
+    list->resize(kWidth, kHeight);
+    list->setItems(rows.items());
+    list->show();
+    lumra::testing::waitUntil([&] { return list->isVisible() && list->builtRowCount() > 0; });
+  }
+
+  QWidget* viewport() const { return list->viewport(); }
+  QScrollBar* bar() const { return list->verticalScrollBar(); }
+  void deleteDropped() const {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // The row at the viewport's top edge and where its top stands.
+  std::pair<QString, int> firstVisible() const {
+    std::pair<QString, int> first{{}, kHeight};
+    for (int i = 0; i < list->layout().count(); ++i) {
+      const QString key = list->layout().items()[size_t(i)].key;
+      if (QWidget* row = list->rowOf(key);
+          row && row->geometry().bottom() >= 0 && row->geometry().top() < first.second)
+        first = {key, row->geometry().top()};
+    }
+    return first;
+  }
+  int topOf(const QString& key) const { return list->rowOf(key)->geometry().top(); }
+  int rowWidgets() const {
+    deleteDropped();
+    return int(viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
+  }
+  void scrollUpBy(int pixels) const { bar()->setValue(bar()->value() - pixels); }
+};
+
+TEST_F(ListFixture, BuildsOnlyTheRowsInViewOfTenThousandAndOpensAtTheBottom) {
+  open(10'000);
+  EXPECT_TRUE(list->isAtBottom());
+  ASSERT_NE(list->rowOf("0"), nullptr);
+  EXPECT_EQ(list->rowOf("0")->geometry().bottom(), viewport()->height() - 1);
+
+  // The view and its margin above and below hold at most this many of the shortest rows.
+  const int shortest = list->rowOf("1")->height();
+  const int most = (kHeight + 2 * MessageListView::kCacheExtent) / shortest + 2;
+  EXPECT_LE(rowWidgets(), most);
+  EXPECT_EQ(rowWidgets(), list->builtRowCount());
+
+  bar()->setValue(bar()->maximum() / 2);
+  bar()->setValue(0);
+  EXPECT_NE(list->rowOf("9999"), nullptr);
+  EXPECT_EQ(list->rowOf("0"), nullptr);
+  EXPECT_LE(rowWidgets(), most);
+  EXPECT_LE(rows.builtRows(), 4 * most);
+}
+
+TEST_F(ListFixture, AnOlderPageAtTheTopLeavesTheFirstVisibleRowWhereItWas) {
+  open(30);
+  for (const int from : {0, 200}) {
+    bar()->setValue(from);
+    const auto [key, top] = firstVisible();
+    for (int i = 0; i < 20; ++i)
+      rows.append(QStringLiteral("older-%1-%2").arg(from).arg(i),
+                  {"Old", "An older message", "8:00"});
+    list->setItems(rows.items());
+    EXPECT_EQ(topOf(key), top) << "scrolled to " << from;
+    EXPECT_FALSE(list->isAtBottom());
+  }
+}
+
+TEST_F(ListFixture, ANewMessageScrollsDownOnlyWhenTheListRestsAtTheBottom) {
+  open(100);
+  rows.prepend("new-1", {"", "Just in", "12:00"});
+  list->setItems(rows.items());
+  EXPECT_TRUE(list->isAtBottom());
+  ASSERT_NE(list->rowOf("new-1"), nullptr);
+  EXPECT_EQ(list->rowOf("new-1")->geometry().bottom(), viewport()->height() - 1);
+
+  scrollUpBy(300);
+  const auto [key, top] = firstVisible();
+  const int value = bar()->value();
+  rows.prepend("new-2", {"", "Another one", "12:01"});
+  list->setItems(rows.items());
+  EXPECT_FALSE(list->isAtBottom());
+  EXPECT_EQ(topOf(key), top);
+  EXPECT_EQ(bar()->value(), value);
+}
+
+TEST_F(ListFixture, AnEditedRowChangesHeightWithoutMovingTheRowsAboveIt) {
+  open(100);
+  scrollUpBy(400);
+  const auto [first, firstTop] = firstVisible();
+  // A row below the first visible one, still in view.
+  const QString edited = QString::number(first.toInt() - 3);
+  const int editedTop = topOf(edited);
+  const int before = list->rowOf(edited)->height();
+  const int builds = rows.builtRows();
+
+  rows.edit(edited, {"", QString("Edited: ").repeated(40), "9:00"});
+  list->setItems(rows.items());
+  EXPECT_GT(list->rowOf(edited)->height(), before);
+  EXPECT_EQ(topOf(first), firstTop);
+  EXPECT_EQ(topOf(edited), editedTop);
+  EXPECT_EQ(rows.builtRows(), builds + 1) << "only the edited row is rebuilt";
+  const QString below = QString::number(edited.toInt() - 1);
+  EXPECT_EQ(topOf(below), editedTop + list->rowOf(edited)->height());
+}
+
+TEST_F(ListFixture, ABottomUpListKeepsItsBottomWhenTheViewportShrinks) {
+  open(100);
+  scrollUpBy(250);
+  const QWidget* row = list->childAt(10, kHeight - 40);
+  ASSERT_NE(row, nullptr);
+  while (row->parentWidget() != viewport()) row = row->parentWidget();
+  const int fromBottom = viewport()->height() - row->geometry().bottom();
+  list->resize(kWidth, kHeight - 100);
+  EXPECT_EQ(viewport()->height() - row->geometry().bottom(), fromBottom);
+}
+
+TEST_F(ListFixture, AFlingUpKeepsGoingWhenAnOlderPageArrives) {
+  open(2'000);
+  auto* behavior = core::ui::ResilientScrollBehavior::install(list.get());
+  const auto wheel = [&](Qt::ScrollPhase phase, int dy) {
+    const QPointF at(50, 50);
+    QWheelEvent event(at, viewport()->mapToGlobal(at), QPoint(0, dy), QPoint(0, dy), Qt::NoButton,
+                      Qt::NoModifier, phase, false);
+    QCoreApplication::sendEvent(viewport(), &event);
+  };
+  wheel(Qt::ScrollBegin, 0);
+  for (int i = 0; i < 5; ++i) wheel(Qt::ScrollUpdate, 60);
+  wheel(Qt::ScrollEnd, 0);
+  ASSERT_TRUE(behavior->isSettling());
+
+  const auto [key, top] = firstVisible();
+  for (int i = 0; i < 20; ++i)
+    rows.append(QStringLiteral("older-%1").arg(i), {"", "Older", "8:00"});
+  list->setItems(rows.items());
+  EXPECT_TRUE(behavior->isSettling());
+  EXPECT_EQ(topOf(key), top);
+  EXPECT_NEAR(behavior->pixels(), bar()->value(), 1);
+}
+
+struct PagingFixture : ListFixture {
+  int olderRequests = 0;
+  core::Completer<> olderPage;
+
+  static QCoro::Task<> awaitPage(core::Completer<> page) { co_await page.wait(); }
+
+  void SetUp() override {
+    open(40);
+    list->setOlderPageLoader([this] {
+      ++olderRequests;
+      return awaitPage(olderPage);
+    });
+  }
+};
+
+TEST_F(PagingFixture, AsksForOneOlderPageAtATimeEvenWhileScrollingFast) {
+  EXPECT_EQ(olderRequests, 0);
+  list->setHasOlderPage(true);
+  EXPECT_EQ(olderRequests, 0) << "far from the top";
+  for (int i = 0; i < 20; ++i) {
+    bar()->setValue(i % 2 ? 0 : 300);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(olderRequests, 1);
+
+  // The page came in, but the top is still near: the next one is asked for.
+  for (int i = 0; i < 5; ++i) rows.append(QStringLiteral("page-%1").arg(i), {"", "Older", "7:00"});
+  list->setItems(rows.items());
+  olderPage.complete();
+  olderPage = {};
+  lumra::testing::waitUntil([&] { return olderRequests == 2; });
+}
+
+TEST_F(PagingFixture, AFailedPageIsAskedForAgainOnlyOnceTheUserScrolls) {
+  std::vector<std::string> uncaught;
+  core::setUncaughtErrorHandler(
+      [&](const std::string& context, std::exception_ptr) { uncaught.push_back(context); });
+  bar()->setValue(0);
+  list->setHasOlderPage(true);
+  ASSERT_EQ(olderRequests, 1);
+  olderPage.fail(std::make_exception_ptr(std::runtime_error("offline")));
+  lumra::testing::waitUntil([&] { return !uncaught.empty(); });
+  olderPage = {};
+  list->setItems(rows.items());
+  lumra::testing::pumpEvents();
+  EXPECT_EQ(olderRequests, 1);
+
+  bar()->setValue(10);
+  EXPECT_EQ(olderRequests, 2);
+  core::setUncaughtErrorHandler(nullptr);
+}
+
+TEST_F(ListFixture, ScrollsALoadedItemFarAboveIntoTheMiddleAndIgnoresAnUnknownOne) {
+  open(10'000);
+  EXPECT_TRUE(lumra::testing::await(list->scrollToItem("5000")));
+  QWidget* row = list->rowOf("5000");
+  ASSERT_NE(row, nullptr);
+  EXPECT_NEAR(row->geometry().center().y(), viewport()->height() / 2, 1);
+
+  const int value = bar()->value();
+  EXPECT_FALSE(lumra::testing::await(list->scrollToItem("not-loaded")));
+  EXPECT_EQ(bar()->value(), value);
+
+  EXPECT_TRUE(lumra::testing::await(list->scrollToNewest()));
+  EXPECT_TRUE(list->isAtBottom());
+}
+
+TEST_F(ListFixture, ASelectionAcrossThreeRowsCopiesTheirTextsInOrderWithoutTimesOrNames) {
+  // Newest first: the rows read c, b, a from the top.
+  rows.prepend("c", {"Carol", "third row text", "10:03"});
+  rows.prepend("b", {"", "second row text", "10:02"});
+  rows.prepend("a", {"Alice", "first row text", "10:01"});
+  list = std::make_unique<MessageListView>(rows.builder());
+  list->resize(kWidth, kHeight);
+  list->setItems(rows.items());
+  list->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+
+  const auto textOf = [&](const char* key) {
+    return list->rowOf(key)->findChild<SelectableText*>();
+  };
+  SelectableText* top = textOf("c");
+  SelectableText* bottom = textOf("a");
+  // From inside "third" to inside "first": the drag runs over the names and times.
+  const QPoint start = top->mapTo(viewport(), QPoint(2, top->height() / 2));
+  const int startOffset = top->offsetAt(QPoint(2, top->height() / 2));
+  const QPoint end = bottom->mapTo(viewport(), QPoint(bottom->width() / 3, bottom->height() / 2));
+  const int endOffset = bottom->offsetAt(QPoint(bottom->width() / 3, bottom->height() / 2));
+  ASSERT_GT(endOffset, 0);
+
+  QTest::mousePress(top, Qt::LeftButton, {}, top->mapFrom(viewport(), start));
+  QTest::mouseMove(viewport(), (start + end) / 2);
+  QTest::mouseMove(viewport(), end);
+  QTest::mouseRelease(viewport(), Qt::LeftButton, {}, end);
+
+  const QString expected = QString("third row text").mid(startOffset) + "\nsecond row text\n" +
+                           QString("first row text").left(endOffset);
+  EXPECT_EQ(list->selectedText(), expected);
+  EXPECT_EQ(textOf("b")->selectedText(), "second row text");
+
+  QApplication::clipboard()->clear();
+  QTest::keyClick(list.get(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), expected);
+
+  // A click clears it.
+  QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(list->selectedText(), "");
+  EXPECT_EQ(textOf("b")->selectedText(), "");
+}
+
+}  // namespace
+}  // namespace lumra::conversation

@@ -1,0 +1,1 @@
+async (participantIds) => window.WWebJS.getChatIdWithExactParticipantIds(participantIds)

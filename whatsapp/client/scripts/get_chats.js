@@ -1,0 +1,1 @@
+async () => window.WWebJS.getChats()

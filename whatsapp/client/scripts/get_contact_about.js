@@ -1,0 +1,4 @@
+async (contactId) => {
+  const wid = window.Store.WidFactory.createWid(contactId);
+  return window.Store.StatusUtils.getStatus(wid);
+}

@@ -1,0 +1,1 @@
+async (contactId) => window.WWebJS.getContact(contactId)

@@ -1,0 +1,1 @@
+async (chatId) => window.WWebJS.sendSeen(chatId)
