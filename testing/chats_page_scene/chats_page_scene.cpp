@@ -6,6 +6,7 @@
 
 #include "conversation/chat/chat_view.h"
 #include "core/db/app_database.h"
+#include "core/fire_and_forget.h"
 #include "features/groups/groups_sqlite_ds.h"
 #include "features/participants/contacts_sqlite_ds.h"
 #include "features/participants/participants_sqlite_ds.h"
@@ -68,6 +69,8 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       .chatPages = _chatPages,
   });
   _aggregator->init();
+  // As the signed-in scope does: the modules' people wait for the directory to start.
+  core::fireAndForget(_people->init(), "ParticipantsRepository.init");
   _services = std::make_unique<inbox::ChatsPageServices>(inbox::ChatsPageServices{
       .aggregator = *_aggregator,
       .appEvents = _appEvents,
@@ -97,6 +100,14 @@ void ChatsPageScene::setChatPageEnabled(bool enabled) {
                                                          bool focusMode) {
     return new conversation::ChatView(*services, std::move(dialog), focusMode, pane);
   };
+}
+
+bool ChatsPageScene::synced() const {
+  for (const auto messenger : _aggregator->getMessengerIdsFromActiveModules())
+    if (_aggregator->getModuleByMessengerId(messenger)->status().value() !=
+        core::ChatModuleStatus::ready)
+      return false;
+  return true;
 }
 
 ChatsPageScene::~ChatsPageScene() {

@@ -34,6 +34,8 @@ class ChatsPageScene final : public QWidget {
 
   inbox::ChatsView& view() { return *_view; }
   core::ChatModulesAggregator& aggregator() { return *_aggregator; }
+  // Every module has started and handed over its chats.
+  bool synced() const;
   features::SplitInboxesRepository& splitInboxes() { return *_splitInboxes; }
   features::LastSearchedChatsRepository& lastSearchedChats() { return *_lastSearchedChats; }
   core::SidebarRepository& sidebar() { return *_sidebar; }

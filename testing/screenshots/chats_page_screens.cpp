@@ -8,6 +8,7 @@
 #include "core/fire_and_forget.h"
 #include "inbox/chats/tile/draggable_dialog_tile.h"
 #include "screen_registry.h"
+#include "screen_wait.h"
 #include "testing/chats_page_scene/chats_page_scene.h"
 
 namespace lumra::testing {
@@ -17,6 +18,7 @@ namespace {
 // second chat open.
 std::unique_ptr<QWidget> chatsPage(const QString& scratch) {
   auto scene = std::make_unique<ChatsPageScene>(scratch, loadSeed(defaultSeedPath()));
+  waitFor([&] { return scene->synced(); });
   auto& view = scene->view();
   QTimer::singleShot(50, &view, [&view] {
     core::fireAndForget(view.state().splitInboxes().selectFilterTab(inbox::ChatsTabFilterPersonal{}),
@@ -36,42 +38,41 @@ QCoro::Task<> addChat(features::SplitInboxesRepository& inboxes, features::Split
 // chat dragged over "Work", which the list then previews.
 std::unique_ptr<QWidget> splitInboxTabs(const QString& scratch, bool hover) {
   auto scene = std::make_unique<ChatsPageScene>(scratch, loadSeed(defaultSeedPath()));
+  waitFor([&] { return scene->synced(); });
   auto& view = scene->view();
   auto& inboxes = scene->splitInboxes();
   const auto work = QCoro::waitFor(inboxes.createSplitInbox("Work"));
   const auto clients = QCoro::waitFor(inboxes.createSplitInbox("Clients"));
-  QTimer::singleShot(50, &view, [scene = scene.get(), &view, &inboxes, work, clients, hover] {
-    const auto& dialogs = *scene->aggregator().dialogs().value();
-    int n = 0;
-    inbox::DialogPtr dragged;
-    for (const auto& dialog : dialogs) {
-      if (dialog->isGroup() && !dragged && n > 4) dragged = dialog;
-      if (dialog->unreadCount().value_or(0) == 0 || n++ > 12) continue;
-      QCoro::waitFor(addChat(inboxes, n % 3 ? work : clients, dialog));
-    }
-    QTimer::singleShot(150, &view, [&view, work, dragged, hover] {
-      // The seeding asked for many recounts inside one window; count once more now.
-      view.state().splitInboxes().updateUnreadInSplitInboxCount(true);
-      core::fireAndForget(view.state().splitInboxes().selectFilterTab(inbox::ChatsTabFilterGroups{}),
-                          "selecting Groups");
-      view.state().focusing().focusIndex(std::nullopt);
-      if (!hover) return;
-      QTimer::singleShot(80, &view, [&view, work, dragged] {
-        auto* tab = view.tabBar().itemOf(inbox::ChatsTabFilterSplitInbox{work});
-        auto* data = new inbox::DialogMimeData(dragged);
-        const QPoint at = tab->rect().center();
-        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tab, &enter);
-        // What the pointer carries, as the drag shows it.
-        auto* image = new QLabel(&view);
-        image->setPixmap(inbox::DraggableDialogTile::dragImage(
-            view.tile(), *dragged, inbox::DialogTileOptions{.selected = true}));
-        image->adjustSize();
-        image->move(tab->mapTo(&view, at) + QPoint(4, 8));
-        image->setWindowOpacity(0.9);
-        image->show();
-        data->setParent(image);
-      });
+  const auto& dialogs = *scene->aggregator().dialogs().value();
+  int n = 0;
+  inbox::DialogPtr dragged;
+  for (const auto& dialog : dialogs) {
+    if (dialog->isGroup() && !dragged && n > 4) dragged = dialog;
+    if (dialog->unreadCount().value_or(0) == 0 || n++ > 12) continue;
+    QCoro::waitFor(addChat(inboxes, n % 3 ? work : clients, dialog));
+  }
+  QTimer::singleShot(50, &view, [&view, work, dragged, hover] {
+    // The seeding asked for many recounts inside one window; count once more now.
+    view.state().splitInboxes().updateUnreadInSplitInboxCount(true);
+    core::fireAndForget(view.state().splitInboxes().selectFilterTab(inbox::ChatsTabFilterGroups{}),
+                        "selecting Groups");
+    view.state().focusing().focusIndex(std::nullopt);
+    if (!hover) return;
+    QTimer::singleShot(80, &view, [&view, work, dragged] {
+      auto* tab = view.tabBar().itemOf(inbox::ChatsTabFilterSplitInbox{work});
+      auto* data = new inbox::DialogMimeData(dragged);
+      const QPoint at = tab->rect().center();
+      QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(tab, &enter);
+      // What the pointer carries, as the drag shows it.
+      auto* image = new QLabel(&view);
+      image->setPixmap(inbox::DraggableDialogTile::dragImage(
+          view.tile(), *dragged, inbox::DialogTileOptions{.selected = true}));
+      image->adjustSize();
+      image->move(tab->mapTo(&view, at) + QPoint(4, 8));
+      image->setWindowOpacity(0.9);
+      image->show();
+      data->setParent(image);
     });
   });
   return scene;

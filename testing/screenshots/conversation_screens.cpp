@@ -9,6 +9,7 @@
 #include "conversation/chat/chat_view.h"
 #include "core/fire_and_forget.h"
 #include "screen_registry.h"
+#include "screen_wait.h"
 #include "testing/chats_page_scene/chats_page_scene.h"
 
 namespace lumra::testing {
@@ -19,6 +20,7 @@ std::unique_ptr<QWidget> chatPage(const QString& scratch, inbox::ChatsTabFilter 
                                   QString title,
                                   std::function<void(conversation::ChatView&)> andThen = {}) {
   auto scene = std::make_unique<ChatsPageScene>(scratch, loadSeed(defaultSeedPath()));
+  waitFor([&] { return scene->synced(); });
   auto& view = scene->view();
   QTimer::singleShot(50, &view, [&view, tab, title, andThen] {
     core::fireAndForget(view.state().splitInboxes().selectFilterTab(tab), "selecting a tab");
