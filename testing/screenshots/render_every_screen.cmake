@@ -1,4 +1,5 @@
-# ctest: every screen that the screenshots program lists renders into a non-empty PNG.
+# ctest: every screen that the screenshots program lists renders into a PNG that is not blank
+# (the program fails a picture of one colour).
 execute_process(COMMAND ${SCREENSHOTS} --list OUTPUT_VARIABLE names RESULT_VARIABLE listed)
 if(NOT listed EQUAL 0)
   message(FATAL_ERROR "screenshots --list failed")
@@ -14,11 +15,5 @@ foreach(name ${names})
   execute_process(COMMAND ${SCREENSHOTS} ${name} ${png} RESULT_VARIABLE rendered TIMEOUT 120)
   if(NOT rendered EQUAL 0 OR NOT EXISTS "${png}")
     message(SEND_ERROR "${name} did not render (${rendered})")
-    continue()
-  endif()
-  file(SIZE "${png}" size)
-  # A blank window compresses to a few kilobytes; any drawn screen is far larger.
-  if(size LESS 10000)
-    message(SEND_ERROR "${name} rendered a blank picture (${size} bytes)")
   endif()
 endforeach()

@@ -2,6 +2,7 @@
 // code, the two-step password and the signed-in account; the quick setup's Telegram step.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLibrary>
 #include <QNetworkAccessManager>
@@ -59,6 +60,7 @@ void play(const QStringList& scripts, const QByteArray& rules) {
 // Telegram over the scripted TDLib, its support folder `folder`.
 std::unique_ptr<telegram::TgChatModule> scriptedTelegram(core::AppLogger& logger,
                                                          const QString& folder) {
+  QDir().mkpath(folder);
   return std::make_unique<telegram::TgChatModule>(
       logger, telegram::MessageTypeUtils(folder + "/tg_temp"), telegram::TgRepositoryFactories{},
       telegram::TgEngineServices{
@@ -157,10 +159,10 @@ const ScreenRegistration quickSetup("quick_setup_telegram", [](const QString& sc
         return modules;
       });
   inbox::QuickSetupView* setup = nullptr;
-  waitFor([&] { return (setup = scene->findChild<inbox::QuickSetupView*>()) != nullptr; });
+  waitFor([&] { return (setup = findView<inbox::QuickSetupView>(scene.get())) != nullptr; });
   setup->headers().back()->setChecked(true);
   waitFor([&] {
-    auto* login = scene->findChild<telegram::TelegramLoginView*>();
+    auto* login = findView<telegram::TelegramLoginView>(scene.get());
     return login && login->wm().user().has_value();
   });
   return scene;
