@@ -81,7 +81,8 @@ struct Page {
     scene->show();
     // The page opens on Important, which has no chats yet: show everyone.
     QCoro::waitFor(view.state().splitInboxes().selectFilterTab(ChatsTabFilterPersonal{}));
-    while (!first.painted || view.state().chats().filteredChats().empty())
+    while (!first.painted || view.state().chats().filteredChats().empty() ||
+           !scene->modulesStarted())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     view.chatsList().viewport()->removeEventFilter(&first);
     startupMs = (first.at - processStartSeconds()) * 1000;

@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
+#include <QPixmap>
 
 #include "core/assets/node_modules.h"
 #include "core/errors.h"
@@ -75,6 +77,21 @@ QString BootstrapIcons::glyph(const QString& name) const {
 
 QString BootstrapIcons::glyph(char32_t codePoint) {
   return QString::fromUcs4(&codePoint, 1);
+}
+
+QIcon BootstrapIcons::icon(const QString& name, int pixelSize, const QColor& color) const {
+  const QString text = glyph(name);
+  // Drawn at twice the size so it stays sharp on high-density screens.
+  constexpr qreal kScale = 2;
+  QPixmap pixmap(QSize(pixelSize, pixelSize) * kScale);
+  pixmap.setDevicePixelRatio(kScale);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setFont(font(pixelSize));
+  painter.setPen(color);
+  painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, text);
+  return QIcon(pixmap);
 }
 
 }  // namespace lumra::core

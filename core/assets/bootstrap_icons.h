@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QString>
 #include <optional>
 
@@ -28,6 +29,8 @@ class BootstrapIcons {
   // The text that draws the named glyph in this font; throws NotFoundError for an unknown name.
   QString glyph(const QString& name) const;
   static QString glyph(char32_t codePoint);
+  // The named glyph drawn in `color`, for widgets that take an icon; throws like glyph().
+  QIcon icon(const QString& name, int pixelSize, const QColor& color) const;
 
  private:
   BootstrapIcons(QString family, QHash<QString, char32_t> codePoints)

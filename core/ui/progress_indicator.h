@@ -8,6 +8,8 @@ namespace lumra::core::ui {
 
 // A small spinning arc for work of unknown length; it turns only while visible.
 class ProgressIndicator final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit ProgressIndicator(int size = 16, QWidget* parent = nullptr);
 

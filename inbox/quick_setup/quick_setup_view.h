@@ -25,6 +25,8 @@ struct QuickSetupServices {
 // The first-run screen: the app's title, an accordion of the iMessage permissions and the
 // WhatsApp and Telegram sign-ins with a ready check per messenger, and "Start using Lumra".
 class QuickSetupView final : public QWidget {
+  Q_OBJECT
+
  public:
   // `close` takes the screen off the screen; it runs after the current event.
   QuickSetupView(QuickSetupServices services, std::function<void()> close,

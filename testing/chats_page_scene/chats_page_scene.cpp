@@ -3,10 +3,10 @@
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "conversation/chat/chat_view.h"
 #include "core/db/app_database.h"
-#include "core/fire_and_forget.h"
 #include "features/groups/groups_sqlite_ds.h"
 #include "features/participants/contacts_sqlite_ds.h"
 #include "features/participants/participants_sqlite_ds.h"
@@ -68,9 +68,9 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       .initialCommandData = _initialCommandData,
       .chatPages = _chatPages,
   });
+  // The seeded modules name their people through the directory, which answers once loaded.
+  QCoro::waitFor(_people->init());
   _aggregator->init();
-  // As the signed-in scope does: the modules' people wait for the directory to start.
-  core::fireAndForget(_people->init(), "ParticipantsRepository.init");
   _services = std::make_unique<inbox::ChatsPageServices>(inbox::ChatsPageServices{
       .aggregator = *_aggregator,
       .appEvents = _appEvents,
@@ -102,12 +102,12 @@ void ChatsPageScene::setChatPageEnabled(bool enabled) {
   };
 }
 
-bool ChatsPageScene::synced() const {
-  for (const auto messenger : _aggregator->getMessengerIdsFromActiveModules())
-    if (_aggregator->getModuleByMessengerId(messenger)->status().value() !=
-        core::ChatModuleStatus::ready)
-      return false;
-  return true;
+bool ChatsPageScene::modulesStarted() const {
+  const auto messengers = _aggregator->getMessengerIdsFromActiveModules();
+  return std::all_of(messengers.begin(), messengers.end(), [this](core::MessengerId messenger) {
+    const auto status = _aggregator->getModuleByMessengerId(messenger)->status().value();
+    return status != core::ChatModuleStatus::none && status != core::ChatModuleStatus::initing;
+  });
 }
 
 ChatsPageScene::~ChatsPageScene() {

@@ -34,13 +34,13 @@ class ChatsPageScene final : public QWidget {
 
   inbox::ChatsView& view() { return *_view; }
   core::ChatModulesAggregator& aggregator() { return *_aggregator; }
-  // Every module has started and handed over its chats.
-  bool synced() const;
   features::SplitInboxesRepository& splitInboxes() { return *_splitInboxes; }
   features::LastSearchedChatsRepository& lastSearchedChats() { return *_lastSearchedChats; }
   core::SidebarRepository& sidebar() { return *_sidebar; }
   // Whether focused chats open in the chat page from now on, or leave the start view.
   void setChatPageEnabled(bool enabled);
+  // Whether every module has started, its people named (seeding them takes a while).
+  bool modulesStarted() const;
 
  private:
   class SilentLogger final : public core::AppLogger {

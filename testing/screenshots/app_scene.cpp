@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "core/onboarding/onboarding_repository.h"
 #include "core/routing/app_routes.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
@@ -36,8 +35,7 @@ app::RootDependency::Modules standInModules(const QString& scratch, app::RootDep
 }
 
 AppScene::AppScene(const QString& scratch, const char* route,
-                   app::RootDependency::ModulesFactory modules,
-                   const std::function<void(app::App&)>& then) {
+                   app::RootDependency::ModulesFactory modules) {
   if (!modules)
     modules = [scratch](app::RootDependency& scope) { return standInModules(scratch, scope); };
   resize(1200, 800);
@@ -67,19 +65,14 @@ AppScene::AppScene(const QString& scratch, const char* route,
   // The pages start as they are shown.
   show();
   waitFor([this] { return _app != nullptr; });
-  // A fresh profile opens the quick setup at the first sign-in; any other route is shown as it
-  // is after that first run.
-  const bool quickSetup = route == QLatin1String(core::routing::kQuickSetupRoute);
-  if (!quickSetup)
-    core::OnboardingRepository(*core::base(_app).prefs).setCompleted(core::OnboardingStep::quickSetup);
   auto& auth = *core::global(_app).authRepository;
   QCoro::waitFor(auth.loginWithGoogle());
-  waitFor([this, quickSetup] {
-    return _app->router().currentChild() ==
-           (quickSetup ? core::routing::kQuickSetupRoute : core::routing::kChatsRoute);
+  // A first sign-in may open the quick setup over the chats at once.
+  waitFor([this] {
+    const auto shown = _app->router().currentChild();
+    return shown == core::routing::kChatsRoute || shown == core::routing::kQuickSetupRoute;
   });
-  if (!quickSetup) _app->router().navigate(route);
-  if (then) then(*_app);
+  if (_app->router().currentChild() != route) _app->router().navigate(route);
 }
 
 }  // namespace lumra::testing

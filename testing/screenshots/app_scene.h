@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 #include "app/app.h"
 #include "core/channel/channel_messenger.h"
@@ -13,11 +12,10 @@ namespace lumra::testing {
 
 // The whole app in a scratch support folder, signed in, showing one dialog route; the modules
 // are iMessage over the scratch Messages folder and stand-ins for WhatsApp and Telegram unless
-// `modules` builds others. `then` runs once the route is shown.
+// `modules` builds others.
 class AppScene final : public QWidget {
  public:
-  AppScene(const QString& scratch, const char* route, app::RootDependency::ModulesFactory modules = {},
-           const std::function<void(app::App&)>& then = {});
+  AppScene(const QString& scratch, const char* route, app::RootDependency::ModulesFactory modules = {});
 
  private:
   FakeBackend _backend;

@@ -2,9 +2,7 @@
 // and the first-run quick setup over the chats page; and the realtime log panel.
 
 #include "app_scene.h"
-#include "core/events/app_event.h"
 #include "core/routing/app_routes.h"
-#include "core/scope/base_dependency.h"
 #include "inbox/realtime_log/realtime_logs_list.h"
 #include "screen_registry.h"
 
@@ -17,15 +15,6 @@ const ScreenRegistration settings("settings", [](const QString& scratch) {
 
 const ScreenRegistration quickSetup("quick_setup", [](const QString& scratch) {
   return std::make_unique<AppScene>(scratch, core::routing::kQuickSetupRoute);
-});
-
-// Only the open chat's pane stays; with no chat page yet, the start view fills the window.
-const ScreenRegistration focusMode("chats_page_focus_mode", [](const QString& scratch) {
-  return std::make_unique<AppScene>(scratch, core::routing::kChatsRoute,
-                                    app::RootDependency::ModulesFactory{}, [](app::App& app) {
-                                      core::base(&app).appEvents().sendEvent(
-                                          core::ToggleFocusMode());
-                                    });
 });
 
 const ScreenRegistration realtimeLog("realtime_log", [](const QString&) {

@@ -2,12 +2,12 @@
 // group with its members, and files dragged over a Telegram chat.
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QUrl>
 
 #include "conversation/chat/chat_view.h"
-#include "core/fire_and_forget.h"
 #include "screen_registry.h"
 #include "screen_wait.h"
 #include "testing/chats_page_scene/chats_page_scene.h"
@@ -20,20 +20,24 @@ std::unique_ptr<QWidget> chatPage(const QString& scratch, inbox::ChatsTabFilter 
                                   QString title,
                                   std::function<void(conversation::ChatView&)> andThen = {}) {
   auto scene = std::make_unique<ChatsPageScene>(scratch, loadSeed(defaultSeedPath()));
-  waitFor([&] { return scene->synced(); });
   auto& view = scene->view();
-  QTimer::singleShot(50, &view, [&view, tab, title, andThen] {
-    core::fireAndForget(view.state().splitInboxes().selectFilterTab(tab), "selecting a tab");
-    QTimer::singleShot(100, &view, [&view, title, andThen] {
-      const auto& chats = view.state().chats().filteredChats();
-      for (std::size_t i = 0; i < chats.size(); ++i) {
-        const auto& info = chats[i]->primaryInfo();
-        if (info && info->title() == title) view.state().focusing().focusIndex(static_cast<int>(i));
-      }
-      auto* page = static_cast<conversation::ChatView*>(view.chatPane());
-      if (page && andThen) QTimer::singleShot(50, page, [page, andThen] { andThen(*page); });
-    });
+  // The chats load once the page is shown.
+  scene->show();
+  QCoro::waitFor(view.state().splitInboxes().selectFilterTab(tab));
+  waitFor([&] { return scene->modulesStarted(); });
+  int index = -1;
+  waitFor([&] {
+    const auto& chats = view.state().chats().filteredChats();
+    for (std::size_t i = 0; i < chats.size() && index < 0; ++i) {
+      const auto& info = chats[i]->primaryInfo();
+      if (info && info->title() == title) index = static_cast<int>(i);
+    }
+    return index >= 0;
   });
+  view.state().focusing().focusIndex(index);
+  conversation::ChatView* page = nullptr;
+  waitFor([&] { return (page = dynamic_cast<conversation::ChatView*>(view.chatPane())); });
+  if (andThen) andThen(*page);
   return scene;
 }
 

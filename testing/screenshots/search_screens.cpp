@@ -20,7 +20,9 @@ QCoro::Task<> remember(features::LastSearchedChatsRepository& history,
 
 std::unique_ptr<QWidget> searchScreen(const QString& scratch, const QString& query) {
   auto scene = std::make_unique<ChatsPageScene>(scratch, loadSeed(defaultSeedPath()));
-  waitFor([&] { return scene->synced(); });
+  // The chats load once the page is shown.
+  scene->show();
+  waitFor([&] { return scene->modulesStarted(); });
   auto& view = scene->view();
   QTimer::singleShot(50, &view, [scene = scene.get(), &view, query] {
     // Opened from the search earlier, the last one first in the list.

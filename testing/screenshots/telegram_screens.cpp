@@ -159,10 +159,10 @@ const ScreenRegistration quickSetup("quick_setup_telegram", [](const QString& sc
         return modules;
       });
   inbox::QuickSetupView* setup = nullptr;
-  waitFor([&] { return (setup = findView<inbox::QuickSetupView>(scene.get())) != nullptr; });
+  waitFor([&] { return (setup = scene->findChild<inbox::QuickSetupView*>()) != nullptr; });
   setup->headers().back()->setChecked(true);
   waitFor([&] {
-    auto* login = findView<telegram::TelegramLoginView>(scene.get());
+    auto* login = scene->findChild<telegram::TelegramLoginView*>();
     return login && login->wm().user().has_value();
   });
   return scene;

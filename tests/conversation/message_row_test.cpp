@@ -148,6 +148,41 @@ TEST_F(MessageRowTest, HighlightLightsOnlyItsOwnRowForOneSecondPerCycle) {
   EXPECT_GE(changes[1].second - changes[0].second, 950);
 }
 
+// Counts the paints of one widget.
+class PaintCounter final : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(MessageRowTest, AHighlightRepaintsOnlyItsRow) {
+  // A loaded profile: a name still loading shimmers, repainting both rows on its own.
+  user.setData(core::UserEntity{.id = "u", .displayName = "Ada Lovelace"});
+  auto other = message();
+  other.messageId = fixture.telegram->id("m2");
+  auto& lit = row(message());
+  auto& quiet = row(other);
+  quiet.move(0, 200);
+  PaintCounter litPaints(lit), quietPaints(quiet);
+  // The first layout passes paint each row a few times; count from when both are still.
+  waitUntil([&] { return litPaints.paints > 0 && quietPaints.paints > 0; });
+  for (int before = -1; before != litPaints.paints + quietPaints.paints;) {
+    before = litPaints.paints + quietPaints.paints;
+    testing::pumpEvents(150ms);
+  }
+  litPaints.paints = quietPaints.paints = 0;
+  fixture.appEvents.sendEvent(core::HighlightMessage(fixture.telegram->id("m1")));
+  waitUntil([&] { return lit.isHighlighted() && litPaints.paints > 0; });
+  testing::pumpEvents(200ms);
+  EXPECT_EQ(quietPaints.paints, 0);
+}
+
 TEST_F(MessageRowTest, TheMenuLightsTheRowRunsAnActionOnceAndASecondPressCloses) {
   auto& r = row(message());
   auto& menu = r.menuButton();

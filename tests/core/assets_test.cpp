@@ -96,6 +96,22 @@ TEST(BootstrapIconsTest, LoadsTheFontAndFindsGlyphsByName) {
   EXPECT_EQ(icons.glyph("gear"), BootstrapIcons::glyph(0xF3E5));
 }
 
+TEST(BootstrapIconsTest, AnIconDrawsItsGlyphInTheGivenColour) {
+  const BootstrapIcons icons = BootstrapIcons::load();
+  const QImage image = icons.icon("reply", 14, Qt::red).pixmap(QSize(14, 14), 2.0).toImage();
+  ASSERT_EQ(image.size(), QSize(28, 28));
+  int inked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.alpha() < 128) continue;
+      ++inked;
+      EXPECT_EQ(pixel.rgb(), QColor(Qt::red).rgb());
+    }
+  EXPECT_GT(inked, 20);  // a glyph, not an empty box
+  EXPECT_THROW(icons.icon("no-such-icon", 14, Qt::red), NotFoundError);
+}
+
 TEST(BootstrapIconsTest, AMissingFolderIsNotFound) {
   testing::TempDir dir;
   EXPECT_THROW(BootstrapIcons::load(dir.path()), NotFoundError);

@@ -9,6 +9,7 @@
 #include "core/assets/bootstrap_icons.h"
 #include "core/fire_and_forget.h"
 #include "core/ui/button.h"
+#include "core/ui/theme.h"
 
 namespace lumra::conversation {
 
@@ -18,6 +19,7 @@ constexpr QRgb kCardColor = 0xFF1B1B1B;
 constexpr QRgb kSelectedColor = 0xFF242425;
 constexpr int kActionsMaxWidth = 100;
 constexpr int kGap = 8;
+constexpr int kActionIconSize = 14;
 
 // A #1B1B1B surface with a soft shadow, rounded by `radius`.
 class MenuCard final : public QWidget {
@@ -94,11 +96,13 @@ MessageMenuPopup::MessageMenuPopup(ReactionOptionsLoader reactions,
     list->setSpacing(0);
     const auto& icons = core::BootstrapIcons::app();
     for (const auto& action : actions) {
-      auto* button = new core::ui::Button(
-          (icons.codePoint(action.icon) ? icons.glyph(action.icon) + QStringLiteral("  ") : QString()) +
-              action.label,
-          core::ui::ButtonVariant::ghost, _card);
+      auto* button = new core::ui::Button(action.label, core::ui::ButtonVariant::ghost, _card);
       button->setButtonSize(core::ui::ButtonSize::compact);
+      if (icons.codePoint(action.icon)) {
+        button->setIcon(icons.icon(action.icon, kActionIconSize,
+                                   core::ui::appTheme().colors.accentForeground));
+        button->setIconSize(QSize(kActionIconSize, kActionIconSize));
+      }
       button->setAccessibleName(action.label);
       connect(button, &QAbstractButton::clicked, this,
               [onActionSelected, action] { onActionSelected(action); });
@@ -144,6 +148,8 @@ void MessageMenuPopup::showReactions(std::vector<ReactionOption> options) {
   }
   row->adjustSize();
   scroll->setWidget(row);
+  // The scroll area paints its widget's background; the bar's card shows through instead.
+  row->setAutoFillBackground(false);
   scroll->setGeometry(_bar->rect());
   static_cast<QVBoxLayout*>(layout())->insertWidget(0, _bar, 0, Qt::AlignRight);
   if (auto* popover = parentWidget()) popover->adjustSize();

@@ -16,6 +16,8 @@ namespace lumra::telegram {
 // The Telegram sign-in: a QR code to scan, the two-step password, or the signed-in account
 // with "Logout", drawn from the current account's state at each redraw.
 class TelegramLoginView final : public QWidget {
+  Q_OBJECT
+
  public:
   TelegramLoginView(core::ChatModulesAggregator& aggregator, core::AnalyticsRepository& analytics,
                     bool showLogoutButton, QWidget* parent = nullptr);
