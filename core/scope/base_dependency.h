@@ -12,6 +12,7 @@
 #include "core/logging/app_logger_impl.h"
 #include "core/logging/cached_output.h"
 #include "core/logging/uncaught_error_hooks.h"
+#include "core/net/image_cache.h"
 #include "core/scope/app_dependency.h"
 #include "core/scope/base_platform.h"
 #include "core/scope/build_settings.h"
@@ -51,6 +52,8 @@ class BaseDependency final : public AppAsyncDependency {
   std::unique_ptr<SecureStorage> secureStorage;
   std::unique_ptr<AnalyticsRepository> analytics;
   std::unique_ptr<AppSettingsRepository> appSettings;
+  // Pictures fetched from addresses (the account photo).
+  std::unique_ptr<ImageCache> imageCache;
   QString applicationSupportDirectory;
   EnvFile environment;
 

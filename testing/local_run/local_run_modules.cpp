@@ -3,6 +3,7 @@
 #include "app/lumra_main.h"
 #include "core/chat_module/imessage_setup.h"
 #include "imessage/module/imessage_chat_module.h"
+#include "testing/seeded_modules/seeded_chat_module.h"
 
 namespace lumra::testing {
 
@@ -10,10 +11,11 @@ namespace {
 
 // The seeded iMessage chats with the real module's first-run setup, so that the quick setup
 // reaches the Messages folder through the plug-in as in the app.
-class LocalRunIMessageModule final : public FakeChatModule, public core::IMessageSetup {
+class LocalRunIMessageModule final : public SeededChatModule, public core::IMessageSetup {
  public:
-  explicit LocalRunIMessageModule(std::unique_ptr<core::IMessageSetup> setup)
-      : FakeChatModule(core::MessengerId::imessage), _setup(std::move(setup)) {}
+  LocalRunIMessageModule(const SeededModuleServices& services,
+                         std::unique_ptr<core::IMessageSetup> setup)
+      : SeededChatModule(core::MessengerId::imessage, services), _setup(std::move(setup)) {}
 
   QCoro::Task<bool> hasMessagesDbPathAccess() override {
     return _setup->hasMessagesDbPathAccess();
@@ -34,15 +36,18 @@ class LocalRunIMessageModule final : public FakeChatModule, public core::IMessag
 
 app::RootDependency::ModulesFactory localRunModules(std::vector<SeedDialog> seed) {
   return [seed = std::move(seed)](app::RootDependency& scope) {
-    auto makeModule = [&scope](core::MessengerId messenger) -> std::unique_ptr<FakeChatModule> {
+    auto makeModule = [&scope](core::MessengerId messenger,
+                               const SeededModuleServices& services)
+        -> std::unique_ptr<SeededChatModule> {
       if (messenger == core::MessengerId::imessage)
-        return std::make_unique<LocalRunIMessageModule>(app::imessageModule(scope));
-      return std::make_unique<FakeChatModule>(messenger);
+        return std::make_unique<LocalRunIMessageModule>(services, app::imessageModule(scope));
+      return std::make_unique<SeededChatModule>(messenger, services);
     };
     return seededModules(seed, {.groups = *scope.groupsRepository,
                                 .localSendLater = scope.localSendLaterRepository.get(),
                                 .people = scope.participantsRepository.get(),
-                                .makeModule = makeModule});
+                                .makeModule = makeModule,
+                                .muteSettings = scope.notificationFilterRepository.get()});
   };
 }
 
