@@ -8,9 +8,8 @@
 #include "conversation/messages/unified_new_messages_widget.h"
 #include "conversation/messages/unified_notice_message_widgets.h"
 #include "conversation/messages/unified_sending_message_widget.h"
-#include "conversation_fixture.h"
 #include "core/ui/context_menu.h"
-#include "platform/url_opener/recording_url_opener.h"
+#include "row_services_fixture.h"
 
 namespace lumra::conversation {
 namespace {
@@ -41,24 +40,9 @@ TEST(DateStringTest, NamesTheDayByHowFarItLiesFromNow) {
         << c.date.toString(Qt::ISODate).toStdString() << " " << c.pattern.toStdString();
 }
 
-class StatusRowsTest : public ::testing::Test {
+class StatusRowsTest : public ::testing::Test, public testing::RowServicesFixture {
  protected:
   OutgoingMessage message() { return {"hello", true, QDateTime(QDate(2026, 3, 1), QTime(15, 7))}; }
-
-  testing::ConversationFixture fixture;
-  core::FutureNotifier<std::optional<core::UserEntity>> user;
-  testing::TempDir images;
-  core::ui::NetworkImageCache imageCache{images.path()};
-  platform::RecordingUrlOpener opener;
-  MessageRowServices services{
-      .appEvents = fixture.appEvents,
-      .aggregator = *fixture.aggregator,
-      .participants = fixture.participants,
-      .user = user,
-      .images = imageCache,
-      .urlOpener = opener,
-      .timePattern = "h:mm AP",
-  };
 };
 
 TEST_F(StatusRowsTest, ASendingRowIsDimmedAndHasNoMenu) {
