@@ -43,6 +43,7 @@ QWidget* buildSettingsPage(QWidget* parent, const std::any&) {
           .user = *scope.userRepository,
           .contacts = *scope.contactsAccess,
           .packageInfo = packageInfo,
+          .images = base.imageCache.get(),
           .loginViews = loginViews(*scope.chatModulesAggregator, *base.analytics),
       },
       backToChats(parent), parent);

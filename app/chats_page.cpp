@@ -74,6 +74,7 @@ class ChatsPage final : public QWidget {
     layout->setContentsMargins(0, 0, 0, 0);
     _view = new inbox::ChatsView(_services, this);
     layout->addWidget(_view);
+    setFocusProxy(_view);
   }
   // The view goes first: its compose chats read `_compose` until they are disposed.
   ~ChatsPage() override { delete _view; }

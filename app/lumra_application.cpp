@@ -15,10 +15,16 @@ namespace {
 constexpr char kScrollBehaviorInstalled[] = "lumraResilientScroll";
 }
 
-LumraApplication::LumraApplication(int& argc, char** argv) : QApplication(argc, argv) {
+void LumraApplication::nameApplication() {
+  // Without it the preferences land under "Unknown Organization".
+  setOrganizationName(QStringLiteral("Lumra"));
   setApplicationName(QStringLiteral("Lumra"));
   setApplicationDisplayName(QStringLiteral("Lumra"));
   setApplicationVersion(QStringLiteral(LUMRA_VERSION));
+}
+
+LumraApplication::LumraApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  nameApplication();
   const auto& theme = core::ui::appTheme();
   setPalette(theme.palette());
   setStyleSheet(theme.styleSheet());

@@ -10,6 +10,9 @@ class LumraApplication final : public QApplication {
  public:
   LumraApplication(int& argc, char** argv);
 
+  // The names the system files the app's preferences and folders under.
+  static void nameApplication();
+
   bool notify(QObject* receiver, QEvent* event) override;
 
  protected:

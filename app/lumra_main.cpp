@@ -1,6 +1,5 @@
 #include "app/lumra_main.h"
 
-#include <QDir>
 #include <QStandardPaths>
 
 #include "app/app.h"
@@ -12,10 +11,10 @@
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
 #include "imessage/module/imessage_chat_module.h"
+#include "imessage/platform_interfaces/method_channel_trivane.h"
 #include "platform/connectivity/sysfs_connectivity.h"
 #include "platform/device/linux_device_information.h"
 #include "platform/messages_automation/recording_messages_automation.h"
-#include "platform/messages_folder/bookmark_messages_folder_access.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "telegram/module/tg_chat_module.h"
 
@@ -37,23 +36,23 @@ std::unique_ptr<telegram::TgChatModule> telegramModule(RootDependency& scope,
               supportFolder, platform::LinuxDeviceInformation().read())});
 }
 
-// The stand-ins play the folder panel with the Messages folder of this machine
-// (LUMRA_MESSAGES_FOLDER, else ~/Library/Messages) and an automation the user allowed.
 RootDependency::Modules appModules(RootDependency& scope) {
   auto modules = unavailableModules();
   const auto supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  const auto messagesFolder = qEnvironmentVariable(
-      "LUMRA_MESSAGES_FOLDER", QDir::homePath() + QStringLiteral("/Library/Messages"));
-  modules.front() = std::make_unique<imessage::IMessageChatModule>(
-      !scope.onboardingRepository->isCompleted(core::OnboardingStep::quickSetup),
-      std::make_unique<platform::BookmarkMessagesFolderAccess>(
-          supportFolder + QStringLiteral("/messages_folder_bookmark"), messagesFolder),
-      std::make_unique<platform::RecordingMessagesAutomation>(), *scope.localSendLaterRepository);
+  modules.front() = imessageModule(scope);
   modules.back() = telegramModule(scope, supportFolder);
   return modules;
 }
 
 }  // namespace
+
+// The automation stand-in plays a user who allowed it.
+std::unique_ptr<imessage::IMessageChatModule> imessageModule(RootDependency& scope) {
+  return std::make_unique<imessage::IMessageChatModule>(
+      !scope.onboardingRepository->isCompleted(core::OnboardingStep::quickSetup),
+      std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
+      std::make_unique<platform::RecordingMessagesAutomation>(), *scope.localSendLaterRepository);
+}
 
 int runLumra(int argc, char** argv) {
   return runLumra(argc, argv, appModules);
@@ -61,7 +60,7 @@ int runLumra(int argc, char** argv) {
 
 LumraWindow::LumraWindow(RootDependency::ModulesFactory modules,
                          std::unique_ptr<platform::WindowChrome> chrome, PlatformFactory platform)
-    : _chrome(std::move(chrome)), _window(*_chrome) {
+    : _plugins(_channels), _chrome(std::move(chrome)), _window(*_chrome) {
   registerHostChannels(_channels);
   _window.setContent(new core::AsyncDependencyWidget<core::BaseDependency>(
       [this, platform] { return std::make_unique<core::BaseDependency>(platform(_channels)); },

@@ -4,14 +4,20 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "app/native_plugins.h"
 #include "app/root_dependency.h"
 #include "core/channel/channel_messenger.h"
 #include "core/scope/base_platform.h"
 
+namespace lumra::imessage {
+class IMessageChatModule;
+}  // namespace lumra::imessage
+
 namespace lumra::app {
 
 // The main window with the app's scopes inside it, as the program shows it: the host's
-// channels, the window chrome, and the base scope on `platform`.
+// channels with the native plug-ins on them, the window chrome, and the base scope on
+// `platform`.
 class LumraWindow {
  public:
   using PlatformFactory = std::function<core::BasePlatform(core::ChannelMessenger&)>;
@@ -24,9 +30,14 @@ class LumraWindow {
 
  private:
   core::ChannelMessenger _channels;
+  NativePlugins _plugins;
   std::unique_ptr<platform::WindowChrome> _chrome;
   MainWindow _window;
 };
+
+// The iMessage module of this build: it reaches the Messages folder through the plug-in on the
+// scope's channels and, until the quick setup is done, waits for the folder before it starts.
+std::unique_ptr<imessage::IMessageChatModule> imessageModule(RootDependency& scope);
 
 // Runs the app in this process until its window closes; returns the exit code. `modules` builds
 // the messenger modules of each signed-in scope.

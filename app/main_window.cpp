@@ -1,13 +1,22 @@
 #include "app/main_window.h"
 
+#include <QIcon>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include "core/assets/asset_images.h"
 
 namespace lumra::app {
 
 MainWindow::MainWindow(platform::WindowChrome& chrome) : _chrome(chrome) {
   setWindowTitle("Lumra");
+  setWindowIcon(QIcon(QPixmap::fromImage(core::assets::images::lumraIcon.image())));
+  setMinimumSize(kMinimumSize);
   resize(kSize);
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  quit->setContext(Qt::ApplicationShortcut);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, QColor::fromRgba(kBackground));
   setPalette(palette);

@@ -7,10 +7,13 @@
 namespace lumra::app {
 
 // The single main window: "Lumra", 1200 × 800 on #0A0A0A, the title bar hidden and the window
-// buttons at the app's positions; shown and focused once the event loop runs.
+// buttons at the app's positions; shown and focused once the event loop runs. It keeps room
+// for the chat list beside a chat, carries the app icon, and ⌘Q (Ctrl+Q here) closes it, which
+// quits the app as the app menu's Quit does.
 class MainWindow final : public QWidget {
  public:
   static constexpr QSize kSize{1200, 800};
+  static constexpr QSize kMinimumSize{720, 480};
   static constexpr QRgb kBackground = 0xFF0A0A0A;
 
   explicit MainWindow(platform::WindowChrome& chrome);

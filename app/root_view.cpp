@@ -64,6 +64,8 @@ void RootView::toggleErrorPanel() {
   } else {
     delete _realtimeLog.data();
     _content->setCurrentIndex(0);
+    // The log had the keyboard; the page under it takes it back.
+    _content->currentWidget()->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -63,6 +63,13 @@ class PagingController {
     _changes.notifyListeners();
   }
 
+  // Other rows in place of the loaded ones; the next page key, the loading state and the error
+  // stay.
+  void setItems(std::vector<Item> items) {
+    _items = std::move(items);
+    _changes.notifyListeners();
+  }
+
   void setError(std::exception_ptr error) {
     _loading = false;
     _error = std::move(error);

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QtConcurrent>
 #include <memory>
+#include <optional>
 
 #include "core/net/owned_reply.h"
 #include "core/net/reply_activity.h"
@@ -41,15 +42,24 @@ QCoro::Task<QByteArray> sha256OfFile(QString path) {
   co_return digest;
 }
 
-QCoro::AsyncGenerator<double> downloadFile(QNetworkAccessManager& network, QUrl url, QString path,
-                                           QByteArray sha256,
-                                           std::chrono::milliseconds stallTimeout) {
+namespace {
+
+// Fetches into a side file that takes `path` only once complete and, when a digest is given,
+// once it matched; more than `maxBytes` (when positive) fails the transfer.
+QCoro::AsyncGenerator<double> transfer(QNetworkAccessManager& network, QUrl url, QString path,
+                                       std::optional<QByteArray> sha256, qint64 maxBytes,
+                                       std::chrono::milliseconds stallTimeout) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   SideFile partial{path + ".part"};
   QNetworkRequest request(url);
   request.setTransferTimeout(static_cast<int>(stallTimeout.count()));
   OwnedReply reply(network.get(request));
   ReplyActivity activity(reply.get());
+  const auto tooLarge = [&] {
+    return DownloadError(
+        DownloadError::Kind::tooLarge,
+        QStringLiteral("%1 is larger than %2 bytes").arg(url.toString()).arg(maxBytes));
+  };
 
   if (!reply->isFinished() && reply->bytesAvailable() == 0) co_await activity.next();
   const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -59,21 +69,23 @@ QCoro::AsyncGenerator<double> downloadFile(QNetworkAccessManager& network, QUrl 
                         QStringLiteral("HTTP status %1").arg(status.toInt()), status.toInt());
   }
 
+  const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+  if (maxBytes > 0 && total > maxBytes) throw tooLarge();
   QFile file(partial.path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     throw DownloadError(DownloadError::Kind::file, file.errorString());
   }
-  const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
   qint64 received = 0;
   // Yielded values stay named: g++ 12 may end a temporary before the listener has read it.
   double share = 0;
   while (true) {
     const auto chunk = reply->readAll();
     if (!chunk.isEmpty()) {
+      received += chunk.size();
+      if (maxBytes > 0 && received > maxBytes) throw tooLarge();
       if (file.write(chunk) != chunk.size()) {
         throw DownloadError(DownloadError::Kind::file, file.errorString());
       }
-      received += chunk.size();
       if (total >= 1) {
         share = static_cast<double>(received) / static_cast<double>(total);
         co_yield share;
@@ -90,10 +102,12 @@ QCoro::AsyncGenerator<double> downloadFile(QNetworkAccessManager& network, QUrl 
   if (!file.flush()) throw DownloadError(DownloadError::Kind::file, file.errorString());
   file.close();
 
-  const QByteArray digest = co_await sha256OfFile(partial.path);
-  if (digest.isEmpty() || digest != sha256.toLower()) {
-    throw DownloadError(DownloadError::Kind::digest,
-                        QStringLiteral("Digest mismatch for %1").arg(url.toString()));
+  if (sha256) {
+    const QByteArray digest = co_await sha256OfFile(partial.path);
+    if (digest.isEmpty() || digest != sha256->toLower()) {
+      throw DownloadError(DownloadError::Kind::digest,
+                          QStringLiteral("Digest mismatch for %1").arg(url.toString()));
+    }
   }
   QFile::remove(path);
   if (!QFile::rename(partial.path, path)) {
@@ -102,6 +116,22 @@ QCoro::AsyncGenerator<double> downloadFile(QNetworkAccessManager& network, QUrl 
         QStringLiteral("Cannot move %1 into place").arg(QFileInfo(path).fileName()));
   }
   partial.kept = true;
+}
+
+}  // namespace
+
+QCoro::AsyncGenerator<double> downloadFile(QNetworkAccessManager& network, QUrl url, QString path,
+                                           QByteArray sha256,
+                                           std::chrono::milliseconds stallTimeout) {
+  return transfer(network, std::move(url), std::move(path), std::move(sha256), 0, stallTimeout);
+}
+
+QCoro::Task<> fetchFile(QNetworkAccessManager& network, QUrl url, QString path, qint64 maxBytes,
+                        std::chrono::milliseconds stallTimeout) {
+  auto shares =
+      transfer(network, std::move(url), std::move(path), std::nullopt, maxBytes, stallTimeout);
+  auto it = co_await shares.begin();
+  while (it != shares.end()) co_await ++it;
 }
 
 }  // namespace lumra::core

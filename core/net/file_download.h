@@ -16,7 +16,7 @@ namespace lumra::core {
 // Why a download failed; the message is the transfer's or the file's own error text.
 class DownloadError : public Error {
  public:
-  enum class Kind { transfer, httpStatus, file, digest };
+  enum class Kind { transfer, httpStatus, file, digest, tooLarge };
   DownloadError(Kind kind, const QString& message, int httpStatus = 0)
       : Error(message.toStdString()), _kind(kind), _httpStatus(httpStatus) {}
   Kind kind() const { return _kind; }
@@ -38,5 +38,10 @@ QCoro::Task<QByteArray> sha256OfFile(QString path);
 QCoro::AsyncGenerator<double> downloadFile(
     QNetworkAccessManager& network, QUrl url, QString path, QByteArray sha256,
     std::chrono::milliseconds stallTimeout = std::chrono::seconds(10));
+
+// Fetches `url` into `path` the same way, without a digest to match; a body of more than
+// `maxBytes` fails with Kind::tooLarge and leaves no file.
+QCoro::Task<> fetchFile(QNetworkAccessManager& network, QUrl url, QString path, qint64 maxBytes,
+                        std::chrono::milliseconds stallTimeout = std::chrono::seconds(10));
 
 }  // namespace lumra::core

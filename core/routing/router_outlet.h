@@ -7,7 +7,7 @@
 namespace lumra::core::routing {
 
 // Where a top-level page shows its current child route: one page, and above it at most one
-// full-screen dialog.
+// full-screen dialog. Focusing the outlet focuses the dialog when one is open, else the page.
 class RouterOutlet final : public QWidget {
   Q_OBJECT  // so that the router finds it among a page's children
 

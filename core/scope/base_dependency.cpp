@@ -53,6 +53,7 @@ QCoro::Task<> BaseDependency::initAsync(QWidget*) {
   update = std::make_unique<UpdateRepository>(*logger, *_updateFramework, _platform.channels,
                                               _settings.updateFeedHost);
   appSettings = std::make_unique<AppSettingsRepository>(*prefs, *analytics);
+  imageCache = std::make_unique<ImageCache>(applicationSupportDirectory + "/image_cache");
   if (_settings.updateFeedHost.isEmpty()) {
     logger->i(QStringLiteral("Update checks are off: this build has no update feed"));
   } else {

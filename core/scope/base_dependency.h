@@ -12,6 +12,7 @@
 #include "core/logging/app_logger_impl.h"
 #include "core/logging/cached_output.h"
 #include "core/logging/uncaught_error_hooks.h"
+#include "core/net/image_cache.h"
 #include "core/scope/app_dependency.h"
 #include "core/scope/base_platform.h"
 #include "core/scope/build_settings.h"
@@ -51,11 +52,15 @@ class BaseDependency final : public AppAsyncDependency {
   std::unique_ptr<SecureStorage> secureStorage;
   std::unique_ptr<AnalyticsRepository> analytics;
   std::unique_ptr<AppSettingsRepository> appSettings;
+  // Pictures fetched from addresses (the account photo).
+  std::unique_ptr<ImageCache> imageCache;
   QString applicationSupportDirectory;
   EnvFile environment;
 
   // The event bus, created on first use.
   AppEventsRepository& appEvents();
+  // The host's channels, where the native plug-ins serve theirs.
+  ChannelMessenger& channels() { return _platform.channels; }
   platform::UrlOpener& urlOpener() { return *_platform.urlOpener; }
   platform::LocalNotifications& localNotifications() { return *_platform.localNotifications; }
   platform::PushMessaging& pushMessaging() { return *_platform.pushMessaging; }

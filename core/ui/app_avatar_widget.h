@@ -25,6 +25,11 @@ class AvatarPicture {
   AvatarPicture(QImage decoded, AvatarChildPainter child,
                 std::optional<QColor> background = std::nullopt);
   void paint(QPainter& painter, const QRectF& circle) const;
+  // An image that arrived later (fetched from an address); the child shows until then.
+  void setImage(QImage image) {
+    _image = std::move(image);
+    _hasImageSource = !_image.isNull();
+  }
   bool hasImageSource() const { return _hasImageSource; }
   bool hasImage() const { return !_image.isNull(); }
 
@@ -47,6 +52,10 @@ class CommonAvatarWidget : public QWidget {
   int avatarSize() const { return _size; }
   QSize sizeHint() const override { return QSize(_size, _size); }
   const AvatarPicture& picture() const { return _picture; }
+  void setImage(QImage image) {
+    _picture.setImage(std::move(image));
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,24 +1,30 @@
 #include "core/ui/overlay.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace lumra::core::ui {
 
-OverlayEntry::OverlayEntry(QWidget* origin) : QWidget(origin->window()) {
+OverlayEntry::OverlayEntry(QWidget* origin)
+    : QWidget(origin->window()), _previousFocus(QApplication::focusWidget()) {
   QWidget* window = parentWidget();
   setGeometry(window->rect());
   window->installEventFilter(this);
   setFocusPolicy(Qt::StrongFocus);
   show();
   raise();
+  // Keys go to the layer (Esc closes it), not to the page behind.
+  setFocus(Qt::PopupFocusReason);
 }
 
 void OverlayEntry::dismiss() {
   if (_dismissed) return;
   _dismissed = true;
+  const bool hadFocus = hasFocus() || isAncestorOf(QApplication::focusWidget());
   hide();
+  if (hadFocus && _previousFocus) _previousFocus->setFocus(Qt::PopupFocusReason);
   Q_EMIT dismissed();
   deleteLater();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace lumra::core::ui {
 
 // A layer over the whole content of a window that holds floating panels (menus, popovers).
-// A press outside every panel closes it; it follows the window's size.
+// A press outside every panel or Esc closes it; it follows the window's size. It holds the
+// keyboard while open and hands it back to where it was when it closes.
 class OverlayEntry : public QWidget {
   Q_OBJECT
  public:
@@ -28,6 +30,7 @@ class OverlayEntry : public QWidget {
 
  private:
   bool _dismissed = false;
+  QPointer<QWidget> _previousFocus;
 };
 
 // A point of `from` in the coordinates of its window.

@@ -1,6 +1,5 @@
 #include "imessage/module/imessage_chat_module.h"
 
-#include <QDebug>
 #include <QFileInfo>
 
 #include "core/errors.h"
@@ -18,15 +17,15 @@ const QString IMessageChatModule::kAccessibilityScript = QStringLiteral(
 
 namespace {
 
-QString databaseIn(const QString& folder) { return folder + QStringLiteral("/chat.db"); }
+QString folderOf(const QString& database) { return QFileInfo(database).path(); }
 
 }  // namespace
 
-IMessageChatModule::IMessageChatModule(
-    bool waitForMessagesFolder, std::unique_ptr<platform::MessagesFolderAccess> folderAccess,
-    std::unique_ptr<platform::MessagesAutomation> automation,
-    core::SendLaterRepository& localSendLater)
-    : _folderAccess(std::move(folderAccess)),
+IMessageChatModule::IMessageChatModule(bool waitForMessagesFolder,
+                                       std::unique_ptr<TrivanePlatform> trivane,
+                                       std::unique_ptr<platform::MessagesAutomation> automation,
+                                       core::SendLaterRepository& localSendLater)
+    : _trivane(std::move(trivane)),
       _automation(std::move(automation)),
       _localSendLater(localSendLater) {
   if (!waitForMessagesFolder) _readyToInit.complete();
@@ -38,10 +37,15 @@ QCoro::Task<> IMessageChatModule::init() {
   auto released = _readyToInit.wait();
   co_await released;
   if (alive.expired()) co_return;
-  const auto folder = co_await _folderAccess->restoreAccess();
+  std::optional<QString> database;
+  try {
+    database = co_await _trivane->getMessagesDbPath();
+  } catch (const std::exception&) {
+    // Already written to the developer output; the module just stays without its data.
+  }
   if (alive.expired()) co_return;
-  if (folder && QFileInfo::exists(databaseIn(*folder))) {
-    _messagesFolder = folder;
+  if (database) {
+    _messagesFolder = folderOf(*database);
     status().set(core::ChatModuleStatus::ready);
   } else {
     status().set(core::ChatModuleStatus::unauthorized);
@@ -54,24 +58,14 @@ QCoro::Task<core::UnifiedObjectId> IMessageChatModule::createChat(
 }
 
 QCoro::Task<bool> IMessageChatModule::hasMessagesDbPathAccess() {
-  try {
-    co_return (co_await _folderAccess->restoreAccess()).has_value();
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "Failed to restore access:" << e.what();
-    co_return false;
-  }
+  co_return co_await _trivane->hasMessagesDbPathAccess();
 }
 
 QCoro::Task<bool> IMessageChatModule::requestMessagesDbPathAccess() {
   try {
-    auto folder = co_await _folderAccess->restoreAccess();
-    if (!folder) folder = co_await _folderAccess->requestAccess();
-    if (!folder) throw core::Error("Failed to get Messages database path - access denied");
-    if (!QFileInfo::exists(databaseIn(*folder)))
-      throw core::Error("chat.db not found at: " + databaseIn(*folder).toStdString());
+    co_await _trivane->getMessagesDbPath();
     co_return true;
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "Error getting Messages database path:" << e.what();
+  } catch (const std::exception&) {
     co_return false;
   }
 }

@@ -6,13 +6,13 @@
 #include "core/chat_module/imessage_setup.h"
 #include "core/completer.h"
 #include "core/dialogs/unified_dialog_entity.h"
+#include "imessage/platform_interfaces/trivane_platform.h"
 #include "platform/messages_automation/messages_automation.h"
-#include "platform/messages_folder/messages_folder_access.h"
 
 namespace lumra::imessage {
 
 // The iMessage messenger as far as the first-run setup needs it: it reaches the Messages
-// folder through the platform's folder access, tests the automation permission, and, when
+// folder through the native plug-in, tests the automation permission, and, when
 // created to wait, holds its start until the setup has the folder. It turns ready once the
 // folder holds "chat.db" (unauthorized otherwise). Of its repositories it offers the app's
 // local send-later store, which it shares with the WhatsApp module. GUI thread only.
@@ -22,8 +22,7 @@ class IMessageChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   // The script that starts Messages when it is not running and closes its windows.
   static const QString kAccessibilityScript;
 
-  IMessageChatModule(bool waitForMessagesFolder,
-                     std::unique_ptr<platform::MessagesFolderAccess> folderAccess,
+  IMessageChatModule(bool waitForMessagesFolder, std::unique_ptr<TrivanePlatform> trivane,
                      std::unique_ptr<platform::MessagesAutomation> automation,
                      core::SendLaterRepository& localSendLater);
 
@@ -49,7 +48,7 @@ class IMessageChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   const std::optional<QString>& messagesFolder() const { return _messagesFolder; }
 
  private:
-  std::unique_ptr<platform::MessagesFolderAccess> _folderAccess;
+  std::unique_ptr<TrivanePlatform> _trivane;
   std::unique_ptr<platform::MessagesAutomation> _automation;
   core::SendLaterRepository& _localSendLater;
   // Settled once the start may go on; settled from the outset when nothing waits.

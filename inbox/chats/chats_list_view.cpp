@@ -1,5 +1,6 @@
 #include "inbox/chats/chats_list_view.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -67,12 +68,33 @@ void ChatsListView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ChatsListView::mousePressEvent(QMouseEvent* event) {
-  _pressPosition = event->position().toPoint();
+  _pressPosition.reset();
+  if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+    _pressPosition = event->position().toPoint();
   QListView::mousePressEvent(event);
 }
 
+// Rows cannot be selected and the item view drags only selected rows, so the drag of a row
+// starts here, once the pointer has left the press position by the drag distance.
+void ChatsListView::mouseMoveEvent(QMouseEvent* event) {
+  if (_pressPosition && (event->buttons() & Qt::LeftButton) &&
+      (event->position().toPoint() - *_pressPosition).manhattanLength() >=
+          QApplication::startDragDistance()) {
+    startDrag(Qt::CopyAction | Qt::MoveAction);
+    _pressPosition.reset();
+    return;
+  }
+  QListView::mouseMoveEvent(event);
+}
+
+void ChatsListView::mouseReleaseEvent(QMouseEvent* event) {
+  _pressPosition.reset();
+  QListView::mouseReleaseEvent(event);
+}
+
 void ChatsListView::startDrag(Qt::DropActions) {
-  const QModelIndex pressed = indexAt(_pressPosition);
+  if (!_pressPosition) return;
+  const QModelIndex pressed = indexAt(*_pressPosition);
   if (!pressed.isValid()) return;
   const DialogPtr dialog = _model.dialogAt(pressed.row());
   _delegate->setLiftedRow(dialog.get());

@@ -2,6 +2,7 @@
 
 #include <QListView>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/ui/menu.h"
@@ -30,6 +31,8 @@ class ChatsListView : public QListView {
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
@@ -42,7 +45,8 @@ class ChatsListView : public QListView {
 
   core::Subscription _openMenuDialog;
   core::Subscription _rowChanged;
-  QPoint _pressPosition;
+  // Where the left button went down on a row, until it is released or a drag starts.
+  std::optional<QPoint> _pressPosition;
 };
 
 }  // namespace lumra::inbox

@@ -495,26 +495,28 @@ void ChatsView::scrollToRow(int row, FocusingListChatsWm::ScrollEdge edge) {
 
 void ChatsView::showHint(core::OnboardingStep, OnboardingWm::Hint hint,
                          std::function<void()> onClosed) {
-  auto* card = new QWidget(this);
-  card->hide();
-  auto* layout = new QVBoxLayout(card);
-  const auto& theme = core::ui::appTheme();
-  auto* title = new QLabel(hint.title, card);
-  title->setFont(theme.typography.font(core::ui::TextSize::sm));
-  auto* text = new QLabel(hint.text, card);
-  text->setWordWrap(true);
-  text->setFont(theme.typography.font(core::ui::TextSize::xs));
-  QColor ink = theme.colors.primary;
-  ink.setAlphaF(0.8);
-  text->setStyleSheet(QStringLiteral("color: %1; line-height: 140%;").arg(ink.name(QColor::HexArgb)));
-  auto* skip = new core::ui::Button(QStringLiteral("Skip"), core::ui::ButtonVariant::secondary, card);
-  skip->setButtonSize(core::ui::ButtonSize::compact);
-  layout->addWidget(title);
-  layout->addWidget(text);
-  layout->addWidget(skip, 0, Qt::AlignRight);
-  card->setFixedWidth(320);
-  // After the current frame, so the toast finds the window laid out.
-  QTimer::singleShot(0, this, [this, card, skip, onClosed = std::move(onClosed)] {
+  // After the current frame, so the toast finds the window laid out. The card is built then
+  // too: the toast shows it with itself.
+  QTimer::singleShot(0, this, [this, hint = std::move(hint), onClosed = std::move(onClosed)] {
+    auto* card = new QWidget();
+    auto* layout = new QVBoxLayout(card);
+    const auto& theme = core::ui::appTheme();
+    auto* title = new QLabel(hint.title, card);
+    title->setFont(theme.typography.font(core::ui::TextSize::sm));
+    auto* text = new QLabel(hint.text, card);
+    text->setWordWrap(true);
+    text->setFont(theme.typography.font(core::ui::TextSize::xs));
+    QColor ink = theme.colors.primary;
+    ink.setAlphaF(0.8);
+    text->setStyleSheet(
+        QStringLiteral("color: %1; line-height: 140%;").arg(ink.name(QColor::HexArgb)));
+    auto* skip =
+        new core::ui::Button(QStringLiteral("Skip"), core::ui::ButtonVariant::secondary, card);
+    skip->setButtonSize(core::ui::ButtonSize::compact);
+    layout->addWidget(title);
+    layout->addWidget(text);
+    layout->addWidget(skip, 0, Qt::AlignRight);
+    card->setFixedWidth(320);
     auto* toast = core::ui::Toast::show(
         this, card,
         core::ui::ToastOptions{.placement = core::ui::ToastPlacement::bottomLeft,

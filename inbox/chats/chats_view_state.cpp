@@ -17,7 +17,13 @@ ChatsViewState::ChatsViewState(ChatsPageServices& services, ViewHooks hooks)
   auto refresh = [this] { return refreshChats(); };
 
   _important = std::make_unique<ImportantSplitInboxChatsWm>(
-      services.importantSplitInbox, services.analytics, [this] { _chats->updateChats(); },
+      services.importantSplitInbox, services.analytics,
+      [this] {
+        _chats->updateChats();
+        // At once: a change inside the counters' throttle window would otherwise leave the
+        // Important counter as it was before the set changed.
+        _splitInboxes->updateUnreadInSplitInboxCount(true);
+      },
       [this] { start(_splitInboxes->selectDefaultFilter(), "selecting the Important tab"); });
   _splitInboxes = std::make_unique<SplitInboxesChatsWm>(
       services.aggregator, services.splitInboxes,

@@ -51,6 +51,9 @@ CommandBarView::CommandBarView(CommandBarRepository& commandBarRepository,
   _input = new QLineEdit(_card);
   _input->setFrame(false);
   _input->setFont(theme.typography.font(core::ui::TextSize::base));
+  // Without a frame the text would sit on the card's edge.
+  _input->setTextMargins(theme.spacingPx(3), theme.spacingPx(2), theme.spacingPx(3),
+                         theme.spacingPx(2));
   _input->setPlaceholderText(QString::fromUtf8(CommandBarViewWm::kDefaultPrompt));
   _input->installEventFilter(this);
   inputRow->addWidget(_input, 1);

@@ -8,6 +8,7 @@
 #include <QStackedLayout>
 #include <QStringListModel>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "core/ui/text_style.h"
 #include "core/ui/theme.h"
@@ -27,11 +28,16 @@ QString cleanLogEntry(QString entry) {
 RealtimeLogsList::RealtimeLogsList(core::CachedOutput& output, QWidget* parent)
     : QWidget(parent) {
   const auto& theme = core::ui::appTheme();
-  auto* stack = new QStackedLayout(this);
+  // The entries keep clear of the window's edges; a stacked layout alone ignores its margins.
+  auto* frame = new QVBoxLayout(this);
+  const int margin = theme.spacingPx(4);
+  frame->setContentsMargins(margin, margin, margin, margin);
+  _stack = new QStackedLayout;
+  frame->addLayout(_stack);
   _empty = core::ui::makeLabel(QStringLiteral("No logs"), core::ui::TextSize::sm,
                                theme.colors.mutedForeground, this);
   _empty->setAlignment(Qt::AlignCenter);
-  stack->addWidget(_empty);
+  _stack->addWidget(_empty);
 
   _list = new QListView(this);
   _model = new QStringListModel(this);
@@ -44,7 +50,7 @@ RealtimeLogsList::RealtimeLogsList(core::CachedOutput& output, QWidget* parent)
   _list->setFont(theme.typography.monoFont(core::ui::TextSize::xs));
   _list->setStyleSheet(QStringLiteral("QListView::item { border-bottom: 1px solid %1; padding: 6px; }")
                            .arg(theme.colors.border.name()));
-  stack->addWidget(_list);
+  _stack->addWidget(_list);
   setFocusProxy(_list);
 
   _entries = output.stream().listen([this](const QStringList& entries) { showEntries(entries); });
@@ -67,8 +73,7 @@ void RealtimeLogsList::showEntries(const QStringList& entries) {
     for (const auto& entry : entries) cleaned << cleanLogEntry(entry);
     _model->setStringList(cleaned);
   }
-  auto* stack = static_cast<QStackedLayout*>(layout());
-  stack->setCurrentWidget(entries.isEmpty() ? static_cast<QWidget*>(_empty) : _list);
+  _stack->setCurrentWidget(entries.isEmpty() ? static_cast<QWidget*>(_empty) : _list);
 }
 
 void RealtimeLogsList::scrollToEnd() {

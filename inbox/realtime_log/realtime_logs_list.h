@@ -8,6 +8,7 @@
 
 class QLabel;
 class QListView;
+class QStackedLayout;
 class QStringListModel;
 
 namespace lumra::inbox {
@@ -32,6 +33,7 @@ class RealtimeLogsList final : public QWidget {
   void showEntries(const QStringList& entries);
   void scrollToEnd();
 
+  QStackedLayout* _stack;
   QListView* _list;
   QStringListModel* _model;
   QLabel* _empty;

@@ -23,8 +23,8 @@ constexpr int kRowSpacing = 16;
 }  // namespace
 
 LumraLoginWidget::LumraLoginWidget(core::AuthRepository& auth, core::UserRepository& user,
-                                   QWidget* parent)
-    : QWidget(parent), _auth(auth), _user(user), _layout(new QVBoxLayout(this)) {
+                                   core::ImageCache* images, QWidget* parent)
+    : QWidget(parent), _auth(auth), _user(user), _images(images), _layout(new QVBoxLayout(this)) {
   _layout->setContentsMargins(0, 0, 0, 0);
   _layout->setSpacing(kRowSpacing);
   _status = _auth.authStatus().listen([this](core::AuthenticationStatus) { rebuild(); });
@@ -67,12 +67,26 @@ QWidget* LumraLoginWidget::buildUserRow() {
     box->addWidget(new core::ui::ProgressIndicator(20, row));
   } else if (const auto user = _user.user()) {
     const auto photo = user->photoLocalUrl ? user->photoLocalUrl : user->photoRemoteUrl;
-    if (photo) box->addWidget(new core::ui::AppAvatarWidget(photo, user->displayName, kAvatarSize, false, row));
+    if (photo) {
+      // A photo at an address shows the initials until it has been fetched.
+      const bool remote = core::ImageCache::isRemote(*photo);
+      _avatar = new core::ui::AppAvatarWidget(remote ? std::nullopt : photo, user->displayName,
+                                              kAvatarSize, false, row);
+      box->addWidget(_avatar);
+      if (remote && _images) core::fireAndForget(fetchPhoto(*photo), "LumraLoginWidget.fetchPhoto");
+    }
     box->addWidget(core::ui::makeLabel(user->displayName, core::ui::TextSize::base,
                                        theme.colors.foreground, row, QFont::Medium));
   }
   box->addStretch(1);
   return row;
+}
+
+QCoro::Task<> LumraLoginWidget::fetchPhoto(QString url) {
+  QPointer<core::ui::AppAvatarWidget> avatar = _avatar;
+  auto fetch = _images->image(QUrl(url));
+  QImage image = co_await std::move(fetch);
+  if (avatar && !image.isNull()) avatar->setImage(std::move(image));
 }
 
 }  // namespace lumra::inbox

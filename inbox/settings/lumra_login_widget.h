@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include "core/auth/auth_repository.h"
+#include "core/net/image_cache.h"
 #include "core/observable.h"
+#include "core/ui/app_avatar_widget.h"
 #include "core/user/user_repository.h"
 
 class QVBoxLayout;
@@ -15,16 +19,22 @@ namespace lumra::inbox {
 // Signed out: the Google sign-in button.
 class LumraLoginWidget final : public QWidget {
  public:
+  // `images` fetches a photo given as an address; without it such a photo shows initials.
   LumraLoginWidget(core::AuthRepository& auth, core::UserRepository& user,
-                   QWidget* parent = nullptr);
+                   core::ImageCache* images = nullptr, QWidget* parent = nullptr);
+
+  core::ui::AppAvatarWidget* avatar() const { return _avatar; }
 
  private:
   void rebuild();
   QWidget* buildUserRow();
+  QCoro::Task<> fetchPhoto(QString url);
 
   core::AuthRepository& _auth;
   core::UserRepository& _user;
+  core::ImageCache* _images;
   QVBoxLayout* _layout;
+  QPointer<core::ui::AppAvatarWidget> _avatar;
   core::Subscription _status;
   core::Subscription _userLoad;
 };

@@ -44,13 +44,14 @@ const std::vector<LumraSettingsView::Toggle>& LumraSettingsView::toggles() {
 
 LumraSettingsView::LumraSettingsView(AppSettingsRepository& appSettings,
                                      core::AuthRepository& auth, core::UserRepository& user,
-                                     PackageInfoReader packageInfo, QWidget* parent)
+                                     PackageInfoReader packageInfo, core::ImageCache* images,
+                                     QWidget* parent)
     : QWidget(parent), _wm(appSettings, std::move(packageInfo)) {
   const auto& theme = core::ui::appTheme();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(theme.spacingPx(2));
-  column->addWidget(new LumraLoginWidget(auth, user, this));
+  column->addWidget(new LumraLoginWidget(auth, user, images, this));
   column->addSpacing(theme.spacingPx(2));
   column->addWidget(core::ui::makeLabel(QStringLiteral("Spelling and Grammar"),
                                         core::ui::TextSize::sm, theme.colors.foreground, this,

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/net/image_cache.h"
 #include "core/observable.h"
 #include "core/settings/app_settings_repository.h"
 
@@ -62,7 +63,7 @@ class LumraSettingsView final : public QWidget {
 
   LumraSettingsView(core::AppSettingsRepository& appSettings, core::AuthRepository& auth,
                     core::UserRepository& user, PackageInfoReader packageInfo,
-                    QWidget* parent = nullptr);
+                    core::ImageCache* images = nullptr, QWidget* parent = nullptr);
   ~LumraSettingsView() override;
 
   const std::vector<core::ui::SwitchRow*>& switchRows() const { return _rows; }

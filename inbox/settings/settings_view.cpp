@@ -120,7 +120,7 @@ QWidget* SettingsView::buildPage(const SettingsPage& page) {
   const auto* module = std::get_if<ModulesSettingsPage>(&page);
   if (!module)
     return new LumraSettingsView(_services.appSettings, _services.auth, _services.user,
-                                 _services.packageInfo, parent);
+                                 _services.packageInfo, _services.images, parent);
   auto* messengerModule = _services.aggregator.getModuleByMessengerId(module->messengerId);
   if (module->messengerId == core::MessengerId::imessage)
     return new IMessageLoginView(_services.contacts, parent);

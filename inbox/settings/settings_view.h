@@ -6,6 +6,7 @@
 
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/analytics/analytics_repository.h"
+#include "core/net/image_cache.h"
 #include "core/auth/auth_repository.h"
 #include "core/settings/app_settings_repository.h"
 #include "core/user/user_repository.h"
@@ -30,6 +31,8 @@ struct SettingsServices {
   core::UserRepository& user;
   ContactsAccess& contacts;
   PackageInfoReader packageInfo;
+  // Fetches the account's photo when it is an address.
+  core::ImageCache* images = nullptr;
   LoginViewFactory loginViews;
 };
 

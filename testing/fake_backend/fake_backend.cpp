@@ -105,6 +105,15 @@ void FakeBackend::routes() {
   server.Post("/auth/logout", bind(&FakeBackend::logout));
   server.Get("/users/me", bind(&FakeBackend::me));
   server.Post("/chat-suggestions", bind(&FakeBackend::chatSuggestions));
+  server.Get("/pictures/ada.png", [](const httplib::Request&, httplib::Response& response) {
+    // A 16 by 16 blue square.
+    static constexpr char kPicture[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x10"
+        "\x00\x00\x00\x10\x08\x02\x00\x00\x00\x90\x91\x68\x36\x00\x00\x00\x16\x49\x44\x41"
+        "\x54\x78\xda\x63\x88\xee\x7d\x4f\x12\x62\x18\xd5\x30\xaa\x61\xf8\x6a\x00\x00\xd1"
+        "\x40\xd7\x10\xf9\xd4\x97\x68\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    response.set_content(std::string(kPicture, sizeof kPicture - 1), "image/png");
+  });
 }
 
 void FakeBackend::authorize(const httplib::Request& request, httplib::Response& response) {
@@ -155,7 +164,9 @@ void FakeBackend::exchangeCode(const httplib::Request& request, httplib::Respons
                  {"email", _account.email},
                  {"exp", FakeTokens::epochSeconds(now + std::chrono::hours(1))}};
   if (_account.name) claims["name"] = *_account.name;
-  if (_account.picture) claims["picture"] = *_account.picture;
+  if (_account.picture)
+    claims["picture"] = _account.picture->starts_with("/") ? baseUrl() + *_account.picture
+                                                            : *_account.picture;
   const std::string idToken = _tokens.sign(claims);
   _googleIdTokens.insert(idToken);
   answerJson(response, 200,

@@ -26,7 +26,8 @@ struct FakeGoogleAccount {
   std::string googleId = "google-1001";
   std::string email = "ada@example.com";
   std::optional<std::string> name = "Ada Lovelace";
-  std::optional<std::string> picture = "https://images.example.com/ada.png";
+  // A path ("/...") is served by the backend itself: its address becomes the picture's.
+  std::optional<std::string> picture = "/pictures/ada.png";
 };
 
 // The app's backend ("/auth", "/users", "/chat-suggestions") and Google's OAuth 2.0

@@ -21,8 +21,12 @@ core::UnifiedObjectId fakeId(MessengerId messengerId, const QString& native) {
   return FakeObjectId<MessengerId::unknown>(native);
 }
 
-FakeChatModule::FakeChatModule(MessengerId messengerId, bool hasSendLater)
-    : _messengerId(messengerId), _hasSendLater(hasSendLater) {}
+FakeChatModule::FakeChatModule(MessengerId messengerId, bool hasSendLater,
+                               NotificationSettings* notificationSettings)
+    : _messengerId(messengerId),
+      _hasSendLater(hasSendLater),
+      _notificationSettings(notificationSettings ? *notificationSettings
+                                                 : _ownNotificationSettings) {}
 
 FakeChatModule::DialogPtr FakeChatModule::makeDialog(const QString& native,
                                                      std::optional<QString> title,

@@ -25,7 +25,13 @@ class FakeChatModule : public core::ChatModule<core::UnifiedDialogEntity> {
  public:
   using DialogPtr = std::shared_ptr<core::UnifiedDialogEntity>;
 
-  explicit FakeChatModule(core::MessengerId messengerId, bool hasSendLater = true);
+  using NotificationSettings =
+      core::UpdateNotifier<core::UnifiedObjectId, core::DialogNotificationSettings>;
+
+  // The dialogs' mute holders are in `notificationSettings` when given (the app's mute
+  // settings), else in the module.
+  explicit FakeChatModule(core::MessengerId messengerId, bool hasSendLater = true,
+                          NotificationSettings* notificationSettings = nullptr);
 
   // What the next start does: fail (status left initing), or end in this status.
   bool failInit = false;
@@ -48,10 +54,7 @@ class FakeChatModule : public core::ChatModule<core::UnifiedDialogEntity> {
   DialogPtr makeDialog(const QString& native, std::optional<QString> title,
                        core::DialogType type = core::DialogType::user,
                        std::optional<int> score = std::nullopt);
-  core::UpdateNotifier<core::UnifiedObjectId, core::DialogNotificationSettings>&
-  notificationSettings() {
-    return _notificationSettings;
-  }
+  NotificationSettings& notificationSettings() { return _notificationSettings; }
 
   // The repositories of the latest start (null before the first).
   FakeDialogsRepository* dialogs() const { return _dialogs.get(); }
@@ -84,8 +87,8 @@ class FakeChatModule : public core::ChatModule<core::UnifiedDialogEntity> {
  private:
   core::MessengerId _messengerId;
   bool _hasSendLater;
-  core::UpdateNotifier<core::UnifiedObjectId, core::DialogNotificationSettings>
-      _notificationSettings;
+  NotificationSettings _ownNotificationSettings;
+  NotificationSettings& _notificationSettings;
   std::unique_ptr<FakeDialogsRepository> _dialogs;
   std::unique_ptr<FakeParticipantsRepository> _participants;
   std::unique_ptr<FakeSendLaterRepository> _sendLater;

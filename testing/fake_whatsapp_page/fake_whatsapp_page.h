@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "testing/loopback_server/loopback_server.h"
 
@@ -18,6 +20,10 @@ class FakeWhatsappPage {
 
   // The page, with `query` (e.g. "version=2.2412.54") when given.
   QUrl url(const QString& query = QString()) const;
+
+  // A file of the page's own server, such as a profile picture.
+  void serve(const std::string& path, std::string body) { _server.serve(path, std::move(body)); }
+  std::vector<std::string> requestedPaths() const { return _server.requestedPaths(); }
 
   // While held, the page's script is not served: a page loading it does not finish loading.
   void holdScript();

@@ -97,7 +97,8 @@ class FakeNotificationFilter final : public features::NotificationSettingsWriter
   std::optional<core::UnifiedObjectId> focusedDialogId;
 };
 
-// Every new account becomes a new person, named as its messenger shows it; nothing merges.
+// Every new account becomes a new person, named as its messenger shows it; only a person added
+// without accounts (as from the address book) takes an account that shares one of its phones.
 class FakeParticipants final : public features::ParticipantsRepository {
  public:
   ParticipantsNotifier& participants() override { return notifier; }
@@ -107,6 +108,17 @@ class FakeParticipants final : public features::ParticipantsRepository {
       QStringList emailAddresses) override {
     if (const auto id = getParticipantIdByMessengerParticipantId(account))
       co_return *notifier.value(*id);
+    for (const auto id : unclaimed) {
+      auto person = *notifier.value(id);
+      if (std::ranges::none_of(phones,
+                               [&](const auto& phone) { return person.phones.contains(phone); }))
+        continue;
+      std::erase(unclaimed, id);
+      person.messengerParticipantIds.push_back(account);
+      accounts.emplace(account, id);
+      notifier.addById(id, person);
+      co_return person;
+    }
     core::ParticipantEntity person{.id = static_cast<qint64>(accounts.size()) + 1,
                                    .messengerParticipantIds = {account},
                                    .displayName = displayName,
@@ -145,8 +157,15 @@ class FakeParticipants final : public features::ParticipantsRepository {
     notifier.addById(participantId, *person);
   }
 
+  // A person with no messenger account yet, found by its phones.
+  void addPerson(core::ParticipantEntity person) {
+    unclaimed.push_back(person.id);
+    notifier.addById(person.id, std::move(person));
+  }
+
   ParticipantsNotifier notifier;
   std::unordered_map<core::UnifiedObjectId, qint64> accounts;
+  std::vector<qint64> unclaimed;
 };
 
 }  // namespace lumra::testing

@@ -1,6 +1,5 @@
 #include "app_scene.h"
 
-#include <QDir>
 #include <QFile>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -10,19 +9,18 @@
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
 #include "imessage/module/imessage_chat_module.h"
+#include "imessage/platform_interfaces/method_channel_trivane.h"
 #include "platform/messages_automation/recording_messages_automation.h"
-#include "platform/messages_folder/bookmark_messages_folder_access.h"
+#include "plugin/trivane_plugin.h"
 #include "screen_wait.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 
 namespace lumra::testing {
 
-app::RootDependency::Modules standInModules(const QString& scratch, app::RootDependency& scope) {
+app::RootDependency::Modules standInModules(app::RootDependency& scope) {
   app::RootDependency::Modules modules;
   modules.push_back(std::make_unique<imessage::IMessageChatModule>(
-      true,
-      std::make_unique<platform::BookmarkMessagesFolderAccess>(scratch + "/bookmark",
-                                                               scratch + "/Messages"),
+      true, std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
       std::make_unique<platform::RecordingMessagesAutomation>(), *scope.localSendLaterRepository));
   for (const auto messenger : {core::MessengerId::whatsapp, core::MessengerId::telegram}) {
     auto module = std::make_unique<FakeChatModule>(messenger);
@@ -36,8 +34,7 @@ app::RootDependency::Modules standInModules(const QString& scratch, app::RootDep
 
 AppScene::AppScene(const QString& scratch, const char* route,
                    app::RootDependency::ModulesFactory modules) {
-  if (!modules)
-    modules = [scratch](app::RootDependency& scope) { return standInModules(scratch, scope); };
+  if (!modules) modules = [](app::RootDependency& scope) { return standInModules(scope); };
   resize(1200, 800);
   qputenv("XDG_DATA_HOME", (scratch + "/data").toUtf8());
   qputenv("XDG_CONFIG_HOME", (scratch + "/config").toUtf8());
@@ -47,7 +44,11 @@ AppScene::AppScene(const QString& scratch, const char* route,
   const auto url = QByteArray::fromStdString(_backend.baseUrl());
   env.write("SECURE_STORAGE_PASSWORD=dev\nAPI_URL=" + url + "\nGOOGLE_OAUTH_URL=" + url + "\n");
   env.close();
-  QDir().mkpath(scratch + "/Messages");
+  // The plug-in over the simulated Messages app, whose panel grants its Messages folder.
+  _messages = std::make_unique<SimulatedPluginPlatform>(scratch);
+  _messages->panel.choice = _messages->messagesFolder;
+  core::PluginRegistrar registrar{_channels, _messages->platform};
+  plugin::TrivanePlugin::registerWith(registrar);
 
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -12,6 +13,22 @@ std::map<QString, ScreenFactory>& screenRegistry() {
   return screens;
 }
 }  // namespace lumra::testing
+
+namespace {
+
+// One colour all over: the screen drew nothing but its background.
+bool isBlank(const QImage& picture) {
+  const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+  const QRgb first = pixels.pixel(0, 0);
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    for (int x = 0; x < pixels.width(); ++x)
+      if (line[x] != first) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 // screenshots <screen> <out.png>: renders one screen by name, offscreen, over seeded fakes.
 // screenshots --list: the names it knows.
@@ -44,7 +61,12 @@ int main(int argc, char** argv) {
   // Let layouts, queued loads and short animations settle before the picture.
   int status = 1;
   QTimer::singleShot(400, [&] {
-    status = screen->grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    const QImage picture = screen->grab().toImage();
+    status = picture.save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    if (status == 0 && isBlank(picture)) {
+      err << "blank picture: " << argv[1] << " drew nothing but its background\n";
+      status = 3;
+    }
     screen.reset();
     app.quit();
   });

@@ -4,6 +4,7 @@
 #include <QCoroTask>
 
 #include "screen_registry.h"
+#include "screen_wait.h"
 #include "testing/chats_page_scene/chats_page_scene.h"
 
 namespace lumra::testing {
@@ -19,6 +20,9 @@ QCoro::Task<> remember(features::LastSearchedChatsRepository& history,
 
 std::unique_ptr<QWidget> searchScreen(const QString& scratch, const QString& query) {
   auto scene = std::make_unique<ChatsPageScene>(scratch, loadSeed(defaultSeedPath()));
+  // The chats load once the page is shown.
+  scene->show();
+  waitFor([&] { return scene->modulesStarted(); });
   auto& view = scene->view();
   QTimer::singleShot(50, &view, [scene = scene.get(), &view, query] {
     // Opened from the search earlier, the last one first in the list.

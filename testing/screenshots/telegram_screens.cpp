@@ -154,7 +154,7 @@ const ScreenRegistration quickSetup("quick_setup_telegram", [](const QString& sc
   play({"common", "signed_in", "chats"}, {});
   auto scene = std::make_unique<AppScene>(
       scratch, core::routing::kQuickSetupRoute, [scratch](app::RootDependency& scope) {
-        auto modules = standInModules(scratch, scope);
+        auto modules = standInModules(scope);
         modules.back() = scriptedTelegram(*scope.base().logger, scratch + "/telegram");
         return modules;
       });

@@ -7,8 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/errors.h"
-#include "testing/fake_chat_module/fake_chat_module.h"
-#include "testing/seeded_modules/seeded_group_dialog_entity.h"
+#include "testing/seeded_modules/seeded_chat_module.h"
 
 namespace lumra::testing {
 
@@ -37,56 +36,6 @@ std::vector<SeedScheduled> scheduledOf(const nlohmann::json& entry) {
     });
   }
   return scheduled;
-}
-
-// Three to six people of a group, the same for the same chat.
-QStringList membersOf(const SeedDialog& chat) {
-  static const QStringList kPeople = {"Olaf Nilsen", "Yuki Sato",   "Mia Torres", "Jonas Keller",
-                                      "Priya Shah",  "Lena Vogel",  "Tom Reed",   "Sara Lind",
-                                      "Nora Haddad", "Felix Berg"};
-  const auto seed = static_cast<int>(qHash(chat.id) % 1000);
-  QStringList members;
-  for (int i = 0, count = 3 + seed % 4; i < count; ++i)
-    members.push_back(kPeople[(seed + 3 * i) % kPeople.size()]);
-  members.removeDuplicates();
-  return members;
-}
-
-// The people of the module's chats, added to the directory and named in `repository`.
-QCoro::Task<> seedPeople(FakeParticipantsRepository& repository,
-                         features::ParticipantsRepository& people, FakeChatModule& module,
-                         std::vector<SeedDialog> chats) {
-  for (const auto& chat : chats) {
-    const auto dialogId = module.id(chat.id).value();
-    if (!chat.group) {
-      const QStringList phones =
-          chat.title.startsWith('+') ? QStringList{chat.title} : QStringList{};
-      const auto person = co_await people.fetchParticipantByMessengerParticipant(
-          module.id("person-" + chat.id), chat.title, phones);
-      repository.personByPersonalDialog[dialogId] = person.id;
-      continue;
-    }
-    auto& members = repository.participantIdsByDialog[dialogId];
-    for (const auto& name : membersOf(chat)) {
-      const auto person = co_await people.fetchParticipantByMessengerParticipant(
-          module.id("person-" + name), name, {});
-      members.push_back(person.id);
-    }
-  }
-}
-
-std::shared_ptr<core::UnifiedDialogEntity> groupDialog(FakeChatModule& module,
-                                                       const SeedDialog& entry,
-                                                       features::GroupsRepository& groups) {
-  const auto dialogId = module.id(entry.id);
-  return std::make_shared<SeededGroupDialogEntity>(
-      core::DialogFields{
-          .messengerId = entry.messenger,
-          .id = dialogId,
-          .dialogType = core::DialogType::group,
-          .primaryInfo = std::make_shared<core::DefaultDialogPrimaryInfo>(entry.title, true),
-      },
-      module.notificationSettings()[dialogId], groups);
 }
 
 }  // namespace
@@ -144,51 +93,17 @@ QString defaultSeedPath() {
 }
 
 std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
-    const std::vector<SeedDialog>& seed, SeededModuleServices services) {
+    const std::vector<SeedDialog>& seed, const SeededModuleServices& services) {
   const QDateTime now = QDateTime::currentDateTime();
-  std::map<MessengerId, FakeChatModule*> byMessenger;
+  std::map<MessengerId, SeededChatModule*> byMessenger;
   std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
   for (const auto messenger : kMessengers) {
-    auto module = std::make_unique<FakeChatModule>(messenger);
-    // Telegram keeps its scheduled messages in Telegram.
-    if (messenger != MessengerId::telegram) module->sharedSendLater = services.localSendLater;
+    auto module = services.makeModule ? services.makeModule(messenger, services)
+                                      : std::make_unique<SeededChatModule>(messenger, services);
     byMessenger[messenger] = module.get();
     modules.push_back(std::move(module));
   }
-  for (const auto& entry : seed) {
-    auto& module = *byMessenger.at(entry.messenger);
-    auto dialog = entry.group ? groupDialog(module, entry, services.groups)
-                              : module.makeDialog(entry.id, entry.title);
-    dialog->setLastMessagePreview(std::make_shared<core::LastMessagePreview>(
-        module.id("m" + entry.id), now.addSecs(-60LL * entry.minutesAgo), entry.preview));
-    dialog->setUnreadCount(entry.unread);
-    if (entry.muted) {
-      module.notificationSettings().addById(
-          dialog->id(), core::DialogNotificationSettings{.dialogId = dialog->id(), .muted = true});
-    }
-    for (const auto& scheduled : entry.scheduled) {
-      module.sendLaterOnInit.push_back(core::SendLaterMessageEntity{
-          .messageId = module.id("scheduled-" + QString::number(module.sendLaterOnInit.size())),
-          .dialogId = dialog->id(),
-          .messageText = scheduled.text,
-          .sendDate = now.addSecs(60LL * scheduled.minutesFromNow),
-          .status = scheduled.status,
-          .type = scheduled.type,
-      });
-    }
-    module.dialogsOnInit.push_back(std::move(dialog));
-  }
-  if (auto* people = services.people) {
-    for (const auto messenger : kMessengers) {
-      std::vector<SeedDialog> chats;
-      std::copy_if(seed.begin(), seed.end(), std::back_inserter(chats),
-                   [messenger](const SeedDialog& chat) { return chat.messenger == messenger; });
-      auto& module = *byMessenger.at(messenger);
-      module.participantsOnInit = [people, &module, chats](FakeParticipantsRepository& repository) {
-        return seedPeople(repository, *people, module, chats);
-      };
-    }
-  }
+  for (const auto& entry : seed) byMessenger.at(entry.messenger)->addSeedDialog(entry, now);
   return modules;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -8,8 +9,15 @@
 #include "core/chat_model/enums.h"
 #include "features/groups/groups_repository.h"
 #include "features/participants/participants_repository.h"
+#include "testing/fake_chat_module/fake_chat_module.h"
+
+namespace lumra::features {
+class NotificationFilterRepository;
+}  // namespace lumra::features
 
 namespace lumra::testing {
+
+class SeededChatModule;
 
 // A message scheduled in a chat of the seed, due in `minutesFromNow`.
 struct SeedScheduled {
@@ -52,12 +60,20 @@ struct SeededModuleServices {
   // With a directory, every start puts a person per personal chat and a few members per group
   // into it, which the module then names as theirs.
   features::ParticipantsRepository* people = nullptr;
+  // Builds a messenger's module in place of a plain seeded one, for a module that adds real
+  // parts of its own; the seed fills it all the same.
+  std::function<std::unique_ptr<SeededChatModule>(core::MessengerId,
+                                                  const SeededModuleServices&)>
+      makeModule{};
+  // With the app's mute settings, each chat's mute of the seed is reported there as the
+  // messenger's own and the chat follows them back; without, each module keeps its own.
+  features::NotificationFilterRepository* muteSettings = nullptr;
 };
 
 // One fake module per messenger in the aggregator's order (iMessage, WhatsApp, Telegram), each
 // holding its chats of the seed and their scheduled messages from its first start; ages count
 // from the call.
 std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
-    const std::vector<SeedDialog>& seed, SeededModuleServices services);
+    const std::vector<SeedDialog>& seed, const SeededModuleServices& services);
 
 }  // namespace lumra::testing

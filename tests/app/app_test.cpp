@@ -17,9 +17,12 @@
 #include "core/start/auth_view.h"
 #include "core/start/google_sign_in_button.h"
 #include "core/start/logout_button.h"
+#include "core/ui/menu.h"
 #include "core/ui/switch_row.h"
+#include "inbox/chats/chats_tab_filter.h"
 #include "inbox/chats/chats_view.h"
 #include "inbox/command_bar/command_bar_view.h"
+#include "inbox/settings/lumra_login_widget.h"
 #include "inbox/settings/lumra_settings_view.h"
 #include "inbox/settings/settings_page_tile.h"
 #include "inbox/settings/settings_view.h"
@@ -27,6 +30,7 @@
 #include "support/test_support.h"
 #include "testing/fake_backend/fake_backend.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
+#include "testing/local_run/local_run_modules.h"
 
 namespace lumra::app {
 namespace {
@@ -66,6 +70,12 @@ class AppTest : public ::testing::Test {
   }
 
   RootDependency::ModulesFactory modules() {
+    if (seed) {
+      return [this](RootDependency& scope) {
+        ++modulesBuilt;
+        return testing::localRunModules(*seed)(scope);
+      };
+    }
     return [this](RootDependency&) {
       ++modulesBuilt;
       RootDependency::Modules built;
@@ -93,6 +103,8 @@ class AppTest : public ::testing::Test {
   int modulesBuilt = 0;
   bool quickSetupDone = true;
   core::ChatModuleStatus moduleStatus = core::ChatModuleStatus::ready;
+  // When set, the local run's seeded modules over the signed-in scope's stores.
+  std::optional<std::vector<testing::SeedDialog>> seed;
 };
 
 // Signed in, on the chats page, with the window focused and the settings open.
@@ -207,6 +219,154 @@ TEST_F(AppTest, TheCommandKeysOfTheChatsPageOpenThePaletteAndRunCommands) {
   EXPECT_EQ(palette(), nullptr);
 }
 
+// Keys typed as a user types them: to the window, which hands them to its focus widget.
+class KeyboardFocusTest : public AppTest {
+ protected:
+  void signIn() {
+    start();
+    testing::await(auth().loginWithGoogle(), 30s);
+    waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute) && chats(); });
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+  }
+  inbox::ChatsView* chats() { return findWidget<inbox::ChatsView>(app); }
+  QString selectedTab() {
+    return inbox::filterTypeName(chats()->state().splitInboxes().selectedFilterTab().value());
+  }
+  // Tab moves to the next tab only while the chats page has the keyboard.
+  void expectThePageTakesKeys(const char* after) {
+    const QString before = selectedTab();
+    type(Qt::Key_Tab);
+    waitUntil([&] { return selectedTab() != before; }, 5s);
+    EXPECT_NE(selectedTab(), before) << after;
+  }
+};
+
+TEST_F(KeyboardFocusTest, TheChatsPageGetsTheKeyboardBackWhenAnOverlayOrThePanelCloses) {
+  signIn();
+  auto palette = [&] { return findWidget<inbox::CommandBarView>(app); };
+  expectThePageTakesKeys("at start");
+
+  type(Qt::Key_K, Qt::ControlModifier);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kCommandBarRoute) && palette(); });
+  type(Qt::Key_Escape);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute) && !palette(); });
+  expectThePageTakesKeys("the palette closed with Esc");
+
+  type(Qt::Key_K, Qt::ControlModifier);
+  waitUntil([&] { return palette() != nullptr; });
+  QTest::keyClicks(QApplication::focusWidget(), "Toggle sidebar");
+  type(Qt::Key_Return);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute) && !palette(); });
+  expectThePageTakesKeys("a palette command ran");
+
+  type(Qt::Key_Period, Qt::ControlModifier);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kSettingsRoute); });
+  type(Qt::Key_Period, Qt::ControlModifier);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute); });
+  expectThePageTakesKeys("the settings closed with Command+.");
+
+  auto* root = findWidget<RootView>(app);
+  type(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_NE(root->realtimeLog(), nullptr);
+  type(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(root->realtimeLog(), nullptr);
+  expectThePageTakesKeys("the log panel hid");
+}
+
+// The local run's modules as a user meets them: through the row menu and the palette.
+class SeededModulesTest : public KeyboardFocusTest {
+ protected:
+  SeededModulesTest() {
+    seed = std::vector<testing::SeedDialog>{
+        {.messenger = MessengerId::whatsapp, .id = "1", .title = "Anna Berg", .minutesAgo = 1},
+        {.messenger = MessengerId::telegram, .id = "2", .title = "Olaf Nilsen", .minutesAgo = 2},
+        {.messenger = MessengerId::imessage, .id = "3", .title = "Climbing club", .group = true,
+         .minutesAgo = 3, .muted = true},
+    };
+  }
+  QPoint inWindow(QWidget* widget, QPoint point) { return widget->mapTo(window.get(), point); }
+  // The row menu of the chat list's row `row`, opened with a right click.
+  core::ui::MenuPanel* openRowMenu(int row) {
+    auto& list = chats()->chatsList();
+    const QPoint centre = list.visualRect(list.chatsModel().index(row)).center();
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                      inWindow(list.viewport(), centre));
+    waitUntil([&] { return findWidget<core::ui::MenuPanel>(window.get()) != nullptr; });
+    return findWidget<core::ui::MenuPanel>(window.get());
+  }
+  QStringList labels(core::ui::MenuPanel* menu) {
+    QStringList texts;
+    for (const auto& item : menu->items()) texts << item.label;
+    return texts;
+  }
+};
+
+TEST_F(SeededModulesTest, MuteFromTheRowMenuMutesTheChatThroughTheAppsMuteSettings) {
+  signIn();
+  // Important lists the personal chats once their messengers have synced.
+  waitUntil([&] { return !chats()->state().chats().filteredChats().empty(); });
+  const auto dialog = chats()->state().chats().filteredChats().front();
+  ASSERT_FALSE(dialog->isMuted());
+  auto* menu = openRowMenu(0);
+  ASSERT_TRUE(labels(menu).contains("Mute"));
+  const int mute = static_cast<int>(labels(menu).indexOf("Mute"));
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    inWindow(menu, menu->itemRect(mute).center()));
+  waitUntil([&] { return dialog->isMuted(); });
+  auto& settings = *app::root(&findWidget<RootView>(app)->scope()).notificationFilterRepository;
+  ASSERT_TRUE(settings.settings().value(dialog->id()));
+  EXPECT_TRUE(settings.settings().value(dialog->id())->muted);
+  type(Qt::Key_Escape);
+  waitUntil([&] { return findWidget<core::ui::MenuPanel>(window.get()) == nullptr; });
+  EXPECT_TRUE(labels(openRowMenu(0)).contains("Unmute"));
+}
+
+TEST_F(SeededModulesTest, TheSeededMuteReachesTheAppAndRemindMeListsThePeopleOfThePersonalChats) {
+  signIn();
+  auto& scope = app::root(&findWidget<RootView>(app)->scope());
+  waitUntil([&] { return scope.chatModulesAggregator->dialogs().value()->size() == 3; });
+  // The seed mutes the group only; the app's settings hold what the messengers report.
+  waitUntil([&] {
+    for (const auto& dialog : *scope.chatModulesAggregator->dialogs().value())
+      if (dialog->isMuted() != dialog->isGroup()) return false;
+    return true;
+  });
+
+  type(Qt::Key_R, Qt::ControlModifier);
+  auto palette = [&] { return findWidget<inbox::CommandBarView>(app); };
+  waitUntil([&] { return palette() != nullptr; });
+  auto rows = [&] {
+    QStringList texts;
+    auto* model = palette()->list()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      texts << model->index(row, 0).data(Qt::DisplayRole).toString();
+    return texts;
+  };
+  waitUntil([&] { return rows().contains("Anna Berg") && rows().contains("Olaf Nilsen"); });
+  EXPECT_FALSE(rows().contains("Climbing club"));
+}
+
+TEST_F(KeyboardFocusTest, TheChatsPageTakesTheKeyboardWhenTheQuickSetupCloses) {
+  quickSetupDone = false;
+  start();
+  core::base(app).prefs->remove("onboarding_quickSetup");
+  testing::await(auth().loginWithGoogle(), 30s);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kQuickSetupRoute); });
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QAbstractButton* startUsing = nullptr;
+  for (auto* button : app->findChildren<QAbstractButton*>())
+    if (button->text() == "Start using Lumra" && button->isVisible()) startUsing = button;
+  ASSERT_NE(startUsing, nullptr);
+  QTest::mouseClick(startUsing, Qt::LeftButton);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute); });
+  expectThePageTakesKeys("the quick setup closed");
+}
+
 TEST_F(AppTest, TheFirstSignInOpensTheQuickSetupOnceAndClosingItReturnsToTheChats) {
   quickSetupDone = false;
   start();
@@ -278,6 +438,23 @@ TEST_F(SettingsTest, TheSwitchesShowAndStoreTheSettings) {
   rows[3]->toggle()->click();
   EXPECT_EQ(core::base(app).prefs->value("showMessengerIconAlways").toBool(), !shown);
   rows[3]->toggle()->click();
+}
+
+TEST_F(SettingsTest, TheAccountPhotoAtAnAddressShowsInitialsUntilFetchedThenComesFromTheCache) {
+  auto* settings = openSettings();
+  auto avatar = [&] {
+    auto* login = findWidget<inbox::LumraLoginWidget>(settings);
+    return login ? login->avatar() : nullptr;
+  };
+  waitUntil([&] { return avatar() != nullptr; });
+  EXPECT_EQ(avatar()->content(), core::ui::AvatarContent::initials);
+  waitUntil([&] { return avatar()->content() == core::ui::AvatarContent::image; });
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Period, Qt::ControlModifier);
+  waitUntil([&] { return shows(routes::kRootRoute, routes::kChatsRoute); });
+  settings = openSettings();
+  waitUntil([&] { return avatar() != nullptr; });
+  EXPECT_EQ(avatar()->content(), core::ui::AvatarContent::image) << "from the cache at once";
 }
 
 TEST_F(SettingsTest, TheAccountBoxRetriesAFailedProfileAndSignsOutToTheSignInPage) {

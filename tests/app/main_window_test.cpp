@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
+#include <QTest>
+
+#include "app/lumra_application.h"
+
 #include "support/test_support.h"
 
 namespace lumra::app {
@@ -26,6 +31,31 @@ TEST(MainWindowTest, PreparesTheWindowAndShowsItOnceTheLoopRuns) {
                                 {"move zoom", {60, 23}},
                                 {"visibleOnAllWorkspaces 0 0", {}},
                             }));
+}
+
+TEST(MainWindowTest, KeepsItsMinimumSizeCarriesTheIconAndCtrlQClosesIt) {
+  RecordedWindowChrome chrome;
+  MainWindow window(chrome);
+  window.showWhenReady();
+  testing::waitUntil([&] { return window.isVisible(); });
+  EXPECT_FALSE(window.windowIcon().isNull());
+  window.resize(480, 360);
+  EXPECT_EQ(window.size(), MainWindow::kMinimumSize);
+
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(window.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+  testing::waitUntil([&] { return !window.isVisible(); });
+}
+
+TEST(LumraApplicationTest, PreferencesLandUnderTheAppsOwnName) {
+  const QString organization = QCoreApplication::organizationName();
+  const QString name = QCoreApplication::applicationName();
+  LumraApplication::nameApplication();
+  const QString file = QSettings().fileName();
+  QCoreApplication::setOrganizationName(organization);
+  QCoreApplication::setApplicationName(name);
+  EXPECT_TRUE(file.endsWith("/Lumra/Lumra.conf")) << file.toStdString();
 }
 
 }  // namespace

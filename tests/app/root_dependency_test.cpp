@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "core/chat_module/imessage_setup.h"
 #include "core/errors.h"
 #include "core/routing/router.h"
 #include "core/scope/base_dependency.h"
@@ -15,8 +16,10 @@
 #include "support/app_scopes.h"
 #include "support/test_support.h"
 #include "features/groups/group_dialog_info.h"
+#include "plugin/trivane_plugin.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 #include "testing/local_run/local_run_modules.h"
+#include "testing/simulated_messages/simulated_plugin_platform.h"
 
 namespace lumra::app {
 namespace {
@@ -362,6 +365,23 @@ TEST_F(LocalRunScopeTest, IMessageAndWhatsappScheduleIntoTheOneStoreAndLogOutOnl
   ASSERT_TRUE(boLater->value()) << "WhatsApp stays signed in";
   EXPECT_EQ(boLater->value()->size(), 1u);
   testing::await(std::move(loggingOut));
+}
+
+TEST_F(LocalRunScopeTest, TheQuickSetupAsksThePluginOnTheAppChannelsForTheMessagesFolder) {
+  testing::SimulatedPluginPlatform sim(home.file("plugin"));
+  auto& channels = scope->base().channels();
+  core::PluginRegistrar registrar{channels, sim.platform};
+  plugin::TrivanePlugin::registerWith(registrar);
+  auto& setup = aggregator().getModule<core::IMessageSetup>();
+
+  EXPECT_FALSE(testing::await(setup.hasMessagesDbPathAccess()));
+  EXPECT_TRUE(sim.panel.shown.empty());
+  sim.panel.choice = sim.messagesFolder;
+  EXPECT_TRUE(testing::await(setup.requestMessagesDbPathAccess()));
+  ASSERT_EQ(sim.panel.shown.size(), 1u);
+  EXPECT_EQ(sim.panel.shown.front().title, "Grant Access to Messages");
+  EXPECT_TRUE(testing::await(setup.hasMessagesDbPathAccess()));
+  channels.setHandler(plugin::TrivanePlugin::kChannel, nullptr);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TEST_F(UserRepositoryTest, FollowsTheAuthenticationStatus) {
                                         .displayName = "Ada Lovelace",
                                         .email = "ada@example.com",
                                         .phoneNumber = std::nullopt,
-                                        .photoRemoteUrl = "https://images.example.com/ada.png",
+                                        .photoRemoteUrl = QString::fromStdString(backend->baseUrl()) +
+                                                          "/pictures/ada.png",
                                         .photoLocalUrl = std::nullopt}));
   EXPECT_EQ(analyticsUserOf("$identify"), "user-1");
 

@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 
+#include "imessage/platform_interfaces/method_channel_trivane.h"
 #include "platform/messages_automation/recording_messages_automation.h"
-#include "platform/messages_folder/bookmark_messages_folder_access.h"
+#include "plugin/trivane_plugin.h"
 #include "support/test_support.h"
 #include "testing/fake_chat_module/fake_repositories.h"
+#include "testing/simulated_messages/simulated_plugin_platform.h"
 
 namespace lumra::imessage {
 namespace {
@@ -17,38 +19,38 @@ using core::ChatModuleStatus;
 using lumra::testing::await;
 using lumra::testing::waitUntil;
 
-// The module over the Linux stand-ins: a folder panel that grants `messages` (or is
-// cancelled) and keeps a bookmark, and a recorded script runner.
+// The module over the plug-in on the simulated platform: a folder panel that grants
+// `panel.choice` (or is cancelled) and keeps the grant as a bookmark, and a recorded script
+// runner.
 class IMessageChatModuleTest : public ::testing::Test {
  protected:
-  IMessageChatModuleTest() { QDir().mkpath(messages()); }
+  IMessageChatModuleTest() {
+    core::PluginRegistrar registrar{messenger, sim.platform};
+    plugin::TrivanePlugin::registerWith(registrar);
+  }
 
   std::unique_ptr<IMessageChatModule> make(bool wait, std::optional<QString> panelChoice) {
-    auto access = std::make_unique<platform::BookmarkMessagesFolderAccess>(bookmark(), panelChoice);
+    sim.panel.choice = std::move(panelChoice);
     auto runner = std::make_unique<platform::RecordingMessagesAutomation>();
-    folderAccess = access.get();
     automation = runner.get();
-    return std::make_unique<IMessageChatModule>(wait, std::move(access), std::move(runner),
-                                                localSendLater);
+    return std::make_unique<IMessageChatModule>(
+        wait, std::make_unique<MethodChannelTrivane>(messenger), std::move(runner),
+        localSendLater);
   }
-  QString messages() const { return dir.file("Messages"); }
-  QString bookmark() const { return dir.file("bookmark"); }
-  void writeDatabase() {
-    QFile db(messages() + "/chat.db");
-    ASSERT_TRUE(db.open(QIODevice::WriteOnly));
-  }
+  QString messages() const { return sim.messagesFolder; }
+  std::size_t panelsShown() const { return sim.panel.shown.size(); }
 
   lumra::testing::TempDir dir;
+  lumra::testing::SimulatedPluginPlatform sim{dir.path()};
+  core::ChannelMessenger messenger;
   lumra::testing::FakeSendLaterRepository localSendLater;
-  platform::BookmarkMessagesFolderAccess* folderAccess = nullptr;
   platform::RecordingMessagesAutomation* automation = nullptr;
 };
 
 TEST_F(IMessageChatModuleTest, AWaitingStartGoesOnOnlyOnceReleased) {
-  writeDatabase();
   auto module = make(true, messages());
   auto started = std::make_shared<bool>(false);
-  lumra::testing::await(module->requestMessagesDbPathAccess());
+  EXPECT_TRUE(await(module->requestMessagesDbPathAccess()));
 
   auto run = [](IMessageChatModule& m, std::shared_ptr<bool> done) -> QCoro::Task<> {
     co_await m.init();
@@ -64,38 +66,29 @@ TEST_F(IMessageChatModuleTest, AWaitingStartGoesOnOnlyOnceReleased) {
   waitUntil([&] { return *started; });
   EXPECT_EQ(module->status().value(), ChatModuleStatus::ready);
   EXPECT_EQ(module->messagesFolder(), messages());
+  EXPECT_EQ(panelsShown(), 1u);
 }
 
-TEST_F(IMessageChatModuleTest, AStartThatNeedNotWaitEndsUnauthorizedWithoutTheFolder) {
+TEST_F(IMessageChatModuleTest, AStartWithoutAGrantAsksOnceAndEndsUnauthorizedWhenCancelled) {
   auto module = make(false, std::nullopt);
   await(module->init());
   EXPECT_EQ(module->status().value(), ChatModuleStatus::unauthorized);
-  EXPECT_EQ(folderAccess->panelsShown(), 0);
+  EXPECT_EQ(panelsShown(), 1u);
   EXPECT_EQ(module->sendLaterRepository(), &localSendLater) << "the app's shared store";
 }
 
 TEST_F(IMessageChatModuleTest, FolderAccessIsRestoredBeforeAnyPanelAndNeedsChatDb) {
-  auto module = make(false, messages());
+  QDir().mkpath(dir.file("Empty"));
+  auto module = make(false, dir.file("Empty"));
   EXPECT_FALSE(await(module->hasMessagesDbPathAccess()));
   // Granted, but the folder holds no database.
   EXPECT_FALSE(await(module->requestMessagesDbPathAccess()));
-  EXPECT_EQ(folderAccess->panelsShown(), 1);
+  EXPECT_EQ(panelsShown(), 1u);
 
-  writeDatabase();
+  QFile(dir.file("Empty/chat.db")).open(QIODevice::WriteOnly);
   EXPECT_TRUE(await(module->hasMessagesDbPathAccess()));
   EXPECT_TRUE(await(module->requestMessagesDbPathAccess()));
-  EXPECT_EQ(folderAccess->panelsShown(), 1);
-
-  // A later run restores the bookmark without asking.
-  auto later = make(false, std::nullopt);
-  EXPECT_TRUE(await(later->requestMessagesDbPathAccess()));
-  EXPECT_EQ(folderAccess->panelsShown(), 0);
-}
-
-TEST_F(IMessageChatModuleTest, ACancelledPanelIsFalse) {
-  auto module = make(false, std::nullopt);
-  EXPECT_FALSE(await(module->requestMessagesDbPathAccess()));
-  EXPECT_EQ(folderAccess->panelsShown(), 1);
+  EXPECT_EQ(panelsShown(), 1u);
 }
 
 TEST_F(IMessageChatModuleTest, TheAutomationTestRunsTheScriptAndFailsOnlyWithoutARunner) {

@@ -1,5 +1,7 @@
 #include "inbox/chats/chats_view.h"
 
+#include <QLabel>
+
 #include "chats_page_fixture.h"
 #include "core/ui/button.h"
 #include "idle_update_framework.h"
@@ -234,6 +236,39 @@ TEST_F(ChatsViewTest, OneChatPageTakesEveryFocusedChatAndTheStartViewStandsForNo
   EXPECT_FALSE(built[0]->isVisible());
   EXPECT_TRUE(view->startView().isVisible());
   EXPECT_EQ(built.size(), 1u);
+}
+
+TEST_F(ChatsViewTest, TheImportantCounterShowsOnceTheFirstSyncMarksPersonalChatsImportant) {
+  seed(*telegram, 2, 1);
+  for (const auto& dialog : telegram->dialogsOnInit) dialog->setUnreadCount(3);
+  showPage();
+  auto* tab = view->tabBar().itemOf(ChatsTabFilterImportant{});
+  ASSERT_NE(tab, nullptr);
+  // New personal chats join the Important set after the page has counted once.
+  waitUntil([&] { return important->importantDialogIds().value()->size() == 2; });
+  waitUntil([&] { return tab->counterText() == "2"; }, std::chrono::milliseconds(250));
+}
+
+TEST_F(ChatsViewTest, OnboardingHintsShowTheirTextAndSkipLeadsToTheNext) {
+  onboarding.setCompleted(core::OnboardingStep::quickSetup);
+  showPage();
+  // The label of `text` shown on screen, once it is.
+  auto shownLabel = [&](const QString& text) -> QLabel* {
+    for (auto* label : window->findChildren<QLabel*>())
+      if (label->text() == text && label->isVisible()) return label;
+    return nullptr;
+  };
+  waitUntil([&] { return shownLabel("Welcome to Lumra!") != nullptr; });
+  auto* card = shownLabel("Welcome to Lumra!")->parentWidget();
+  EXPECT_NE(shownLabel(OnboardingWm::hintOf(core::OnboardingStep::welcome).text), nullptr);
+  QAbstractButton* skip = nullptr;
+  for (auto* button : card->findChildren<QAbstractButton*>())
+    if (button->text() == "Skip") skip = button;
+  ASSERT_TRUE(skip && skip->isVisible());
+
+  QTest::mouseClick(skip, Qt::LeftButton);
+  waitUntil([&] { return shownLabel("Try using shortcuts!") != nullptr; });
+  EXPECT_EQ(shownLabel("Welcome to Lumra!"), nullptr);
 }
 
 }  // namespace

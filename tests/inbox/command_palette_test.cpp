@@ -118,6 +118,16 @@ TEST_F(PaletteTest, OpensWithEveryCommandAndTheFocusOnTheFirst) {
   EXPECT_EQ(view->focusWidget(), view->input());
 }
 
+TEST_F(PaletteTest, TheTypedTextStandsClearOfTheCardsEdge) {
+  open();
+  type("mute");
+  auto* input = view->input();
+  input->setCursorPosition(0);
+  const QRect caret = input->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  EXPECT_GE(caret.center().x(), 8) << "the text starts at the field's edge";
+  EXPECT_GE(input->height(), input->fontMetrics().height() + 12) << "no room above and below";
+}
+
 TEST_F(PaletteTest, TypingFiltersAndShowsTheMatchingTitle) {
   open();
   type("mute");

@@ -61,6 +61,23 @@ TEST(DialogTimeTextTest, TodayWeekdayOrDate) {
     EXPECT_EQ(dialogTimeText(time, now, patterns), text) << text.toStdString();
 }
 
+TEST(DialogTimeTextTest, SystemPatternsHaveNoSecondsAndTheCLocaleReadsAsEnglish) {
+  const QDateTime now(QDate(2026, 12, 16), QTime(12, 0));
+  const QDateTime morning(QDate(2026, 12, 16), QTime(8, 9, 30));
+  const QDateTime earlier(QDate(2026, 12, 13), QTime(8, 9));
+  struct Case {
+    QLocale locale;
+    QString time, date;
+  };
+  for (const auto& c : {Case{QLocale::c(), "8:09 AM", "12/13/26"},
+                        Case{QLocale(QLocale::English, QLocale::UnitedStates), "8:09 AM", "12/13/26"},
+                        Case{QLocale(QLocale::German, QLocale::Germany), "08:09", "13.12.26"}}) {
+    const auto patterns = core::DatePatterns::fromLocale(c.locale);
+    EXPECT_EQ(dialogTimeText(morning, now, patterns), c.time) << c.locale.name().toStdString();
+    EXPECT_EQ(dialogTimeText(earlier, now, patterns), c.date) << c.locale.name().toStdString();
+  }
+}
+
 class DialogTileTest : public ::testing::Test {
  protected:
   DialogTileTest() {
@@ -77,6 +94,23 @@ class DialogTileTest : public ::testing::Test {
   QStringList loaded;
   core::Subscription _rowChanged;
 };
+
+TEST_F(DialogTileTest, ASelectedRowKeepsTheAvatarAndBadgeApartFromItsHighlight) {
+  auto dialog = module.makeDialog("a", "Anna");
+  const QRect rect(0, 0, 300, tile.height());
+  QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(core::ui::appTheme().colors.background);
+  QPainter painter(&image);
+  tile.paint(painter, rect, *dialog, DialogTileOptions{.selected = true});
+  painter.end();
+  const QRect avatar = tile.layout(rect).avatar;
+  const QColor highlight = core::ui::appTheme().colors.secondary;
+  // Just outside the avatar's circle, on its left and where the badge meets the row.
+  const QColor beside = image.pixelColor(avatar.left() - 1, avatar.center().y());
+  EXPECT_NE(beside, highlight) << "the avatar melts into the highlight";
+  const QColor belowBadge = image.pixelColor(avatar.right() - 6, avatar.bottom() + 3);
+  EXPECT_NE(belowBadge, highlight) << "the badge melts into the highlight";
+}
 
 TEST_F(DialogTileTest, DraftWinsOverLastMessage) {
   auto dialog = module.makeDialog("a", "Anna");

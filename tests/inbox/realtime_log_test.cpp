@@ -61,3 +61,25 @@ TEST(RealtimeLogTest, OpensScrolledToTheNewestEntry) {
 
 }  // namespace
 }  // namespace lumra::inbox::test
+
+namespace lumra::inbox {
+namespace {
+
+TEST(RealtimeLogTest, TheEntriesKeepClearOfThePanelsEdges) {
+  core::CachedOutput output;
+  output.output({"an entry long enough to reach across the whole panel if nothing held it back "
+                 "from the edge of the window it is shown in"});
+  RealtimeLogsList panel(output);
+  panel.resize(600, 400);
+  panel.show();
+  testing::waitUntil([&] { return panel.rows().size() == 1; });
+  auto* list = panel.list();
+  const QRect row = list->visualRect(list->model()->index(0, 0));
+  const QRect onPanel(list->viewport()->mapTo(&panel, row.topLeft()), row.size());
+  EXPECT_GE(onPanel.left(), 8);
+  EXPECT_GE(onPanel.top(), 8);
+  EXPECT_LE(onPanel.right(), panel.width() - 8);
+}
+
+}  // namespace
+}  // namespace lumra::inbox

@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QScrollArea>
 #include <QTest>
 
 #include "core/analytics/analytics_repository.h"
@@ -122,6 +123,52 @@ class RemindersPanelTest : public ::testing::Test {
  private:
   core::Subscription _events;
 };
+
+// The page behind the bell: counts the keys that reach it.
+class KeyCountingPage final : public QWidget {
+ public:
+  explicit KeyCountingPage(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+  int keys = 0;
+
+ protected:
+  void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
+
+TEST_F(RemindersPanelTest, EscClosesThePanelWithoutReachingThePageWhichGetsTheKeysBack) {
+  addDue(1);
+  showBell();
+  auto* page = new KeyCountingPage(window.get());
+  page->setGeometry(0, 60, 800, 540);
+  page->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  page->setFocus();
+
+  QTest::mouseClick(bell->button(), Qt::LeftButton);
+  ASSERT_TRUE(bell->isPanelOpen());
+  QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+  waitUntil([&] { return !bell->isPanelOpen(); });
+  EXPECT_EQ(page->keys, 0);
+  EXPECT_TRUE(page->hasFocus());
+  QTest::keyClick(window->windowHandle(), Qt::Key_A);
+  EXPECT_EQ(page->keys, 1);
+}
+
+TEST_F(RemindersPanelTest, AOneLineReminderTakesOneLineAndTheLastTileIsWhollyShown) {
+  addDue(3);
+  showBell();
+  auto& view = openPanel();
+  testing::pumpEvents();
+  for (auto* tile : view.tiles()) {
+    for (auto* label : tile->findChildren<QLabel*>()) {
+      if (!label->text().startsWith("Call back")) continue;
+      EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing()) << "wrapped onto more lines";
+    }
+  }
+  auto* last = view.tiles().back();
+  const QRect shown = QRect(last->mapTo(view.list()->viewport(), QPoint()), last->size());
+  EXPECT_LE(shown.bottom(), view.list()->viewport()->height()) << "cut at the bottom";
+}
 
 TEST_F(RemindersPanelTest, TheBadgeAndHeaderCountTheDueReminders) {
   struct Case {

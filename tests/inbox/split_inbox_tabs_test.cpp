@@ -1,5 +1,7 @@
 #include <QDragEnterEvent>
+#include <QDrag>
 #include <QDropEvent>
+#include <QPointer>
 
 #include "chats_page_fixture.h"
 #include "inbox/chats/tab_bar/split_inbox_menu_item.h"
@@ -38,8 +40,11 @@ class SplitInboxTabsTest : public ChatsPageFixture {
 
   // Delivers one drag event carrying `dialog` to the tab; answers whether the tab took it.
   bool drag(QEvent::Type type, const ChatsTabFilter& tab, const DialogPtr& dragged) {
-    QWidget* target = item(tab);
     DialogMimeData data(dragged);
+    return drag(type, tab, data);
+  }
+  bool drag(QEvent::Type type, const ChatsTabFilter& tab, const QMimeData& data) {
+    QWidget* target = item(tab);
     const QPointF centre = QRectF(target->rect()).center();
     bool accepted = false;
     if (type == QEvent::DragLeave) {
@@ -110,6 +115,32 @@ TEST_F(SplitInboxTabsTest, ADropOnASplitInboxAddsTheChatKeepsTheTabAndFocusesThe
   drag(QEvent::DragLeave, ChatsTabFilterSplitInbox{clients}, dragged);
   testing::pumpEvents(20ms);
   EXPECT_EQ(selected(), ChatsTabFilter(ChatsTabFilterSplitInbox{clients}));
+}
+
+// The offscreen platform ends every drag at once, so the drop that the row's drag carries is
+// delivered to the tab by the test.
+TEST_F(SplitInboxTabsTest, PressingARowAndMovingPastTheDragDistanceDragsItsChatOntoATab) {
+  const auto dragged = dialog("group3");
+  auto& list = view->chatsList();
+  int row = 0;
+  while (rows()[static_cast<size_t>(row)] != dragged) ++row;
+  const QPoint start = list.visualRect(list.chatsModel().index(row)).center();
+  const int distance = QApplication::startDragDistance();
+
+  QTest::mousePress(list.viewport(), Qt::LeftButton, {}, start);
+  QTest::mouseMove(list.viewport(), start + QPoint(distance / 2, 0));
+  EXPECT_EQ(list.findChild<QDrag*>(), nullptr) << "no drag within the drag distance";
+  QTest::mouseMove(list.viewport(), start + QPoint(distance + 2, 2));
+  QPointer<QDrag> started = list.findChild<QDrag*>();
+  ASSERT_TRUE(started) << "moving past the drag distance starts a drag";
+  const auto* data = qobject_cast<const DialogMimeData*>(started->mimeData());
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->dialog(), dragged);
+  QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, start + QPoint(distance + 2, 2));
+
+  drag(QEvent::DragEnter, ChatsTabFilterSplitInbox{clients}, *data);
+  EXPECT_TRUE(drag(QEvent::Drop, ChatsTabFilterSplitInbox{clients}, *data));
+  waitUntil([&] { return rowIds() == QStringList{dragged->id().value()}; });
 }
 
 TEST_F(SplitInboxTabsTest, OnlySplitInboxTabsTakeDrops) {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine_accounts_fixture.h"
-#include "in_memory_account.h"
+#include "testing/in_memory_account/in_memory_account.h"
 #include "platform/connectivity/sysfs_connectivity.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "support/test_support.h"

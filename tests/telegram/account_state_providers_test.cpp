@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "in_memory_account.h"
+#include "testing/in_memory_account/in_memory_account.h"
 #include "support/test_support.h"
 #include "telegram/engine/providers/connection_state_provider.h"
 #include "telegram/engine/providers/options_provider.h"

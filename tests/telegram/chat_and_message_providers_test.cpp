@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <nlohmann/json.hpp>
 
-#include "in_memory_account.h"
+#include "testing/in_memory_account/in_memory_account.h"
 #include "support/test_support.h"
 #include "telegram/engine/providers/chats_provider.h"
 #include "telegram/engine/providers/messages_provider.h"
@@ -111,6 +111,48 @@ TEST_F(MessagesProviderTest, FiltersMatchExactTypesChatsAndMessageIds) {
   EXPECT_EQ(typesOf(contentOnly), std::vector<std::string>{"updateMessageContent"});
   EXPECT_EQ(everyChat.size(), 2u);
   EXPECT_TRUE(otherChat.empty());
+}
+
+// Views are filed by chat and message, yet hear an update as one list would call them.
+TEST_F(MessagesProviderTest, ViewsOfEveryKindHearAnUpdateInTheOrderTheySubscribed) {
+  std::vector<std::string> heard;
+  std::vector<core::Subscription> views, late;
+  const auto view = [&](std::string name, std::optional<std::int64_t> chat,
+                        std::optional<std::int64_t> message) {
+    views.push_back(provider.filter(
+        {"updateMessageSendSucceeded"},
+        [&heard, name](const MessageUpdate&) { heard.push_back(name); }, chat, message));
+  };
+  view("new id", 5, 11);
+  views.push_back(provider.listen([&](const MessageUpdate&) {
+    if (!late.empty()) return;  // the marker
+    heard.push_back("all");
+    // Joins after the update was sent: does not hear it.
+    late.push_back(provider.filter(
+        {"updateMessageSendSucceeded"}, [&](const MessageUpdate&) { heard.push_back("late"); },
+        5, 11));
+  }));
+  view("chat", 5, std::nullopt);
+  view("old id, any chat", std::nullopt, 10);
+  view("other chat", 6, 10);
+  view("old id", 5, 10);
+  view("every chat", std::nullopt, std::nullopt);
+  deliverAll({sendSucceeded(5, 10, 11)});
+  EXPECT_EQ(heard, (std::vector<std::string>{"new id", "all", "chat", "old id, any chat",
+                                             "old id", "every chat"}));
+}
+
+TEST_F(MessagesProviderTest, ViewsLeftByThousandsLeaveTheOthersHearing) {
+  std::vector<std::int64_t> heard;
+  auto kept = provider.filter(
+      {"updateNewMessage"}, [&](const MessageUpdate& u) { heard.push_back(u.messageIds[0]); }, 5);
+  for (int i = 0; i < 1000; ++i) {
+    auto gone = provider.filter({"updateNewMessage"}, [&](const MessageUpdate&) { FAIL(); }, 5, i);
+  }
+  deliverAll({newMessage(5, 1), newMessage(5, 999)});
+  EXPECT_EQ(heard, (std::vector<std::int64_t>{1, 999}));
+  kept.cancel();
+  EXPECT_TRUE(provider.hasNoListeners());
 }
 
 TEST_F(MessagesProviderTest, EveryViewSharesTheAccountsUpdateObject) {

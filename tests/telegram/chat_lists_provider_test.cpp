@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "in_memory_account.h"
+#include "testing/in_memory_account/in_memory_account.h"
 #include "support/test_support.h"
 #include "telegram/engine/tdlib_core_exception.h"
 

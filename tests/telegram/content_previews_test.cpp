@@ -6,7 +6,7 @@
 #include <map>
 
 #include "core/l10n/app_localization.h"
-#include "in_memory_account.h"
+#include "testing/in_memory_account/in_memory_account.h"
 #include "support/test_support.h"
 #include "tdlib_fixtures.h"
 #include "telegram/engine/l10n/s.h"

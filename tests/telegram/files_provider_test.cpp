@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
-#include "in_memory_account.h"
+#include "testing/in_memory_account/in_memory_account.h"
 #include "testing/loopback_server/loopback_server.h"
 #include "media_clips.h"
 #include "telegram/engine/media/file_downloader.h"

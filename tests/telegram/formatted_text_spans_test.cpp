@@ -7,7 +7,7 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 
-#include "in_memory_account.h"
+#include "testing/in_memory_account/in_memory_account.h"
 #include "platform/url_opener/recording_url_opener.h"
 #include "telegram/engine/providers/entity_providers.h"
 #include "support/test_support.h"

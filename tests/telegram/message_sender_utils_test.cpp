@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
-#include "in_memory_account.h"
+#include "testing/in_memory_account/in_memory_account.h"
 #include "support/test_support.h"
 #include "telegram/engine/providers/chats_provider.h"
 #include "telegram/engine/providers/entity_providers.h"

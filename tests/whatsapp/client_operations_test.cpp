@@ -18,18 +18,8 @@ using nlohmann::json;
 constexpr auto kChat = "4915100000001@c.us";
 
 // The operations of the client, on a signed-in fake web client in a real headless Chromium.
-class ClientOperationsTest : public WhatsappClientTest {
+class ClientOperationsTest : public SignedInClientTest {
  protected:
-  void SetUp() override { client = &signedInClient(); }
-  void TearDown() override {
-    if (client) destroyAndWait(*client);
-    WhatsappClientTest::TearDown();
-  }
-
-  // Runs `expression` on `window.fake` in the page.
-  json fake(const QString& expression, json args = json::array()) {
-    return run(client->evaluate("(...args) => window.fake." + expression, std::move(args)));
-  }
   QString addChat(const QString& id, json extra = json::object()) {
     extra["id"] = id;
     return fake("addChat(args[0])", {extra}).get<QString>();
@@ -41,8 +31,6 @@ class ClientOperationsTest : public WhatsappClientTest {
     extra["t"] = t;
     return fake("addMessage(args[0])", {extra}).get<QString>();
   }
-
-  WhatsappClient* client = nullptr;
 };
 
 QStringList bodies(const std::vector<MessageModel>& messages) {

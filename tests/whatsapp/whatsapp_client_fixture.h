@@ -122,4 +122,21 @@ class WhatsappClientTest : public ::testing::Test, public EventRecorder {
   QSet<QString> browsers;
 };
 
+// A signed-in client for each test, destroyed with it.
+class SignedInClientTest : public WhatsappClientTest {
+ protected:
+  void SetUp() override { client = &signedInClient(); }
+  void TearDown() override {
+    if (client) destroyAndWait(*client);
+    WhatsappClientTest::TearDown();
+  }
+
+  // Runs `expression` on `window.fake` in the page.
+  nlohmann::json fake(const QString& expression, nlohmann::json args = nlohmann::json::array()) {
+    return run(client->evaluate("(...args) => window.fake." + expression, std::move(args)));
+  }
+
+  WhatsappClient* client = nullptr;
+};
+
 }  // namespace lumra::whatsapp

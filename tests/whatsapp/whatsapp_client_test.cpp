@@ -314,6 +314,14 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
          waitUntil([&] { return QFile::exists(QDir(dataPath()).filePath("launched-browsers")); },
                    kDeadline);
        }},
+      {"on a browser reused by a new worker",
+       [&](WhatsappClient& client) {
+         const auto address = storedAddress();
+         clock.advance(11min);
+         pending.push_back(client.checkConnection());
+         waitFor<QrReceivedEvent>(2);
+         EXPECT_EQ(storedAddress(), address);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,17 +336,42 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
     ASSERT_GT(testing::processesIn(browsers), 0);
     destroyAndWait(client);
     fakePage.releaseScript();
-    QFile::remove(QDir(dataPath()).filePath("launched-browsers"));
+    // The profile keeps the pairing: the next case starts signed out, with no launches recorded.
+    ASSERT_TRUE(QDir(dataPath()).removeRecursively());
   }
 }
 
-// The page reported its sign-out but never navigated: the relaunch that follows ends it.
+// The running browser writes its profile folder again at once; a file of our own in it shows
+// whether the folder was deleted. The QR code shows before the worker announces its port, and a
+// sign-out sent before that goes nowhere: an answered evaluation shows the port is known.
+TEST_F(WhatsappClientTest, SigningOutFromTheQrScreenDeletesTheProfile) {
+  auto& client = newClient();
+  startInit(client, std::make_shared<bool>(false));
+  waitFor<QrReceivedEvent>(1);
+  noteBrowser();
+  const auto marker = QDir(profile()).filePath("marker");
+  QFile file(marker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  run(client.evaluate("() => 0"));
+  client.logout();
+  waitUntil([&] { return !QFile::exists(marker); }, kDeadline);
+  destroyAndWait(client);
+}
+
+// The page reported its sign-out but never navigated: the relaunch that follows ends it. The
+// running browser writes its profile folder again at once, so a file of our own tells the
+// deletion.
 TEST_F(WhatsappClientTest, APendingSignOutEndsOnTheRelaunchedPage) {
   auto& client = signedInClient();
+  const auto marker = QDir(profile()).filePath("marker");
+  QFile file(marker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
   run(client.evaluate("() => { window.AuthStore.Cmd.trigger('logout'); }"));
   EXPECT_EQ(run(client.evaluate<int>("() => 1")), 1);
   EXPECT_EQ(eventsOf<LogoutEvent>().size(), 1u);
-  EXPECT_FALSE(QDir(profile()).exists());
+  EXPECT_FALSE(QFile::exists(marker));
   const auto tabs = tabIds();
   const auto ready = eventsOf<ReadyEvent>().size();
   EXPECT_EQ(run(client.evaluate<int>("() => 2")), 2);

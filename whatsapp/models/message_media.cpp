@@ -1,6 +1,7 @@
 #include "whatsapp/models/message_media.h"
 
 #include "whatsapp/models/record_reader.h"
+#include "whatsapp/models/safe_file_name.h"
 
 namespace lumra::whatsapp {
 
@@ -12,26 +13,15 @@ MessageMediaWithDataModel MessageMediaWithDataModel::fromMap(const nlohmann::jso
                                    .filesize = reader.optional<qint64>("filesize")};
 }
 
-namespace {
-
-// Both separators: the name comes from another person's device.
-QString lastComponent(const QString& name) {
-  return name.section(u'/', -1).section(u'\\', -1);
-}
-
-bool isUsable(const QString& component) {
-  return !component.isEmpty() && component != u"." && component != u"..";
-}
-
-}  // namespace
-
 QString MessageMediaWithDataModel::getFormattedFilename(const QString& name) const {
-  if (filename && isUsable(lastComponent(*filename))) return lastComponent(*filename);
-  const auto formatted =
-      lastComponent(name + u'.' + mimeType.section(u'/', -1).section(u';', 0, 0).trimmed());
-  if (!isUsable(formatted))
+  if (filename) {
+    if (const auto own = safeFileName(*filename)) return *own;
+  }
+  const auto formatted = name + u'.' + mimeType.section(u'/', -1).section(u';', 0, 0).trimmed();
+  const auto safe = safeFileName(formatted);
+  if (!safe)
     throw core::FormatError("The media has no usable file name: " + formatted.toStdString());
-  return formatted;
+  return *safe;
 }
 
 }  // namespace lumra::whatsapp

@@ -61,6 +61,8 @@ RemindersButton::RemindersButton(RemindersPanelServices services, QWidget* paren
       _badge(new Badge(this)) {
   _button->setButtonSize(core::ui::ButtonSize::icon);
   _button->setIconSize(QSize(kIconSize, kIconSize));
+  // Like the rest of the header it takes no keyboard focus: a click leaves the keys with the page.
+  _button->setFocusPolicy(Qt::NoFocus);
   setFixedSize(_button->sizeHint());
   connect(_button, &QAbstractButton::clicked, this, [this] { openPanel(); });
   _due = _services.reminders.dueReminderIds().listen(

@@ -33,7 +33,9 @@ RemindersView::RemindersView(RemindersPanelServices services, QWidget* parent)
     : QWidget(parent), _services(services) {
   using core::ui::TextSize;
   const auto& theme = core::ui::appTheme();
-  setMaximumSize(kMaxWidth, kMaxHeight);
+  // The full width: wrapped reminder texts would otherwise pick a narrow column of their own.
+  setFixedWidth(kMaxWidth);
+  setMaximumHeight(kMaxHeight);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -124,9 +126,11 @@ void RemindersView::rebuild() {
   // setWidget turns the fill on; the list shows the card beneath.
   _list->setAutoFillBackground(false);
 
-  // Only as tall as the list, up to the card's height.
+  // Only as tall as the list at the panel's width, up to the card's height.
   const int header = _count->sizeHint().height() + layout()->spacing();
-  _scroll->setFixedHeight(qMin(_list->sizeHint().height(), kMaxHeight - header));
+  const int listHeight = _list->hasHeightForWidth() ? _list->heightForWidth(kMaxWidth)
+                                                    : _list->sizeHint().height();
+  _scroll->setFixedHeight(qMin(listHeight, kMaxHeight - header));
   adjustSize();
   if (parentWidget()) parentWidget()->adjustSize();
 }

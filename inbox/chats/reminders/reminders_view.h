@@ -34,6 +34,7 @@ class RemindersView : public QWidget {
 
   QLabel* countLabel() const { return _count; }
   QLabel* hintLabel() const { return _hint; }
+  QScrollArea* list() const { return _scroll; }
   std::vector<ReminderNotificationTile*> tiles() const;
 
  private:

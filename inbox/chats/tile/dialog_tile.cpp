@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kPreviewLines = 2;
 constexpr int kMuteIconSize = 14;
+constexpr qreal kHighlightRing = 2;
 constexpr int kBadgeCircle = 18;
 constexpr int kSpacing = 6;
 constexpr qreal kCloseIconScale = 0.75;
@@ -290,6 +291,17 @@ void DialogTile::paintAvatar(QPainter& painter, const QRect& avatar,
     row.avatarChild = group ? core::ui::groupAvatarChild() : core::ui::personalAvatarChild(name);
     row.avatarName = name;
     row.avatarGroup = group;
+  }
+  // On a highlighted row the avatar's fill is the highlight's colour: a ring in the page's
+  // colour keeps its circle apart.
+  if (options.selected || options.hovered) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(appTheme().colors.background);
+    painter.drawEllipse(QRectF(avatar).adjusted(-kHighlightRing, -kHighlightRing, kHighlightRing,
+                                                kHighlightRing));
+    painter.restore();
   }
   row.avatarImage = image;
   if (image) {

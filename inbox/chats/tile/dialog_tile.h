@@ -67,6 +67,11 @@ class DialogTile {
              const DialogTileOptions& options, const QDateTime& now = QDateTime::currentDateTime());
   // Where a compose draft's close button sits in a row at `rect`.
   QRect closeButtonRect(const QRect& rect) const;
+  // Where the parts of a row drawn in `rect` go.
+  struct Layout {
+    QRect avatar, title, preview;
+  };
+  Layout layout(const QRect& rect) const;
 
   // The time of the row: the last message's, else the dialog's effective date.
   static std::optional<QDateTime> tileTime(const core::UnifiedDialogEntity& dialog);
@@ -78,10 +83,6 @@ class DialogTile {
  private:
   struct RowCache;
   RowCache& cacheFor(const core::UnifiedDialogEntity& dialog);
-  struct Layout {
-    QRect avatar, title, preview;
-  };
-  Layout layout(const QRect& rect) const;
   void paintAvatar(QPainter& painter, const QRect& avatar, const core::UnifiedDialogEntity& dialog,
                    const DialogTileOptions& options);
   void paintTitleRow(QPainter& painter, const QRect& line, const core::UnifiedDialogEntity& dialog,

@@ -9,7 +9,9 @@ void MessengerIcon::paint(QPainter& painter, const QRectF& circle, core::Messeng
   if (messenger == core::MessengerId::unknown) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
+  // A ring in the page's colour keeps the badge apart from the avatar and a highlighted row,
+  // which share its colour.
+  painter.setPen(QPen(core::ui::appTheme().colors.background, 2));
   painter.setBrush(core::ui::appTheme().colors.secondary);
   painter.drawEllipse(circle);
   painter.restore();

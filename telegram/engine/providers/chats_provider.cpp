@@ -53,11 +53,14 @@ void ChatsProvider::updatesListener(const TdObject& object) {
 core::Subscription ChatsProvider::filter(std::int64_t chatId, std::vector<std::string> types,
                                          Listener listener) {
   return listenWhere(
-      [chatId, types = std::move(types)](const ChatUpdate& item) {
-        return item.chatId == chatId && td::typeIsOneOf(*item.update, types);
+      {chatId, std::nullopt},
+      [types = std::move(types)](const ChatUpdate& item) {
+        return td::typeIsOneOf(*item.update, types);
       },
       std::move(listener));
 }
+
+UpdateKeys ChatsProvider::keysOf(const ChatUpdate& item) const { return {item.chatId, {}}; }
 
 QCoro::Task<json> ChatsProvider::getChat(std::int64_t chatId) {
   return tdlibGetAnySingleBasicWrapper("chat", {{"@type", "getChat"}, {"chat_id", chatId}});

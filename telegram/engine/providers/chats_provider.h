@@ -38,6 +38,7 @@ class ChatsProvider : public TdlibDataUpdatesProvider<ChatUpdate>,
 
  protected:
   void updatesListener(const TdObject& update) override;
+  UpdateKeys keysOf(const ChatUpdate& item) const override;
 };
 
 }  // namespace lumra::telegram

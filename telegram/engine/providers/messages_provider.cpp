@@ -1,6 +1,5 @@
 #include "telegram/engine/providers/messages_provider.h"
 
-#include <algorithm>
 #include <unordered_set>
 
 #include "telegram/engine/tdlib/td_fields.h"
@@ -55,15 +54,15 @@ core::Subscription MessagesProvider::filter(std::vector<std::string> types, List
                                             std::optional<std::int64_t> chatId,
                                             std::optional<std::int64_t> messageId) {
   return listenWhere(
-      [types = std::move(types), chatId, messageId](const MessageUpdate& item) {
-        if (chatId && item.chatId != *chatId) return false;
-        if (messageId && std::find(item.messageIds.begin(), item.messageIds.end(), *messageId) ==
-                             item.messageIds.end()) {
-          return false;
-        }
+      {chatId, messageId},
+      [types = std::move(types)](const MessageUpdate& item) {
         return td::typeIsOneOf(*item.update, types);
       },
       std::move(listener));
+}
+
+UpdateKeys MessagesProvider::keysOf(const MessageUpdate& item) const {
+  return {item.chatId, item.messageIds};
 }
 
 QCoro::Task<std::vector<json>> MessagesProvider::getHistory(std::int64_t chatId,

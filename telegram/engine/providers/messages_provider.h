@@ -55,6 +55,7 @@ class MessagesProvider : public TdlibDataUpdatesProvider<MessageUpdate>,
 
  protected:
   void updatesListener(const TdObject& object) override;
+  UpdateKeys keysOf(const MessageUpdate& item) const override;
 };
 
 }  // namespace lumra::telegram

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@ namespace lumra::testing {
 class InMemoryAccount {
  public:
   static constexpr int kClientId = 7;
+  static constexpr std::chrono::milliseconds kDeliveryDeadline{30'000};
 
   InMemoryAccount();
 
@@ -28,7 +30,8 @@ class InMemoryAccount {
                   std::function<std::optional<nlohmann::json>(const nlohmann::json&)> responder);
   // Delivered to the account's update listeners on the next turns of the event loop.
   void deliver(nlohmann::json update) { _updates.add(telegram::makeTdObject(std::move(update))); }
-  // Delivers the updates and waits until the account's listeners have had them all.
+  // Delivers the updates and waits until the account's listeners have had them all; throws
+  // after `kDeliveryDeadline`.
   void deliverAll(const std::vector<nlohmann::json>& updates);
   telegram::TdlibToolbox toolbox();
   // The requests sent so far, in order.

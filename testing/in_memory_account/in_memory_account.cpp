@@ -1,6 +1,8 @@
-#include "in_memory_account.h"
+#include "testing/in_memory_account/in_memory_account.h"
 
-#include "support/test_support.h"
+#include <QEventLoop>
+#include <QTimer>
+#include <stdexcept>
 
 namespace lumra::testing {
 
@@ -23,11 +25,19 @@ void InMemoryAccount::answerWith(
 }
 
 void InMemoryAccount::deliverAll(const std::vector<nlohmann::json>& updates) {
+  if (updates.empty()) return;
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
   // Listeners are called in the order they subscribed: this one hears each update last.
   int seen = 0;
-  auto sub = _updates.listen([&](const telegram::TdObject&) { ++seen; });
+  auto sub = _updates.listen([&](const telegram::TdObject&) {
+    if (++seen == int(updates.size())) loop.exit(0);
+  });
   for (const auto& update : updates) deliver(update);
-  waitUntil([&] { return seen == int(updates.size()); });
+  deadline.start(kDeliveryDeadline);
+  if (loop.exec() != 0) throw std::runtime_error("updates not delivered in time");
 }
 
 telegram::TdlibToolbox InMemoryAccount::toolbox() {

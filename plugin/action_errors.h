@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace lumra::plugin {
+
+// A failure of the plug-in's actions; the dispatcher turns it into the channel's error answer.
+class ActionError : public std::runtime_error {
+ public:
+  explicit ActionError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  QString message() const { return QString::fromStdString(what()); }
+};
+
+// The tapback's failure.
+class EmojiError : public ActionError {
+ public:
+  using ActionError::ActionError;
+};
+
+}  // namespace lumra::plugin

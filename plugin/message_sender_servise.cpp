@@ -1,0 +1,30 @@
+#include "plugin/message_sender_servise.h"
+
+#include "plugin/element_finder.h"
+#include "plugin/key_simulator.h"
+#include "plugin/pause.h"
+
+namespace lumra::plugin {
+
+void MessageSenderServise::sendMessageInCurrentChat(const platform::PluginPlatform& platform,
+                                                    const std::optional<QString>& message) {
+  const auto app = ElementFinder::getOpenedIMessageWindow(platform);
+  if (!app) return;
+  const auto input = ElementFinder::findElement(platform, *app, QStringLiteral("AXTextField"),
+                                                QStringLiteral("Message"), std::nullopt);
+  if (!input) return;
+  auto& ax = platform.accessibility;
+  ax.setAttributeValue(*input, QStringLiteral("AXFocused"), true);
+  pause(std::chrono::milliseconds(20));
+  if (message) {
+    ax.setAttributeValue(*input, QStringLiteral("AXValue"), *message);
+    pause(std::chrono::milliseconds(50));
+  }
+  if (ElementFinder::findPopupMenu(platform)) {
+    KeySimulator::press(platform, KeySimulator::kEscape);
+    pause(std::chrono::milliseconds(50));
+  }
+  KeySimulator::press(platform, KeySimulator::kReturn);
+}
+
+}  // namespace lumra::plugin

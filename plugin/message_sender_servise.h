@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "platform/plugin_platform.h"
+
+namespace lumra::plugin {
+
+// Sends in the conversation that Messages shows.
+class MessageSenderServise {
+ public:
+  MessageSenderServise() = delete;
+
+  // Focuses the message input, replaces its text with `message` when one is given, closes an
+  // open menu and presses Return. Does nothing without Messages or its input; never fails.
+  static void sendMessageInCurrentChat(const platform::PluginPlatform& platform,
+                                       const std::optional<QString>& message);
+};
+
+}  // namespace lumra::plugin

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+namespace lumra::telegram {
+
+class FileDownloader;
+class TdlibProvidersCombine;
+
+// The current account's providers and file downloads, looked up at every use: the current
+// account may change while a chat's list lives. Each throws when no account runs.
+struct AccountSources {
+  std::function<TdlibProvidersCombine&()> providers;
+  std::function<FileDownloader&()> files;
+};
+
+}  // namespace lumra::telegram

@@ -1,0 +1,109 @@
+#include "testing/simulated_messages/simulated_messages_state.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <stdexcept>
+
+namespace lumra::testing {
+
+NLOHMANN_JSON_SERIALIZE_ENUM(SimulatedFailure,
+                             {{SimulatedFailure::refuseLinks, "refuseLinks"},
+                              {SimulatedFailure::unreadableActions, "unreadableActions"},
+                              {SimulatedFailure::failingActions, "failingActions"},
+                              {SimulatedFailure::noKeyEvents, "noKeyEvents"},
+                              {SimulatedFailure::menuInTreeOnly, "menuInTreeOnly"}})
+
+namespace {
+
+using nlohmann::json;
+
+json text(const QString& value) { return value.toStdString(); }
+json optionalText(const std::optional<QString>& value) {
+  return value ? text(*value) : json(nullptr);
+}
+QString readText(const json& value) {
+  return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+std::optional<QString> readOptionalText(const json& value) {
+  if (!value.is_string()) return std::nullopt;
+  return readText(value);
+}
+
+json toJson(const SimulatedMessagesState& s) {
+  json compose = nullptr;
+  if (s.compose) {
+    compose = json::array();
+    for (const auto& address : *s.compose) compose.push_back(text(address));
+  }
+  json calls = json::array();
+  for (const auto& call : s.calls)
+    calls.push_back({{"at", call.atMs}, {"call", text(call.call)}, {"detail", text(call.detail)}});
+  return {{"running", s.running},          {"frontmost", s.frontmost},
+          {"selectLatencyMs", s.selectLatencyMs}, {"openChat", optionalText(s.openChat)},
+          {"compose", compose},            {"selectedGuid", optionalText(s.selectedGuid)},
+          {"selectedFromMs", s.selectedFromMs}, {"threadGuid", optionalText(s.threadGuid)},
+          {"fieldText", text(s.fieldText)}, {"fieldFocused", s.fieldFocused},
+          {"menuOpen", s.menuOpen},         {"failures", s.failures},
+          {"calls", calls},                 {"extensions", s.extensions}};
+}
+
+SimulatedMessagesState fromJson(const json& j) {
+  SimulatedMessagesState s;
+  s.running = j.value("running", s.running);
+  s.frontmost = j.value("frontmost", s.frontmost);
+  s.selectLatencyMs = j.value("selectLatencyMs", s.selectLatencyMs);
+  s.openChat = readOptionalText(j.value("openChat", json()));
+  if (const auto compose = j.value("compose", json()); compose.is_array()) {
+    s.compose = QStringList();
+    for (const auto& address : compose) *s.compose << readText(address);
+  }
+  s.selectedGuid = readOptionalText(j.value("selectedGuid", json()));
+  s.selectedFromMs = j.value("selectedFromMs", qint64(0));
+  s.threadGuid = readOptionalText(j.value("threadGuid", json()));
+  s.fieldText = readText(j.value("fieldText", json()));
+  s.fieldFocused = j.value("fieldFocused", false);
+  s.menuOpen = j.value("menuOpen", false);
+  s.failures = j.value("failures", std::vector<SimulatedFailure>());
+  for (const auto& call : j.value("calls", json::array()))
+    s.calls.push_back({call.value("at", qint64(0)), readText(call.value("call", json())),
+                       readText(call.value("detail", json()))});
+  s.extensions = j.value("extensions", json::object());
+  return s;
+}
+
+}  // namespace
+
+bool SimulatedMessagesState::fails(SimulatedFailure failure) const {
+  return std::find(failures.begin(), failures.end(), failure) != failures.end();
+}
+
+SimulatedMessagesStateFile::Lock::Lock(const QString& path) : _file(path + QStringLiteral(".lock")) {
+  if (!_file.lock()) throw std::runtime_error("Cannot lock " + path.toStdString());
+}
+
+QString SimulatedMessagesStateFile::besideDatabase(const QString& chatDb) {
+  return QFileInfo(chatDb).absolutePath() + QStringLiteral("/simulated_messages.json");
+}
+
+SimulatedMessagesState SimulatedMessagesStateFile::read() const {
+  Lock lock(_path);
+  return load();
+}
+
+SimulatedMessagesState SimulatedMessagesStateFile::load() const {
+  QFile file(_path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const auto parsed = json::parse(file.readAll().toStdString(), nullptr, false);
+  return parsed.is_object() ? fromJson(parsed) : SimulatedMessagesState{};
+}
+
+void SimulatedMessagesStateFile::store(const SimulatedMessagesState& state) const {
+  QSaveFile file(_path);
+  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("Cannot write " + _path.toStdString());
+  file.write(QByteArray::fromStdString(toJson(state).dump()));
+  if (!file.commit()) throw std::runtime_error("Cannot write " + _path.toStdString());
+}
+
+}  // namespace lumra::testing
