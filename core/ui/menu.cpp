@@ -21,7 +21,8 @@ bool MenuItem::looksLike(const MenuItem& other) const {
   return label == other.label && shortcut == other.shortcut &&
          icon.cacheKey() == other.icon.cacheKey() && enabled == other.enabled &&
          destructive == other.destructive && separator == other.separator &&
-         closesMenu == other.closesMenu && looksAlike(children, other.children);
+         closesMenu == other.closesMenu && labelColor == other.labelColor &&
+         looksAlike(children, other.children);
 }
 
 bool looksAlike(const std::vector<MenuItem>& a, const std::vector<MenuItem>& b) {
@@ -126,7 +127,9 @@ void MenuPanel::paintEvent(QPaintEvent*) {
                                         kIconExtent, kIconExtent));
       content.setLeft(content.left() + kIconExtent + theme.spacingPx(2));
     }
-    painter.setPen(item.destructive ? c.destructive : c.popoverForeground);
+    painter.setPen(item.labelColor.isValid() ? item.labelColor
+                   : item.destructive  ? c.destructive
+                                       : c.popoverForeground);
     painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, item.label);
     painter.setPen(c.mutedForeground);
     if (!item.children.empty()) {

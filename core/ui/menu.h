@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QWidget>
 #include <functional>
@@ -20,6 +21,8 @@ struct MenuItem {
   bool closesMenu = true;
   std::function<void()> onSelected{};
   std::vector<MenuItem> children{};
+  // Overrides the label's colour; invalid keeps the theme's.
+  QColor labelColor{};
 
   static MenuItem divider() { return MenuItem{.separator = true}; }
   // Equal in everything drawn (callbacks cannot be compared).

@@ -16,9 +16,8 @@
 #include "conversation/messages/message_layout.h"
 #include "conversation/messages/message_text.h"
 #include "conversation/messages/unified_message_widget.h"
-#include "conversation_fixture.h"
 #include "core/completer.h"
-#include "platform/url_opener/recording_url_opener.h"
+#include "row_services_fixture.h"
 
 namespace lumra::conversation {
 namespace {
@@ -27,7 +26,7 @@ using core::MessengerId;
 using namespace std::chrono_literals;
 using testing::waitUntil;
 
-class MessageRowTest : public ::testing::Test {
+class MessageRowTest : public ::testing::Test, public testing::RowServicesFixture {
  protected:
   MessageRowTest() {
     window.resize(800, 600);
@@ -54,21 +53,7 @@ class MessageRowTest : public ::testing::Test {
     return {fixture.whatsapp->id(account), fixture.whatsapp->id(dialog)};
   }
 
-  testing::ConversationFixture fixture;
   testing::EventRecorder events{fixture.appEvents};
-  core::FutureNotifier<std::optional<core::UserEntity>> user;
-  testing::TempDir images;
-  core::ui::NetworkImageCache imageCache{images.path()};
-  platform::RecordingUrlOpener opener;
-  MessageRowServices services{
-      .appEvents = fixture.appEvents,
-      .aggregator = *fixture.aggregator,
-      .participants = fixture.participants,
-      .user = user,
-      .images = imageCache,
-      .urlOpener = opener,
-      .timePattern = "h:mm AP",
-  };
   MessagePopoverController popovers;
   QWidget window;
   int replies = 0;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+#include "conversation/messages/message_row_services.h"
+#include "core/chat_model/message_sender.h"
+
+namespace lumra::conversation {
+
+// The frame of quoted and forwarded content: a blue bar at the left, the content inset.
+class QuoteFrame final : public QWidget {
+  Q_OBJECT
+ public:
+  static inline const QColor kAccent{0x2C, 0x77, 0xB0};
+  static constexpr int kBar = 3;
+
+  QuoteFrame(QWidget* content, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// The quoted author's name in the accent, "Loading..." as a placeholder while it loads.
+QWidget* quoteAuthorLine(MessageRowServices& services, const core::MessageSender& sender,
+                         QWidget* parent);
+
+// Quoted text: extra small, at most three lines.
+QWidget* quoteText(const QString& text, QWidget* parent);
+
+}  // namespace lumra::conversation
