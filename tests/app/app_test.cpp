@@ -335,6 +335,15 @@ TEST_F(SeededModulesTest, TheSeededMuteReachesTheAppAndRemindMeListsThePeopleOfT
       if (dialog->isMuted() != dialog->isGroup()) return false;
     return true;
   });
+  // The palette lists the people known when it opens: the modules name theirs as they start.
+  auto& modules = *scope.chatModulesAggregator;
+  waitUntil([&] {
+    for (const auto messenger : modules.getMessengerIdsFromActiveModules())
+      if (modules.getModuleByMessengerId(messenger)->status().value() !=
+          core::ChatModuleStatus::ready)
+        return false;
+    return true;
+  });
 
   type(Qt::Key_R, Qt::ControlModifier);
   auto palette = [&] { return findWidget<inbox::CommandBarView>(app); };
