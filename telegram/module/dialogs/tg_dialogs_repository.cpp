@@ -109,7 +109,7 @@ QCoro::Task<> TgDialogsRepository::rebuild() {
   std::vector<std::int64_t> newChats;
   std::vector<QCoro::Task<json>> fetches;
   for (const BriefChatInfo& member : members) {
-    _lastMessages[member.chatId()] = member.lastMessage();
+    _lastMessages[member.chatId()] = member.sharedLastMessage();
     if (_dialogsByChat.contains(member.chatId()) ||
         std::ranges::find(newChats, member.chatId()) != newChats.end())
       continue;
@@ -124,7 +124,7 @@ QCoro::Task<> TgDialogsRepository::rebuild() {
 
   for (std::size_t i = 0; i < newChats.size(); ++i) {
     if (!_dialogsByChat.contains(newChats[i]))
-      makeDialog(*list, chats[i], _lastMessages.at(newChats[i]));
+      makeDialog(*list, chats[i], *_lastMessages.at(newChats[i]));
   }
   DialogList dialogs;
   dialogs.reserve(members.size());
@@ -173,12 +173,12 @@ QCoro::Task<json> TgDialogsRepository::getLastMessage(std::int64_t chatId) {
   }
   if (alive.expired()) throw core::StateError("The Telegram dialogs are gone");
   if (fresh) {
-    _lastMessages[chatId] = *fresh;
+    _lastMessages[chatId] = makeTdObject(*fresh);
     co_return *fresh;
   }
   const auto it = _lastMessages.find(chatId);
   if (it == _lastMessages.end()) throw core::NotFoundError("Last message not found");
-  co_return it->second;
+  co_return *it->second;
 }
 
 TelegramMessagesState& TgDialogsRepository::getMessagesState(std::int64_t chatId) {

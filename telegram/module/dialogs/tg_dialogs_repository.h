@@ -90,7 +90,8 @@ class TgDialogsRepository final : public core::DialogsRepository<core::UnifiedDi
   features::ParticipantsRepository& _participants;
 
   std::unordered_map<std::int64_t, EntityPtr> _dialogsByChat;
-  std::unordered_map<std::int64_t, nlohmann::json> _lastMessages;
+  // Shared with the chat list's records: a rebuild copies no message.
+  std::unordered_map<std::int64_t, TdObject> _lastMessages;
   std::unordered_map<std::int64_t, std::unique_ptr<TelegramMessagesState>> _messageLists;
   std::unordered_map<std::int64_t, nlohmann::json> _chats;
 
