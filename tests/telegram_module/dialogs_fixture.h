@@ -24,6 +24,36 @@
 
 namespace lumra::testing {
 
+// What a Telegram dialogs repository is built over: the event bus, reply suggestions on an app
+// database in a temporary folder, mute settings in memory and people.
+struct DialogsStores {
+  void open() {
+    database = await(core::db::openAppDatabase(folder.file("app.db").toStdString()));
+    suggestions = std::make_unique<features::ChatSuggestionsRepository>(
+        std::make_unique<features::ChatSuggestionsRDs>(backend),
+        std::make_unique<features::ChatSuggestionsLdsSqlite>(*database));
+    muteStore = std::make_unique<features::NotificationFilterRepository>(
+        analytics, std::make_unique<MemoryNotificationFilterDs>(), [] { return false; });
+    await(muteStore->init());
+  }
+  void close() { muteStore->dispose(); }
+  std::unique_ptr<telegram::TgDialogsRepository> repository(telegram::AccountSources sources) {
+    return std::make_unique<telegram::TgDialogsRepository>(events, *suggestions, std::move(sources),
+                                                           *muteStore, participants);
+  }
+
+  core::AppEventsRepository events;
+  TempDir folder;
+  core::BackendClient backend{core::BackendClientOptions{QUrl("http://127.0.0.1:9")}};
+  std::unique_ptr<core::db::Database> database;
+  std::unique_ptr<features::ChatSuggestionsRepository> suggestions;
+  SilentLogger logger;
+  QNetworkAccessManager network;
+  core::AnalyticsRepository analytics{logger, network, QUrl()};
+  std::unique_ptr<features::NotificationFilterRepository> muteStore;
+  FakeParticipants participants;
+};
+
 // An account whose chats the test adds to the main list, with the stores a Telegram dialogs
 // repository is built over. `getChat` answers from `chats`; the account's own user is kMe.
 class DialogsFixture : public AccountFixture {
@@ -48,24 +78,17 @@ class DialogsFixture : public AccountFixture {
     account.deliverAll({{{"@type", "updateOption"},
                          {"name", "my_id"},
                          {"value", {{"@type", "optionValueInteger"}, {"value", kMe}}}}});
-    database = await(core::db::openAppDatabase(folder.file("app.db").toStdString()));
-    suggestions = std::make_unique<features::ChatSuggestionsRepository>(
-        std::make_unique<features::ChatSuggestionsRDs>(backend),
-        std::make_unique<features::ChatSuggestionsLdsSqlite>(*database));
-    muteStore = std::make_unique<features::NotificationFilterRepository>(
-        analytics, std::make_unique<MemoryNotificationFilterDs>(), [] { return false; });
-    await(muteStore->init());
+    stores.open();
   }
   void TearDown() override {
     if (repository) repository->dispose();
     repository.reset();
-    muteStore->dispose();
+    stores.close();
     AccountFixture::TearDown();
   }
 
   telegram::TgDialogsRepository& makeRepository() {
-    repository = std::make_unique<telegram::TgDialogsRepository>(events, *suggestions, sources,
-                                                                 *muteStore, participants);
+    repository = stores.repository(sources);
     return *repository;
   }
 
@@ -149,16 +172,9 @@ class DialogsFixture : public AccountFixture {
   }
 
   std::map<std::int64_t, nlohmann::json> chats;
-  core::AppEventsRepository events;
-  TempDir folder;
-  core::BackendClient backend{core::BackendClientOptions{QUrl("http://127.0.0.1:9")}};
-  std::unique_ptr<core::db::Database> database;
-  std::unique_ptr<features::ChatSuggestionsRepository> suggestions;
-  SilentLogger logger;
-  QNetworkAccessManager network;
-  core::AnalyticsRepository analytics{logger, network, QUrl()};
-  std::unique_ptr<features::NotificationFilterRepository> muteStore;
-  FakeParticipants participants;
+  DialogsStores stores;
+  core::AppEventsRepository& events = stores.events;
+  std::unique_ptr<features::NotificationFilterRepository>& muteStore = stores.muteStore;
   std::unique_ptr<telegram::TgDialogsRepository> repository;
 };
 

@@ -50,7 +50,9 @@ TEST_F(TgDialogsRepositoryTest, ListsChatsWithALastMessageAndBringsInABurstAtThe
   ASSERT_FALSE(fetches.empty());
   EXPECT_EQ(fetches.front()["chat_id"], 1);
   EXPECT_LE(published.size(), 2u);
-  if (published.size() == 2) EXPECT_EQ(published.front(), (std::vector<std::int64_t>{1}));
+  if (published.size() == 2) {
+    EXPECT_EQ(published.front(), (std::vector<std::int64_t>{1}));
+  }
   std::set<std::int64_t> fetched;
   for (const auto& request : fetches) fetched.insert(request["chat_id"].get<std::int64_t>());
   EXPECT_EQ(fetched, std::set<std::int64_t>(all.begin(), all.end()));  // never the silent chat
