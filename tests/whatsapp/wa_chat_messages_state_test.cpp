@@ -265,6 +265,30 @@ TEST_F(WaChatMessagesStateTest, LiveChangesApplyToTheLoadedMessages) {
   EXPECT_EQ(secondChanges, 1);
 }
 
+// Newer messages come in front; a message's reactions and the message it quotes come from the
+// page, the quoted one as the state already listed for it.
+TEST_F(WaChatMessagesStateTest, NewerMessagesQuotesAndReactionsComeFromThePage) {
+  addChat(kChat);
+  const auto first = addMessage(kChat, "first", 1000);
+  run(client->evaluate("(id) => window.Store.Msg.get(id).set('hasReaction', true)", {first}));
+  fake("react(args[0])", {{{{"message", first}, {"emoji", "👍"}, {"sender", kAnn}, {"id", "R1"}}}});
+  auto& list = newList(kChat);
+  run(list.loadFirstPage());
+  const auto loaded = stateOf(list, "first");
+  testing::waitUntil([&] { return !loaded->reactions().empty(); }, kDeadline);
+  EXPECT_EQ(loaded->reactions().front().reactionType, "👍");
+  EXPECT_EQ(loaded->reactions().front().senderId.serialized, kAnn);
+
+  addMessage(kChat, "reply", 1001, {{"quoted", first}});
+  addMessage(kChat, "latest", 1002);
+  run(list.loadNewerMessages());
+  EXPECT_EQ(ids(list), (QStringList{"latest", "reply", "first"}));
+  const auto reply = stateOf(list, "reply");
+  EXPECT_TRUE(reply->hasRepliedMessage());
+  testing::waitUntil([&] { return reply->repliedMessage() != nullptr; }, kDeadline);
+  EXPECT_EQ(reply->repliedMessage(), loaded);
+}
+
 // A media message shows the page's base64 thumbnail and fetches its file once when asked.
 TEST_F(WaChatMessagesStateTest, MediaShowsItsThumbnailAndIsFetchedOneAtATime) {
   addChat(kChat);
