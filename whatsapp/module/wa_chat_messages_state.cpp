@@ -33,12 +33,13 @@ QString orNull(const std::optional<QString>& text) {
   return text.value_or(QStringLiteral("null"));
 }
 
-}  // namespace
-
+// An author the people directory does not know, as the record mapper writes the record.
 QString widRecordText(const WidModel& wid) {
   return QStringLiteral("WidModel(server: %1, user: %2, serialized: %3)")
       .arg(orNull(wid.server), orNull(wid.user), wid.serialized);
 }
+
+}  // namespace
 
 WaChatMessagesState::WaChatMessagesState(WidModel chatId,
                                          features::ChatSuggestionsRepository& chatSuggestions,

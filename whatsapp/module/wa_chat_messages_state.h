@@ -92,8 +92,4 @@ class WaChatMessagesState
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
-// The author id as the record mapper writes the record: "WidModel(server: …, user: …,
-// serialized: …)", absent fields as null.
-QString widRecordText(const WidModel& wid);
-
 }  // namespace lumra::whatsapp
