@@ -307,9 +307,10 @@ TEST_F(WhatsappDialogEntityPageTest, GroupPhotosAreKeptInsideTheirFolderAndFetch
   EXPECT_EQ(QDir(cache.path()).entryList({"*.jpg"}, QDir::Files), QStringList{});
 }
 
-// The title fetch fails for a chat the page does not know yet: nothing else is loaded, and the
-// next showing does it all.
-TEST_F(WhatsappDialogEntityPageTest, AFailedTitleFetchIsRetriedAtTheNextShowing) {
+// A showing that fails leaves the rest for the next one: the title fetch fails for a chat the
+// page does not know yet, then the photo for an address that answers nothing. The first page,
+// once in, is not listed again.
+TEST_F(WhatsappDialogEntityPageTest, AFailedShowingIsRetriedAtTheNextOne) {
   const auto dialog = fixture->entityOf(chat(kGroup, true, std::nullopt));
   show(*dialog);
   EXPECT_FALSE(record(kGroup));
@@ -319,11 +320,20 @@ TEST_F(WhatsappDialogEntityPageTest, AFailedTitleFetchIsRetriedAtTheNextShowing)
   addGroup(kGroup, {{"title", "Team"}});
   fake("addMessage(args[0])",
        {{{"chat", kGroup}, {"id", "M1"}, {"body", "hello"}, {"author", kAnn}}});
+  fake("setProfilePicturePath(args[0], '/pictures/late.jpg')", {kGroup});
   show(*dialog);
   ASSERT_TRUE(record(kGroup));
   EXPECT_EQ(record(kGroup)->name(), "Team");
+  EXPECT_FALSE(record(kGroup)->photoPath);
   testing::waitUntil([&] { return dialog->lastMessagePreview() != nullptr; }, kDeadline);
   EXPECT_EQ(dialog->lastMessagePreview()->messageText(), "hello");
+
+  fakePage.serve("/pictures/late.jpg", "jpeg");
+  show(*dialog);
+  EXPECT_EQ(record(kGroup)->photoPath,
+            QDir(cache.path()).filePath("group_avatars/" + QString(kGroup) + ".jpg"));
+  // The page answers in order: a second load of the first page would be in by now.
+  run(client->getMessages(kGroup, {}));
   EXPECT_EQ(dialog->messagesState().messages().size(), 1u);
 }
 
