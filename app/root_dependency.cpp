@@ -142,7 +142,7 @@ void RootDependency::init(QWidget* context) {
       std::make_unique<features::ComposeSqliteDs>(appDb));
 
   // Read at each call from where the scope sits, so a changed system setting applies at once.
-  auto is24HourFormat = [place = QPointer<QWidget>(context)] {
+  is24HourFormat = [place = QPointer<QWidget>(context)] {
     const auto locale = place ? place->locale() : QLocale::system();
     return !locale.timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
   };

@@ -94,6 +94,10 @@ class RootDependency final : public core::AppDependency {
   void init(QWidget* context) override;
   void dispose() override;
 
+  // Whether the platform asks for 24-hour time, read afresh at each call.
+  std::function<bool()> is24HourFormat;
+  const core::Clock& clock() const { return _clock; }
+
   // The scope above this one, known from `init` on (the modules are built there).
   core::BaseDependency& base() const { return *_base; }
   platform::ProcessRunner& processes() { return _processes; }

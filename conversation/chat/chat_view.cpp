@@ -207,7 +207,7 @@ void ChatView::updateScheduledToggle() {
 
 void ChatView::rebuildChat() {
   delete _chat;
-  _chat = new UnifiedChatWidget(_services.chatPages, *_wm.dialog(), true, &_wm.visibility(), _body);
+  _chat = new UnifiedChatWidget(_services, *_wm.dialog(), true, &_wm.visibility(), _body);
   _body->layout()->addWidget(_chat);
   if (_overlay) _overlay->raise();
 }
