@@ -78,9 +78,9 @@ App::App(RootDependency::ModulesFactory modules, platform::WindowChrome& chrome,
   auto& auth = *core::global(this).authRepository;
   _appRouter = std::make_unique<AppRouter>(
       auth, AppRouter::Pages{
-                .root = [modules, &windowFocus](QWidget* parent, const std::any&) {
-                  return new RootView(modules, windowFocus, parent);
-                },
+                .root = [modules, &windowFocus](
+                            QWidget* parent,
+                            const std::any&) { return new RootView(modules, windowFocus, parent); },
                 .chats = [&chrome](QWidget* parent,
                                    const std::any&) { return buildChatsPage(parent, chrome); },
                 .commandBar = buildCommandBarPage,

@@ -49,8 +49,8 @@ std::unique_ptr<imessage::IMessageChatModule> imessageModule(RootDependency& sco
   return std::make_unique<imessage::IMessageChatModule>(
       !scope.onboardingRepository->isCompleted(core::OnboardingStep::quickSetup),
       imessage::TrivaneServices{
-          .localDbPath = scope.base().applicationSupportDirectory +
-                         QStringLiteral("/imessage_local.db"),
+          .localDbPath =
+              scope.base().applicationSupportDirectory + QStringLiteral("/imessage_local.db"),
           .plugin = std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
           .processes = scope.processes(),
           .windowFocus = scope.windowFocus()},
@@ -70,7 +70,9 @@ LumraWindow::LumraWindow(RootDependency::ModulesFactory modules,
       [this, modules](QWidget* parent) {
         return new core::AsyncDependencyWidget<core::GlobalDependency>(
             [] { return std::make_unique<core::GlobalDependency>(); },
-            [this, modules](QWidget* parent) { return new App(modules, *_chrome, _window, parent); },
+            [this, modules](QWidget* parent) {
+              return new App(modules, *_chrome, _window, parent);
+            },
             parent);
       }));
 }

@@ -45,6 +45,8 @@ QCoro::Task<bool> IMessageChatModule::hasAccessibilityPermission() {
   return _client.hasAccessibilityPermission();
 }
 
-void IMessageChatModule::markModuleAsReadyToInit() { _readyToInit.complete(); }
+void IMessageChatModule::markModuleAsReadyToInit() {
+  _readyToInit.complete();
+}
 
 }  // namespace lumra::imessage

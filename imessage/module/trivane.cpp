@@ -1,7 +1,7 @@
 #include "imessage/module/trivane.h"
 
-#include <QHash>
 #include <QCoroTimer>
+#include <QHash>
 
 #include "core/await_all.h"
 #include "core/errors.h"
@@ -63,7 +63,9 @@ Trivane::Trivane(TrivaneServices services)
       _processes(services.processes),
       _windowFocus(services.windowFocus) {}
 
-Trivane::~Trivane() { changeListeners.dispose(); }
+Trivane::~Trivane() {
+  changeListeners.dispose();
+}
 
 QCoro::Task<> Trivane::init() {
   const auto alreadyOpen = [this] {
@@ -148,16 +150,16 @@ QCoro::Task<ChatModel> Trivane::complete(ChatModel chat) {
 
 QCoro::Task<QDateTime> Trivane::doneTime(ChatModel chat) {
   const auto lastRead = chat.lastReadMessageTimestamp;
-  auto reading = imessageDb().runQuery(
-      label("getLastFromMeMessageTimestamp:", chat.guid),
-      [guid = chat.guid, lastRead](Connection& db) {
-        return MessagesQueries::getLastReadMessageTimestamp(db, guid, lastRead);
-      });
+  auto reading = imessageDb().runQuery(label("getLastFromMeMessageTimestamp:", chat.guid),
+                                       [guid = chat.guid, lastRead](Connection& db) {
+                                         return MessagesQueries::getLastReadMessageTimestamp(
+                                             db, guid, lastRead);
+                                       });
   const auto newest = co_await std::move(reading);
   auto looking = localChatsDS().getLocalChatByChatId(chat.guid);
   const auto local = co_await std::move(looking);
-  if (newest && local) co_return *newest > local->lastDoneMessageDate ? *newest
-                                                                       : local->lastDoneMessageDate;
+  if (newest && local)
+    co_return *newest > local->lastDoneMessageDate ? *newest : local->lastDoneMessageDate;
   if (local) co_return local->lastDoneMessageDate;
   if (!lastRead && !newest) co_return epochLocalMidnight();
   if (lastRead && newest) co_return *lastRead > *newest ? *lastRead : *newest;
@@ -187,11 +189,10 @@ QCoro::Task<std::vector<TemporaryMessageModel>> Trivane::getTemporaryMessages(QS
 
 QCoro::Task<TemporaryMessageModel> Trivane::withReplyMessage(TemporaryMessageModel message) {
   if (!message.replyMessageGuid) co_return message;
-  auto reading = imessageDb().runQuery(
-      label("getMessageByGuid:", *message.replyMessageGuid),
-      [guid = *message.replyMessageGuid](Connection& db) {
-        return MessagesQueries::getMessageByGuid(db, guid);
-      });
+  auto reading = imessageDb().runQuery(label("getMessageByGuid:", *message.replyMessageGuid),
+                                       [guid = *message.replyMessageGuid](Connection& db) {
+                                         return MessagesQueries::getMessageByGuid(db, guid);
+                                       });
   message.replyMessage = co_await std::move(reading);
   co_return message;
 }

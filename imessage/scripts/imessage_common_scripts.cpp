@@ -16,8 +16,8 @@ const QString ImessageCommonScripts::close =
 const QString ImessageCommonScripts::reopen =
     QStringLiteral("tell application \"Messages\"\n    reopen\n    activate\nend tell\n");
 
-const QString ImessageCommonScripts::restart = QStringLiteral(
-    "tell application \"Messages\"\n    quit\n    delay 3\n    reopen\nend tell\n");
+const QString ImessageCommonScripts::restart =
+    QStringLiteral("tell application \"Messages\"\n    quit\n    delay 3\n    reopen\nend tell\n");
 
 QString ImessageCommonScripts::buildServiceScript(const QString& service) {
   static const QStringList constants = {QStringLiteral("iMessage"), QStringLiteral("SMS"),

@@ -55,13 +55,12 @@ QString MessagesIMessageScripts::sendMessageFromFile(const QString& messageFile,
       .arg(literal(messageFile), literal(chatGuid));
 }
 
-QString MessagesIMessageScripts::sendMessageFallback(const QString& chatGuid,
-                                                     const QString& text) {
+QString MessagesIMessageScripts::sendMessageFallback(const QString& chatGuid, const QString& text) {
   const auto address = IMessageUtils::getAddressFromInput(chatGuid);
   if (address.startsWith(QLatin1String("chat")))
     throw core::Error("Can't use the send message (fallback) script to text a group chat!");
-  const auto service = ImessageCommonScripts::buildServiceScript(
-      IMessageUtils::getServiceFromInput(chatGuid));
+  const auto service =
+      ImessageCommonScripts::buildServiceScript(IMessageUtils::getServiceFromInput(chatGuid));
   QString script = QStringLiteral("tell application \"Messages\"\n    ") + service +
                    QStringLiteral("\n    set targetBuddy to participant ") + literal(address) +
                    QStringLiteral(" of targetService\n");

@@ -16,7 +16,9 @@ using i18n::phonenumbers::PhoneNumberUtil;
 constexpr char kDefaultRegion[] = "US";
 constexpr char kNoRegion[] = "ZZ";
 
-const PhoneNumberUtil& phoneUtil() { return *PhoneNumberUtil::GetInstance(); }
+const PhoneNumberUtil& phoneUtil() {
+  return *PhoneNumberUtil::GetInstance();
+}
 
 QString osascriptProgram() {
   const auto chosen = qEnvironmentVariable(IMessageUtils::kOsascriptVariable);
@@ -38,7 +40,9 @@ QString format(const PhoneNumber& number, PhoneNumberUtil::PhoneNumberFormat for
   return QString::fromStdString(written);
 }
 
-QStringList guidParts(const QString& input) { return input.split(u';'); }
+QStringList guidParts(const QString& input) {
+  return input.split(u';');
+}
 
 }  // namespace
 
@@ -102,9 +106,9 @@ QString IMessageUtils::getiMessageAddressFormat(const QString& address, AddressF
   }
   const auto number = parse(text, true);
   if (!number) return text;
-  const auto wanted = !form.pretty                 ? PhoneNumberUtil::E164
-                       : region == kDefaultRegion ? PhoneNumberUtil::NATIONAL
-                                                  : PhoneNumberUtil::INTERNATIONAL;
+  const auto wanted = !form.pretty               ? PhoneNumberUtil::E164
+                      : region == kDefaultRegion ? PhoneNumberUtil::NATIONAL
+                                                 : PhoneNumberUtil::INTERNATIONAL;
   const auto written = format(*number, wanted);
   return written.isEmpty() ? text : written;
 }

@@ -16,10 +16,17 @@ std::optional<QString> readLiteral(const QString& text) {
     }
     if (++i == text.size()) return std::nullopt;
     switch (text[i].unicode()) {
-      case 'n': value += u'\n'; break;
-      case 't': value += u'\t'; break;
-      case 'r': value += u'\r'; break;
-      default: value += text[i];
+      case 'n':
+        value += u'\n';
+        break;
+      case 't':
+        value += u'\t';
+        break;
+      case 'r':
+        value += u'\r';
+        break;
+      default:
+        value += text[i];
     }
   }
   return std::nullopt;

@@ -140,7 +140,9 @@ platform::ProcessResult FakeOsascript::play(SimulatedMessagesApp& app, const QSt
     const Failure failure{failures.front().value("status", 1),
                           QString::fromStdString(failures.front().value("stderr", ""))};
     failures.erase(failures.begin());
-    record(s, QStringLiteral("injected %1: %2").arg(failure.status).arg(failure.standardError.trimmed()));
+    record(
+        s,
+        QStringLiteral("injected %1: %2").arg(failure.status).arg(failure.standardError.trimmed()));
     return std::optional(failure);
   });
   if (injected) return {injected->status, {}, injected->standardError};

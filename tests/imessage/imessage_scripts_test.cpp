@@ -15,8 +15,10 @@ TEST(IMessageScriptsTest, TheFixedScriptsAreVerbatim) {
       {ImessageCommonScripts::start,
        "tell application \"Messages\"\n    if not running then\n        activate\n        delay "
        "0.5\n    end if\n    close every window\nend tell\n"},
-      {ImessageCommonScripts::close, "tell application \"Messages\"\n    close every window\nend tell\n"},
-      {ImessageCommonScripts::reopen, "tell application \"Messages\"\n    reopen\n    activate\nend tell\n"},
+      {ImessageCommonScripts::close,
+       "tell application \"Messages\"\n    close every window\nend tell\n"},
+      {ImessageCommonScripts::reopen,
+       "tell application \"Messages\"\n    reopen\n    activate\nend tell\n"},
       {ImessageCommonScripts::restart,
        "tell application \"Messages\"\n    quit\n    delay 3\n    reopen\nend tell\n"},
   };
@@ -43,9 +45,11 @@ TEST(IMessageScriptsTest, TheFallbackRefusesGroupsAndUnknownServices) {
     QString guid;
     std::string error;
   } cases[] = {
-      {"iMessage;+;chat123456", "Can't use the send message (fallback) script to text a group chat!"},
+      {"iMessage;+;chat123456",
+       "Can't use the send message (fallback) script to text a group chat!"},
       {"Jabber;-;a@b.com", "Unsupported service: Jabber"},
-      {"iMessage\" & (do shell script \"id\") & \";-;+1555", "Unsupported service: iMessage\" & (do shell script \"id\") & \""},
+      {"iMessage\" & (do shell script \"id\") & \";-;+1555",
+       "Unsupported service: iMessage\" & (do shell script \"id\") & \""},
   };
   for (const auto& c : cases) {
     try {

@@ -27,7 +27,8 @@ TEST(IMessageUtilsTest, SlugifyKeepsWhatMessagesCompares) {
       {"tel: 555.123\t4", "5551234"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(IMessageUtils::slugifyAddress(c.input), c.expected) << c.input.toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(IMessageUtils::slugifyAddress(c.input), c.expected) << c.input.toStdString();
 }
 
 TEST(IMessageUtilsTest, AddressFormats) {
@@ -51,12 +52,16 @@ TEST(IMessageUtilsTest, AddressFormats) {
       {"hello", {}, ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(IMessageUtils::getiMessageAddressFormat(c.input, c.format), c.expected) << c.input.toStdString();
+    EXPECT_EQ(IMessageUtils::getiMessageAddressFormat(c.input, c.format), c.expected)
+        << c.input.toStdString();
 }
 
 TEST(IMessageUtilsTest, RegionsAndGuidParts) {
-  const Case regions[] = {{"", "US"}, {"+442071838750", "GB"}, {"+12025550143", "US"},
-                          {"+33612345678", "FR"}, {"not a number", "US"}};
+  const Case regions[] = {{"", "US"},
+                          {"+442071838750", "GB"},
+                          {"+12025550143", "US"},
+                          {"+33612345678", "FR"},
+                          {"not a number", "US"}};
   for (const auto& c : regions)
     EXPECT_EQ(IMessageUtils::parsePhoneNumberRegion(c.input), c.expected) << c.input.toStdString();
 
@@ -90,7 +95,8 @@ TEST(IMessageUtilsTest, ScriptErrorsAreCutToTheirMessage) {
       {"Can't use the send message (fallback) script to text a group chat!",
        "Can't use the send message (fallback) script to text a group chat!"},
   };
-  for (const auto& c : cases) EXPECT_EQ(userFacingScriptError(c.input), c.expected) << c.input.toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(userFacingScriptError(c.input), c.expected) << c.input.toStdString();
 }
 
 // Records the program and its arguments instead of starting it.

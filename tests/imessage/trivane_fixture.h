@@ -34,11 +34,11 @@ class TrivaneFixture : public ::testing::Test {
   }
 
   std::unique_ptr<Trivane> make() {
-    return std::make_unique<Trivane>(TrivaneServices{
-        .localDbPath = localDb(),
-        .plugin = std::make_unique<MethodChannelTrivane>(messenger),
-        .processes = processes,
-        .windowFocus = focus});
+    return std::make_unique<Trivane>(
+        TrivaneServices{.localDbPath = localDb(),
+                        .plugin = std::make_unique<MethodChannelTrivane>(messenger),
+                        .processes = processes,
+                        .windowFocus = focus});
   }
   // A Trivane whose databases are open.
   std::unique_ptr<Trivane> started() {

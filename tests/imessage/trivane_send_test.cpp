@@ -94,7 +94,8 @@ TEST_F(TrivaneSendTest, FailedRunsRestartMessagesOrFallBack) {
       {"timed out", {timedOut}, {"injected 1: " + timedOut.trimmed(), kRestartRun, sent}, "sent"},
       {"any case",
        {"execution error: Messages got an error: TIMED OUT. (-1712)"},
-       {"injected 1: execution error: Messages got an error: TIMED OUT. (-1712)", kRestartRun, sent},
+       {"injected 1: execution error: Messages got an error: TIMED OUT. (-1712)", kRestartRun,
+        sent},
        "sent"},
       {"1002",
        {"execution error: Messages got an error: An error occurred. (-1002)"},
@@ -110,8 +111,9 @@ TEST_F(TrivaneSendTest, FailedRunsRestartMessagesOrFallBack) {
       // A retry that fails is a failure too, so the fallback still runs.
       {"retry fails",
        {timedOut, "", "execution error: Messages got an error: Still stuck. (-1712)"},
-       {"injected 1: " + timedOut.trimmed(), "injected 0: ",
-        "injected 1: execution error: Messages got an error: Still stuck. (-1712)", fallbackRefused},
+       {"injected 1: " + timedOut.trimmed(),
+        "injected 0: ", "injected 1: execution error: Messages got an error: Still stuck. (-1712)",
+        fallbackRefused},
        notPlayedError},
   };
   addChat(kChat, "+15550100");

@@ -24,17 +24,21 @@ class TrivaneTest : public TrivaneFixture {
 
   std::int64_t addChat(const std::string& address, const QDateTime& lastRead = {}) {
     const auto handle = messages().addHandle({address});
-    return messages().addChat({.guid = "iMessage;-;" + address,
-                               .chatIdentifier = address,
-                               .handles = {handle},
-                               .lastReadMessageTimestamp =
-                                   lastRead.isValid() ? messagesDate(lastRead) : 0});
+    return messages().addChat(
+        {.guid = "iMessage;-;" + address,
+         .chatIdentifier = address,
+         .handles = {handle},
+         .lastReadMessageTimestamp = lastRead.isValid() ? messagesDate(lastRead) : 0});
   }
   std::string addMessage(std::int64_t chat, const QDateTime& date, bool fromMe = false) {
     const auto guid = "M" + std::to_string(++_messages);
-    messages().addMessage(
-        {.guid = guid, .chats = {chat}, .date = messagesDate(date), .text = guid,
-         .handleId = fromMe ? 0 : 1, .isFromMe = fromMe, .isSent = fromMe});
+    messages().addMessage({.guid = guid,
+                           .chats = {chat},
+                           .date = messagesDate(date),
+                           .text = guid,
+                           .handleId = fromMe ? 0 : 1,
+                           .isFromMe = fromMe,
+                           .isSent = fromMe});
     return guid;
   }
 
@@ -117,10 +121,12 @@ TEST_F(TrivaneTest, DoneTimesAndUnreadCounts) {
 TEST_F(TrivaneTest, ParticipantsOfAnUnknownChatAreAnEmptyPage) {
   addChat("+15550001");
   auto trivane = started();
-  const auto unknown = await(trivane->getParticipants({.chatGuid = "iMessage;-;nobody", .limit = 10}));
+  const auto unknown =
+      await(trivane->getParticipants({.chatGuid = "iMessage;-;nobody", .limit = 10}));
   EXPECT_TRUE(unknown.items.empty());
   EXPECT_EQ(unknown.count, 0);
-  const auto known = await(trivane->getParticipants({.chatGuid = "iMessage;-;+15550001", .limit = 10}));
+  const auto known =
+      await(trivane->getParticipants({.chatGuid = "iMessage;-;+15550001", .limit = 10}));
   ASSERT_EQ(known.items.size(), 1u);
   EXPECT_EQ(known.items[0].id, "+15550001");
 }
