@@ -11,4 +11,9 @@ const char* __ubsan_default_options() {
   return "print_stacktrace=1:halt_on_error=1";
 }
 
+// TDLib keeps per-thread buffers that its threads never free at exit; our own leaks still count.
+const char* __lsan_default_suppressions() {
+  return "leak:libtdjson.so\n";
+}
+
 }  // extern "C"

@@ -1,6 +1,5 @@
 #include "core/analytics/posthog_client.h"
 
-#include <QCoroNetworkReply>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QNetworkReply>
@@ -80,18 +79,20 @@ void PostHogClient::flush() {
   post(_network, _endpoint, QByteArray::fromStdString(body.dump()));
 }
 
-QCoro::Task<> PostHogClient::post(QNetworkAccessManager& network, QUrl endpoint, QByteArray body) {
+void PostHogClient::post(QNetworkAccessManager& network, QUrl endpoint, QByteArray body) {
   QNetworkRequest request(endpoint);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
   request.setTransferTimeout(int(std::chrono::milliseconds(kTransferTimeout).count()));
+  // A connection rather than a coroutine: a reply still running when the network manager goes
+  // is deleted without finishing, and an awaiting frame would never be freed.
   QNetworkReply* reply = network.post(request, body);
-  co_await reply;
-  reply->deleteLater();
-  if (reply->error() != QNetworkReply::NoError) {
+  QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+    reply->deleteLater();
+    if (reply->error() == QNetworkReply::NoError) return;
     qCWarning(lcCore) << "Analytics batch not delivered:"
                       << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
                       << reply->errorString();
-  }
+  });
 }
 
 }  // namespace lumra::core

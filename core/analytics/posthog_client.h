@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
@@ -43,7 +42,7 @@ class PostHogClient {
   const QString& distinctId() const { return _distinctId; }
 
  private:
-  static QCoro::Task<> post(QNetworkAccessManager& network, QUrl endpoint, QByteArray body);
+  static void post(QNetworkAccessManager& network, QUrl endpoint, QByteArray body);
   void enqueue(nlohmann::json event);
 
   QNetworkAccessManager& _network;

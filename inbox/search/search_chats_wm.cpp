@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/aggregator/dialog_lookup.h"
 #include "core/fire_and_forget.h"
@@ -12,6 +13,7 @@ SearchChatsWm::SearchChatsWm(Services services) : _s(std::move(services)) {
   _results.keepNewestRunOnly();
   _textSubscription = _text.listen([this](const QString& text) { onSearchChanged(text); });
   _focusSubscription = _hasFocus.listen([this](bool focused) { onFocusChanged(focused); });
+  _dialogsSubscription = _s.aggregator.dialogs().listen([this](const auto&) { onDialogsChanged(); });
 }
 
 SearchChatsWm::~SearchChatsWm() = default;
@@ -69,6 +71,18 @@ void SearchChatsWm::onSearchChanged(const QString& text) {
   _debounce.call([this] { core::fireAndForget(searchDroppingFailure(), "SearchChatsWm.search"); });
 }
 
+void SearchChatsWm::onDialogsChanged() {
+  if (_unmatchedHistory.empty() || !_searchMode.value() || !searchQuery().isEmpty()) return;
+  const auto& dialogs = *_s.aggregator.dialogs().value();
+  const bool arrived = std::ranges::any_of(_unmatchedHistory, [&](const auto& id) {
+    return core::dialogWithId(dialogs, id) != nullptr;
+  });
+  // Only the rows change: the list keeps its scroll and focus.
+  if (arrived)
+    core::fireAndForget(_results.runFuture([this] { return searchDialogs(QString()); }),
+                        "SearchChatsWm.history");
+}
+
 QCoro::Task<> SearchChatsWm::searchDroppingFailure() {
   try {
     auto search = updateDialogsBySearchQuery();
@@ -92,6 +106,7 @@ QCoro::Task<> SearchChatsWm::updateDialogsBySearchQuery() {
 QCoro::Task<DialogList> SearchChatsWm::searchDialogs(QString query) {
   const QPointer<QObject> alive = &_context;
   DialogList found;
+  _unmatchedHistory.clear();
   if (!query.isEmpty()) {
     auto search = _s.aggregator.searchDialogs(query);
     found = co_await std::move(search);
@@ -103,6 +118,8 @@ QCoro::Task<DialogList> SearchChatsWm::searchDialogs(QString query) {
     for (const auto& chat : chats) {
       if (auto dialog = core::dialogWithId(dialogs, chat.chatId))
         found.push_back(std::move(dialog));
+      else
+        _unmatchedHistory.push_back(chat.chatId);
     }
   }
   // A slower earlier search never replaces the results of a newer one: the load keeps the

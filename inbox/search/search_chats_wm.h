@@ -63,6 +63,8 @@ class SearchChatsWm {
  private:
   void onFocusChanged(bool focused);
   void onSearchChanged(const QString& text);
+  // The history shown before the chats it names have arrived is matched again once they do.
+  void onDialogsChanged();
   QCoro::Task<> updateDialogsBySearchQuery();
   // A search the debounce runs: its failure is dropped.
   QCoro::Task<> searchDroppingFailure();
@@ -78,10 +80,13 @@ class SearchChatsWm {
   core::Debouncer _debounce{kSearchDelay};
   QString _rememberedQuery;
   std::optional<QString> _lastTrimmedText;
+  // Chats of the shown history not among the listed dialogs when it was matched.
+  std::vector<core::UnifiedObjectId> _unmatchedHistory;
   // Counts the searches started; only the newest may set the results.
   quint64 _searchGeneration = 0;
   core::Subscription _textSubscription;
   core::Subscription _focusSubscription;
+  core::Subscription _dialogsSubscription;
   // Owns the delayed steps, so that none runs after this window model is gone; a search
   // resumed afterwards finds it gone too.
   QObject _context;

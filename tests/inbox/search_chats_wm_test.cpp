@@ -74,6 +74,30 @@ TEST_F(SearchChatsWmTest, TheEmptyFieldListsTheHistoryNewestFirstWithoutMissingC
   EXPECT_EQ(scrolledToTop, 1);
 }
 
+// Right after a start the history can be read before the messengers list their chats.
+TEST_F(SearchChatsWmTest, TheHistoryShowsItsChatsOnceTheyArriveKeepingTheListWhereItIs) {
+  auto* imessage = fakes[MessengerId::imessage];
+  const auto carl = imessage->makeDialog("carl", "Carl");
+  const auto dan = imessage->makeDialog("dan", "Dan");
+  for (const auto& dialog : {dan, carl, bob}) {
+    await(history.upsertLastSearchedChat(dialog->id()));
+    testing::pumpEvents(5ms);
+  }
+  wm->focusSearch();
+  waitForResults({"Bob"});
+
+  dialogs().setDialogs({ann, anna, bob, carl});
+  waitForResults({"Bob", "Carl"});
+  EXPECT_EQ(scrolledToTop, 1);
+
+  // A typed query is not replaced by the history when more of its chats arrive.
+  wm->text().set("Ann");
+  waitForResults({"Ann", "Anna"});
+  dialogs().setDialogs({ann, anna, bob, carl, dan});
+  testing::pumpEvents(50ms);
+  EXPECT_EQ(resultTitles(), (std::vector<QString>{"Ann", "Anna"}));
+}
+
 TEST_F(SearchChatsWmTest, TypingRunsOneSearchForTheLastQueryOfAQuietPeriod) {
   wm->focusSearch();
   waitForResults({});

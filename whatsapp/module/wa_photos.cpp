@@ -10,14 +10,18 @@
 
 namespace lumra::whatsapp {
 
-QCoro::Task<QString> fetchPhoto(QNetworkAccessManager& network, QString url, QString folder,
-                                QString id) {
+QString photoFileOf(const QString& folder, const QString& id) {
   const auto name = safeFileName(id + QStringLiteral(".jpg"));
   if (!name) throw core::FormatError("No usable photo name for " + id.toStdString());
+  return QDir(folder).filePath(*name);
+}
+
+QCoro::Task<QString> fetchPhoto(QNetworkAccessManager& network, QString url, QString folder,
+                                QString id) {
+  const auto path = photoFileOf(folder, id);
   const QUrl address(url);
   if (!address.isValid() || (address.scheme() != u"https" && address.scheme() != u"http"))
     throw core::FormatError("Photos are fetched over http(s) only: " + url.toStdString());
-  const auto path = QDir(folder).filePath(*name);
   if (QFile::exists(path)) co_return path;
   auto fetched = core::fetchFile(network, address, path, kPhotoMaxBytes, kPhotoStallTimeout);
   co_await std::move(fetched);
