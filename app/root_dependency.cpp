@@ -25,7 +25,8 @@
 
 namespace lumra::app {
 
-RootDependency::RootDependency(ModulesFactory modules) : _modules(std::move(modules)) {}
+RootDependency::RootDependency(ModulesFactory modules, platform::WindowFocus& windowFocus)
+    : _modules(std::move(modules)), _windowFocus(windowFocus) {}
 RootDependency::~RootDependency() = default;
 
 void RootDependency::init(QWidget* context) {

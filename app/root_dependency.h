@@ -34,6 +34,7 @@
 #include "inbox/command_bar/command_bar_repository.h"
 #include "inbox/settings/contacts_access.h"
 #include "platform/process/system_process_runner.h"
+#include "platform/window/window_focus.h"
 
 namespace lumra::core {
 class BaseDependency;
@@ -55,7 +56,8 @@ class RootDependency final : public core::AppDependency {
   // Builds the chat modules, in the order iMessage, WhatsApp, Telegram, over this scope.
   using ModulesFactory = std::function<Modules(RootDependency&)>;
 
-  explicit RootDependency(ModulesFactory modules);
+  // `windowFocus`: the main window, which outlives the scope.
+  RootDependency(ModulesFactory modules, platform::WindowFocus& windowFocus);
   ~RootDependency() override;
 
   // These three outlive the dialog entities, whose titles may be bound to their records.
@@ -101,10 +103,12 @@ class RootDependency final : public core::AppDependency {
   // The scope above this one, known from `init` on (the modules are built there).
   core::BaseDependency& base() const { return *_base; }
   platform::ProcessRunner& processes() { return _processes; }
+  platform::WindowFocus& windowFocus() { return _windowFocus; }
 
  private:
   core::BaseDependency* _base = nullptr;
   ModulesFactory _modules;
+  platform::WindowFocus& _windowFocus;
   core::SystemClock _clock;
   std::unique_ptr<core::UserRDs> _userRds;
   // Tells the local send-later store when the app database files change.
