@@ -136,10 +136,14 @@ QCoro::Task<> ChatsListController::_mergeDialogLists() {
     // next page request.
     const qint64 boundary = _sortTimes.of(*shown.back(), now);
     DialogList kept;
-    for (std::size_t i = 0; i < dialogs.size() && times[i] >= boundary; ++i) {
+    std::size_t i = 0;
+    for (; i < dialogs.size() && times[i] >= boundary; ++i) {
       if (_filterDialog(*dialogs[i])) kept.push_back(dialogs[i]);
     }
-    if (sameIds(kept, shown)) co_return;
+    // A list that was complete gets a next page again when dialogs arrived after its end.
+    const bool moreAfter = std::any_of(dialogs.begin() + std::ptrdiff_t(i), dialogs.end(),
+                                       [this](const DialogPtr& dialog) { return _filterDialog(*dialog); });
+    if (sameIds(kept, shown) && (nextPageKey() || !moreAfter)) co_return;
     rows.insert(rows.end(), kept.begin(), kept.end());
   }
   replace(std::move(rows), newPageKey());

@@ -106,6 +106,21 @@ TEST_F(ChatsListControllerTest, NewMessageInThirtiethDialogMovesItToTopAndKeepsE
   EXPECT_EQ(pageThrough(), (std::vector<std::size_t>{5, 0}));
 }
 
+// A messenger's first list can hold one chat, and its next the rest, all older.
+TEST_F(ChatsListControllerTest, AListThatWasCompleteLoadsDialogsArrivingAfterItsEnd) {
+  auto list = dialogs(25);
+  controller.updateDialogs({list[0]});
+  refresh();
+  pageThrough();
+  ASSERT_EQ(controller.items().size(), 1u);
+
+  controller.updateDialogs(list);
+  waitUntil([&] { return controller.nextPageKey().has_value(); });
+  pageThrough();
+  EXPECT_EQ(controller.items().size(), 25u);
+  EXPECT_EQ(controller.items().back()->id(), telegram.id("d24"));
+}
+
 TEST_F(ChatsListControllerTest, MergeOfSameOrderLeavesRowsUntouched) {
   auto list = dialogs(30);
   controller.updateDialogs(list);
