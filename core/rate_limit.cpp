@@ -1,5 +1,7 @@
 #include "core/rate_limit.h"
 
+#include <utility>
+
 namespace lumra::core {
 
 Debouncer::Debouncer(std::chrono::milliseconds window) {
@@ -24,17 +26,32 @@ void Debouncer::cancel() {
   _action = nullptr;
 }
 
-Throttler::Throttler(std::chrono::milliseconds window) {
+Throttler::Throttler(std::chrono::milliseconds window, Edge edge) : _edge(edge) {
   _window.setTimerType(Qt::PreciseTimer);
   _window.setSingleShot(true);
   _window.setInterval(window);
+  QObject::connect(&_window, &QTimer::timeout, [this] {
+    if (auto dropped = std::exchange(_dropped, nullptr)) runNow(std::move(dropped));
+  });
 }
 
-bool Throttler::call(const std::function<void()>& action) {
-  if (_window.isActive()) return false;
+bool Throttler::call(std::function<void()> action) {
+  if (_window.isActive()) {
+    if (_edge == Edge::trailing) _dropped = std::move(action);
+    return false;
+  }
+  runNow(std::move(action));
+  return true;
+}
+
+void Throttler::cancel() {
+  _window.stop();
+  _dropped = nullptr;
+}
+
+void Throttler::runNow(std::function<void()> action) {
   _window.start();
   action();
-  return true;
 }
 
 }  // namespace lumra::core

@@ -20,16 +20,24 @@ class Debouncer {
 };
 
 // Leading-edge throttle: the first call of a window runs at once, the others in it are dropped.
+// With `trailing`, the latest dropped action runs once when the window ends (opening the next
+// one), so the last of a burst is never lost.
 class Throttler {
  public:
-  explicit Throttler(std::chrono::milliseconds window);
+  enum class Edge { leading, trailing };
+
+  explicit Throttler(std::chrono::milliseconds window, Edge edge = Edge::leading);
   // Whether the action ran.
-  bool call(const std::function<void()>& action);
-  void cancel() { _window.stop(); }
+  bool call(std::function<void()> action);
+  void cancel();
   bool windowOpen() const { return _window.isActive(); }
 
  private:
+  void runNow(std::function<void()> action);
+
   QTimer _window;
+  Edge _edge;
+  std::function<void()> _dropped;
 };
 
 }  // namespace lumra::core

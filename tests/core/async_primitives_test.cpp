@@ -88,6 +88,25 @@ TEST(Throttler, LeadingEdgeDropsCallsInsideTheWindow) {
   EXPECT_EQ(runs, 2);
 }
 
+TEST(Throttler, TrailingEdgeRunsTheLatestDroppedActionWhenTheWindowEnds) {
+  Throttler throttle(30ms, Throttler::Edge::trailing);
+  std::vector<int> runs;
+  for (int i = 1; i <= 3; ++i) throttle.call([&runs, i] { runs.push_back(i); });
+  EXPECT_EQ(runs, (std::vector<int>{1}));
+  waitUntil([&] { return runs.size() == 2; });
+  EXPECT_EQ(runs, (std::vector<int>{1, 3}));
+  // The trailing run opened a window of its own; nothing more runs without a call.
+  EXPECT_TRUE(throttle.windowOpen());
+  waitUntil([&] { return !throttle.windowOpen(); });
+  EXPECT_EQ(runs.size(), 2u);
+
+  throttle.call([&runs] { runs.push_back(4); });
+  throttle.call([&runs] { runs.push_back(5); });
+  throttle.cancel();
+  pumpEvents(60ms);
+  EXPECT_EQ(runs, (std::vector<int>{1, 3, 4}));
+}
+
 class Summer : public Worker<int> {
  public:
   explicit Summer(std::function<void(int)> report) : Worker(10ms), _report(std::move(report)) {}
