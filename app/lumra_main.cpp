@@ -16,35 +16,46 @@
 #include "platform/device/linux_device_information.h"
 #include "platform/messages_automation/recording_messages_automation.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
+#include "telegram/module/dialogs/tg_dialogs_repository.h"
 #include "telegram/module/tg_chat_module.h"
 
 namespace lumra::app {
 
 namespace {
 
-// Telegram over the real TDLib; its repositories join with the modules that build them.
-std::unique_ptr<telegram::TgChatModule> telegramModule(RootDependency& scope,
-                                                       const QString& supportFolder) {
-  return std::make_unique<telegram::TgChatModule>(
-      *scope.base().logger, telegram::MessageTypeUtils(supportFolder + QStringLiteral("/tg_temp")),
-      telegram::TgRepositoryFactories{},
-      telegram::TgEngineServices{
-          .library = telegram::TdlibLibrarySource::fromBuild(supportFolder, scope.processes()),
-          .connectivity = std::make_unique<platform::SysfsConnectivity>(),
-          .videoThumbnails = std::make_unique<platform::MultimediaVideoThumbnails>(),
-          .parameters = telegram::TdlibParametersSource::fromBuild(
-              supportFolder, platform::LinuxDeviceInformation().read())});
-}
-
 RootDependency::Modules appModules(RootDependency& scope) {
   auto modules = unavailableModules();
   const auto supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   modules.front() = imessageModule(scope);
-  modules.back() = telegramModule(scope, supportFolder);
+  modules.back() = telegramModule(
+      scope, supportFolder, telegram::TdlibLibrarySource::fromBuild(supportFolder, scope.processes()),
+      telegram::TdlibParametersSource::fromBuild(supportFolder,
+                                                 platform::LinuxDeviceInformation().read()));
   return modules;
 }
 
 }  // namespace
+
+std::unique_ptr<telegram::TgChatModule> telegramModule(
+    RootDependency& scope, const QString& supportFolder,
+    std::unique_ptr<telegram::TdlibLibrarySource> library,
+    telegram::TdlibParametersSource parameters) {
+  telegram::TgRepositoryFactories factories{
+      .dialogs = [&scope](telegram::ProvidersOf providers) {
+        return std::make_unique<telegram::TgDialogsRepository>(
+            scope.base().appEvents(), *scope.chatSuggestionsRepository,
+            telegram::AccountSources::of(std::move(providers)),
+            *scope.notificationFilterRepository, *scope.participantsRepository);
+      }};
+  return std::make_unique<telegram::TgChatModule>(
+      *scope.base().logger, telegram::MessageTypeUtils(supportFolder + QStringLiteral("/tg_temp")),
+      std::move(factories),
+      telegram::TgEngineServices{
+          .library = std::move(library),
+          .connectivity = std::make_unique<platform::SysfsConnectivity>(),
+          .videoThumbnails = std::make_unique<platform::MultimediaVideoThumbnails>(),
+          .parameters = std::move(parameters)});
+}
 
 // The automation stand-in plays a user who allowed it.
 std::unique_ptr<imessage::IMessageChatModule> imessageModule(RootDependency& scope) {

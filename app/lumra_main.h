@@ -8,10 +8,16 @@
 #include "app/root_dependency.h"
 #include "core/channel/channel_messenger.h"
 #include "core/scope/base_platform.h"
+#include "telegram/engine/accounts/tdlib_parameters.h"
+#include "telegram/module/tdlib_library_source.h"
 
 namespace lumra::imessage {
 class IMessageChatModule;
 }  // namespace lumra::imessage
+
+namespace lumra::telegram {
+class TgChatModule;
+}  // namespace lumra::telegram
 
 namespace lumra::app {
 
@@ -38,6 +44,13 @@ class LumraWindow {
 // The iMessage module of this build: it reaches the Messages folder through the plug-in on the
 // scope's channels and, until the quick setup is done, waits for the folder before it starts.
 std::unique_ptr<imessage::IMessageChatModule> imessageModule(RootDependency& scope);
+
+// The Telegram module of this build, its dialogs over the scope's stores, running the TDLib that
+// `library` gives with the account `parameters` describe.
+std::unique_ptr<telegram::TgChatModule> telegramModule(
+    RootDependency& scope, const QString& supportFolder,
+    std::unique_ptr<telegram::TdlibLibrarySource> library,
+    telegram::TdlibParametersSource parameters);
 
 // Runs the app in this process until its window closes; returns the exit code. `modules` builds
 // the messenger modules of each signed-in scope.

@@ -27,8 +27,29 @@ struct Rule {
   bool repeat = false;
   bool also = false;           // later rules may match the same request too
   bool firstOfClient = false;  // only a client id's first request; kept for the next client
+  std::string reply;           // an answer built from the request (see README.md)
+  std::int64_t userId = 0;     // the account's own user, for the messages `reply` builds
   bool used = false;
 };
+
+std::int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// What a chat shows of an input content: text as it is, anything else as its caption after a
+// clip.
+json contentOf(const json& input) {
+  if (input.value("@type", "") == "inputMessageText") {
+    return {{"@type", "messageText"}, {"text", input.value("text", json::object())}};
+  }
+  std::string caption = "\U0001F4CE";
+  if (input.contains("caption") && input["caption"].is_object())
+    caption += " " + input["caption"].value("text", "");
+  return {{"@type", "messageText"},
+          {"text", {{"@type", "formattedText"}, {"text", caption}, {"entities", json::array()}}}};
+}
 
 class Fake {
  public:
@@ -120,6 +141,8 @@ class Fake {
     rule.repeat = line.value("repeat", false);
     rule.also = line.value("also", false);
     rule.firstOfClient = line.value("first_of_client", false);
+    rule.reply = line.value("reply", "");
+    rule.userId = line.value("user_id", std::int64_t{0});
     return rule;
   }
 
@@ -145,6 +168,10 @@ class Fake {
   }
 
   void emitFor(Rule& rule, const json& request) {
+    if (!rule.reply.empty()) {
+      replyFor(rule, request);
+      return;
+    }
     const auto due = Clock::now() + rule.delay;
     for (const auto& item : rule.emit) {
       if (item.is_string()) {
@@ -164,6 +191,70 @@ class Fake {
     enqueue(due, answer.dump());
   }
 
+  // "sentMessage": a sendMessage or sendMessageAlbum is answered at once with its messages,
+  // pending, which become sent after `delay_ms` under new ids. "chatNotificationSettings": the
+  // settings set are reported back as the chat's.
+  void replyFor(const Rule& rule, const json& request) {
+    const auto now = Clock::now();
+    const json client = request.value("@client_id", json());
+    auto send = [&](Clock::time_point due, json object) {
+      if (!client.is_null()) object["@client_id"] = client;
+      enqueue(due, object.dump());
+    };
+    auto answer = [&](json object) {
+      if (request.contains("@extra")) object["@extra"] = request["@extra"];
+      send(now, std::move(object));
+    };
+    if (rule.reply == "chatNotificationSettings") {
+      send(now, {{"@type", "updateChatNotificationSettings"},
+                 {"chat_id", request["chat_id"]},
+                 {"notification_settings", request["notification_settings"]}});
+      answer({{"@type", "ok"}});
+      return;
+    }
+    const json inputs = request.contains("input_message_contents")
+                            ? request["input_message_contents"]
+                            : json::array({request.value("input_message_content", json::object())});
+    json pending = json::array();
+    for (const auto& input : inputs) {
+      json message = {{"@type", "message"},
+                      {"id", ++_pendingIds},
+                      {"chat_id", request["chat_id"]},
+                      {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", rule.userId}}},
+                      {"is_outgoing", true},
+                      {"date", nowSeconds()},
+                      {"sending_state", {{"@type", "messageSendingStatePending"}, {"sending_id", 0}}},
+                      {"content", contentOf(input)}};
+      send(now, {{"@type", "updateNewMessage"}, {"message", message}});
+      send(now, lastMessageUpdate(message));
+      pending.push_back(std::move(message));
+    }
+    if (request.contains("input_message_contents"))
+      answer({{"@type", "messages"}, {"total_count", pending.size()}, {"messages", pending}});
+    else
+      answer(pending.front());
+    for (json message : pending) {
+      const json oldId = message["id"];
+      message.erase("sending_state");
+      message["id"] = (++_sentIds) << 20;
+      send(now + rule.delay, {{"@type", "updateMessageSendSucceeded"},
+                              {"message", message},
+                              {"old_message_id", oldId}});
+      send(now + rule.delay, lastMessageUpdate(message));
+    }
+  }
+
+  json lastMessageUpdate(const json& message) {
+    return {{"@type", "updateChatLastMessage"},
+            {"chat_id", message["chat_id"]},
+            {"last_message", message},
+            {"positions",
+             {{{"@type", "chatPosition"},
+               {"list", {{"@type", "chatListMain"}}},
+               {"order", std::to_string(nowSeconds() * 1000 + (++_orders % 1000))},
+               {"is_pinned", false}}}}};
+  }
+
   void enqueue(Clock::time_point due, std::string text) {
     _queue.emplace(std::make_pair(due, _sequence++), std::move(text));
   }
@@ -173,6 +264,9 @@ class Fake {
   std::vector<Rule> _rules;
   std::map<std::pair<Clock::time_point, std::uint64_t>, std::string> _queue;
   std::uint64_t _sequence = 0;
+  std::int64_t _pendingIds = 0;
+  std::int64_t _sentIds = 1 << 12;
+  std::int64_t _orders = 0;
   int _lastClientId = 0;
   std::set<int> _startedClients;
   json _sent = json::array();

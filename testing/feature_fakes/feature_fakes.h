@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "features/notes/notes_ds.h"
+#include "features/notifications/notification_filter_ds.h"
 #include "features/notifications/notification_settings_writer.h"
 #include "features/participants/participants_repository.h"
 #include "features/reminders/reminders_ds.h"
@@ -81,6 +82,19 @@ class FakeRemindersDs final : public features::RemindersDs {
     const auto it = std::ranges::find(stored, id, &features::ReminderEntity::id);
     if (it == stored.end()) throw core::NotFoundError("Reminder not found");
     return *it;
+  }
+};
+
+// Mute settings kept in memory only.
+class MemoryNotificationFilterDs final : public features::NotificationFilterDs {
+ public:
+  QCoro::Task<std::vector<core::DialogNotificationSettings>> getAllNotificationSettings()
+      override {
+    co_return std::vector<core::DialogNotificationSettings>{};
+  }
+  QCoro::Task<> updateNotificationSettingsList(std::vector<core::DialogNotificationSettings>)
+      override {
+    co_return;
   }
 };
 

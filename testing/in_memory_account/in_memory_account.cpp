@@ -10,6 +10,11 @@ namespace {
 QCoro::Task<std::optional<nlohmann::json>> reply(std::optional<nlohmann::json> answer) {
   co_return answer;
 }
+
+QCoro::Task<std::optional<nlohmann::json>> replyLater(
+    core::Completer<std::optional<nlohmann::json>> answer) {
+  co_return co_await answer.wait();
+}
 }  // namespace
 
 InMemoryAccount::InMemoryAccount() : _state(std::make_shared<State>()) {}
@@ -40,13 +45,23 @@ void InMemoryAccount::deliverAll(const std::vector<nlohmann::json>& updates) {
   if (loop.exec() != 0) throw std::runtime_error("updates not delivered in time");
 }
 
+void InMemoryAccount::releaseNewestFirst() {
+  _state->held.clear();
+  auto waiting = std::exchange(_state->waiting, {});
+  for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) it->first.complete(it->second);
+}
+
 telegram::TdlibToolbox InMemoryAccount::toolbox() {
   return telegram::TdlibToolbox(
       _updates, kClientId, [state = _state](nlohmann::json function, std::chrono::milliseconds) {
         const std::string type = function.value("@type", "");
         state->sent.push_back(function);
         auto found = state->answers.find(type);
-        return reply(found == state->answers.end() ? std::nullopt : found->second(function));
+        auto answer = found == state->answers.end() ? std::nullopt : found->second(function);
+        if (!state->held.contains(type)) return reply(std::move(answer));
+        core::Completer<std::optional<nlohmann::json>> later;
+        state->waiting.emplace_back(later, std::move(answer));
+        return replyLater(later);
       });
 }
 

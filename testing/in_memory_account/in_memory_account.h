@@ -6,9 +6,12 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/completer.h"
 #include "core/observable.h"
 #include "telegram/engine/client/tdlib_toolbox.h"
 
@@ -28,6 +31,11 @@ class InMemoryAccount {
   // Answers requests of `type` by what `responder` makes of each (none: no answer).
   void answerWith(const std::string& type,
                   std::function<std::optional<nlohmann::json>(const nlohmann::json&)> responder);
+  // Requests of `type` wait for their answers until `releaseNewestFirst`.
+  void hold(const std::string& type) { _state->held.insert(type); }
+  // Answers the held requests, the latest first, and holds nothing from then on.
+  void releaseNewestFirst();
+  std::size_t heldCount() const { return _state->waiting.size(); }
   // Delivered to the account's update listeners on the next turns of the event loop.
   void deliver(nlohmann::json update) { _updates.add(telegram::makeTdObject(std::move(update))); }
   // Delivers the updates and waits until the account's listeners have had them all; throws
@@ -42,6 +50,10 @@ class InMemoryAccount {
     std::map<std::string, std::function<std::optional<nlohmann::json>(const nlohmann::json&)>>
         answers;
     std::vector<nlohmann::json> sent;
+    std::set<std::string> held;
+    std::vector<std::pair<core::Completer<std::optional<nlohmann::json>>,
+                          std::optional<nlohmann::json>>>
+        waiting;
   };
   core::EventStream<telegram::TdObject> _updates;
   std::shared_ptr<State> _state;

@@ -1,8 +1,15 @@
 #include "testing/local_run/local_run_modules.h"
 
+#include <QDir>
+#include <QStandardPaths>
+#include <stdexcept>
+
 #include "app/lumra_main.h"
 #include "core/chat_module/imessage_setup.h"
 #include "imessage/module/imessage_chat_module.h"
+#include "telegram/module/tg_chat_module.h"
+#include "testing/fake_tdjson/placeholder_parameters.h"
+#include "testing/fake_tdjson/scripted_account.h"
 #include "testing/seeded_modules/seeded_chat_module.h"
 
 namespace lumra::testing {
@@ -32,10 +39,26 @@ class LocalRunIMessageModule final : public SeededChatModule, public core::IMess
   std::unique_ptr<core::IMessageSetup> _setup;
 };
 
+// The real Telegram module over the scripted library, which plays the seed's Telegram chats.
+std::unique_ptr<telegram::TgChatModule> localTelegramModule(app::RootDependency& scope,
+                                                            const std::vector<SeedDialog>& seed,
+                                                            const LocalTelegram& telegram) {
+  if (!playScript(telegram.library, scriptedAccount(seed, telegram.signIn)))
+    throw std::runtime_error("The scripted TDLib at " + telegram.library.toStdString() +
+                             " did not take its account");
+  const QString supportFolder =
+      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/local_telegram");
+  QDir().mkpath(supportFolder);
+  return app::telegramModule(scope, supportFolder,
+                             std::make_unique<telegram::PresentTdlib>(telegram.library),
+                             placeholderParameters(supportFolder));
+}
+
 }  // namespace
 
-app::RootDependency::ModulesFactory localRunModules(std::vector<SeedDialog> seed) {
-  return [seed = std::move(seed)](app::RootDependency& scope) {
+app::RootDependency::ModulesFactory localRunModules(std::vector<SeedDialog> seed,
+                                                    std::optional<LocalTelegram> telegram) {
+  return [seed = std::move(seed), telegram](app::RootDependency& scope) {
     auto makeModule = [&scope](core::MessengerId messenger,
                                const SeededModuleServices& services)
         -> std::unique_ptr<SeededChatModule> {
@@ -43,11 +66,17 @@ app::RootDependency::ModulesFactory localRunModules(std::vector<SeedDialog> seed
         return std::make_unique<LocalRunIMessageModule>(services, app::imessageModule(scope));
       return std::make_unique<SeededChatModule>(messenger, services);
     };
-    return seededModules(seed, {.groups = *scope.groupsRepository,
-                                .localSendLater = scope.localSendLaterRepository.get(),
-                                .people = scope.participantsRepository.get(),
-                                .makeModule = makeModule,
-                                .muteSettings = scope.notificationFilterRepository.get()});
+    std::vector<SeedDialog> seeded;
+    for (const auto& dialog : seed) {
+      if (!telegram || dialog.messenger != core::MessengerId::telegram) seeded.push_back(dialog);
+    }
+    auto modules = seededModules(seeded, {.groups = *scope.groupsRepository,
+                                          .localSendLater = scope.localSendLaterRepository.get(),
+                                          .people = scope.participantsRepository.get(),
+                                          .makeModule = makeModule,
+                                          .muteSettings = scope.notificationFilterRepository.get()});
+    if (telegram) modules.back() = localTelegramModule(scope, seed, *telegram);
+    return modules;
   };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <optional>
 #include <vector>
 
 #include "app/root_dependency.h"
@@ -7,10 +9,18 @@
 
 namespace lumra::testing {
 
+// The real Telegram module over the scripted TDLib at `library`, playing an account of the
+// seed's Telegram chats; signed out first when `signIn`.
+struct LocalTelegram {
+  QString library;
+  bool signIn = false;
+};
+
 // The local run's chat modules: fake ones over `seed`, using the signed-in scope's groups,
 // local send-later store, people directory and mute settings as the real modules do; iMessage
 // sets up the Messages folder through the plug-in on the scope's channels, as the app's own
-// module does.
-app::RootDependency::ModulesFactory localRunModules(std::vector<SeedDialog> seed);
+// module does. With `telegram`, Telegram is the real module instead.
+app::RootDependency::ModulesFactory localRunModules(
+    std::vector<SeedDialog> seed, std::optional<LocalTelegram> telegram = std::nullopt);
 
 }  // namespace lumra::testing

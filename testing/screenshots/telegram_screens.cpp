@@ -25,7 +25,9 @@
 #include "telegram/module/sign_in/telegram_login_view.h"
 #include "telegram/module/sign_in/telegram_safe_login_view.h"
 #include "telegram/module/tg_chat_module.h"
+#include "inbox/chats/chats_view.h"
 #include "testing/fake_tdjson/placeholder_parameters.h"
+#include "testing/local_run/local_run_modules.h"
 
 namespace lumra::testing {
 namespace {
@@ -164,6 +166,27 @@ const ScreenRegistration quickSetup("quick_setup_telegram", [](const QString& sc
   waitFor([&] {
     auto* login = scene->findChild<telegram::TelegramLoginView*>();
     return login && login->wm().user().has_value();
+  });
+  return scene;
+});
+
+// The chats page with the Telegram module over the scripted TDLib playing the seed's Telegram
+// chats, as the local run shows it, on the Telegram tab.
+const ScreenRegistration chatsPageTelegram("chats_page_telegram", [](const QString& scratch) {
+  auto scene = std::make_unique<AppScene>(
+      scratch, core::routing::kChatsRoute,
+      localRunModules(loadSeed(defaultSeedPath()),
+                      LocalTelegram{.library = QStringLiteral(LUMRA_FAKE_TDJSON_PATH)}));
+  inbox::ChatsView* chats = nullptr;
+  waitFor([&] { return (chats = scene->findChild<inbox::ChatsView*>()) != nullptr; });
+  QCoro::waitFor(chats->state().splitInboxes().selectFilterTab(
+      inbox::ChatsTabFilterMessenger{core::MessengerId::telegram}));
+  waitFor([&] {
+    const auto& shown = chats->state().chats().filteredChats();
+    return std::ranges::count_if(shown, [](const auto& dialog) {
+             return dialog->messengerId() == core::MessengerId::telegram &&
+                    dialog->lastMessagePreview() && dialog->lastMessagePreview()->hasSpanBuilder();
+           }) >= 3;
   });
   return scene;
 });

@@ -18,13 +18,18 @@ class Wifi final : public platform::Connectivity {
 };
 }  // namespace
 
-void TgModuleTest::makeModule(const QString& library) {
+void TgModuleTest::makeModule(
+    const QString& library,
+    std::function<std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(
+        telegram::ProvidersOf)>
+        dialogsFactory) {
   telegram::TgRepositoryFactories factories{.dialogs = [this](telegram::ProvidersOf) {
     auto repository = std::make_unique<CountingDialogs>();
     dialogs = repository.get();
     return std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(
         std::move(repository));
   }};
+  if (dialogsFactory) factories.dialogs = std::move(dialogsFactory);
   telegram::TgEngineServices engine{
       .library = std::make_unique<telegram::PresentTdlib>(library),
       .connectivity = std::make_unique<Wifi>(),

@@ -30,7 +30,11 @@ class SilentLogger final : public core::AppLogger {
 // after the test.
 class TgModuleTest : public ::testing::Test {
  protected:
-  void makeModule(const QString& library);
+  // Its dialogs from `dialogs` when given, else counting ones.
+  void makeModule(const QString& library,
+                  std::function<std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(
+                      telegram::ProvidersOf)>
+                      dialogs = {});
   // A module over the scripted TDLib playing `before` and `scripts`, started.
   void start(const std::vector<std::string>& scripts, const std::string& before = {});
   void TearDown() override;

@@ -77,6 +77,7 @@ class S {
   QString upgradedToSupergroup() const { return text("upgradedToSupergroup"); }
   QString video() const { return text("video"); }
   QString videoChatInvitation() const { return text("videoChatInvitation"); }
+  QString you() const { return text("you"); }
   QString youHaveBoostedChat() const { return text("youHaveBoostedChat"); }
 
   QString audioPrefix(const QString& title) const { return text("audioPrefix", {title}); }

@@ -18,6 +18,8 @@ class BriefChatInfo {
 
   std::int64_t chatId() const { return _chatId; }
   const nlohmann::json& lastMessage() const { return *_lastMessage; }
+  // The same, shared: keeping it costs no copy.
+  const TdObject& sharedLastMessage() const { return _lastMessage; }
   // None when the chat has no draft.
   const nlohmann::json* draftMessage() const { return _draftMessage.get(); }
 

@@ -12,6 +12,9 @@ class TdlibProvidersCombine;
 struct AccountSources {
   std::function<TdlibProvidersCombine&()> providers;
   std::function<FileDownloader&()> files;
+
+  // Files downloaded through whichever account `providers` gives at the time.
+  static AccountSources of(std::function<TdlibProvidersCombine&()> providers);
 };
 
 }  // namespace lumra::telegram

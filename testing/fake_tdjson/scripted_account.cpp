@@ -1,0 +1,244 @@
+#include "testing/fake_tdjson/scripted_account.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLibrary>
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace lumra::testing {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::int64_t kMe = 1000;
+// Sends turn from pending to sent after this long, so the pending state shows.
+constexpr int kSendDelayMs = 600;
+constexpr int kMuteForever = 378'432'000;
+
+QString scriptFile(const char* name) {
+  QFile file(QStringLiteral(LUMRA_FAKE_TDJSON_SCRIPTS "/%1.jsonl").arg(QLatin1String(name)));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+json rule(json on, json answer, bool repeat = true) {
+  return {{"on", std::move(on)}, {"answer", std::move(answer)}, {"repeat", repeat}};
+}
+
+json user(std::int64_t id, const QString& name) {
+  const auto space = name.indexOf(u' ');
+  return {{"@type", "user"},
+          {"id", id},
+          {"first_name", (space < 0 ? name : name.left(space)).toStdString()},
+          {"last_name", (space < 0 ? QString() : name.mid(space + 1)).toStdString()},
+          {"phone_number", "1555" + std::to_string(1'000'000 + id)},
+          {"is_contact", id != kMe},
+          {"type", {{"@type", "userTypeRegular"}}}};
+}
+
+json textMessage(std::int64_t chatId, std::int64_t id, std::int64_t senderId, qint64 date,
+                 const QString& text) {
+  return {{"@type", "message"},
+          {"id", id},
+          {"chat_id", chatId},
+          {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", senderId}}},
+          {"is_outgoing", senderId == kMe},
+          {"date", date},
+          {"content",
+           {{"@type", "messageText"},
+            {"text", {{"@type", "formattedText"}, {"text", text.toStdString()}, {"entities", json::array()}}}}}};
+}
+
+json mainListPosition(qint64 date, int index) {
+  return {{"@type", "chatPosition"},
+          {"list", {{"@type", "chatListMain"}}},
+          {"order", std::to_string(date * 1000 + index)},
+          {"is_pinned", false}};
+}
+
+// Everything the account says about one seeded chat.
+struct GeneratedChat {
+  json chat;
+  std::vector<json> history;  // newest first
+  std::vector<std::int64_t> members;
+};
+
+class Generator {
+ public:
+  explicit Generator(qint64 now) : _now(now) { _users[kMe] = user(kMe, QStringLiteral("Ada Lind")); }
+
+  void add(const SeedDialog& dialog, int index) {
+    const qint64 date = _now - qint64(dialog.minutesAgo) * 60;
+    const std::int64_t firstId = std::int64_t(index + 1) << 24;
+    GeneratedChat generated;
+    std::int64_t chatId = 0;
+    std::int64_t other = 0;
+    json type;
+    QString text = dialog.preview;
+    std::int64_t sender = 0;
+    if (dialog.group) {
+      chatId = -(1'000'000 + index);
+      type = {{"@type", "chatTypeBasicGroup"}, {"basic_group_id", 1'000'000 + index}};
+      // "Name: text" names the member who wrote it.
+      const auto colon = text.indexOf(QStringLiteral(": "));
+      const QString name = colon > 0 ? text.left(colon) : QStringLiteral("Sam Berg");
+      if (colon > 0) text = text.mid(colon + 2);
+      sender = name == QStringLiteral("You") ? kMe : userNamed(name);
+      other = sender == kMe ? userNamed(QStringLiteral("Sam Berg")) : sender;
+      generated.members = {kMe, other};
+      _groups.push_back({{"@type", "basicGroup"},
+                         {"id", 1'000'000 + index},
+                         {"member_count", 2},
+                         {"status", {{"@type", "chatMemberStatusMember"}}},
+                         {"is_active", true}});
+    } else {
+      other = newUser(dialog.title);
+      chatId = other;
+      type = {{"@type", "chatTypePrivate"}, {"user_id", other}};
+      sender = text.startsWith(QStringLiteral("You: ")) ? kMe : other;
+      if (sender == kMe) text = text.mid(5);
+    }
+    generated.history = {
+        textMessage(chatId, firstId + 2, sender, date, text),
+        textMessage(chatId, firstId + 1, kMe, date - 1800, QStringLiteral("Sounds good, talk soon.")),
+        textMessage(chatId, firstId, other, date - 3600, QStringLiteral("Hi! Do you have a minute?"))};
+    generated.chat = {{"@type", "chat"},
+                      {"id", chatId},
+                      {"type", type},
+                      {"title", dialog.title.toStdString()},
+                      {"positions", {mainListPosition(date, index)}},
+                      {"last_message", generated.history.front()},
+                      {"unread_count", dialog.unread},
+                      {"last_read_inbox_message_id", firstId + 1},
+                      {"last_read_outbox_message_id", firstId + 2},
+                      {"unread_mention_count", 0},
+                      {"notification_settings",
+                       {{"@type", "chatNotificationSettings"},
+                        {"use_default_mute_for", !dialog.muted},
+                        {"mute_for", dialog.muted ? kMuteForever : 0}}},
+                      {"permissions",
+                       {{"@type", "chatPermissions"},
+                        {"can_send_basic_messages", true},
+                        {"can_send_photos", true},
+                        {"can_send_videos", true},
+                        {"can_send_documents", true}}}};
+    _chats.push_back(std::move(generated));
+  }
+
+  QString script(bool signIn) const {
+    QStringList lines{scriptFile("common")};
+    if (!signIn) {
+      // Signed in once; the next client (after a log-out) signs in again.
+      lines << QString::fromStdString(
+          json{{"on", {{"@type", "setTdlibParameters"}}},
+               {"answer", {{"@type", "ok"}}},
+               {"emit",
+                {{{"@type", "updateAuthorizationState"},
+                  {"authorization_state", {{"@type", "authorizationStateReady"}}}}}}}
+              .dump());
+    }
+    lines << scriptFile("sign_in");
+    for (const json& line : rules()) lines << QString::fromStdString(line.dump());
+    return lines.join(u'\n');
+  }
+
+ private:
+  // Group members of one name are one person; each private chat has a person of its own.
+  std::int64_t userNamed(const QString& name) {
+    if (const auto it = _idsByName.find(name); it != _idsByName.end()) return it->second;
+    return newUser(name);
+  }
+  std::int64_t newUser(const QString& name) {
+    const std::int64_t id = 2000 + std::int64_t(_users.size());
+    _idsByName.try_emplace(name, id);
+    _users[id] = user(id, name);
+    return id;
+  }
+
+  std::vector<json> rules() const {
+    std::vector<json> out;
+    out.push_back(rule({{"@type", "getMe"}}, _users.at(kMe)));
+    json loaded = json::array({{{"@type", "updateOption"},
+                                {"name", "my_id"},
+                                {"value", {{"@type", "optionValueInteger"}, {"value", kMe}}}}});
+    for (const auto& [id, person] : _users) loaded.push_back({{"@type", "updateUser"}, {"user", person}});
+    for (const auto& group : _groups) loaded.push_back({{"@type", "updateBasicGroup"}, {"basic_group", group}});
+    json chatIds = json::array();
+    for (const auto& generated : _chats) {
+      json chat = generated.chat;
+      chat["positions"] = json::array();
+      chat.erase("last_message");
+      loaded.push_back({{"@type", "updateNewChat"}, {"chat", chat}});
+      chatIds.push_back(generated.chat["id"]);
+    }
+    for (const auto& generated : _chats) {
+      loaded.push_back({{"@type", "updateChatAddedToList"},
+                        {"chat_id", generated.chat["id"]},
+                        {"chat_list", {{"@type", "chatListMain"}}}});
+      loaded.push_back({{"@type", "updateChatLastMessage"},
+                        {"chat_id", generated.chat["id"]},
+                        {"last_message", generated.chat["last_message"]},
+                        {"positions", generated.chat["positions"]}});
+    }
+    // Every load gives the whole list again, as TDLib does for a new client.
+    out.push_back({{"on", {{"@type", "loadChats"}}}, {"emit", loaded}, {"answer", {{"@type", "ok"}}}, {"repeat", true}});
+    for (const auto& generated : _chats) {
+      const json chatId = generated.chat["id"];
+      out.push_back(rule({{"@type", "getChat"}, {"chat_id", chatId}}, generated.chat));
+      out.push_back(rule({{"@type", "getChatHistory"}, {"chat_id", chatId}, {"from_message_id", 0}},
+                         {{"@type", "messages"}, {"total_count", generated.history.size()}, {"messages", generated.history}}));
+      if (generated.members.empty()) continue;
+      json members = json::array();
+      for (const auto id : generated.members)
+        members.push_back({{"@type", "chatMember"},
+                           {"member_id", {{"@type", "messageSenderUser"}, {"user_id", id}}},
+                           {"joined_chat_date", 0},
+                           {"status", {{"@type", "chatMemberStatusMember"}}}});
+      out.push_back(rule({{"@type", "getBasicGroupFullInfo"}, {"basic_group_id", -chatId.get<std::int64_t>()}},
+                         {{"@type", "basicGroupFullInfo"}, {"description", ""}, {"creator_user_id", kMe}, {"members", members}}));
+    }
+    out.push_back(rule({{"@type", "getChatHistory"}}, {{"@type", "messages"}, {"total_count", 0}, {"messages", json::array()}}));
+    for (const auto& [id, person] : _users) out.push_back(rule({{"@type", "getUser"}, {"user_id", id}}, person));
+    for (const auto& group : _groups) out.push_back(rule({{"@type", "getBasicGroup"}, {"basic_group_id", group["id"]}}, group));
+    out.push_back(rule({{"@type", "searchChats"}}, {{"@type", "chats"}, {"total_count", chatIds.size()}, {"chat_ids", chatIds}}));
+    out.push_back(rule({{"@type", "getScopeNotificationSettings"}},
+                       {{"@type", "scopeNotificationSettings"}, {"mute_for", 0}, {"sound_id", "0"}, {"show_preview", true},
+                        {"use_default_mute_stories", true}, {"mute_stories", false}, {"story_sound_id", "0"},
+                        {"show_story_sender", true}, {"disable_pinned_message_notifications", false},
+                        {"disable_mention_notifications", false}}));
+    for (const char* type : {"sendMessage", "sendMessageAlbum"})
+      out.push_back({{"on", {{"@type", type}}}, {"reply", "sentMessage"}, {"user_id", kMe}, {"delay_ms", kSendDelayMs}, {"repeat", true}});
+    out.push_back({{"on", {{"@type", "setChatNotificationSettings"}}}, {"reply", "chatNotificationSettings"}, {"repeat", true}});
+    for (const char* type : {"openChat", "closeChat", "viewMessages", "setChatDraftMessage", "addMessageReaction", "removeMessageReaction"})
+      out.push_back(rule({{"@type", type}}, {{"@type", "ok"}}));
+    return out;
+  }
+
+  qint64 _now;
+  std::map<std::int64_t, json> _users;
+  std::map<QString, std::int64_t> _idsByName;
+  std::vector<json> _groups;
+  std::vector<GeneratedChat> _chats;
+};
+
+}  // namespace
+
+QString scriptedAccount(const std::vector<SeedDialog>& seed, bool signIn) {
+  Generator generator(QDateTime::currentSecsSinceEpoch());
+  int index = 0;
+  for (const auto& dialog : seed) {
+    if (dialog.messenger == core::MessengerId::telegram) generator.add(dialog, index++);
+  }
+  return generator.script(signIn);
+}
+
+bool playScript(const QString& libraryPath, const QString& script) {
+  QLibrary library(libraryPath);
+  using Play = int (*)(const char*);
+  const auto play = reinterpret_cast<Play>(library.resolve("fake_tdjson_play"));
+  return play && play(script.toUtf8().constData()) == 0;
+}
+
+}  // namespace lumra::testing
