@@ -70,7 +70,7 @@ QCoro::Task<> WhatsappChatModule::init() {
   // A new start replaces the previous one whole: its events would otherwise reach the new
   // repositories' module twice, and its worker would hold on to the browser's pages.
   endClient();
-  _client = std::make_unique<WhatsappClient>(_settings.appDatabasePath, _onError,
+  _client = std::make_shared<WhatsappClient>(_settings.appDatabasePath, _onError,
                                              std::move(options), _clock);
   // The dialogs repository hears every event before the status changes.
   _dialogs = _factories.dialogs(*_client);
@@ -111,7 +111,9 @@ QCoro::Task<> WhatsappChatModule::checkConnection() {
 }
 
 QCoro::Task<> WhatsappChatModule::onAppWillClose() {
-  if (_client) co_await _client->destroy();
+  // The app may dispose the module before the browser closed; the worker must outlive that.
+  const auto client = _client;
+  if (client) co_await client->destroy();
 }
 
 QCoro::Task<> WhatsappChatModule::logout() {

@@ -57,7 +57,7 @@ class WhatsappChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   // Returns once the page first reports ready, or early when the browser could not be fetched.
   QCoro::Task<> init() override;
   QCoro::Task<> checkConnection() override;
-  // Closes the browser, then ends the worker.
+  // Closes the browser, then ends the worker, even when the module goes meanwhile.
   QCoro::Task<> onAppWillClose() override;
   QCoro::Task<> logout() override;
   void dispose() override;
@@ -80,7 +80,8 @@ class WhatsappChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   std::unique_ptr<ChromiumUtils> _chromium;
   const core::Clock& _clock;
 
-  std::unique_ptr<WhatsappClient> _client;
+  // Shared with a running close, which keeps it until the browser is gone.
+  std::shared_ptr<WhatsappClient> _client;
   std::unique_ptr<WaDialogsRepository> _dialogs;
   std::unique_ptr<WaParticipantsRepository> _participants;
   core::Subscription _eventSubscription;
