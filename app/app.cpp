@@ -72,13 +72,15 @@ QWidget* buildQuickSetupPage(QWidget* parent, const std::any&) {
 
 }  // namespace
 
-App::App(RootDependency::ModulesFactory modules, platform::WindowChrome& chrome, QWidget* parent)
+App::App(RootDependency::ModulesFactory modules, platform::WindowChrome& chrome,
+         platform::WindowFocus& windowFocus, QWidget* parent)
     : QWidget(parent) {
   auto& auth = *core::global(this).authRepository;
   _appRouter = std::make_unique<AppRouter>(
       auth, AppRouter::Pages{
-                .root = [modules](QWidget* parent,
-                                  const std::any&) { return new RootView(modules, parent); },
+                .root = [modules, &windowFocus](
+                            QWidget* parent,
+                            const std::any&) { return new RootView(modules, windowFocus, parent); },
                 .chats = [&chrome](QWidget* parent,
                                    const std::any&) { return buildChatsPage(parent, chrome); },
                 .commandBar = buildCommandBarPage,

@@ -7,6 +7,7 @@
 #include "app/root_dependency.h"
 #include "core/routing/router.h"
 #include "platform/window/window_chrome.h"
+#include "platform/window/window_focus.h"
 
 namespace lumra::app {
 
@@ -14,8 +15,10 @@ namespace lumra::app {
 // sign-in state, on the app's dark theme.
 class App final : public QWidget {
  public:
-  // `chrome`: the main window's frame, whose buttons the chats page moves in full screen.
-  App(RootDependency::ModulesFactory modules, platform::WindowChrome& chrome, QWidget* parent);
+  // `chrome`: the main window's frame, whose buttons the chats page moves in full screen;
+  // `windowFocus`: the main window, brought to the front by the modules.
+  App(RootDependency::ModulesFactory modules, platform::WindowChrome& chrome,
+      platform::WindowFocus& windowFocus, QWidget* parent);
 
   core::routing::Router& router() { return *_router; }
 

@@ -30,10 +30,11 @@ core::routing::RouterOutlet* outletOf(QWidget* page) {
   return nullptr;
 }
 
-// Completes once the quick setup page is gone: closed, or torn down with the root page.
-QCoro::Task<> openQuickSetup(core::routing::Router& router,
-                             QPointer<core::routing::RouterOutlet> outlet) {
-  router.navigate(core::routing::kQuickSetupRoute);
+// Opens a full-screen dialog route; completes once its page is gone: closed, or torn down with
+// the root page.
+QCoro::Task<> openDialog(core::routing::Router& router, QPointer<core::routing::RouterOutlet> outlet,
+                         QString route, std::any args = {}) {
+  router.navigate(route, std::move(args));
   // A navigation asked for while another page is being built runs right after it.
   if (outlet && !outlet->dialog()) co_await QCoro::sleepFor(0ms);
   QPointer<QWidget> dialog = outlet ? outlet->dialog() : nullptr;
@@ -49,6 +50,19 @@ class ChatsPage final : public QWidget {
     auto& scope = root(parent);
     auto& base = core::base(parent);
     _spellCheck = std::make_unique<conversation::MacSpellCheckService>(base.spellChecker());
+    _images = std::make_unique<core::ui::NetworkImageCache>(base.applicationSupportDirectory +
+                                                            "/message_images");
+    _messageRows = std::make_unique<conversation::MessageRowServices>(conversation::MessageRowServices{
+        .appEvents = base.appEvents(),
+        .aggregator = *scope.chatModulesAggregator,
+        .participants = *scope.participantsRepository,
+        .user = scope.userRepository->userNotifier(),
+        .images = *_images,
+        .urlOpener = base.urlOpener(),
+        .timePattern = base.datePatterns.time,
+        .dialogRecords = scope.dialogRecords.get(),
+    });
+    auto& router = core::routing::Router::of(parent);
     _conversation = std::make_unique<conversation::ConversationServices>(
         conversation::ConversationServices{
             .aggregator = *scope.chatModulesAggregator,
@@ -62,6 +76,14 @@ class ChatsPage final : public QWidget {
             .chatPages = *scope.chatPageRegistry,
             .appSettings = *base.appSettings,
             .spellCheck = *_spellCheck,
+            .messageRows = *_messageRows,
+            .openCommandBar =
+                [&router, outlet = QPointer(outletOf(parent))](inbox::BarCommand& command) {
+                  return openDialog(router, outlet, core::routing::kCommandBarRoute,
+                                    inbox::CommandBarRouteArgs{&command});
+                },
+            .is24HourFormat = scope.is24HourFormat,
+            .clock = scope.clock(),
         });
     _services.chatView = [services = _conversation.get()](QWidget* pane, auto dialog,
                                                           bool focusMode) {
@@ -112,7 +134,7 @@ class ChatsPage final : public QWidget {
             },
         .openSettings = [&router] { router.navigate(core::routing::kSettingsRoute); },
         .openQuickSetup = [&router, outlet = QPointer(outletOf(context))] {
-          return openQuickSetup(router, outlet);
+          return openDialog(router, outlet, core::routing::kQuickSetupRoute);
         },
         .startView = [&auth](QWidget* parent) { return new core::StartView(auth, parent); },
     };
@@ -120,6 +142,8 @@ class ChatsPage final : public QWidget {
 
   inbox::ChatsPageServices _services;
   std::unique_ptr<conversation::MacSpellCheckService> _spellCheck;
+  std::unique_ptr<core::ui::NetworkImageCache> _images;
+  std::unique_ptr<conversation::MessageRowServices> _messageRows;
   std::unique_ptr<conversation::ConversationServices> _conversation;
   std::unique_ptr<inbox::StoredComposeChats> _compose;
   inbox::ChatsView* _view = nullptr;

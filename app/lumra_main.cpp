@@ -15,7 +15,6 @@
 #include "imessage/platform_interfaces/method_channel_trivane.h"
 #include "platform/connectivity/sysfs_connectivity.h"
 #include "platform/device/linux_device_information.h"
-#include "platform/messages_automation/recording_messages_automation.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "telegram/module/dialogs/tg_dialogs_repository.h"
 #include "telegram/module/tg_chat_module.h"
@@ -62,12 +61,16 @@ std::unique_ptr<telegram::TgChatModule> telegramModule(
           .parameters = std::move(parameters)});
 }
 
-// The automation stand-in plays a user who allowed it.
 std::unique_ptr<imessage::IMessageChatModule> imessageModule(RootDependency& scope) {
   return std::make_unique<imessage::IMessageChatModule>(
       !scope.onboardingRepository->isCompleted(core::OnboardingStep::quickSetup),
-      std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
-      std::make_unique<platform::RecordingMessagesAutomation>(), *scope.localSendLaterRepository);
+      imessage::TrivaneServices{
+          .localDbPath =
+              scope.base().applicationSupportDirectory + QStringLiteral("/imessage_local.db"),
+          .plugin = std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
+          .processes = scope.processes(),
+          .windowFocus = scope.windowFocus()},
+      *scope.localSendLaterRepository);
 }
 
 int runLumra(int argc, char** argv) {
@@ -83,7 +86,9 @@ LumraWindow::LumraWindow(RootDependency::ModulesFactory modules,
       [this, modules](QWidget* parent) {
         return new core::AsyncDependencyWidget<core::GlobalDependency>(
             [] { return std::make_unique<core::GlobalDependency>(); },
-            [this, modules](QWidget* parent) { return new App(modules, *_chrome, parent); },
+            [this, modules](QWidget* parent) {
+              return new App(modules, *_chrome, _window, parent);
+            },
             parent);
       }));
 }

@@ -38,10 +38,14 @@ void MainWindow::setContent(QWidget* content) {
 void MainWindow::showWhenReady() {
   QTimer::singleShot(0, this, [this] {
     _chrome.setVisibleOnAllWorkspaces(*windowHandle(), false, false);
-    show();
-    raise();
-    activateWindow();
+    bringToFront();
   });
+}
+
+void MainWindow::bringToFront() {
+  show();
+  raise();
+  activateWindow();
 }
 
 }  // namespace lumra::app

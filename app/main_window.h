@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "platform/window/window_chrome.h"
+#include "platform/window/window_focus.h"
 
 namespace lumra::app {
 
@@ -10,7 +11,7 @@ namespace lumra::app {
 // buttons at the app's positions; shown and focused once the event loop runs. It keeps room
 // for the chat list beside a chat, carries the app icon, and ⌘Q (Ctrl+Q here) closes it, which
 // quits the app as the app menu's Quit does.
-class MainWindow final : public QWidget {
+class MainWindow final : public QWidget, public platform::WindowFocus {
  public:
   static constexpr QSize kSize{1200, 800};
   static constexpr QSize kMinimumSize{720, 480};
@@ -22,6 +23,8 @@ class MainWindow final : public QWidget {
   void setContent(QWidget* content);
   // Shows and focuses the window when the event loop next runs.
   void showWhenReady();
+  // Shows the window above the others with the keyboard focus.
+  void bringToFront() override;
 
  private:
   platform::WindowChrome& _chrome;

@@ -25,7 +25,8 @@
 
 namespace lumra::app {
 
-RootDependency::RootDependency(ModulesFactory modules) : _modules(std::move(modules)) {}
+RootDependency::RootDependency(ModulesFactory modules, platform::WindowFocus& windowFocus)
+    : _modules(std::move(modules)), _windowFocus(windowFocus) {}
 RootDependency::~RootDependency() = default;
 
 void RootDependency::init(QWidget* context) {
@@ -142,7 +143,7 @@ void RootDependency::init(QWidget* context) {
       std::make_unique<features::ComposeSqliteDs>(appDb));
 
   // Read at each call from where the scope sits, so a changed system setting applies at once.
-  auto is24HourFormat = [place = QPointer<QWidget>(context)] {
+  is24HourFormat = [place = QPointer<QWidget>(context)] {
     const auto locale = place ? place->locale() : QLocale::system();
     return !locale.timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
   };

@@ -35,6 +35,7 @@
 #include "inbox/command_bar/command_bar_repository.h"
 #include "inbox/settings/contacts_access.h"
 #include "platform/process/system_process_runner.h"
+#include "platform/window/window_focus.h"
 
 namespace lumra::core {
 class BaseDependency;
@@ -57,7 +58,8 @@ class RootDependency final : public core::AppDependency {
   // Builds the chat modules, in the order iMessage, WhatsApp, Telegram, over this scope.
   using ModulesFactory = std::function<Modules(RootDependency&)>;
 
-  explicit RootDependency(ModulesFactory modules);
+  // `windowFocus`: the main window, which outlives the scope.
+  RootDependency(ModulesFactory modules, platform::WindowFocus& windowFocus);
   ~RootDependency() override;
 
   // These three outlive the dialog entities, whose titles may be bound to their records.
@@ -96,16 +98,22 @@ class RootDependency final : public core::AppDependency {
   void init(QWidget* context) override;
   void dispose() override;
 
+  // Whether the platform asks for 24-hour time, read afresh at each call.
+  std::function<bool()> is24HourFormat;
+  const core::Clock& clock() const { return _clock; }
+
   // The scope above this one, known from `init` on (the modules are built there).
   core::BaseDependency& base() const { return *_base; }
   platform::ProcessRunner& processes() { return _processes; }
   // The disk-image tool over the system's processes, for the browser download.
   platform::ProcessRunner& diskImageTools() { return _diskImageTools; }
   const core::Clock& clock() const { return _clock; }
+  platform::WindowFocus& windowFocus() { return _windowFocus; }
 
  private:
   core::BaseDependency* _base = nullptr;
   ModulesFactory _modules;
+  platform::WindowFocus& _windowFocus;
   core::SystemClock _clock;
   std::unique_ptr<core::UserRDs> _userRds;
   // Tells the local send-later store when the app database files change.

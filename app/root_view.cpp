@@ -28,11 +28,15 @@ void RootWm::onAuthStatusChanged(core::AuthenticationStatus status) {
   _router.navigateLater(core::routing::kAuthRoute);
 }
 
-RootView::RootView(RootDependency::ModulesFactory modules, QWidget* parent) : QWidget(parent) {
+RootView::RootView(RootDependency::ModulesFactory modules, platform::WindowFocus& windowFocus,
+                   QWidget* parent)
+    : QWidget(parent) {
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
   _scope = new core::DependencyWidget<RootDependency>(
-      [modules = std::move(modules)] { return std::make_unique<RootDependency>(modules); },
+      [modules = std::move(modules), &windowFocus] {
+        return std::make_unique<RootDependency>(modules, windowFocus);
+      },
       [this](QWidget* parent) {
         // The outlet stays while the log is shown, so the pages keep their state.
         auto* content = new QWidget(parent);

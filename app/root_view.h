@@ -34,7 +34,8 @@ class RootWm {
 // or the realtime log while Command + Shift + E has it toggled on.
 class RootView final : public QWidget {
  public:
-  RootView(RootDependency::ModulesFactory modules, QWidget* parent);
+  RootView(RootDependency::ModulesFactory modules, platform::WindowFocus& windowFocus,
+           QWidget* parent);
   ~RootView() override;
 
   core::DependencyWidget<RootDependency>& scope() { return *_scope; }

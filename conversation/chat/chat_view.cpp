@@ -10,6 +10,7 @@
 #include "conversation/chat/drop_overlay.h"
 #include "conversation/chat/side_panel_button.h"
 #include "conversation/panel/chat_panel_view.h"
+#include "core/ui/painting.h"
 #include "core/ui/raw_messenger_icon.h"
 #include "core/ui/theme.h"
 #include "core/utils/utils.h"
@@ -206,7 +207,7 @@ void ChatView::updateScheduledToggle() {
 
 void ChatView::rebuildChat() {
   delete _chat;
-  _chat = new UnifiedChatWidget(_services.chatPages, *_wm.dialog(), true, &_wm.visibility(), _body);
+  _chat = new UnifiedChatWidget(_services, *_wm.dialog(), true, &_wm.visibility(), _body);
   _body->layout()->addWidget(_chat);
   if (_overlay) _overlay->raise();
 }
@@ -283,17 +284,8 @@ bool ChatView::handleDrag(QWidget*, QEvent* event) {
 void ChatView::paintEvent(QPaintEvent*) {
   const auto& theme = core::ui::appTheme();
   QPainter painter(this);
-  const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  const qreal radius = theme.radiusLg();
-  // Antialiased filling costs by area and the page is large: the fill goes without it, inside
-  // the antialiased border that hides its edge.
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(theme.colors.card);
-  painter.drawRoundedRect(outline.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(theme.colors.border, 1));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(outline, radius, radius);
+  core::ui::paintSurface(painter, rect(), theme.radiusLg(), theme.colors.card,
+                         theme.colors.border);
 }
 
 }  // namespace lumra::conversation

@@ -1,16 +1,25 @@
 #pragma once
 
+#include <QCoroTask>
+#include <functional>
+
 #include "conversation/chat/chat_page_registry.h"
+#include "conversation/messages/message_row_services.h"
 #include "conversation/text_fields/spell_check_service.h"
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/analytics/analytics_repository.h"
 #include "core/clipboard/clipboard_repository.h"
+#include "core/clock.h"
 #include "core/events/app_events_repository.h"
 #include "core/settings/app_settings_repository.h"
 #include "core/settings/sidebar_repository.h"
 #include "features/groups/groups_repository.h"
 #include "features/participants/participants_repository.h"
 #include "inbox/command_bar/initial_command_data_repository.h"
+
+namespace lumra::inbox {
+class BarCommand;
+}
 
 namespace lumra::conversation {
 
@@ -29,6 +38,13 @@ struct ConversationServices {
   // What every message input reads: the spelling settings and the spell checker.
   core::AppSettingsRepository& appSettings;
   SpellCheckService& spellCheck;
+  // What the message rows and scheduled-message bubbles of the chat pages read.
+  MessageRowServices& messageRows;
+  // Opens the command palette on `command`; completes once the palette has closed.
+  std::function<QCoro::Task<>(inbox::BarCommand& command)> openCommandBar;
+  // Whether the platform asks for 24-hour time, asked at each call.
+  std::function<bool()> is24HourFormat;
+  const core::Clock& clock;
 };
 
 }  // namespace lumra::conversation

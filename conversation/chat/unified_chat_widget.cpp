@@ -15,12 +15,12 @@ bool isMessenger(core::MessengerId messenger) {
          messenger == core::MessengerId::imessage;
 }
 
-QWidget* buildPage(const ChatPageRegistry& pages, const core::UnifiedDialogEntity& dialog,
+QWidget* buildPage(ConversationServices& services, const core::UnifiedDialogEntity& dialog,
                    bool showInput, SendLaterMessagesVisibilityState* visibility, QWidget* parent) {
   const auto messenger = dialog.messengerId();
-  if (const auto* factory = pages.find(messenger))
+  if (const auto* factory = services.chatPages.find(messenger))
     return (*factory)(parent, dialog.id().value(), showInput, visibility);
-  if (isMessenger(messenger)) return new PendingChatPage(parent);
+  if (isMessenger(messenger)) return new PendingChatPage(services, dialog.id(), visibility, parent);
   auto* unknown = new QLabel(QStringLiteral("Unknown messenger: ") + core::logName(messenger), parent);
   unknown->setAlignment(Qt::AlignCenter);
   return unknown;
@@ -28,10 +28,10 @@ QWidget* buildPage(const ChatPageRegistry& pages, const core::UnifiedDialogEntit
 
 }  // namespace
 
-UnifiedChatWidget::UnifiedChatWidget(const ChatPageRegistry& pages,
+UnifiedChatWidget::UnifiedChatWidget(ConversationServices& services,
                                      const core::UnifiedDialogEntity& dialog, bool showInput,
                                      SendLaterMessagesVisibilityState* visibility, QWidget* parent)
-    : QWidget(parent), _page(buildPage(pages, dialog, showInput, visibility, this)) {
+    : QWidget(parent), _page(buildPage(services, dialog, showInput, visibility, this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_page);

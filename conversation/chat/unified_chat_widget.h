@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "conversation/chat/chat_page_registry.h"
+#include "conversation/chat/conversation_services.h"
 #include "core/dialogs/unified_dialog_entity.h"
 
 namespace lumra::conversation {
@@ -12,7 +12,7 @@ namespace lumra::conversation {
 class UnifiedChatWidget final : public QWidget {
   Q_OBJECT
  public:
-  UnifiedChatWidget(const ChatPageRegistry& pages, const core::UnifiedDialogEntity& dialog,
+  UnifiedChatWidget(ConversationServices& services, const core::UnifiedDialogEntity& dialog,
                     bool showInput, SendLaterMessagesVisibilityState* visibility,
                     QWidget* parent = nullptr);
 

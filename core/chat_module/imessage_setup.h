@@ -16,7 +16,7 @@ class IMessageSetup {
   // Restores earlier access, else asks the user for the folder; true when the granted folder
   // holds "chat.db". Never fails.
   virtual QCoro::Task<bool> requestMessagesDbPathAccess() = 0;
-  // True when the automation script ran; fails only when it cannot be started.
+  // True when the automation script ran with success. Never fails.
   virtual QCoro::Task<bool> hasAccessibilityPermission() = 0;
   // Lets a start that waits for the Messages folder go on; later calls change nothing.
   virtual void markModuleAsReadyToInit() = 0;

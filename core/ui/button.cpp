@@ -36,6 +36,11 @@ void Button::setButtonSize(ButtonSize size) {
   update();
 }
 
+void Button::setFillColor(const QColor& color) {
+  _fillColor = color;
+  update();
+}
+
 int Button::controlHeight() const {
   const Theme& theme = appTheme();
   return _size == ButtonSize::compact ? theme.spacingPx(8) : theme.spacingPx(9);
@@ -57,7 +62,8 @@ QColor Button::fillColor() const {
   const bool pressed = isDown();
   switch (_variant) {
     case ButtonVariant::primary:
-      return withOpacity(c.primary, pressed ? 0.8 : _hovered ? 0.9 : 1.0);
+      return withOpacity(_fillColor.isValid() ? _fillColor : c.primary,
+                         pressed ? 0.8 : _hovered ? 0.9 : 1.0);
     case ButtonVariant::secondary:
       return pressed    ? blend(c.secondary, c.foreground, 0.14)
              : _hovered ? blend(c.secondary, c.foreground, 0.07)

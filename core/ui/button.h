@@ -18,6 +18,8 @@ class Button : public QAbstractButton {
   void setVariant(ButtonVariant variant);
   ButtonSize buttonSize() const { return _size; }
   void setButtonSize(ButtonSize size);
+  // Replaces the primary variant's theme colour; an invalid colour restores it.
+  void setFillColor(const QColor& color);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -36,6 +38,7 @@ class Button : public QAbstractButton {
 
   ButtonVariant _variant;
   ButtonSize _size = ButtonSize::normal;
+  QColor _fillColor;
   bool _hovered = false;
   // The ring shows only for focus that came from the keyboard.
   bool _keyboardFocus = false;

@@ -7,11 +7,24 @@ namespace lumra::core::ui {
 void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill,
                   const QColor& border) {
   painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF r = border.alpha() > 0 ? rect.adjusted(0.5, 0.5, -0.5, -0.5) : rect;
-  painter.setPen(border.alpha() > 0 ? QPen(border, 1) : Qt::NoPen);
-  painter.setBrush(fill);
-  painter.drawRoundedRect(r, radius, radius);
+  if (border.alpha() == 255) {
+    // Antialiased filling costs by area and surfaces can be large: the fill goes without it,
+    // inside the opaque antialiased border that hides its edge.
+    const QRectF outline = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(outline.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(outline, radius, radius);
+  } else {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = border.alpha() > 0 ? rect.adjusted(0.5, 0.5, -0.5, -0.5) : rect;
+    painter.setPen(border.alpha() > 0 ? QPen(border, 1) : Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(r, radius, radius);
+  }
   painter.restore();
 }
 

@@ -9,13 +9,18 @@
 namespace lumra::core::ui {
 
 StackedRow::StackedRow(std::vector<QWidget*> children, QWidget* parent)
-    : QWidget(parent), _children(std::move(children)) {
+    : QWidget(parent), _children(std::move(children)), _borderColor(appTheme().colors.secondary) {
   // The children are painted through this widget, clipped, never on their own.
   for (QWidget* child : _children) {
     child->setParent(this);
     child->hide();
   }
   setFixedSize(sizeHint());
+}
+
+void StackedRow::setBorderColor(const QColor& color) {
+  _borderColor = color;
+  update();
 }
 
 QSize StackedRow::rowSize(int count) {
@@ -36,7 +41,7 @@ void StackedRow::paintEvent(QPaintEvent*) {
   for (int i = 0; i < count; ++i) {
     const QRectF outer = circleRect(i, count);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(appTheme().colors.secondary);
+    painter.setBrush(_borderColor);
     painter.drawEllipse(outer);
     const QRectF inner = outer.adjusted(kBorderWidth, kBorderWidth, -kBorderWidth, -kBorderWidth);
     QWidget* child = _children[i];

@@ -17,6 +17,10 @@ class StackedRow : public QWidget {
 
   explicit StackedRow(std::vector<QWidget*> children, QWidget* parent = nullptr);
 
+  // The border follows the surface the row stands on; the theme's secondary colour by default.
+  void setBorderColor(const QColor& color);
+  QColor borderColor() const { return _borderColor; }
+
   // The outer circle of child `index` among `count` children.
   static QRect circleRect(int index, int count);
   static QSize rowSize(int count);
@@ -28,6 +32,7 @@ class StackedRow : public QWidget {
 
  private:
   std::vector<QWidget*> _children;
+  QColor _borderColor;
 };
 
 }  // namespace lumra::core::ui

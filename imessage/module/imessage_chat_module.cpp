@@ -1,33 +1,12 @@
 #include "imessage/module/imessage_chat_module.h"
 
-#include <QFileInfo>
-
 #include "core/errors.h"
 
 namespace lumra::imessage {
 
-const QString IMessageChatModule::kAccessibilityScript = QStringLiteral(
-    "tell application \"Messages\"\n"
-    "  if it is not running then\n"
-    "    activate\n"
-    "    delay 0.5\n"
-    "  end if\n"
-    "  close every window\n"
-    "end tell");
-
-namespace {
-
-QString folderOf(const QString& database) { return QFileInfo(database).path(); }
-
-}  // namespace
-
-IMessageChatModule::IMessageChatModule(bool waitForMessagesFolder,
-                                       std::unique_ptr<TrivanePlatform> trivane,
-                                       std::unique_ptr<platform::MessagesAutomation> automation,
+IMessageChatModule::IMessageChatModule(bool waitForMessagesFolder, TrivaneServices client,
                                        core::SendLaterRepository& localSendLater)
-    : _trivane(std::move(trivane)),
-      _automation(std::move(automation)),
-      _localSendLater(localSendLater) {
+    : _client(std::move(client)), _localSendLater(localSendLater) {
   if (!waitForMessagesFolder) _readyToInit.complete();
 }
 
@@ -37,19 +16,16 @@ QCoro::Task<> IMessageChatModule::init() {
   auto released = _readyToInit.wait();
   co_await released;
   if (alive.expired()) co_return;
-  std::optional<QString> database;
+  bool opened = false;
   try {
-    database = co_await _trivane->getMessagesDbPath();
+    auto starting = _client.init();
+    co_await std::move(starting);
+    opened = true;
   } catch (const std::exception&) {
-    // Already written to the developer output; the module just stays without its data.
+    // No granted folder or database: the module just stays without its data.
   }
   if (alive.expired()) co_return;
-  if (database) {
-    _messagesFolder = folderOf(*database);
-    status().set(core::ChatModuleStatus::ready);
-  } else {
-    status().set(core::ChatModuleStatus::unauthorized);
-  }
+  status().set(opened ? core::ChatModuleStatus::ready : core::ChatModuleStatus::unauthorized);
 }
 
 QCoro::Task<core::UnifiedObjectId> IMessageChatModule::createChat(
@@ -58,22 +34,19 @@ QCoro::Task<core::UnifiedObjectId> IMessageChatModule::createChat(
 }
 
 QCoro::Task<bool> IMessageChatModule::hasMessagesDbPathAccess() {
-  co_return co_await _trivane->hasMessagesDbPathAccess();
+  return _client.hasMessagesDbPathAccess();
 }
 
 QCoro::Task<bool> IMessageChatModule::requestMessagesDbPathAccess() {
-  try {
-    co_await _trivane->getMessagesDbPath();
-    co_return true;
-  } catch (const std::exception&) {
-    co_return false;
-  }
+  return _client.requestMessagesDbPathAccess();
 }
 
 QCoro::Task<bool> IMessageChatModule::hasAccessibilityPermission() {
-  co_return co_await _automation->runScript(kAccessibilityScript) == 0;
+  return _client.hasAccessibilityPermission();
 }
 
-void IMessageChatModule::markModuleAsReadyToInit() { _readyToInit.complete(); }
+void IMessageChatModule::markModuleAsReadyToInit() {
+  _readyToInit.complete();
+}
 
 }  // namespace lumra::imessage

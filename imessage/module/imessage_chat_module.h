@@ -6,24 +6,20 @@
 #include "core/chat_module/imessage_setup.h"
 #include "core/completer.h"
 #include "core/dialogs/unified_dialog_entity.h"
-#include "imessage/platform_interfaces/trivane_platform.h"
-#include "platform/messages_automation/messages_automation.h"
+#include "imessage/module/trivane.h"
 
 namespace lumra::imessage {
 
-// The iMessage messenger as far as the first-run setup needs it: it reaches the Messages
-// folder through the native plug-in, tests the automation permission, and, when
-// created to wait, holds its start until the setup has the folder. It turns ready once the
-// folder holds "chat.db" (unauthorized otherwise). Of its repositories it offers the app's
-// local send-later store, which it shares with the WhatsApp module. GUI thread only.
+// The iMessage messenger. Its start opens the Messages database of the granted folder and the
+// module's own database through `Trivane` and turns ready, or unauthorized when there is no
+// granted "chat.db"; created to wait, it holds that start until the first-run setup has the
+// folder. It answers the setup's permission questions through the same `Trivane`. Of its
+// repositories it offers the app's local send-later store, which it shares with the WhatsApp
+// module. GUI thread only.
 class IMessageChatModule final : public core::ChatModule<core::UnifiedDialogEntity>,
                                  public core::IMessageSetup {
  public:
-  // The script that starts Messages when it is not running and closes its windows.
-  static const QString kAccessibilityScript;
-
-  IMessageChatModule(bool waitForMessagesFolder, std::unique_ptr<TrivanePlatform> trivane,
-                     std::unique_ptr<platform::MessagesAutomation> automation,
+  IMessageChatModule(bool waitForMessagesFolder, TrivaneServices client,
                      core::SendLaterRepository& localSendLater);
 
   core::MessengerId messengerId() const override { return core::MessengerId::imessage; }
@@ -44,16 +40,13 @@ class IMessageChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   QCoro::Task<bool> hasAccessibilityPermission() override;
   void markModuleAsReadyToInit() override;
 
-  // The folder of the Messages database once access is granted.
-  const std::optional<QString>& messagesFolder() const { return _messagesFolder; }
+  Trivane& client() { return _client; }
 
  private:
-  std::unique_ptr<TrivanePlatform> _trivane;
-  std::unique_ptr<platform::MessagesAutomation> _automation;
+  Trivane _client;
   core::SendLaterRepository& _localSendLater;
   // Settled once the start may go on; settled from the outset when nothing waits.
   core::Completer<> _readyToInit;
-  std::optional<QString> _messagesFolder;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 

@@ -58,6 +58,19 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
   _sidebar = std::make_unique<core::SidebarRepository>(*_preferences, *_analytics);
   _appSettings = std::make_unique<core::AppSettingsRepository>(*_preferences, *_analytics);
   _clipboard = std::make_unique<core::ClipboardRepository>(_pasteboard);
+  // The user as the signed-in app knows them, without a photo.
+  _user.setData(core::UserEntity{.id = "me", .displayName = "Alex Morgan"});
+  _images = std::make_unique<core::ui::NetworkImageCache>(scratch + "/images");
+  _messageRows = std::make_unique<conversation::MessageRowServices>(conversation::MessageRowServices{
+      .appEvents = _appEvents,
+      .aggregator = *_aggregator,
+      .participants = *_people,
+      .user = _user,
+      .images = *_images,
+      .urlOpener = _urlOpener,
+      .timePattern = "h:mm AP",
+      .dialogRecords = _records.get(),
+  });
   _conversation = std::make_unique<conversation::ConversationServices>(conversation::ConversationServices{
       .aggregator = *_aggregator,
       .appEvents = _appEvents,
@@ -70,6 +83,11 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       .chatPages = _chatPages,
       .appSettings = *_appSettings,
       .spellCheck = _spellCheck,
+      .messageRows = *_messageRows,
+      // The scene has no palette: it closes as soon as it opens.
+      .openCommandBar = [](inbox::BarCommand&) -> QCoro::Task<> { co_return; },
+      .is24HourFormat = [] { return false; },
+      .clock = _clock,
   });
   // The seeded modules name their people through the directory, which answers once loaded.
   QCoro::waitFor(_people->init());

@@ -10,8 +10,11 @@
 #include "conversation/chat/conversation_services.h"
 #include "conversation/text_fields/mac_spell_check_service.h"
 #include "core/analytics/analytics_repository.h"
+#include "core/clock.h"
 #include "core/db/database.h"
 #include "core/onboarding/onboarding_repository.h"
+#include "core/ui/network_image_cache.h"
+#include "core/user/user_entity.h"
 #include "features/groups/groups_repository.h"
 #include "features/participants/device_contacts_repository.h"
 #include "features/participants/participants_repository_impl.h"
@@ -39,6 +42,7 @@ class ChatsPageScene final : public QWidget {
   features::SplitInboxesRepository& splitInboxes() { return *_splitInboxes; }
   features::LastSearchedChatsRepository& lastSearchedChats() { return *_lastSearchedChats; }
   core::SidebarRepository& sidebar() { return *_sidebar; }
+  conversation::ConversationServices& conversation() { return *_conversation; }
   // Whether focused chats open in the chat page from now on, or leave the start view.
   void setChatPageEnabled(bool enabled);
   // Whether every module has started, its people named (seeding them takes a while).
@@ -78,6 +82,10 @@ class ChatsPageScene final : public QWidget {
   std::unique_ptr<core::ClipboardRepository> _clipboard;
   inbox::InitialCommandDataRepository _initialCommandData;
   conversation::ChatPageRegistry _chatPages;
+  core::SystemClock _clock;
+  core::FutureNotifier<std::optional<core::UserEntity>> _user;
+  std::unique_ptr<core::ui::NetworkImageCache> _images;
+  std::unique_ptr<conversation::MessageRowServices> _messageRows;
   std::unique_ptr<conversation::ConversationServices> _conversation;
   std::unique_ptr<inbox::ChatsPageServices> _services;
   inbox::ChatsView* _view = nullptr;

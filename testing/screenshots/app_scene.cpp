@@ -10,7 +10,6 @@
 #include "core/scope/global_dependency.h"
 #include "imessage/module/imessage_chat_module.h"
 #include "imessage/platform_interfaces/method_channel_trivane.h"
-#include "platform/messages_automation/recording_messages_automation.h"
 #include "plugin/trivane_plugin.h"
 #include "screen_wait.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
@@ -20,8 +19,13 @@ namespace lumra::testing {
 app::RootDependency::Modules standInModules(app::RootDependency& scope) {
   app::RootDependency::Modules modules;
   modules.push_back(std::make_unique<imessage::IMessageChatModule>(
-      true, std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
-      std::make_unique<platform::RecordingMessagesAutomation>(), *scope.localSendLaterRepository));
+      true,
+      imessage::TrivaneServices{
+          .localDbPath = scope.base().applicationSupportDirectory + "/imessage_local.db",
+          .plugin = std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
+          .processes = scope.processes(),
+          .windowFocus = scope.windowFocus()},
+      *scope.localSendLaterRepository));
   for (const auto messenger : {core::MessengerId::whatsapp, core::MessengerId::telegram}) {
     auto module = std::make_unique<FakeChatModule>(messenger);
     module->statusAfterInit = messenger == core::MessengerId::telegram
@@ -58,7 +62,7 @@ AppScene::AppScene(const QString& scratch, const char* route,
         return new core::AsyncDependencyWidget<core::GlobalDependency>(
             [] { return std::make_unique<core::GlobalDependency>(); },
             [this, modules](QWidget* parent) {
-              return _app = new app::App(modules, _chrome, parent);
+              return _app = new app::App(modules, _chrome, _windowFocus, parent);
             },
             parent);
       },

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "core/channel/channel_messenger.h"
 #include "platform/window/window_chrome.h"
+#include "testing/window_focus/counting_window_focus.h"
 #include "testing/fake_backend/fake_backend.h"
 #include "testing/simulated_messages/simulated_plugin_platform.h"
 
@@ -23,6 +24,7 @@ class AppScene final : public QWidget {
   std::unique_ptr<SimulatedPluginPlatform> _messages;
   core::ChannelMessenger _channels;
   platform::RecordedWindowChrome _chrome;
+  CountingWindowFocus _windowFocus;
   app::App* _app = nullptr;
 };
 

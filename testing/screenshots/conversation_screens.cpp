@@ -45,6 +45,11 @@ const ScreenRegistration chat("chat_page", [](const QString& scratch) {
   return chatPage(scratch, inbox::ChatsTabFilterPersonal{}, "Nora Nilsen");
 });
 
+const ScreenRegistration scheduled("chat_page_scheduled", [](const QString& scratch) {
+  return chatPage(scratch, inbox::ChatsTabFilterPersonal{}, "Nora Nilsen",
+                  [](conversation::ChatView& page) { page.wm().toggleShowSendLaterMessages(); });
+});
+
 const ScreenRegistration members("chat_page_members", [](const QString& scratch) {
   return chatPage(scratch, inbox::ChatsTabFilterGroups{}, "Marketing sync");
 });

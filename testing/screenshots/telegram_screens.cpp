@@ -26,6 +26,7 @@
 #include "telegram/module/sign_in/telegram_safe_login_view.h"
 #include "telegram/module/tg_chat_module.h"
 #include "inbox/chats/chats_view.h"
+#include "inbox/chats/tab_bar/chats_tab_bar.h"
 #include "testing/fake_tdjson/placeholder_parameters.h"
 #include "testing/local_run/local_run_modules.h"
 
@@ -179,8 +180,10 @@ const ScreenRegistration chatsPageTelegram("chats_page_telegram", [](const QStri
                       LocalTelegram{.library = QStringLiteral(LUMRA_FAKE_TDJSON_PATH)}));
   inbox::ChatsView* chats = nullptr;
   waitFor([&] { return (chats = scene->findChild<inbox::ChatsView*>()) != nullptr; });
-  QCoro::waitFor(chats->state().splitInboxes().selectFilterTab(
-      inbox::ChatsTabFilterMessenger{core::MessengerId::telegram}));
+  // The messenger's tab appears once its module is ready; selecting it before does nothing.
+  const inbox::ChatsTabFilterMessenger telegramTab{core::MessengerId::telegram};
+  waitFor([&] { return chats->tabBar().itemOf(telegramTab) != nullptr; });
+  QCoro::waitFor(chats->state().splitInboxes().selectFilterTab(telegramTab));
   waitFor([&] {
     const auto& shown = chats->state().chats().filteredChats();
     return std::ranges::count_if(shown, [](const auto& dialog) {

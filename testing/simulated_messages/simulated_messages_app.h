@@ -43,6 +43,11 @@ class SimulatedMessagesApp final : public platform::Workspace,
   void openChat(const QString& chatGuid);
   // The current element tree of the app.
   SimulatedElement tree();
+  // Writes the user's own sent message into the chat, as Messages does once it has sent it.
+  void writeOutgoing(const QString& chatGuid, const QString& text,
+                     const std::optional<QString>& threadOriginator = std::nullopt);
+  // The chat's row id, 0 when there is none.
+  std::int64_t chatRowId(const QString& chatGuid);
 
   // Workspace
   std::vector<platform::RunningApplication> runningApplications() override;
@@ -69,9 +74,6 @@ class SimulatedMessagesApp final : public platform::Workspace,
   void react(const QString& guid, int kind);
   void pressReturn(SimulatedMessagesState& state);
   QString chatForRecipients(const QStringList& addresses);
-  void writeOutgoing(const QString& chatGuid, const QString& text,
-                     const std::optional<QString>& threadOriginator);
-  std::int64_t chatRowId(const QString& chatGuid);
 
   MessagesFixture _fixture;
   SimulatedMessagesStateFile _state;

@@ -31,6 +31,7 @@
 #include "testing/fake_backend/fake_backend.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 #include "testing/local_run/local_run_modules.h"
+#include "testing/window_focus/counting_window_focus.h"
 
 namespace lumra::app {
 namespace {
@@ -57,7 +58,7 @@ class AppTest : public ::testing::Test {
         [this](QWidget* parent) {
           return new core::AsyncDependencyWidget<core::GlobalDependency>(
               [] { return std::make_unique<core::GlobalDependency>(); },
-              [this](QWidget* parent) { return app = new App(modules(), chrome, parent); },
+              [this](QWidget* parent) { return app = new App(modules(), chrome, windowFocus, parent); },
               parent);
         });
     window->resize(1200, 800);
@@ -97,6 +98,7 @@ class AppTest : public ::testing::Test {
 
   testing::FakeBackend backend;
   platform::RecordedWindowChrome chrome;
+  testing::CountingWindowFocus windowFocus;
   testing::AppScopes scopes;
   std::unique_ptr<core::AsyncDependencyWidget<core::BaseDependency>> window;
   App* app = nullptr;

@@ -48,6 +48,20 @@ TEST(MainWindowTest, KeepsItsMinimumSizeCarriesTheIconAndCtrlQClosesIt) {
   testing::waitUntil([&] { return !window.isVisible(); });
 }
 
+TEST(MainWindowTest, BroughtToTheFrontItShowsAndTakesTheFocusFromAnotherWindow) {
+  RecordedWindowChrome chrome;
+  MainWindow window(chrome);
+  platform::WindowFocus& focus = window;
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+  focus.bringToFront();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
 TEST(LumraApplicationTest, PreferencesLandUnderTheAppsOwnName) {
   const QString organization = QCoreApplication::organizationName();
   const QString name = QCoreApplication::applicationName();

@@ -19,7 +19,9 @@
 #include "plugin/trivane_plugin.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 #include "testing/local_run/local_run_modules.h"
+#include "testing/fake_osascript/fake_osascript.h"
 #include "testing/simulated_messages/simulated_plugin_platform.h"
+#include "testing/window_focus/counting_window_focus.h"
 
 namespace lumra::app {
 namespace {
@@ -80,7 +82,7 @@ class RootDependencyTest : public ::testing::Test {
 
   core::DependencyWidget<RootDependency>* newRootWidget(QWidget* parent) {
     return new core::DependencyWidget<RootDependency>(
-        [this] { return std::make_unique<RootDependency>(modules ? modules : fakeModules()); }, {},
+        [this] { return std::make_unique<RootDependency>(modules ? modules : fakeModules(), windowFocus); }, {},
         parent);
   }
 
@@ -103,6 +105,7 @@ class RootDependencyTest : public ::testing::Test {
   core::DependencyWidget<RootDependency>* _rootWidget = nullptr;
   std::vector<FakeChatModule*> fakes;
   bool failModules = false;
+  testing::CountingWindowFocus windowFocus;
   // The modules of the scope when set, else the journaled fakes.
   RootDependency::ModulesFactory modules;
   std::shared_ptr<QStringList> journal = std::make_shared<QStringList>();
@@ -382,6 +385,21 @@ TEST_F(LocalRunScopeTest, TheQuickSetupAsksThePluginOnTheAppChannelsForTheMessag
   EXPECT_EQ(sim.panel.shown.front().title, "Grant Access to Messages");
   EXPECT_TRUE(testing::await(setup.hasMessagesDbPathAccess()));
   channels.setHandler(plugin::TrivanePlugin::kChannel, nullptr);
+}
+
+TEST_F(LocalRunScopeTest, TheQuickSetupsAutomationQuestionRunsTheStartScriptThroughOsascript) {
+  testing::SimulatedPluginPlatform sim(home.file("plugin"));
+  sim.app.setRunning(false);
+  qputenv("LUMRA_OSASCRIPT", LUMRA_FAKE_OSASCRIPT);
+  qputenv(testing::FakeOsascript::kDatabaseVariable, (sim.messagesFolder + "/chat.db").toUtf8());
+  auto& setup = aggregator().getModule<core::IMessageSetup>();
+
+  EXPECT_TRUE(testing::await(setup.hasAccessibilityPermission()));
+  EXPECT_EQ(testing::FakeOsascript::runs(sim.app),
+            QStringList{"if not running then; activate; delay 0.5; end if; close every window"});
+  EXPECT_TRUE(sim.app.state().running);
+  qunsetenv("LUMRA_OSASCRIPT");
+  qunsetenv(testing::FakeOsascript::kDatabaseVariable);
 }
 
 }  // namespace

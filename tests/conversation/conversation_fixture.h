@@ -5,8 +5,10 @@
 
 #include "autocorrect_fixture.h"
 #include "conversation/chat/conversation_services.h"
+#include "core/completer.h"
 #include "features/feature_fixture.h"
 #include "features/groups/groups_sqlite_ds.h"
+#include "platform/url_opener/recording_url_opener.h"
 #include "support/scripted_pasteboard.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 #include "testing/feature_fakes/feature_fakes.h"
@@ -33,6 +35,15 @@ class ConversationFixture {
     aggregator->init();
     waitUntil([&] { return telegram->dialogs() && whatsapp->dialogs() && imessage->dialogs(); });
     clipboard.initWorker();
+    messageRows = std::make_unique<conversation::MessageRowServices>(conversation::MessageRowServices{
+        .appEvents = appEvents,
+        .aggregator = *aggregator,
+        .participants = participants,
+        .user = user,
+        .images = imageCache,
+        .urlOpener = opener,
+        .timePattern = "h:mm AP",
+    });
     _services = std::make_unique<conversation::ConversationServices>(conversation::ConversationServices{
         .aggregator = *aggregator,
         .appEvents = appEvents,
@@ -45,6 +56,10 @@ class ConversationFixture {
         .chatPages = chatPages,
         .appSettings = appSettings,
         .spellCheck = spellCheck,
+        .messageRows = *messageRows,
+        .openCommandBar = [this](inbox::BarCommand& command) { return openPalette(command); },
+        .is24HourFormat = [] { return false; },
+        .clock = clock,
     });
   }
   ~ConversationFixture() {
@@ -53,6 +68,12 @@ class ConversationFixture {
   }
 
   conversation::ConversationServices& services() { return *_services; }
+
+  // Closes the palette that `openCommandBar` opened last.
+  void closePalette() {
+    openedCommand = nullptr;
+    std::exchange(_paletteClosed, {}).complete();
+  }
 
   // Puts media on the clipboard and waits until the watcher has seen it.
   void setClipboard(QStringList files, std::optional<QByteArray> image) {
@@ -82,12 +103,28 @@ class ConversationFixture {
   features::GroupsRepository groups{std::make_unique<features::GroupsSqliteDs>(database.db())};
   inbox::InitialCommandDataRepository initialCommandData;
   conversation::ChatPageRegistry chatPages;
+  core::SystemClock clock;
+  core::FutureNotifier<std::optional<core::UserEntity>> user;
+  TempDir images;
+  core::ui::NetworkImageCache imageCache{images.path()};
+  platform::RecordingUrlOpener opener;
+  // Built once the aggregator is.
+  std::unique_ptr<conversation::MessageRowServices> messageRows;
+  // The command the open palette shows; null while none is open.
+  inbox::BarCommand* openedCommand = nullptr;
   FakeChatModule* imessage = nullptr;
   FakeChatModule* whatsapp = nullptr;
   FakeChatModule* telegram = nullptr;
   std::unique_ptr<core::ChatModulesAggregator> aggregator;
 
  private:
+  QCoro::Task<> openPalette(inbox::BarCommand& command) {
+    openedCommand = &command;
+    auto closed = _paletteClosed.wait();
+    co_await closed;
+  }
+
+  core::Completer<> _paletteClosed;
   std::unique_ptr<conversation::ConversationServices> _services;
 };
 

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QCoroSignal>
-#include <QObject>
-
+#include "core/completer.h"
 #include "core/dialogs/unified_dialog_entity.h"
 #include "core/ids/temporary_object_id.h"
 #include "support/test_support.h"
@@ -16,8 +14,8 @@ using lumra::testing::waitUntil;
 
 // Holds a coroutine until opened.
 struct Gate {
-  QObject signaller;
-  void open() { signaller.setObjectName(QStringLiteral("open")); }
+  Completer<> opened;
+  void open() { opened.complete(); }
 };
 
 class ScriptedRecords : public DialogRecords {
@@ -42,8 +40,7 @@ class ScriptedRecords : public DialogRecords {
   QCoro::Task<std::optional<qint64>> getParticipantIdForPersonalDialog(UnifiedObjectId) override {
     ++personLookups;
     if (gate) {
-      auto opened = qCoro(&gate->signaller, &QObject::objectNameChanged);
-      co_await opened;
+      co_await gate->opened.wait();
     }
     if (fail) throw Error("People directory unavailable");
     co_return std::optional<qint64>(person);
@@ -250,8 +247,7 @@ TEST(LastMessagePreview, LateSpanOfAReplacedBuilderIsNotKept) {
   Gate slowBuild;
   gate = &slowBuild;
   preview->setMessageSpanBuilder([](ui::ChatsTextStyles) -> QCoro::Task<RichTextSpan> {
-    auto opened = qCoro(&gate->signaller, &QObject::objectNameChanged);
-    co_await opened;
+    co_await gate->opened.wait();
     co_return RichTextSpan{"stale"};
   });
   auto pending = preview->getMessageSpan(ui::ChatsTextStyles(ui::appTheme()));

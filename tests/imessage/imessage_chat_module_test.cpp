@@ -5,12 +5,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "imessage/platform_interfaces/method_channel_trivane.h"
-#include "platform/messages_automation/recording_messages_automation.h"
-#include "plugin/trivane_plugin.h"
-#include "support/test_support.h"
 #include "testing/fake_chat_module/fake_repositories.h"
-#include "testing/simulated_messages/simulated_plugin_platform.h"
+#include "trivane_fixture.h"
 
 namespace lumra::imessage {
 namespace {
@@ -19,36 +15,28 @@ using core::ChatModuleStatus;
 using lumra::testing::await;
 using lumra::testing::waitUntil;
 
-// The module over the plug-in on the simulated platform: a folder panel that grants
-// `panel.choice` (or is cancelled) and keeps the grant as a bookmark, and a recorded script
-// runner.
-class IMessageChatModuleTest : public ::testing::Test {
+// The module over the plug-in on the simulated platform, whose folder panel grants
+// `panel.choice` (or is cancelled) and keeps the grant as a bookmark, and the fake `osascript`.
+class IMessageChatModuleTest : public TrivaneFixture {
  protected:
-  IMessageChatModuleTest() {
-    core::PluginRegistrar registrar{messenger, sim.platform};
-    plugin::TrivanePlugin::registerWith(registrar);
-  }
-
   std::unique_ptr<IMessageChatModule> make(bool wait, std::optional<QString> panelChoice) {
     sim.panel.choice = std::move(panelChoice);
-    auto runner = std::make_unique<platform::RecordingMessagesAutomation>();
-    automation = runner.get();
     return std::make_unique<IMessageChatModule>(
-        wait, std::make_unique<MethodChannelTrivane>(messenger), std::move(runner),
+        wait,
+        TrivaneServices{.localDbPath = localDb(),
+                        .plugin = std::make_unique<MethodChannelTrivane>(messenger),
+                        .processes = processes,
+                        .windowFocus = focus},
         localSendLater);
   }
-  QString messages() const { return sim.messagesFolder; }
+  QString messagesFolder() const { return sim.messagesFolder; }
   std::size_t panelsShown() const { return sim.panel.shown.size(); }
 
-  lumra::testing::TempDir dir;
-  lumra::testing::SimulatedPluginPlatform sim{dir.path()};
-  core::ChannelMessenger messenger;
   lumra::testing::FakeSendLaterRepository localSendLater;
-  platform::RecordingMessagesAutomation* automation = nullptr;
 };
 
 TEST_F(IMessageChatModuleTest, AWaitingStartGoesOnOnlyOnceReleased) {
-  auto module = make(true, messages());
+  auto module = make(true, messagesFolder());
   auto started = std::make_shared<bool>(false);
   EXPECT_TRUE(await(module->requestMessagesDbPathAccess()));
 
@@ -65,7 +53,8 @@ TEST_F(IMessageChatModuleTest, AWaitingStartGoesOnOnlyOnceReleased) {
   module->markModuleAsReadyToInit();
   waitUntil([&] { return *started; });
   EXPECT_EQ(module->status().value(), ChatModuleStatus::ready);
-  EXPECT_EQ(module->messagesFolder(), messages());
+  EXPECT_EQ(await(module->client().getChats({})).count, 0) << "the databases are open";
+  EXPECT_EQ(focus.count(), 1);
   EXPECT_EQ(panelsShown(), 1u);
 }
 
@@ -91,14 +80,17 @@ TEST_F(IMessageChatModuleTest, FolderAccessIsRestoredBeforeAnyPanelAndNeedsChatD
   EXPECT_EQ(panelsShown(), 1u);
 }
 
-TEST_F(IMessageChatModuleTest, TheAutomationTestRunsTheScriptAndFailsOnlyWithoutARunner) {
+TEST_F(IMessageChatModuleTest, TheAutomationTestRunsTheStartScriptAndNeverFails) {
   auto module = make(false, std::nullopt);
+  sim.app.setRunning(false);
   EXPECT_TRUE(await(module->hasAccessibilityPermission()));
-  EXPECT_EQ(automation->scripts(), QStringList{IMessageChatModule::kAccessibilityScript});
-  automation->exitCode = 1;
+  EXPECT_EQ(runs(), QStringList{kStartRun});
+  EXPECT_TRUE(sim.app.state().running) << "the script started Messages";
+
+  injectFailure(1, "execution error: Not authorized to send Apple events to Messages. (-1743)");
   EXPECT_FALSE(await(module->hasAccessibilityPermission()));
-  automation->unavailable = true;
-  EXPECT_THROW(await(module->hasAccessibilityPermission()), std::runtime_error);
+  qputenv(IMessageUtils::kOsascriptVariable, dir.file("none").toUtf8());
+  EXPECT_FALSE(await(module->hasAccessibilityPermission()));
 }
 
 }  // namespace

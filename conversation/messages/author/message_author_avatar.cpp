@@ -16,7 +16,8 @@ MessageAuthorAvatar::MessageAuthorAvatar(MessageRowServices& services, core::Mes
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (std::holds_alternative<core::MessageMyProfileSender>(_sender)) {
-    followUser();
+    _user = std::make_unique<UserPhoto>(
+        services, [this](const auto& file, const QString& name) { show(file, name); });
     return;
   }
   if (const auto* person = std::get_if<core::MessageParticipantSender>(&_sender)) {
@@ -55,29 +56,6 @@ void MessageAuthorAvatar::show(const std::optional<QString>& image, const QStrin
   _avatar = new core::ui::AppAvatarWidget(image, name, kSize, false, this);
   _avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
   layout()->addWidget(_avatar);
-}
-
-void MessageAuthorAvatar::followUser() {
-  auto& user = _services.user;
-  const auto update = [this, &user] {
-    const auto& profile = user.data();
-    const auto* entity = profile && *profile ? &**profile : nullptr;
-    followPhoto(entity ? entity->photoRemoteUrl : std::nullopt,
-                entity ? entity->displayName : QString());
-  };
-  _userSubscription = user.addListener(update);
-  update();
-}
-
-// The profile's photo is fetched once and then drawn from its cached file.
-void MessageAuthorAvatar::followPhoto(const std::optional<QString>& photoUrl, const QString& name) {
-  if (!photoUrl || photoUrl->isEmpty()) {
-    _photoSubscription.cancel();
-    return show(std::nullopt, name);
-  }
-  auto& file = _services.images.localFile(QUrl(*photoUrl));
-  _photoSubscription = file.listen([this, name](const auto& path) { show(path, name); });
-  show(file.value(), name);
 }
 
 }  // namespace lumra::conversation

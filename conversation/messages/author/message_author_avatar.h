@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
+#include "conversation/messages/author/user_photo.h"
 #include "conversation/messages/message_row_services.h"
 #include "core/chat_model/message_sender.h"
 
@@ -27,14 +29,11 @@ class MessageAuthorAvatar final : public QWidget {
 
  private:
   void show(const std::optional<QString>& image, const QString& name);
-  void followUser();
-  void followPhoto(const std::optional<QString>& photoUrl, const QString& name);
 
   MessageRowServices& _services;
   core::MessageSender _sender;
   QWidget* _avatar = nullptr;
-  core::Subscription _userSubscription;
-  core::Subscription _photoSubscription;
+  std::unique_ptr<UserPhoto> _user;
 };
 
 }  // namespace lumra::conversation

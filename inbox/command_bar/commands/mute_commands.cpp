@@ -2,17 +2,22 @@
 
 namespace lumra::inbox {
 
+// The settings are built before the co_await: this compiler destroys a braced temporary of an
+// awaited call twice.
 QCoro::Task<> ToggleMuteChatCommand::runAction() {
   const auto dialog = getInputParam(*selectChatParam)->dialog;
-  co_await _notificationFilter.updateNotificationSettings(
-      {.dialogId = dialog->id(), .muted = !dialog->isMuted(), .mutedUntil = std::nullopt});
+  core::DialogNotificationSettings settings{
+      .dialogId = dialog->id(), .muted = !dialog->isMuted(), .mutedUntil = std::nullopt};
+  auto update = _notificationFilter.updateNotificationSettings(std::move(settings));
+  co_await std::move(update);
 }
 
 QCoro::Task<> MuteUntilChatCommand::runAction() {
-  const auto dialogId = getInputParam(*selectChatParam)->dialog->id();
-  const auto until = getInputParam(*dateInputParam)->date;
-  co_await _notificationFilter.updateNotificationSettings(
-      {.dialogId = dialogId, .muted = false, .mutedUntil = until});
+  core::DialogNotificationSettings settings{.dialogId = getInputParam(*selectChatParam)->dialog->id(),
+                                            .muted = false,
+                                            .mutedUntil = getInputParam(*dateInputParam)->date};
+  auto update = _notificationFilter.updateNotificationSettings(std::move(settings));
+  co_await std::move(update);
 }
 
 }  // namespace lumra::inbox

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/channel/channel_messenger.h"
+#include "imessage/module/trivane.h"
+#include "imessage/platform_interfaces/method_channel_trivane.h"
+#include "imessage/utils/imessage_utils.h"
+#include "platform/process/system_process_runner.h"
+#include "plugin/trivane_plugin.h"
+#include "support/test_support.h"
+#include "testing/fake_osascript/fake_osascript.h"
+#include "testing/simulated_messages/simulated_plugin_platform.h"
+#include "testing/window_focus/counting_window_focus.h"
+
+namespace lumra::imessage {
+
+// Trivane over the plug-in on the simulated Messages app, with `osascript` being the fake one
+// playing on that app. The folder panel grants the Messages folder unless told otherwise.
+class TrivaneFixture : public ::testing::Test {
+ protected:
+  TrivaneFixture() {
+    core::PluginRegistrar registrar{messenger, sim.platform};
+    plugin::TrivanePlugin::registerWith(registrar);
+    sim.panel.choice = sim.messagesFolder;
+    qputenv(IMessageUtils::kOsascriptVariable, LUMRA_FAKE_OSASCRIPT);
+    qputenv(testing::FakeOsascript::kDatabaseVariable, chatDb().toUtf8());
+  }
+  ~TrivaneFixture() override {
+    qunsetenv(IMessageUtils::kOsascriptVariable);
+    qunsetenv(testing::FakeOsascript::kDatabaseVariable);
+  }
+
+  std::unique_ptr<Trivane> make() {
+    return std::make_unique<Trivane>(
+        TrivaneServices{.localDbPath = localDb(),
+                        .plugin = std::make_unique<MethodChannelTrivane>(messenger),
+                        .processes = processes,
+                        .windowFocus = focus});
+  }
+  // A Trivane whose databases are open.
+  std::unique_ptr<Trivane> started() {
+    auto trivane = make();
+    lumra::testing::await(trivane->init());
+    return trivane;
+  }
+
+  QString chatDb() const { return sim.messagesFolder + "/chat.db"; }
+  QString localDb() const { return dir.file("imessage_local.db"); }
+  lumra::testing::MessagesFixture& messages() { return sim.app.fixture(); }
+  QStringList runs() const { return testing::FakeOsascript::runs(sim.app); }
+  void injectFailure(int status, const QString& standardError) {
+    testing::FakeOsascript::injectFailure(sim.app, {status, standardError});
+  }
+
+  lumra::testing::TempDir dir;
+  lumra::testing::SimulatedPluginPlatform sim{dir.path()};
+  core::ChannelMessenger messenger;
+  platform::SystemProcessRunner processes;
+  lumra::testing::CountingWindowFocus focus;
+};
+
+// What the fake records for the scripts that drive the app.
+inline const QString kStartRun =
+    "if not running then; activate; delay 0.5; end if; close every window";
+inline const QString kRestartRun = "quit; delay 3; reopen";
+
+}  // namespace lumra::imessage
