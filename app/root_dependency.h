@@ -107,7 +107,6 @@ class RootDependency final : public core::AppDependency {
   platform::ProcessRunner& processes() { return _processes; }
   // The disk-image tool over the system's processes, for the browser download.
   platform::ProcessRunner& diskImageTools() { return _diskImageTools; }
-  const core::Clock& clock() const { return _clock; }
   platform::WindowFocus& windowFocus() { return _windowFocus; }
 
  private:
