@@ -7,6 +7,7 @@
 #include "app/lumra_application.h"
 #include "app/main_window.h"
 #include "app/unavailable_chat_module.h"
+#include "app/whatsapp_module.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
@@ -26,6 +27,10 @@ RootDependency::Modules appModules(RootDependency& scope) {
   auto modules = unavailableModules();
   const auto supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   modules.front() = imessageModule(scope);
+  const auto cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  modules[1] = whatsappModule(
+      scope, supportFolder, cacheFolder,
+      whatsapp::ChromiumDownloadSettings::fromBuild(cacheFolder + QStringLiteral("/chromium-volume")));
   modules.back() = telegramModule(
       scope, supportFolder, telegram::TdlibLibrarySource::fromBuild(supportFolder, scope.processes()),
       telegram::TdlibParametersSource::fromBuild(supportFolder,

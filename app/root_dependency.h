@@ -8,6 +8,7 @@
 #include "conversation/chat/chat_page_registry.h"
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/clock.h"
+#include "platform/process/disk_image_tool_stand_in.h"
 #include "core/events/send_later_mode_hand_off.h"
 #include "core/onboarding/onboarding_repository.h"
 #include "core/scope/app_dependency.h"
@@ -49,6 +50,7 @@ class RootDependency final : public core::AppDependency {
   // First, so that they outlive the repositories using them.
   std::unique_ptr<platform::AddressBook> _addressBook;
   platform::SystemProcessRunner _processes;
+  platform::DiskImageToolStandIn _diskImageTools{_processes};
   std::unique_ptr<platform::LaunchAgents> _launchAgents;
 
  public:
@@ -103,6 +105,8 @@ class RootDependency final : public core::AppDependency {
   // The scope above this one, known from `init` on (the modules are built there).
   core::BaseDependency& base() const { return *_base; }
   platform::ProcessRunner& processes() { return _processes; }
+  // The disk-image tool over the system's processes, for the browser download.
+  platform::ProcessRunner& diskImageTools() { return _diskImageTools; }
   platform::WindowFocus& windowFocus() { return _windowFocus; }
 
  private:

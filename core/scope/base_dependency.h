@@ -66,6 +66,7 @@ class BaseDependency final : public AppAsyncDependency {
   platform::PushMessaging& pushMessaging() { return *_platform.pushMessaging; }
   platform::SpellChecker& spellChecker() { return *_platform.spellChecker; }
   const BuildSettings& buildSettings() const { return _settings; }
+  QNetworkAccessManager& network() { return _network; }
 
   void dispose() override;
 

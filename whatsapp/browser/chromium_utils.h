@@ -19,6 +19,9 @@ struct ChromiumDownloadSettings {
   QByteArray appleSiliconSha256;  // hex digest of "Chromium.dmg"
   QByteArray intelSha256;         // hex digest of "ChromiumIntel.dmg"
   QString mountPoint;             // "/Volumes/Chromium" on the Mac, a private folder elsewhere
+
+  // The host and digests the app was built with.
+  static ChromiumDownloadSettings fromBuild(const QString& mountPoint);
 };
 
 // Fetches, checks and installs the Chromium that the WhatsApp module drives, into the app's

@@ -1,0 +1,52 @@
+#include "app/whatsapp_module.h"
+
+#include "core/db/app_database.h"
+#include "core/scope/base_dependency.h"
+#include "core/logging/app_logger.h"
+#include "features/drafts/drafts_repository.h"
+#include "features/groups/groups_repository.h"
+#include "features/participants/participants_repository_impl.h"
+
+namespace lumra::app {
+
+std::unique_ptr<whatsapp::WhatsappChatModule> whatsappModule(
+    RootDependency& scope, const QString& supportFolder, const QString& cacheFolder,
+    whatsapp::ChromiumDownloadSettings chromium, whatsapp::WhatsappWebSettings web) {
+  auto& base = scope.base();
+  const QString whatsappCache = supportFolder + QStringLiteral("/whatsapp_cache");
+  const auto services = [&scope, &base, whatsappCache](whatsapp::WhatsappClient& client) {
+    return whatsapp::WhatsappDialogServices{.client = client,
+                                            .groups = *scope.groupsRepository,
+                                            .people = *scope.participantsRepository,
+                                            .network = base.network(),
+                                            .applicationSupportFolder = whatsappCache};
+  };
+  whatsapp::WhatsappRepositoryFactories factories{
+      .dialogs =
+          [&scope, &base, services, whatsappCache](whatsapp::WhatsappClient& client) {
+            return std::make_unique<whatsapp::WaDialogsRepository>(
+                base.appEvents(), *scope.chatSuggestionsRepository, services(client),
+                *scope.draftsRepository, whatsappCache, *scope.notificationFilterRepository,
+                *base.prefs);
+          },
+      .participants =
+          [&scope, &base, whatsappCache](whatsapp::WhatsappClient& client) {
+            return std::make_unique<whatsapp::WaParticipantsRepository>(
+                client, whatsappCache, *scope.participantsRepository, base.network());
+          }};
+  auto* logger = base.logger.get();
+  return std::make_unique<whatsapp::WhatsappChatModule>(
+      whatsapp::WhatsappModuleSettings{
+          .appDatabasePath = supportFolder + "/" + core::db::kAppDatabaseFileName,
+          .cacheFolder = cacheFolder,
+          .web = std::move(web)},
+      [logger](const QString& error) {
+        logger->e(QStringLiteral("WhatsappChatModule error: ") + error, error);
+      },
+      *scope.localSendLaterRepository, std::move(factories),
+      std::make_unique<whatsapp::ChromiumUtils>(cacheFolder, std::move(chromium),
+                                                scope.diskImageTools(), base.network()),
+      scope.clock());
+}
+
+}  // namespace lumra::app
