@@ -140,10 +140,14 @@ QCoro::Task<> ChatsListController::_mergeDialogLists() {
     for (; i < dialogs.size() && times[i] >= boundary; ++i) {
       if (_filterDialog(*dialogs[i])) kept.push_back(dialogs[i]);
     }
-    // A list that was complete gets a next page again when dialogs arrived after its end.
-    const bool moreAfter = std::any_of(dialogs.begin() + std::ptrdiff_t(i), dialogs.end(),
-                                       [this](const DialogPtr& dialog) { return _filterDialog(*dialog); });
-    if (sameIds(kept, shown) && (nextPageKey() || !moreAfter)) co_return;
+    if (sameIds(kept, shown)) {
+      // A list that was complete gets a next page again when dialogs arrived after its end.
+      const auto after = dialogs.begin() + std::ptrdiff_t(i);
+      if (nextPageKey() || std::none_of(after, dialogs.end(), [this](const DialogPtr& dialog) {
+            return _filterDialog(*dialog);
+          }))
+        co_return;
+    }
     rows.insert(rows.end(), kept.begin(), kept.end());
   }
   replace(std::move(rows), newPageKey());
