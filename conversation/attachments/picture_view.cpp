@@ -1,14 +1,15 @@
 #include "conversation/attachments/picture_view.h"
 
 #include <QBuffer>
-#include <QCoroFuture>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent>
 
-#include "core/fire_and_forget.h"
 #include "core/ui/theme.h"
 
 namespace lumra::conversation {
@@ -25,11 +26,15 @@ QImage decodeWith(QImageReader& reader, QSize box) {
   return reader.read();
 }
 
-QCoro::Task<> decodeInto(QPointer<PictureView> view, PictureSource source, QSize box,
-                         std::function<void(PictureView&, QImage)> deliver) {
-  auto decoding = QtConcurrent::run(&decodePicture, std::move(source), box);
-  QImage picture = co_await decoding;
-  if (view) deliver(*view, std::move(picture));
+// Pictures decode on half the cores at most: a screen full of camera photos must leave the GUI
+// thread a core of its own.
+QThreadPool& decodingPool() {
+  static QThreadPool* pool = [] {
+    auto* created = new QThreadPool;
+    created->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+    return created;
+  }();
+  return *pool;
 }
 
 }  // namespace
@@ -56,10 +61,15 @@ PictureView::PictureView(PictureSource source, QSize box, qreal radius, QWidget*
   const qreal scale = devicePixelRatioF();
   const QSize pixels(box.width() == QWIDGETSIZE_MAX ? box.width() : qRound(box.width() * scale),
                      qRound(box.height() * scale));
-  core::fireAndForget(
-      decodeInto(this, std::move(source), pixels,
-                 [](PictureView& view, QImage picture) { view.setPicture(std::move(picture)); }),
-      "PictureView.decode");
+  // Connected before the future is set, so no completion can slip past; the watcher goes with
+  // the view, and with it the delivery.
+  auto* decoding = new QFutureWatcher<QImage>(this);
+  connect(decoding, &QFutureWatcherBase::finished, this, [this, decoding] {
+    setPicture(decoding->result());
+    decoding->deleteLater();
+  });
+  decoding->setFuture(
+      QtConcurrent::run(&decodingPool(), &decodePicture, std::move(source), pixels));
 }
 
 void PictureView::setProgressAlways(bool always) {

@@ -4,13 +4,14 @@
 #include <QWidget>
 #include <optional>
 
+#include "conversation/attachments/video_surface.h"
+
 namespace lumra::core::ui {
 class Button;
 }
 
 namespace lumra::conversation {
 
-class VideoSurface;
 class VoiceTimeWidget;
 
 // A message's video with a play/pause control, in a box of `aspectRatio` at most `maxHeight`

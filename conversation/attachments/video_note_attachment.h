@@ -3,13 +3,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "conversation/attachments/video_surface.h"
+
 namespace lumra::core::ui {
 class HoverWidget;
 }
 
 namespace lumra::conversation {
-
-class VideoSurface;
 
 // A round video message, 300 across: a click anywhere starts or pauses it; under the pointer a
 // play or pause icon shows which. Whether it plays follows only the clicks, so a note that
