@@ -81,7 +81,7 @@ QLabel* placeholder(const QImage& picture, QSize size) {
 
 class AttachmentsScreen final : public RowsScreen {
  public:
-  explicit AttachmentsScreen(const QString& scratch) : RowsScreen(scratch, {860, 1000}) {
+  explicit AttachmentsScreen(const QString& scratch) : RowsScreen(scratch, {760, 1280}) {
     const auto ann = addPerson("ann", "Ann Berg");
     const QImage view = landscape({1600, 1200});
     const QString report = writeFile(scratch + "/Trip plan.pdf", QByteArray(48'213, 'x'));
@@ -103,15 +103,14 @@ class AttachmentsScreen final : public RowsScreen {
         });
     add(ann, QString(),
         [voice](QWidget* parent) { return new conversation::AudioAttachment(voice, parent); });
-    add(ann, "Clips from the way down:", [scratch, view](QWidget* parent) {
-      auto* pair = row(parent);
-      const QString clip = scratch + "/descent.avi";
-      writeAviClip(clip, {64, 48}, 10, 10);
-      pair->layout()->addWidget(new conversation::VideoAttachment(
-          clip, placeholder(view, {320, 240}), 4.0 / 3, 240, std::nullopt, pair));
-      pair->layout()->addWidget(
-          new conversation::VideoNoteAttachment(clip, placeholder(view, {300, 300}), pair));
-      return pair;
+    const QString clip = scratch + "/descent.avi";
+    writeAviClip(clip, {64, 48}, 10, 10);
+    add(ann, "Clips from the way down:", [clip, view](QWidget* parent) {
+      return new conversation::VideoAttachment(clip, placeholder(view, {320, 240}), 4.0 / 3, 240,
+                                               std::nullopt, parent);
+    });
+    add(core::MessageMyProfileSender{}, QString(), [clip, view](QWidget* parent) {
+      return new conversation::VideoNoteAttachment(clip, placeholder(view, {300, 300}), parent);
     });
     column()->addStretch(1);
     waitFor([this] {
@@ -134,7 +133,8 @@ class AttachmentsScreen final : public RowsScreen {
   void add(core::MessageSender sender, QString text, std::function<QWidget*(QWidget*)> media) {
     column()->addWidget(new UnifiedMessageWidget(
         *_services, _popovers,
-        UnifiedMessage{.messageId = module().id(text.isEmpty() ? "voice" : text.left(8)),
+        UnifiedMessage{.messageId = module().id(text.isEmpty() ? QString::number(column()->count())
+                                                               : text.left(8)),
                        .sender = std::move(sender),
                        .date = kAt,
                        .messageText = std::move(text),
