@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "platform/process/disk_image_tool_stand_in.h"
 #include "platform/process/system_process_runner.h"
+#include "testing/browser_image/browser_image.h"
 #include "tests/whatsapp/wa_dialogs_stores.h"
 #include "tests/whatsapp/whatsapp_client_fixture.h"
 #include "testing/fake_chat_module/fake_repositories.h"
@@ -58,12 +59,7 @@ class WhatsappChatModuleTest : public WhatsappClientTest {
   }
 
   void installBrowser() {
-    const auto path = cache.file("Chromium.app/Contents/MacOS/Chromium");
-    QDir().mkpath(QFileInfo(path).path());
-    QFile wrapper(path);
-    wrapper.open(QIODevice::WriteOnly);
-    wrapper.write("#!/bin/sh\nexec /usr/bin/chromium \"$@\"\n");
-    wrapper.setPermissions(wrapper.permissions() | QFileDevice::ExeOwner);
+    testing::writeChromiumWrapper(cache.file(QLatin1String(testing::kChromiumExecutable)));
   }
 
   void makeModule() {
