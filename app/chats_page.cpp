@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/root_dependency.h"
+#include "app/whatsapp_module.h"
 #include "conversation/chat/chat_view.h"
 #include "conversation/text_fields/mac_spell_check_service.h"
 #include "core/scope/base_dependency.h"
@@ -137,6 +138,7 @@ class ChatsPage final : public QWidget {
           return openDialog(router, outlet, core::routing::kQuickSetupRoute);
         },
         .startView = [&auth](QWidget* parent) { return new core::StartView(auth, parent); },
+        .waLoading = whatsappLoading(*scope.chatModulesAggregator),
     };
   }
 

@@ -2,6 +2,8 @@
 
 #include "telegram/module/sign_in/telegram_safe_login_view.h"
 #include "telegram/module/tg_chat_module.h"
+#include "whatsapp/login/whatsapp_login_view.h"
+#include "whatsapp/module/whatsapp_chat_module.h"
 
 namespace lumra::app {
 
@@ -12,6 +14,9 @@ inbox::LoginViewFactory loginViews(core::ChatModulesAggregator& aggregator,
     auto* module = aggregator.getModuleByMessengerId(messengerId);
     if (messengerId == core::MessengerId::telegram && dynamic_cast<telegram::TgChatModule*>(module))
       return new telegram::TelegramSafeLoginView(aggregator, analytics, showLogoutButton, parent);
+    if (messengerId == core::MessengerId::whatsapp &&
+        dynamic_cast<whatsapp::WhatsappChatModule*>(module))
+      return new whatsapp::WhatsappLoginView(aggregator, analytics, showLogoutButton, parent);
     return nullptr;
   };
 }

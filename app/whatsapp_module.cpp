@@ -6,8 +6,34 @@
 #include "features/drafts/drafts_repository.h"
 #include "features/groups/groups_repository.h"
 #include "features/participants/participants_repository_impl.h"
+#include "whatsapp/login/wa_loading_wm.h"
 
 namespace lumra::app {
+
+namespace {
+
+// The module's share as the chats page reads it.
+class WhatsappLoading final : public inbox::WaLoadingWm {
+ public:
+  explicit WhatsappLoading(core::ChatModulesAggregator& aggregator) : _wm(aggregator) {}
+
+  core::ValueNotifier<double>& progress() override { return _wm.waLoadingProgressNotifier(); }
+  void initWaLoadingWm() override { _wm.initWaLoadingWm(); }
+  void disposeWaLoadingWm() override { _wm.disposeWaLoadingWm(); }
+
+ private:
+  whatsapp::WaLoadingWm _wm;
+};
+
+}  // namespace
+
+std::function<std::unique_ptr<inbox::WaLoadingWm>()> whatsappLoading(
+    core::ChatModulesAggregator& aggregator) {
+  if (!dynamic_cast<whatsapp::WhatsappChatModule*>(
+          aggregator.getModuleByMessengerId(core::MessengerId::whatsapp)))
+    return {};
+  return [&aggregator] { return std::make_unique<WhatsappLoading>(aggregator); };
+}
 
 std::unique_ptr<whatsapp::WhatsappChatModule> whatsappModule(
     RootDependency& scope, const QString& supportFolder, const QString& cacheFolder,

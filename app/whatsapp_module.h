@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/root_dependency.h"
+#include "inbox/chats/wa_loading_wm.h"
 #include "whatsapp/browser/chromium_utils.h"
 #include "whatsapp/client/whatsapp_options.h"
 #include "whatsapp/module/whatsapp_chat_module.h"
@@ -16,5 +17,10 @@ namespace lumra::app {
 std::unique_ptr<whatsapp::WhatsappChatModule> whatsappModule(
     RootDependency& scope, const QString& supportFolder, const QString& cacheFolder,
     whatsapp::ChromiumDownloadSettings chromium, whatsapp::WhatsappWebSettings web = {});
+
+// The WhatsApp share of the chats page's first-load bar; none when the aggregator has no real
+// WhatsApp module (a run over fake modules).
+std::function<std::unique_ptr<inbox::WaLoadingWm>()> whatsappLoading(
+    core::ChatModulesAggregator& aggregator);
 
 }  // namespace lumra::app

@@ -19,6 +19,7 @@
 #include "inbox/chats/chat_pane.h"
 #include "inbox/chats/compose_chats_wm.h"
 #include "inbox/chats/reminders/reminders_panel_services.h"
+#include "inbox/chats/wa_loading_wm.h"
 #include "inbox/command_bar/command_bar_repository.h"
 #include "platform/window/window_chrome.h"
 
@@ -58,6 +59,8 @@ struct ChatsPageServices {
   std::function<ChatPane*(QWidget* parent, std::shared_ptr<core::UnifiedDialogEntity> dialog,
                           bool focusModeEnabled)>
       chatView;
+  // The WhatsApp share of the first-load bar; without it the bar stays hidden.
+  std::function<std::unique_ptr<WaLoadingWm>()> waLoading;
 };
 
 }  // namespace lumra::inbox

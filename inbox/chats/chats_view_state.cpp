@@ -9,7 +9,8 @@ ChatsViewState::ChatsViewState(ChatsPageServices& services, ViewHooks hooks)
     : _services(services),
       _hooks(std::move(hooks)),
       _notifications(services.notificationFilter),
-      _windowListener(services.windowChrome) {
+      _windowListener(services.windowChrome),
+      _waLoading(services.waLoading ? services.waLoading() : std::make_unique<IdleWaLoadingWm>()) {
   if (services.update) _update.emplace(*services.update);
   auto* initialCommandData =
       services.commandBar ? &services.commandBar->initialCommandDataRepository() : nullptr;
@@ -106,7 +107,7 @@ void ChatsViewState::init(QWidget* window) {
   _important->initImportantSplitInboxWm();
   _compose->initComposeChatsWm();
   _windowListener.initWindowListener(window);
-  _waLoading.initWaLoadingWm();
+  _waLoading->initWaLoadingWm();
 }
 
 void ChatsViewState::dispose() {
@@ -118,7 +119,7 @@ void ChatsViewState::dispose() {
   _important->disposeImportantSplitInboxWm();
   _compose->disposeComposeChatsWm();
   _windowListener.disposeWindowListener();
-  _waLoading.disposeWaLoadingWm();
+  _waLoading->disposeWaLoadingWm();
   _listChanges.cancel();
 }
 

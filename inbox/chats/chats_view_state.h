@@ -64,7 +64,7 @@ class ChatsViewState {
   ChatNotificationsWm& notifications() { return _notifications; }
   WindowListenerWm& windowListener() { return _windowListener; }
   OnboardingWm& onboarding() { return *_onboarding; }
-  WaLoadingWm& waLoading() { return _waLoading; }
+  WaLoadingWm& waLoading() { return *_waLoading; }
   ChatsPageServices& services() { return _services; }
 
   // Esc: leave the search, else unfocus the chat, else back to Important; nothing on Important
@@ -98,7 +98,7 @@ class ChatsViewState {
   ChatNotificationsWm _notifications;
   WindowListenerWm _windowListener;
   std::unique_ptr<OnboardingWm> _onboarding;
-  WaLoadingWm _waLoading;
+  std::unique_ptr<WaLoadingWm> _waLoading;
   core::Subscription _appEvents;
   core::Subscription _listChanges;
   bool _initialised = false;

@@ -2,6 +2,9 @@
 // that the injected scripts read, plus `window.fake`, the controls that tests drive.
 (() => {
   const params = new URLSearchParams(location.search);
+  // What the page's server says (fake_config.js): the account to play, whether the server keeps
+  // the pairing, and after how long the page pairs itself.
+  const config = window.fakeConfig ?? {};
   window.Debug = { VERSION: params.get('version') ?? '2.3000.1020000000' };
   // Older versions stored reactions through a function of their own instead of a table.
   const legacyReactions = params.has('legacyReactions');
@@ -153,6 +156,18 @@
   }
 
   const stored = (key, fallback) => localStorage.getItem(key) ?? fallback;
+  // A server that keeps the pairing outlives this origin's storage: it decides.
+  if (config.keepsPairing) {
+    if (config.paired) {
+      localStorage.setItem('fake.paired', '1');
+      localStorage.setItem('fake.me', config.paired);
+    } else {
+      localStorage.removeItem('fake.paired');
+    }
+  }
+  const tellServer = (method, body) => (config.keepsPairing
+    ? fetch('/pairing', { method, body, keepalive: true }).catch(() => undefined)
+    : Promise.resolve());
   const me = () => (stored('fake.paired') ? createWid(stored('fake.me', '4917600000000@c.us')) : undefined);
 
   const Msg = new Collection();
@@ -275,6 +290,7 @@
             setTimeout(() => {
               downloads.active -= 1;
               if (stored.status404) reject(Object.assign(new Error('not found'), { status: 404 }));
+              else if (stored.base64) resolve(Uint8Array.from(atob(stored.base64), (c) => c.charCodeAt(0)).buffer);
               else resolve(new TextEncoder().encode(stored.bytes).buffer);
             }, stored.delay);
           });
@@ -377,10 +393,15 @@
     pair(account = '4917600000000@c.us') {
       localStorage.setItem('fake.paired', '1');
       localStorage.setItem('fake.me', account);
+      tellServer('PUT', account);
       fake.connect();
     },
 
     connect() {
+      if (config.account && !accountLoaded) {
+        accountLoaded = true;
+        fake.loadAccount(config.account);
+      }
       Socket.set('state', 'CONNECTED');
       Socket.set('hasSynced', true);
     },
@@ -424,16 +445,16 @@
 
     // A media message whose bytes the download manager hands out after `delay` ms (never when
     // negative); `stage` is its media stage before the download, `stageAfterDownload` after.
-    addMedia({ chat, id, mimetype, filename, bytes = '', stage = 'RESOLVED', stageAfterDownload = 'RESOLVED',
-      delay = 0, status404 = false, caption }) {
-      const serialized = fake.addMessage({ chat, id, body: '', type: mimetype.startsWith('image') ? 'image' : 'document' });
+    addMedia({ chat, id, mimetype, filename, bytes = '', base64, stage = 'RESOLVED', stageAfterDownload = 'RESOLVED',
+      delay = 0, status404 = false, caption, ...fields }) {
+      const serialized = fake.addMessage({ ...fields, chat, id, body: '', type: mimetype.startsWith('image') ? 'image' : 'document' });
       const message = Msg.get(serialized);
       const directPath = '/media/' + id;
       Object.assign(message, { directPath, mimetype, size: bytes.length, mediaKey: 'key-' + id,
         mediaKeyTimestamp: 1, encFilehash: 'enc-' + id, filehash: 'hash-' + id, mediaData: { mediaStage: stage } });
       if (filename !== undefined) message.filename = filename;
       if (caption !== undefined) message.caption = caption;
-      media.set(directPath, { bytes, delay, status404, stageAfterDownload });
+      media.set(directPath, { bytes, base64, delay, status404, stageAfterDownload });
       return serialized;
     },
 
@@ -512,19 +533,45 @@
 
     refreshQr() { Cmd.refreshQR(); },
 
+    // An account as the server describes it: contacts, then chats with their histories
+    // (oldest first; a message may carry `media`, `quoted` and `reactions`).
+    loadAccount({ contacts = [], chats = [] }) {
+      for (const contact of contacts) fake.addContact(contact);
+      for (const { messages = [], ...chat } of chats) {
+        // Announced whole: the page reports a chat as it is when added.
+        fake.addChat({ t: messages.at(-1)?.t, ...chat });
+        for (const { media: file, reactions = [], ...message } of messages) {
+          const fields = { ...message, chat: chat.id, isNewMsg: false };
+          const id = file ? fake.addMedia({ ...fields, ...file }) : fake.addMessage(fields);
+          if (reactions.length) {
+            fake.react(reactions.map(({ emoji, sender }, index) => ({ message: id, emoji, sender,
+              id: `${message.id}R${index}`, fromMe: sender === keyOf(me()) })));
+          }
+        }
+      }
+    },
+
     // Signs out as WhatsApp does: the page reloads into its signed-out state.
     logout() {
       localStorage.removeItem('fake.paired');
       Cmd.trigger('logout');
-      setTimeout(() => { location.search = '?post_logout=1'; }, 0);
+      tellServer('DELETE').then(() => setTimeout(() => { location.search = '?post_logout=1'; }, 0));
       return Promise.resolve();
     },
   };
+  let accountLoaded = false;
   window.fake = fake;
 
-  // Start-up: a signed-in profile connects; otherwise the page waits for a scan.
+  // Start-up: a signed-in profile connects; otherwise the page shows its QR code and waits for a
+  // scan, which it makes itself after a while when the server says so.
   setTimeout(() => {
-    if (stored('fake.paired')) fake.connect();
-    else Socket.set('state', 'UNPAIRED');
+    if (stored('fake.paired')) {
+      fake.connect();
+      return;
+    }
+    Socket.set('state', 'UNPAIRED');
+    if (config.pairAfterMs !== undefined) {
+      setTimeout(() => fake.pair(config.account?.me), config.pairAfterMs);
+    }
   }, 50);
 })();

@@ -1,6 +1,7 @@
 #include "testing/fake_whatsapp_page/fake_whatsapp_page.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <mutex>
 
 static void initFakeWhatsappPage() {
@@ -16,9 +17,36 @@ std::string resource(const char* name) {
   return file.readAll().toStdString();
 }
 
+std::optional<std::string> readPairing(const QString& path) {
+  QFile file(path);
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const auto account = file.readAll().trimmed().toStdString();
+  if (account.empty()) return std::nullopt;
+  return account;
+}
+
+void writePairing(const QString& path, const std::string& account) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(account.data(), static_cast<qint64>(account.size()));
+  file.commit();
+}
+
+// The page's settings as a script it runs before its own.
+std::string configScript(const FakeWhatsappPageOptions& options) {
+  nlohmann::json config = nlohmann::json::object();
+  if (!options.account.is_null()) config["account"] = options.account;
+  if (options.pairAfter) config["pairAfterMs"] = options.pairAfter->count();
+  if (!options.pairingFile.isEmpty()) {
+    config["keepsPairing"] = true;
+    if (const auto paired = readPairing(options.pairingFile)) config["paired"] = *paired;
+  }
+  return "window.fakeConfig = " + config.dump() + ";\n";
+}
+
 }  // namespace
 
-FakeWhatsappPage::FakeWhatsappPage() {
+FakeWhatsappPage::FakeWhatsappPage(FakeWhatsappPageOptions options) {
   static std::once_flag once;
   std::call_once(once, initFakeWhatsappPage);
   const auto page = resource("index.html");
@@ -26,6 +54,19 @@ FakeWhatsappPage::FakeWhatsappPage() {
   _server.routes().Get("/", [page](const httplib::Request&, httplib::Response& response) {
     response.set_content(page, "text/html; charset=utf-8");
   });
+  _server.routes().Get("/fake_config.js", [options](const httplib::Request&,
+                                                    httplib::Response& response) {
+    response.set_content(configScript(options), "text/javascript; charset=utf-8");
+  });
+  if (!options.pairingFile.isEmpty()) {
+    const auto file = options.pairingFile;
+    _server.routes().Put("/pairing", [file](const httplib::Request& request, httplib::Response&) {
+      writePairing(file, request.body);
+    });
+    _server.routes().Delete("/pairing", [file](const httplib::Request&, httplib::Response&) {
+      QFile::remove(file);
+    });
+  }
   _server.routes().Get("/fake_whatsapp.js", [script, hold = _hold](const httplib::Request&,
                                                                    httplib::Response& response) {
     std::unique_lock lock(hold->mutex);

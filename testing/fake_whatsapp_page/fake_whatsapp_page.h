@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QUrl>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,11 +14,24 @@
 
 namespace lumra::testing {
 
+// How the page plays an account of its own, as the local run has it.
+struct FakeWhatsappPageOptions {
+  // Loaded into the page once it is signed in: {"me", "contacts": [...], "chats": [{...,
+  // "messages": [...]}]} with the fields of `window.fake`'s addContact, addChat and addMessage
+  // (a message's "media" those of addMedia, its "reactions" {"emoji", "sender"}).
+  nlohmann::json account = nullptr;
+  // Where the server keeps the pairing, which then outlives the page's origin (its port); in
+  // the page's own storage when empty.
+  QString pairingFile;
+  // The page pairs itself this long after it first shows its QR code.
+  std::optional<std::chrono::milliseconds> pairAfter;
+};
+
 // The stand-in WhatsApp web client, served on 127.0.0.1 from the moment it is constructed.
 // Its page offers `window.fake`, the controls tests drive.
 class FakeWhatsappPage {
  public:
-  FakeWhatsappPage();
+  explicit FakeWhatsappPage(FakeWhatsappPageOptions options = {});
   ~FakeWhatsappPage();
 
   // The page, with `query` (e.g. "version=2.2412.54") when given.

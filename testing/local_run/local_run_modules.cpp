@@ -57,8 +57,9 @@ std::unique_ptr<telegram::TgChatModule> localTelegramModule(app::RootDependency&
 }  // namespace
 
 app::RootDependency::ModulesFactory localRunModules(std::vector<SeedDialog> seed,
-                                                    std::optional<LocalTelegram> telegram) {
-  return [seed = std::move(seed), telegram](app::RootDependency& scope) {
+                                                    std::optional<LocalTelegram> telegram,
+                                                    std::shared_ptr<LocalWhatsapp> whatsapp) {
+  return [seed = std::move(seed), telegram, whatsapp](app::RootDependency& scope) {
     auto makeModule = [&scope](core::MessengerId messenger,
                                const SeededModuleServices& services)
         -> std::unique_ptr<SeededChatModule> {
@@ -68,13 +69,16 @@ app::RootDependency::ModulesFactory localRunModules(std::vector<SeedDialog> seed
     };
     std::vector<SeedDialog> seeded;
     for (const auto& dialog : seed) {
-      if (!telegram || dialog.messenger != core::MessengerId::telegram) seeded.push_back(dialog);
+      const bool real = (telegram && dialog.messenger == core::MessengerId::telegram) ||
+                        (whatsapp && dialog.messenger == core::MessengerId::whatsapp);
+      if (!real) seeded.push_back(dialog);
     }
     auto modules = seededModules(seeded, {.groups = *scope.groupsRepository,
                                           .localSendLater = scope.localSendLaterRepository.get(),
                                           .people = scope.participantsRepository.get(),
                                           .makeModule = makeModule,
                                           .muteSettings = scope.notificationFilterRepository.get()});
+    if (whatsapp) modules[1] = whatsapp->module(scope);
     if (telegram) modules.back() = localTelegramModule(scope, seed, *telegram);
     return modules;
   };

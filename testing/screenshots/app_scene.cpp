@@ -42,6 +42,7 @@ AppScene::AppScene(const QString& scratch, const char* route,
   resize(1200, 800);
   qputenv("XDG_DATA_HOME", (scratch + "/data").toUtf8());
   qputenv("XDG_CONFIG_HOME", (scratch + "/config").toUtf8());
+  qputenv("XDG_CACHE_HOME", (scratch + "/cache").toUtf8());
   qputenv(core::EnvFile::kPathVariable, (scratch + "/.env").toUtf8());
   QFile env(scratch + "/.env");
   if (!env.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write .env");

@@ -29,6 +29,7 @@
 #include "support/test_support.h"
 #include "testing/fake_backend/fake_backend.h"
 #include "testing/local_run/local_run_modules.h"
+#include "tests/whatsapp/chromium_processes.h"
 
 namespace lumra::app {
 namespace {
@@ -68,9 +69,11 @@ class LocalRunTest : public ::testing::Test {
     qunsetenv("LUMRA_LAUNCHCTL");
   }
 
-  void start() {
+  // With `whatsapp`, WhatsApp is the real module over the fake web client.
+  void start(std::shared_ptr<testing::LocalWhatsapp> whatsapp = nullptr) {
     lumra = std::make_unique<LumraWindow>(
-        testing::localRunModules(testing::loadSeed(testing::defaultSeedPath())),
+        testing::localRunModules(testing::loadSeed(testing::defaultSeedPath()), std::nullopt,
+                                 std::move(whatsapp)),
         std::make_unique<platform::RecordedWindowChrome>(),
         [this](core::ChannelMessenger& channels) {
           auto platform = core::BasePlatform::system(channels);
@@ -86,6 +89,16 @@ class LocalRunTest : public ::testing::Test {
   void restart() {
     lumra.reset();
     start();
+  }
+
+  // The first sign-in, through the quick setup to the chats page.
+  void signIn() {
+    ASSERT_TRUE(shows(routes::kAuthRoute));
+    findWidget<core::GoogleSignInButton>(app())->click();
+    waitUntil([&] { return findWidget<inbox::QuickSetupView>(app()) != nullptr; }, 30s);
+    for (auto* button : findWidget<inbox::QuickSetupView>(app())->findChildren<QAbstractButton*>())
+      if (button->text() == "Start using Lumra") button->click();
+    waitForChats();
   }
 
   QWidget& window() { return lumra->window(); }
@@ -159,13 +172,8 @@ class LocalRunTest : public ::testing::Test {
 
 TEST_F(LocalRunTest, ANewUserSignsInUsesTheChatsAndPaletteAndARestartKeepsTheirState) {
   start();
-  ASSERT_TRUE(shows(routes::kAuthRoute));
-  findWidget<core::GoogleSignInButton>(app())->click();
   // The first sign-in opens the quick setup over the chats page.
-  waitUntil([&] { return findWidget<inbox::QuickSetupView>(app()) != nullptr; }, 30s);
-  for (auto* button : findWidget<inbox::QuickSetupView>(app())->findChildren<QAbstractButton*>())
-    if (button->text() == "Start using Lumra") button->click();
-  waitForChats();
+  ASSERT_NO_FATAL_FAILURE(signIn());
 
   EXPECT_TRUE(eventually([&] { return rowsNamed(false); })) << "personal chats show their names";
   openGroupsTab();
@@ -243,6 +251,47 @@ TEST_F(LocalRunTest, ANewUserSignsInUsesTheChatsAndPaletteAndARestartKeepsTheirS
   auto& history = chats().searchResults().model();
   waitUntil([&] { return history.rowCount() == 1; });
   EXPECT_EQ(history.dialogAt(0)->id(), searched);
+}
+
+}  // namespace
+}  // namespace lumra::app
+
+namespace lumra::app {
+namespace {
+
+// The real WhatsApp module over the fake web client, as scripts/run has it: the page pairs itself
+// after its QR code and the seed's WhatsApp chats reach the inbox; a restart needs no new
+// pairing, though the page's address (and so its own storage) changed; closing the window ends
+// the browser.
+TEST_F(LocalRunTest, WhatsappChatsArriveAfterTheQrCodeAndStaySignedInAcrossRestarts) {
+  qputenv("XDG_CACHE_HOME", scopes.dir.file("cache").toUtf8());
+  const auto seed = testing::loadSeed(testing::defaultSeedPath());
+  const auto seeded = std::ranges::count(seed, core::MessengerId::whatsapp, &testing::SeedDialog::messenger);
+  const auto listed = [&] {
+    const auto& merged = *scope().chatModulesAggregator->dialogs().value();
+    return std::ranges::count_if(merged, [](const auto& dialog) {
+      return dialog->messengerId() == core::MessengerId::whatsapp;
+    });
+  };
+  const auto closeAndWaitForTheBrowser = [&] {
+    const auto browsers = testing::browserGroups(scopes.dir.file("cache"));
+    ASSERT_FALSE(browsers.isEmpty());
+    window().close();
+    waitUntil([&] { return testing::processesIn(browsers) == 0; }, 30s);
+    lumra.reset();
+  };
+
+  start(std::make_shared<testing::LocalWhatsapp>(seed, 0ms));
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  waitUntil([&] { return listed() == seeded; }, 90s);
+  ASSERT_NO_FATAL_FAILURE(closeAndWaitForTheBrowser());
+
+  // It would pair itself only after the test ends.
+  start(std::make_shared<testing::LocalWhatsapp>(seed, 1h));
+  waitForChats();
+  waitUntil([&] { return listed() == seeded; }, 60s);
+  ASSERT_NO_FATAL_FAILURE(closeAndWaitForTheBrowser());
+  qunsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/process/disk_image_tool_stand_in.h"
 #include "platform/process/system_process_runner.h"
 #include "support/test_support.h"
+#include "testing/browser_image/browser_image.h"
 #include "testing/loopback_server/loopback_server.h"
 #include "whatsapp/client/cdp/browser.h"
 
@@ -39,30 +40,11 @@ using namespace std::chrono_literals;
 using platform::ProcessResult;
 using testing::await;
 
-constexpr auto kWrapper = "#!/bin/sh\nexec /usr/bin/chromium \"$@\"\n";
-constexpr auto kExecutable = "Chromium.app/Contents/MacOS/Chromium";
+constexpr auto kWrapper = testing::kChromiumWrapper;
+const QString kExecutable = QLatin1String(testing::kChromiumExecutable);
 
-// A disk image as the stand-in reads it: a tarball, here holding `app` when set, padded so that
-// it arrives in several chunks.
 QByteArray buildImage(const testing::TempDir& scratch, bool withApp) {
-  const QDir root(scratch.file("image"));
-  QDir().mkpath(root.filePath("Chromium.app/Contents/MacOS"));
-  if (withApp) {
-    QFile executable(root.filePath(kExecutable));
-    executable.open(QIODevice::WriteOnly);
-    executable.write(kWrapper);
-    executable.setPermissions(executable.permissions() | QFileDevice::ExeOwner);
-  }
-  QFile padding(root.filePath(withApp ? "Chromium.app/Contents/Resources.pak" : "README"));
-  padding.open(QIODevice::WriteOnly);
-  padding.write(QByteArray(2 * 1024 * 1024, 'x'));
-  padding.close();
-  const auto tarball = scratch.file("image.tar");
-  QProcess::execute("tar",
-                    {"-cf", tarball, "-C", root.path(), withApp ? "Chromium.app" : "README"});
-  QFile file(tarball);
-  file.open(QIODevice::ReadOnly);
-  return file.readAll();
+  return testing::chromiumImage(scratch.path(), withApp);
 }
 
 QByteArray sha256(const QByteArray& bytes) {

@@ -221,6 +221,8 @@ TEST_F(WaDialogsRepositoryTest, LogoutEmptiesTheListAndEndsItsDialogs) {
   send(LogoutEvent{{LogoutReason::logout}});
   waitUntil([&] { return repository->dialogs().value()->empty(); }, kDeadline);
   EXPECT_EQ(dialog(kAnn), nullptr);
+  // Only what follows the log-out counts: the sync's refresh may still have changed it before.
+  changes = 0;
   ann->updateUnreadCount(7);
   EXPECT_EQ(changes, 0) << "a dialog left after the log-out still notifies";
 }

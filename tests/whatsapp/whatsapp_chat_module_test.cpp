@@ -6,12 +6,7 @@
 #include <QFile>
 
 #include "core/errors.h"
-#include "platform/process/disk_image_tool_stand_in.h"
-#include "platform/process/system_process_runner.h"
-#include "tests/whatsapp/wa_dialogs_stores.h"
-#include "tests/whatsapp/whatsapp_client_fixture.h"
-#include "testing/fake_chat_module/fake_repositories.h"
-#include "testing/loopback_server/loopback_server.h"
+#include "tests/whatsapp/whatsapp_chat_module_fixture.h"
 
 namespace lumra::whatsapp {
 namespace {
@@ -41,89 +36,6 @@ int unnamedQtThreads() {
   }
   return count;
 }
-
-// The module over the fake web client in a real headless Chromium; the browser is "installed"
-// as a wrapper of the system's one unless a test says otherwise.
-class WhatsappChatModuleTest : public WhatsappClientTest {
- protected:
-  void SetUp() override { stores.emplace(cache); }
-  void TearDown() override {
-    if (module) {
-      run(module->onAppWillClose());
-      module->dispose();
-      module.reset();
-    }
-    stores.reset();
-    WhatsappClientTest::TearDown();
-  }
-
-  void installBrowser() {
-    const auto path = cache.file("Chromium.app/Contents/MacOS/Chromium");
-    QDir().mkpath(QFileInfo(path).path());
-    QFile wrapper(path);
-    wrapper.open(QIODevice::WriteOnly);
-    wrapper.write("#!/bin/sh\nexec /usr/bin/chromium \"$@\"\n");
-    wrapper.setPermissions(wrapper.permissions() | QFileDevice::ExeOwner);
-  }
-
-  void makeModule() {
-    const auto page = fakePage.url();
-    auto chromium = std::make_unique<ChromiumUtils>(
-        cache.path(),
-        ChromiumDownloadSettings{.downloadHost = imageHost.url(),
-                                 .appleSiliconSha256 = "00",
-                                 .intelSha256 = "00",
-                                 .mountPoint = cache.file("mount")},
-        tools, stores->network);
-    module = std::make_unique<WhatsappChatModule>(
-        WhatsappModuleSettings{.appDatabasePath = database(),
-                               .cacheFolder = cache.path(),
-                               .web = {.rootUrl = page.toString(),
-                                       .homePageUrl = page.toString(),
-                                       .domain = page.authority()}},
-        [this](const QString& error) { errors << error; }, sendLater,
-        WhatsappRepositoryFactories{
-            .dialogs = [this](WhatsappClient& client) { return stores->dialogs(client); },
-            .participants =
-                [this](WhatsappClient& client) { return stores->participants(client); }},
-        std::move(chromium), clock);
-    module->registerMappers();
-  }
-
-  static QCoro::Task<> initAndMark(WhatsappChatModule& module, std::shared_ptr<bool> done) {
-    co_await module.init();
-    *done = true;
-  }
-  // Starts the module and signs the page in once it shows its QR code.
-  void signIn() {
-    auto started = std::make_shared<bool>(false);
-    pending.push_back(initAndMark(*module, started));
-    waitUntil([&] { return module->client() && module->client()->qrCodeNotifier().value(); },
-              kDeadline);
-    noteBrowser();
-    run(module->client()->evaluate("() => window.fake.pair()"));
-    waitUntil([&] { return *started; }, kDeadline);
-  }
-  json fake(const QString& expression, json args = json::array()) {
-    return run(module->client()->evaluate("(...args) => window.fake." + expression, std::move(args)));
-  }
-  void addChat(const QString& id, const QString& title) {
-    fake("addChat(...args)", json::array({{{"id", id.toStdString()}, {"title", title.toStdString()}}}));
-  }
-  QStringList listedIds() const {
-    QStringList ids;
-    for (const auto& dialog : *module->dialogsRepository()->dialogs().value())
-      ids << dialog->id().value();
-    return ids;
-  }
-
-  std::optional<WaDialogsStores> stores;
-  testing::LoopbackServer imageHost;
-  platform::SystemProcessRunner system;
-  platform::DiskImageToolStandIn tools{system};
-  testing::FakeSendLaterRepository sendLater;
-  std::unique_ptr<WhatsappChatModule> module;
-};
 
 TEST_F(WhatsappChatModuleTest, ABrowserDownloadErrorLeavesNoClient) {
   imageHost.start();

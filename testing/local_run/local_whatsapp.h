@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "app/root_dependency.h"
+#include "testing/fake_whatsapp_page/fake_whatsapp_page.h"
+#include "testing/loopback_server/loopback_server.h"
+#include "testing/seeded_modules/seeded_modules.h"
+#include "whatsapp/module/whatsapp_chat_module.h"
+
+namespace lumra::testing {
+
+// The local run's WhatsApp: the real module driving the browser against the fake page, which
+// plays the seed's WhatsApp chats, pairs itself `pairAfter` after its first QR code and keeps
+// the pairing in the app's support folder (the page's port, and so its own storage, changes
+// with every run). The browser comes from a loopback host as a disk image
+// wrapping the system's Chromium, so that a first run shows the download. Both servers start
+// with the first module and serve until this is destroyed.
+class LocalWhatsapp {
+ public:
+  LocalWhatsapp(std::vector<SeedDialog> seed, std::chrono::milliseconds pairAfter);
+  ~LocalWhatsapp();
+
+  std::unique_ptr<whatsapp::WhatsappChatModule> module(app::RootDependency& scope);
+
+ private:
+  struct Servers;
+
+  void start();
+
+  std::vector<SeedDialog> _seed;
+  std::chrono::milliseconds _pairAfter;
+  std::unique_ptr<Servers> _servers;
+};
+
+}  // namespace lumra::testing

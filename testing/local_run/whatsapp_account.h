@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateTime>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "testing/seeded_modules/seeded_modules.h"
+
+namespace lumra::testing {
+
+// The account the fake WhatsApp page plays for the seed's WhatsApp chats (the page's
+// `loadAccount` form): a person per personal chat and per named group member, all of them
+// contacts; each chat's history ends in its preview, after a greeting, a reply to it and a photo
+// with a reaction. Ages count from `now`.
+nlohmann::json whatsappAccount(const std::vector<SeedDialog>& seed,
+                               const QDateTime& now = QDateTime::currentDateTime());
+
+}  // namespace lumra::testing
