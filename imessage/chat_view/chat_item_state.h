@@ -36,7 +36,7 @@ struct TemporaryMessageChatItem {
   QString text;
   QDateTime date;  // local time of the item's making
   bool showProfileInfo = true;
-  std::optional<MessageModel> replyToMessage{};
+  std::shared_ptr<const MessageModel> replyToMessage{};  // null: no quote
   bool operator==(const TemporaryMessageChatItem&) const = default;
 };
 struct SendingMessageChatItem : TemporaryMessageChatItem {};

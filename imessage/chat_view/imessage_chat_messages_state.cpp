@@ -215,7 +215,8 @@ QCoro::Task<> IMessageChatMessagesState::addSendingMessage(
     core::TemporaryObjectId id, QString text, std::optional<MessageModel> replyToMessage,
     bool updateInCache) {
   const auto* first = items().empty() ? nullptr : &items().front();
-  auto fresh = newerLoader().generateSendingMessage(text, first, replyToMessage, id);
+  auto quoted = replyToMessage ? std::make_shared<const MessageModel>(*replyToMessage) : nullptr;
+  auto fresh = newerLoader().generateSendingMessage(text, first, std::move(quoted), id);
   const auto date = dateOf(fresh.front());
   const auto& current = items();
   fresh.insert(fresh.end(), current.begin(), current.end());

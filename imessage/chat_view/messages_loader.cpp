@@ -174,10 +174,10 @@ std::vector<ChatItemState> MessagesLoaderToNewer::generateNextPageItems(
 
 std::vector<ChatItemState> MessagesLoaderToNewer::generateSendingMessage(
     const QString& text, const ChatItemState* first,
-    const std::optional<MessageModel>& replyToMessage, const core::TemporaryObjectId& id) const {
+    std::shared_ptr<const MessageModel> replyToMessage, const core::TemporaryObjectId& id) const {
   const auto now = QDateTime::currentDateTime();
   SendingMessageChatItem sending{{.id = id, .text = text, .date = now,
-                                  .showProfileInfo = true, .replyToMessage = replyToMessage}};
+                                  .showProfileInfo = true, .replyToMessage = std::move(replyToMessage)}};
   const auto* message = first ? std::get_if<MessageChatItem>(first) : nullptr;
   if (!message) return {sending};
   const auto previous = message->date();

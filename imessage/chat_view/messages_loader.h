@@ -88,7 +88,7 @@ class MessagesLoaderToNewer : public MessagesLoader {
                                                    const ChatItemState* first) const;
   std::vector<ChatItemState> generateSendingMessage(
       const QString& text, const ChatItemState* first,
-      const std::optional<MessageModel>& replyToMessage, const core::TemporaryObjectId& id) const;
+      std::shared_ptr<const MessageModel> replyToMessage, const core::TemporaryObjectId& id) const;
 
  private:
   struct NewerPage {
