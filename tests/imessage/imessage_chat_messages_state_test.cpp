@@ -255,6 +255,18 @@ TEST_F(IMessageChatMessagesStateTest, AnOwnMessageConfirmsOnlyTheOldestPendingIt
   EXPECT_EQ(stored.front().temporaryMessageId, newer);
 }
 
+TEST_F(IMessageChatMessagesStateTest, ASendOlderThanEveryListedMessageStillSyncs) {
+  // The only message is dated after the send began (a clock ahead), so no listed message is
+  // older than both: the sync reads on from the newest.
+  const auto ahead = QDateTime::currentDateTime().addSecs(60);
+  const auto only = add(ahead, "from the future");
+  auto state = open(seenChat(chatGuid));
+  await(state->addSendingMessage(core::TemporaryObjectId::generate(), "ok", std::nullopt));
+  const auto mine = add(ahead.addSecs(1), "ok", true);
+  await(state->syncMessages());
+  EXPECT_EQ(shape(*state), (std::vector<std::string>{mine + "~", only}));
+}
+
 TEST_F(IMessageChatMessagesStateTest, AfterARestartAStoredSendShowsUnsentWithItsQuote) {
   const auto quoted = add(kDay, "where are you?");
   const auto id = core::TemporaryObjectId::generate();
