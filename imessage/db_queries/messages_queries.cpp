@@ -75,8 +75,10 @@ GetDataResult<MessageModel> MessagesQueries::getMessages(core::db::Connection& d
   if (params.olderThanGuid) {
     sql += " AND cmj.message_date < (select date from message where guid=?)";
   }
-  sql += params.order.toUpper() == "ASC" ? " ORDER BY message.date ASC"
-                                         : " ORDER BY message.date DESC";
+  // The join's own copy of the date walks its index in order; sorting by message.date would
+  // read and sort every message of the chat first.
+  sql += params.order.toUpper() == "ASC" ? " ORDER BY cmj.message_date ASC"
+                                         : " ORDER BY cmj.message_date DESC";
   sql += " LIMIT ? OFFSET ?";
   auto statement = db.prepare(sql);
   int index = bindEach(statement, 1, chatIds);

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <stdexcept>
 
 namespace lumra::imessage {
@@ -110,8 +111,9 @@ QString MessageReactionType::toString() const {
 
 MessageReactionModel MessageReactionModel::temporary(QString reactedMessageGuid,
                                                      MessageReactionType reactionType) {
+  static std::atomic<std::uint64_t> lastToken{0};
   return {std::move(reactedMessageGuid), "0", std::move(reactionType),
-          QDateTime::currentDateTime(), true};
+          QDateTime::currentDateTime(), true, ++lastToken};
 }
 
 }  // namespace lumra::imessage

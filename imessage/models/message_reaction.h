@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -48,7 +49,10 @@ struct MessageReactionModel {
   MessageReactionType reactionType{};
   QDateTime createdAt{};
   bool isTemporary = false;
+  // Tells the user's temporary reactions apart, even two of one kind on one message; 0 for rows.
+  std::uint64_t temporaryToken = 0;
 
+  // Created now, with a token no other temporary reaction of this run has.
   static MessageReactionModel temporary(QString reactedMessageGuid,
                                         MessageReactionType reactionType);
   bool isFromUser() const { return reactedHandleId == "0"; }
