@@ -32,13 +32,14 @@ RootDependency::Modules appModules(RootDependency& scope) {
   const auto supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   modules.front() = imessageModule(scope);
   const auto cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  modules[1] = whatsappModule(
-      scope, supportFolder, cacheFolder,
-      whatsapp::ChromiumDownloadSettings::fromBuild(cacheFolder + QStringLiteral("/chromium-volume")));
-  modules.back() = telegramModule(
-      scope, supportFolder, telegram::TdlibLibrarySource::fromBuild(supportFolder, scope.processes()),
-      telegram::TdlibParametersSource::fromBuild(supportFolder,
-                                                 platform::LinuxDeviceInformation().read()));
+  modules[1] = whatsappModule(scope, supportFolder, cacheFolder,
+                              whatsapp::ChromiumDownloadSettings::fromBuild(
+                                  cacheFolder + QStringLiteral("/chromium-volume")));
+  modules.back() =
+      telegramModule(scope, supportFolder,
+                     telegram::TdlibLibrarySource::fromBuild(supportFolder, scope.processes()),
+                     telegram::TdlibParametersSource::fromBuild(
+                         supportFolder, platform::LinuxDeviceInformation().read()));
   return modules;
 }
 

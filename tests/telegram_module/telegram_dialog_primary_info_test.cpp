@@ -1,10 +1,11 @@
+#include "telegram/module/dialogs/telegram_dialog_primary_info.h"
+
 #include <gtest/gtest.h>
 
 #include <QObject>
 
 #include "dialogs_fixture.h"
 #include "telegram/module/dialogs/avatar_download_queue.h"
-#include "telegram/module/dialogs/telegram_dialog_primary_info.h"
 #include "telegram/module/participants/tg_participants_repository.h"
 
 namespace lumra::telegram {
@@ -21,7 +22,10 @@ json chatPhoto(std::int64_t fileId) {
 // A full info's photo whose smallest size is `fileId`.
 json fullInfoPhoto(std::int64_t fileId) {
   auto size = [](std::int64_t id, int width) {
-    return json{{"@type", "photoSize"}, {"type", "x"}, {"width", width}, {"height", width},
+    return json{{"@type", "photoSize"},
+                {"type", "x"},
+                {"width", width},
+                {"height", width},
                 {"photo", {{"@type", "file"}, {"id", id}}}};
   };
   return {{"@type", "chatPhoto"}, {"sizes", {size(fileId + 1, 640), size(fileId, 160)}}};
@@ -60,8 +64,9 @@ class TelegramDialogPrimaryInfoTest : public testing::DialogsFixture {
       const auto id = request["user_id"].get<std::int64_t>();
       return json{{"@type", "userFullInfo"}, {"photo", fullInfoPhoto(1000 + id)}};
     });
-    account.answer("getBasicGroupFullInfo",
-                   {{"@type", "basicGroupFullInfo"}, {"photo", fullInfoPhoto(3000)}, {"members", json::array()}});
+    account.answer("getBasicGroupFullInfo", {{"@type", "basicGroupFullInfo"},
+                                             {"photo", fullInfoPhoto(3000)},
+                                             {"members", json::array()}});
     account.answer("getSupergroupFullInfo",
                    {{"@type", "supergroupFullInfo"}, {"photo", fullInfoPhoto(4000)}});
     for (const std::int64_t id : {1103, 1104, 3000, 4000, 50, 51, 52, 53})
@@ -96,9 +101,11 @@ class TelegramDialogPrimaryInfoTest : public testing::DialogsFixture {
     const core::TelegramObjectId account(userId);
     const qint64 id = static_cast<qint64>(stores.participants.accounts.size()) + 1;
     stores.participants.accounts.emplace(account, id);
-    stores.participants.notifier.addById(
-        id, {.id = id, .messengerParticipantIds = {account}, .displayName = std::move(name),
-             .bio = "b", .photoLocalUrl = std::move(photo)});
+    stores.participants.notifier.addById(id, {.id = id,
+                                              .messengerParticipantIds = {account},
+                                              .displayName = std::move(name),
+                                              .bio = "b",
+                                              .photoLocalUrl = std::move(photo)});
   }
   features::GroupEntity groupRecord(std::int64_t chatId) {
     return await(stores.groups->getGroup(core::TelegramObjectId(chatId), "unused"));
@@ -111,11 +118,15 @@ class TelegramDialogPrimaryInfoTest : public testing::DialogsFixture {
   std::unique_ptr<TelegramRecords> records;
 };
 
-json privateType(std::int64_t userId) { return {{"@type", "chatTypePrivate"}, {"user_id", userId}}; }
+json privateType(std::int64_t userId) {
+  return {{"@type", "chatTypePrivate"}, {"user_id", userId}};
+}
 json secretType(std::int64_t userId) {
   return {{"@type", "chatTypeSecret"}, {"secret_chat_id", 1}, {"user_id", userId}};
 }
-json basicGroupType() { return {{"@type", "chatTypeBasicGroup"}, {"basic_group_id", 9}}; }
+json basicGroupType() {
+  return {{"@type", "chatTypeBasicGroup"}, {"basic_group_id", 9}};
+}
 json supergroupType(bool channel = false) {
   return {{"@type", "chatTypeSupergroup"}, {"supergroup_id", 9}, {"is_channel", channel}};
 }
@@ -126,7 +137,8 @@ TEST_F(TelegramDialogPrimaryInfoTest, AnAppPhotoBeatsTheTelegramPhotoWhichShowsO
   const auto withoutAppPhoto = dialogOf(102, privateType(102), 51);
   show(withAppPhoto);
   show(withoutAppPhoto);
-  EXPECT_TRUE(std::dynamic_pointer_cast<TelegramPersonalDialogPrimaryInfo>(withAppPhoto->primaryInfo()));
+  EXPECT_TRUE(
+      std::dynamic_pointer_cast<TelegramPersonalDialogPrimaryInfo>(withAppPhoto->primaryInfo()));
   EXPECT_EQ(withAppPhoto->primaryInfo()->title(), "Ann");
   EXPECT_EQ(withoutAppPhoto->primaryInfo()->title(), "User102");
   // Downloads go in order: once the second is in, the first was too.
@@ -188,7 +200,8 @@ TEST_F(TelegramDialogPrimaryInfoTest, RemovingAGroupsTelegramPhotoKeepsTheAppsPh
   show(withAppPhoto);
   show(withoutAppPhoto);
   const auto record = groupRecord(-301);
-  await(stores.groups->updateGroup(record.id, {.name = record.name(), .photoPath = "/home/me/club.png"}));
+  await(stores.groups->updateGroup(record.id,
+                                   {.name = record.name(), .photoPath = "/home/me/club.png"}));
   waitUntil([&] { return avatarOf(withoutAppPhoto) == photoPath(53); });
   EXPECT_EQ(avatarOf(withAppPhoto), "/home/me/club.png");
   EXPECT_EQ(withoutAppPhoto->primaryInfo()->title(), "Chat -302");
@@ -224,7 +237,8 @@ TEST_F(TelegramDialogPrimaryInfoTest, AGroupKeepsItsCustomNameAndPhotoAfterATitl
   show(renamed);
   show(plain);
   const auto record = groupRecord(-501);
-  await(stores.groups->updateGroup(record.id, {.name = "Hikers", .photoPath = "/home/me/hike.png"}));
+  await(
+      stores.groups->updateGroup(record.id, {.name = "Hikers", .photoPath = "/home/me/hike.png"}));
   const auto info = renamed->primaryInfo();
   for (const std::int64_t chatId : {-501, -502})
     deliverToChat({{"@type", "updateChatTitle"}, {"chat_id", chatId}, {"title", "New title"}});
@@ -270,16 +284,18 @@ TEST_F(AvatarDownloadQueueTest, RunsOneDownloadAtATimeInOrderAndRetriesTwice) {
     int failures;
     std::optional<QString> result;
   };
-  std::vector<Case> cases = {{"a", 0, "/files/a"}, {"b", 2, "/files/b"}, {"c", 3, std::nullopt},
-                             {"d", 0, "/files/d"}};
+  std::vector<Case> cases = {
+      {"a", 0, "/files/a"}, {"b", 2, "/files/b"}, {"c", 3, std::nullopt}, {"d", 0, "/files/d"}};
   std::vector<int> failures;
   for (const auto& c : cases) failures.push_back(c.failures);
   results.resize(cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i)
-    collect(queue.download([this, name = cases[i].name, f = &failures[i]] { return job(name, f); }), i);
+    collect(queue.download([this, name = cases[i].name, f = &failures[i]] { return job(name, f); }),
+            i);
   EXPECT_EQ(running, std::vector<QString>{"a"});
   release.complete();
-  waitUntil([&] { return std::ranges::all_of(results, [](const auto& r) { return r.has_value(); }); });
+  waitUntil(
+      [&] { return std::ranges::all_of(results, [](const auto& r) { return r.has_value(); }); });
   EXPECT_EQ(maxRunning, 1);
   EXPECT_EQ(started, (std::vector<QString>{"a", "b", "b", "b", "c", "c", "c", "d"}));
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(*results[i], cases[i].result) << i;

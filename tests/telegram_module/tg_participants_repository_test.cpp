@@ -1,3 +1,5 @@
+#include "telegram/module/participants/tg_participants_repository.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -6,7 +8,6 @@
 #include "core/errors.h"
 #include "core/ids/telegram_object_id.h"
 #include "core/ids/unified_object_id_mapper.h"
-#include "telegram/module/participants/tg_participants_repository.h"
 #include "testing/feature_fakes/feature_fakes.h"
 
 namespace lumra::telegram {
@@ -23,7 +24,8 @@ json chatOfType(std::int64_t id, json type) {
 }
 
 json member(json sender, const std::string& status) {
-  return {{"@type", "chatMember"}, {"member_id", std::move(sender)}, {"status", {{"@type", status}}}};
+  return {
+      {"@type", "chatMember"}, {"member_id", std::move(sender)}, {"status", {{"@type", status}}}};
 }
 
 json userSender(std::int64_t id) {
@@ -38,12 +40,16 @@ class TgParticipantsRepositoryTest : public testing::AccountFixture {
     account.answerWith("getUser", [this](const json& request) -> std::optional<json> {
       const auto id = request["user_id"].get<std::int64_t>();
       if (const auto it = users.find(id); it != users.end()) return it->second;
-      return json{{"@type", "user"}, {"id", id}, {"first_name", "User" + std::to_string(id)},
-                  {"last_name", ""}, {"phone_number", ""}};
+      return json{{"@type", "user"},
+                  {"id", id},
+                  {"first_name", "User" + std::to_string(id)},
+                  {"last_name", ""},
+                  {"phone_number", ""}};
     });
     account.answerWith("getUserFullInfo", [](const json& request) -> std::optional<json> {
-      return json{{"@type", "userFullInfo"},
-                  {"bio", {{"@type", "formattedText"}, {"text", "bio of " + request["user_id"].dump()}}}};
+      return json{
+          {"@type", "userFullInfo"},
+          {"bio", {{"@type", "formattedText"}, {"text", "bio of " + request["user_id"].dump()}}}};
     });
   }
 
@@ -84,16 +90,16 @@ class TgParticipantsRepositoryTest : public testing::AccountFixture {
 
 TEST_F(TgParticipantsRepositoryTest, BasicGroupListsItsPresentUsersOnceAndHasOnePage) {
   chats[-5] = chatOfType(-5, {{"@type", "chatTypeBasicGroup"}, {"basic_group_id", 5}});
-  account.answer("getBasicGroupFullInfo",
-                 {{"@type", "basicGroupFullInfo"},
-                  {"members",
-                   {member(userSender(11), "chatMemberStatusMember"),
-                    member(userSender(12), "chatMemberStatusLeft"),
-                    member(userSender(13), "chatMemberStatusAdministrator"),
-                    member(userSender(14), "chatMemberStatusBanned"),
-                    member(userSender(15), "chatMemberStatusCreator"),
-                    member({{"@type", "messageSenderChat"}, {"chat_id", -77}},
-                           "chatMemberStatusMember")}}});
+  account.answer(
+      "getBasicGroupFullInfo",
+      {{"@type", "basicGroupFullInfo"},
+       {"members",
+        {member(userSender(11), "chatMemberStatusMember"),
+         member(userSender(12), "chatMemberStatusLeft"),
+         member(userSender(13), "chatMemberStatusAdministrator"),
+         member(userSender(14), "chatMemberStatusBanned"),
+         member(userSender(15), "chatMemberStatusCreator"),
+         member({{"@type", "messageSenderChat"}, {"chat_id", -77}}, "chatMemberStatusMember")}}});
   const auto first = ids(-5);
   EXPECT_EQ(namesOf(first), (std::vector<QString>{"User11", "User13", "User15"}));
   EXPECT_EQ(ids(-5), first);
@@ -103,13 +109,14 @@ TEST_F(TgParticipantsRepositoryTest, BasicGroupListsItsPresentUsersOnceAndHasOne
 
 TEST_F(TgParticipantsRepositoryTest, SupergroupPagesOnlyWhenMembersCanBeRead) {
   chats[-9] = chatOfType(-9, {{"@type", "chatTypeSupergroup"}, {"supergroup_id", 9}});
-  account.answer("getSupergroupMembers",
-                 {{"@type", "chatMembers"},
-                  {"total_count", 2},
-                  {"members",
-                   {member({{"@type", "messageSenderChat"}, {"chat_id", -9}}, "chatMemberStatusCreator"),
-                    member(userSender(21), "chatMemberStatusMember"),
-                    member(userSender(22), "chatMemberStatusRestricted")}}});
+  account.answer(
+      "getSupergroupMembers",
+      {{"@type", "chatMembers"},
+       {"total_count", 2},
+       {"members",
+        {member({{"@type", "messageSenderChat"}, {"chat_id", -9}}, "chatMemberStatusCreator"),
+         member(userSender(21), "chatMemberStatusMember"),
+         member(userSender(22), "chatMemberStatusRestricted")}}});
   for (const bool readable : {false, true}) {
     account.answer("getSupergroupFullInfo",
                    {{"@type", "supergroupFullInfo"}, {"can_get_members", readable}});
@@ -136,10 +143,14 @@ TEST_F(TgParticipantsRepositoryTest, PersonsTakeTheUsersNameOrUserNameOrIdAndTri
   };
   const Case cases[] = {
       {{{"first_name", "Ada"}, {"last_name", "Lind"}, {"phone_number", " 15551234 "}},
-       "Ada Lind", {"15551234"}},
-      {{{"first_name", ""}, {"last_name", ""}, {"phone_number", ""},
+       "Ada Lind",
+       {"15551234"}},
+      {{{"first_name", ""},
+        {"last_name", ""},
+        {"phone_number", ""},
         {"usernames", {{"@type", "usernames"}, {"active_usernames", {"ada", "lind"}}}}},
-       "@ada", {}},
+       "@ada",
+       {}},
       {{{"first_name", ""}, {"last_name", ""}, {"phone_number", "   "}}, "", {}},
   };
   std::int64_t userId = 100;
@@ -160,8 +171,8 @@ TEST_F(TgParticipantsRepositoryTest, PersonsTakeTheUsersNameOrUserNameOrIdAndTri
 TEST_F(TgParticipantsRepositoryTest, BioIsAskedOnlyOfPersonsWithoutOne) {
   const core::TelegramObjectId known(31);
   people.accounts.emplace(known, 1);
-  people.notifier.addById(1, {.id = 1, .messengerParticipantIds = {known}, .displayName = "Kim",
-                              .bio = "hiking"});
+  people.notifier.addById(
+      1, {.id = 1, .messengerParticipantIds = {known}, .displayName = "Kim", .bio = "hiking"});
   EXPECT_EQ(await(repository().getParticipantId(known)), 1);
   const auto created = await(repository().getParticipantId(core::TelegramObjectId(32)));
   await(repository().getParticipantId(core::TelegramObjectId(32)));
@@ -172,9 +183,12 @@ TEST_F(TgParticipantsRepositoryTest, BioIsAskedOnlyOfPersonsWithoutOne) {
 
 TEST_F(TgParticipantsRepositoryTest, PersonalChatsShareTheirUsersPerson) {
   chats[40] = chatOfType(40, {{"@type", "chatTypePrivate"}, {"user_id", 40}});
-  chats[-41] = chatOfType(-41, {{"@type", "chatTypeSecret"}, {"secret_chat_id", 3}, {"user_id", 40}});
-  const auto privatePerson = await(repository().getParticipantIdForPersonalDialog(core::TelegramObjectId(40)));
-  const auto secretPerson = await(repository().getParticipantIdForPersonalDialog(core::TelegramObjectId(-41)));
+  chats[-41] =
+      chatOfType(-41, {{"@type", "chatTypeSecret"}, {"secret_chat_id", 3}, {"user_id", 40}});
+  const auto privatePerson =
+      await(repository().getParticipantIdForPersonalDialog(core::TelegramObjectId(40)));
+  const auto secretPerson =
+      await(repository().getParticipantIdForPersonalDialog(core::TelegramObjectId(-41)));
   ASSERT_TRUE(privatePerson);
   EXPECT_EQ(secretPerson, privatePerson);
   EXPECT_EQ(ids(-41), std::vector<qint64>{*privatePerson});
@@ -203,16 +217,21 @@ TEST_F(TgParticipantsRepositoryTest, GroupsAreNotPersonalAndFailuresCacheNothing
   account.answer("getBasicGroupFullInfo", {{"@type", "error"}, {"code", 400}, {"message", "nope"}});
   EXPECT_THROW(ids(-5), TdlibCoreException);
   account.answer("getBasicGroupFullInfo",
-                 {{"@type", "basicGroupFullInfo"}, {"members", {member(userSender(7), "chatMemberStatusMember")}}});
+                 {{"@type", "basicGroupFullInfo"},
+                  {"members", {member(userSender(7), "chatMemberStatusMember")}}});
   EXPECT_EQ(ids(-5).size(), 1u);
 }
 
 TEST_F(TgParticipantsRepositoryTest, TelegramPhotosAreRefreshedOthersKept) {
   files.paths[501] = kTelegramFiles + "/client-1/profile_photos/new.jpg";
   const auto userWithPhoto = [](std::int64_t id) {
-    return json{{"@type", "user"}, {"id", id}, {"first_name", "P"}, {"last_name", ""},
+    return json{{"@type", "user"},
+                {"id", id},
+                {"first_name", "P"},
+                {"last_name", ""},
                 {"phone_number", ""},
-                {"profile_photo", {{"@type", "profilePhoto"}, {"small", {{"@type", "file"}, {"id", 501}}}}}};
+                {"profile_photo",
+                 {{"@type", "profilePhoto"}, {"small", {{"@type", "file"}, {"id", 501}}}}}};
   };
   struct Case {
     std::optional<QString> photo;
@@ -229,8 +248,11 @@ TEST_F(TgParticipantsRepositoryTest, TelegramPhotosAreRefreshedOthersKept) {
     const core::TelegramObjectId account(60 + personId);
     users[60 + personId] = userWithPhoto(60 + personId);
     people.accounts.emplace(account, personId);
-    people.notifier.addById(personId, {.id = personId, .messengerParticipantIds = {account},
-                                       .displayName = "P", .bio = "b", .photoLocalUrl = c.photo});
+    people.notifier.addById(personId, {.id = personId,
+                                       .messengerParticipantIds = {account},
+                                       .displayName = "P",
+                                       .bio = "b",
+                                       .photoLocalUrl = c.photo});
     EXPECT_EQ(await(repository().getParticipantId(account)), personId);
     if (c.expected != c.photo)
       waitUntil([&] { return person(personId).photoLocalUrl == c.expected; });

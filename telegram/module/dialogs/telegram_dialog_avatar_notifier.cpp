@@ -52,8 +52,7 @@ void TelegramDialogAvatarNotifier::dispose() {
 
 int TelegramDialogAvatarNotifier::priority() const {
   const auto type = td::typeOf(td::objectField(_chat, "type"));
-  return type == "chatTypePrivate" || type == "chatTypeSecret" ? kPersonalPriority
-                                                               : kOtherPriority;
+  return type == "chatTypePrivate" || type == "chatTypeSecret" ? kPersonalPriority : kOtherPriority;
 }
 
 QCoro::Task<> TelegramDialogAvatarNotifier::fetchCurrentPhoto() {

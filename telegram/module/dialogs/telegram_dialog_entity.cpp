@@ -1,16 +1,16 @@
 #include "telegram/module/dialogs/telegram_dialog_entity.h"
 
-#include "core/fire_and_forget.h"
 #include "core/errors.h"
+#include "core/fire_and_forget.h"
 #include "core/ids/telegram_object_id.h"
 #include "features/groups/groups_repository.h"
 #include "features/notifications/notification_filter_repository.h"
 #include "features/participants/participants_repository.h"
 #include "telegram/engine/accounts/tdlib_providers_combine.h"
 #include "telegram/engine/l.h"
+#include "telegram/engine/tdlib/td_fields.h"
 #include "telegram/engine/text/message_sender_utils.h"
 #include "telegram/engine/text/td_text.h"
-#include "telegram/engine/tdlib/td_fields.h"
 #include "telegram/module/dialogs/telegram_dialog_preview.h"
 #include "telegram/module/dialogs/telegram_dialog_primary_info.h"
 #include "telegram/module/dialogs/telegram_mute.h"
@@ -38,13 +38,12 @@ bool isGroupChat(const json& chat) {
 }
 
 core::DialogFields fieldsOf(const json& chat, const json& lastMessage) {
-  core::DialogFields fields{
-      .messengerId = core::MessengerId::telegram,
-      .id = core::TelegramObjectId(td::idOf(chat)),
-      .dialogType = dialogTypeOf(td::objectField(chat, "type")),
-      .primaryInfo = std::make_shared<core::DefaultDialogPrimaryInfo>(td::textAt(chat, {"title"}),
-                                                                      isGroupChat(chat)),
-      .unreadCount = chat.value("unread_count", 0)};
+  core::DialogFields fields{.messengerId = core::MessengerId::telegram,
+                            .id = core::TelegramObjectId(td::idOf(chat)),
+                            .dialogType = dialogTypeOf(td::objectField(chat, "type")),
+                            .primaryInfo = std::make_shared<core::DefaultDialogPrimaryInfo>(
+                                td::textAt(chat, {"title"}), isGroupChat(chat)),
+                            .unreadCount = chat.value("unread_count", 0)};
   if (lastMessage.is_object()) {
     fields.lastMessagePreview = TelegramDialogPreview::plainLastMessage(lastMessage);
     fields.date = fields.lastMessagePreview->date();
@@ -77,7 +76,9 @@ TelegramDialogEntity::TelegramDialogEntity(core::AppEventsRepository& events,
 
 TelegramDialogEntity::~TelegramDialogEntity() = default;
 
-bool TelegramDialogEntity::isGroup() const { return isGroupChat(_chat); }
+bool TelegramDialogEntity::isGroup() const {
+  return isGroupChat(_chat);
+}
 
 QCoro::Task<> TelegramDialogEntity::loadAdditionalData(QPointer<QObject> view,
                                                        core::DialogRecords& records) {
@@ -175,11 +176,12 @@ QCoro::Task<> TelegramDialogEntity::setGroupNativeName(QString title) {
 void TelegramDialogEntity::onTelegramSettings(const json& settings) {
   if (!settings.is_object()) return;
   _telegramSettings = settings;
-  _muteStore.updateNotificationSettingsByNative(TelegramMute::appSettings(
-      id(), settings.value("mute_for", 0), QDateTime::currentDateTime()));
+  _muteStore.updateNotificationSettingsByNative(
+      TelegramMute::appSettings(id(), settings.value("mute_for", 0), QDateTime::currentDateTime()));
 }
 
-void TelegramDialogEntity::onAppMute(const std::optional<core::DialogNotificationSettings>& settings) {
+void TelegramDialogEntity::onAppMute(
+    const std::optional<core::DialogNotificationSettings>& settings) {
   if (!std::exchange(_appSettingSeen, true)) return;
   if (!settings || !_telegramSettings) return;
   const int muteFor = TelegramMute::muteFor(*settings, QDateTime::currentDateTime());

@@ -33,8 +33,8 @@ struct TelegramDialogBinding {
 // the main chat list, its unread count and title from TDLib's chat updates, and its mute in
 // step both ways between the app's setting and Telegram's. Once its row shows, its title and
 // picture come from the app's person or group record, with Telegram's photo where the app has
-// none. Made and disposed by its repository; the holders it listens to belong to the chat list and the mute store. GUI thread
-// only.
+// none. Made and disposed by its repository; the holders it listens to belong to the chat list and
+// the mute store. GUI thread only.
 class TelegramDialogEntity final : public core::UnifiedDialogEntity {
  public:
   using ChatInfoHolder = core::ValueNotifier<std::optional<BriefChatInfo>>;

@@ -62,12 +62,16 @@ TgDialogsRepository::TgDialogsRepository(core::AppEventsRepository& events,
   followMainList();
 }
 
-TgDialogsRepository::~TgDialogsRepository() { forgetEverything(); }
+TgDialogsRepository::~TgDialogsRepository() {
+  forgetEverything();
+}
 
 ChatListsProvider& TgDialogsRepository::chatListsProvider() const {
   return _sources.providers().chatLists;
 }
-ChatsProvider& TgDialogsRepository::chatsProvider() const { return _sources.providers().chats; }
+ChatsProvider& TgDialogsRepository::chatsProvider() const {
+  return _sources.providers().chats;
+}
 MessagesProvider& TgDialogsRepository::messagesProvider() const {
   return _sources.providers().messages;
 }
@@ -88,8 +92,7 @@ void TgDialogsRepository::followMainList() {
 
 void TgDialogsRepository::onListChanged() {
   _listThrottle.call([this] { core::fireAndForget(rebuild(), "TgDialogsRepository rebuild"); });
-  if (_syncStarted)
-    _syncDone.call([this] { syncStatus().set(core::DialogsSyncStatus::done); });
+  if (_syncStarted) _syncDone.call([this] { syncStatus().set(core::DialogsSyncStatus::done); });
 }
 
 QCoro::Task<> TgDialogsRepository::rebuild() {
@@ -127,8 +130,7 @@ QCoro::Task<> TgDialogsRepository::rebuild() {
 }
 
 TgDialogsRepository::EntityPtr TgDialogsRepository::makeDialog(UnorderedChatList& list,
-                                                               const json& chat,
-                                                               json lastMessage) {
+                                                               const json& chat, json lastMessage) {
   const std::int64_t chatId = td::idOf(chat);
   if (!lastMessage.is_object()) lastMessage = td::objectField(chat, "last_message");
   auto entity = std::make_shared<TelegramDialogEntity>(
@@ -259,12 +261,14 @@ QCoro::Task<std::shared_ptr<core::UnifiedDialogEntity>> TgDialogsRepository::get
     core::UnifiedObjectId dialogId) {
   const std::int64_t chatId = chatIdOf(dialogId);
   // Copies: a stored lvalue given to co_return would be moved out of the map.
-  if (const auto it = _dialogsByChat.find(chatId); it != _dialogsByChat.end()) co_return EntityPtr(it->second);
+  if (const auto it = _dialogsByChat.find(chatId); it != _dialogsByChat.end())
+    co_return EntityPtr(it->second);
   const std::weak_ptr<const bool> alive = _alive;
   auto fetching = getChat(chatId);
   const json chat = co_await std::move(fetching);
   if (alive.expired()) co_return std::shared_ptr<core::UnifiedDialogEntity>();
-  if (const auto it = _dialogsByChat.find(chatId); it != _dialogsByChat.end()) co_return EntityPtr(it->second);
+  if (const auto it = _dialogsByChat.find(chatId); it != _dialogsByChat.end())
+    co_return EntityPtr(it->second);
   UnorderedChatList* list = chatListsProvider().chatListMain();
   if (!list) throw core::StateError("The Telegram chat list is not ready");
   co_return makeDialog(*list, chat, nullptr);

@@ -40,8 +40,7 @@ class TgDialogsRepository final : public core::DialogsRepository<core::UnifiedDi
   static constexpr std::chrono::seconds kSyncSettleTime{5};
 
   TgDialogsRepository(core::AppEventsRepository& events,
-                      features::ChatSuggestionsRepository& chatSuggestions,
-                      AccountSources sources,
+                      features::ChatSuggestionsRepository& chatSuggestions, AccountSources sources,
                       features::NotificationFilterRepository& notificationFilter,
                       features::ParticipantsRepository& participants,
                       features::GroupsRepository& groups);

@@ -52,9 +52,8 @@ void TgSendLaterRepository::follow() {
   }
   if (provider == _followed && _updates.active()) return;
   _followed = provider;
-  _updates = provider->filter(
-      {"updateMessageSendSucceeded", "updateDeleteMessages"},
-      [this](const MessageUpdate& item) { onMessageUpdate(*item.update); });
+  _updates = provider->filter({"updateMessageSendSucceeded", "updateDeleteMessages"},
+                              [this](const MessageUpdate& item) { onMessageUpdate(*item.update); });
 }
 
 void TgSendLaterRepository::onMessageUpdate(const json& update) {
@@ -63,7 +62,8 @@ void TgSendLaterRepository::onMessageUpdate(const json& update) {
     if (!entry) return;
     auto& holder = sendLaterMessages()[entry->dialogId];
     auto entries = holder.value().value_or(std::vector<core::SendLaterMessageEntity>{});
-    if (std::ranges::any_of(entries, [&](const auto& e) { return e.messageId == entry->messageId; }))
+    if (std::ranges::any_of(entries,
+                            [&](const auto& e) { return e.messageId == entry->messageId; }))
       return;
     entries.push_back(*entry);
     holder.set(std::move(entries));
