@@ -1,5 +1,6 @@
 #include "app/lumra_main.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 #include "app/app.h"
@@ -16,7 +17,10 @@
 #include "platform/connectivity/sysfs_connectivity.h"
 #include "platform/device/linux_device_information.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
+#include "telegram/engine/accounts/tdlib_providers_combine.h"
 #include "telegram/module/dialogs/tg_dialogs_repository.h"
+#include "telegram/module/participants/tg_participants_repository.h"
+#include "telegram/module/send_later/tg_send_later_repository.h"
 #include "telegram/module/tg_chat_module.h"
 
 namespace lumra::app {
@@ -28,13 +32,14 @@ RootDependency::Modules appModules(RootDependency& scope) {
   const auto supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   modules.front() = imessageModule(scope);
   const auto cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  modules[1] = whatsappModule(
-      scope, supportFolder, cacheFolder,
-      whatsapp::ChromiumDownloadSettings::fromBuild(cacheFolder + QStringLiteral("/chromium-volume")));
-  modules.back() = telegramModule(
-      scope, supportFolder, telegram::TdlibLibrarySource::fromBuild(supportFolder, scope.processes()),
-      telegram::TdlibParametersSource::fromBuild(supportFolder,
-                                                 platform::LinuxDeviceInformation().read()));
+  modules[1] = whatsappModule(scope, supportFolder, cacheFolder,
+                              whatsapp::ChromiumDownloadSettings::fromBuild(
+                                  cacheFolder + QStringLiteral("/chromium-volume")));
+  modules.back() =
+      telegramModule(scope, supportFolder,
+                     telegram::TdlibLibrarySource::fromBuild(supportFolder, scope.processes()),
+                     telegram::TdlibParametersSource::fromBuild(
+                         supportFolder, platform::LinuxDeviceInformation().read()));
   return modules;
 }
 
@@ -45,12 +50,32 @@ std::unique_ptr<telegram::TgChatModule> telegramModule(
     std::unique_ptr<telegram::TdlibLibrarySource> library,
     telegram::TdlibParametersSource parameters) {
   telegram::TgRepositoryFactories factories{
-      .dialogs = [&scope](telegram::ProvidersOf providers) {
-        return std::make_unique<telegram::TgDialogsRepository>(
-            scope.base().appEvents(), *scope.chatSuggestionsRepository,
-            telegram::AccountSources::of(std::move(providers)),
-            *scope.notificationFilterRepository, *scope.participantsRepository);
-      }};
+      .dialogs =
+          [&scope](telegram::ProvidersOf providers) {
+            return std::make_unique<telegram::TgDialogsRepository>(
+                scope.base().appEvents(), *scope.chatSuggestionsRepository,
+                telegram::AccountSources::of(std::move(providers)),
+                *scope.notificationFilterRepository, *scope.participantsRepository,
+                *scope.groupsRepository);
+          },
+      .participants =
+          [&scope, supportFolder](core::DialogsRepository<core::UnifiedDialogEntity>& made,
+                                  telegram::ProvidersOf providers) {
+            // Made by the factory above.
+            auto& dialogs = static_cast<telegram::TgDialogsRepository&>(made);
+            return std::make_unique<telegram::TgParticipantsRepository>(
+                [&dialogs](std::int64_t chatId) { return dialogs.getChat(chatId); },
+                telegram::AccountSources::of(std::move(providers)), *scope.participantsRepository,
+                QDir(supportFolder).filePath(QStringLiteral("tg-files")));
+          },
+      .sendLater =
+          [](telegram::ProvidersOf providers) {
+            return std::make_unique<telegram::TgSendLaterRepository>(
+                [providers]() -> telegram::MessagesProvider& { return providers().messages; },
+                [providers]() -> telegram::ScheduledMessagesProvider& {
+                  return providers().scheduledMessages;
+                });
+          }};
   return std::make_unique<telegram::TgChatModule>(
       *scope.base().logger, telegram::MessageTypeUtils(supportFolder + QStringLiteral("/tg_temp")),
       std::move(factories),

@@ -23,6 +23,8 @@
 #include "features/chat_suggestions/chat_suggestions_lds_sqlite.h"
 #include "features/chat_suggestions/chat_suggestions_rds.h"
 #include "features/chat_suggestions/chat_suggestions_repository.h"
+#include "features/groups/groups_repository.h"
+#include "features/groups/groups_sqlite_ds.h"
 #include "features/notifications/notification_filter_repository.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "telegram/engine/accounts/tdlib_providers_combine.h"
@@ -110,8 +112,10 @@ class Bed {
     _muteStore = std::make_unique<features::NotificationFilterRepository>(
         _analytics, std::make_unique<testing::MemoryNotificationFilterDs>(), [] { return false; });
     QCoro::waitFor(_muteStore->init());
-    repository = std::make_unique<telegram::TgDialogsRepository>(_events, *_suggestions, _sources,
-                                                                 *_muteStore, _participants);
+    _groups = std::make_unique<features::GroupsRepository>(
+        std::make_unique<features::GroupsSqliteDs>(*_database));
+    repository = std::make_unique<telegram::TgDialogsRepository>(
+        _events, *_suggestions, _sources, *_muteStore, _participants, *_groups);
   }
   ~Bed() {
     repository->dispose();
@@ -148,6 +152,7 @@ class Bed {
   core::AnalyticsRepository _analytics{_logger, _network, QUrl()};
   std::unique_ptr<features::NotificationFilterRepository> _muteStore;
   testing::FakeParticipants _participants;
+  std::unique_ptr<features::GroupsRepository> _groups;
 
  public:
   std::unique_ptr<telegram::TgDialogsRepository> repository;

@@ -68,7 +68,7 @@ QCoro::Task<QString> PackagedTdlib::obtain(Progress onProgress) {
 
 QCoro::Task<QString> PresentTdlib::obtain(Progress onProgress) {
   onProgress(1.0);
-  co_return _path;
+  co_return QString(_path);  // a copy: co_return would move the member out
 }
 
 }  // namespace lumra::telegram

@@ -83,7 +83,7 @@ QCoro::Task<> TgChatModule::init() {
   const ProvidersOf providers = &TgChatModule::currentProviders;
   _dialogs = _factories.dialogs ? _factories.dialogs(providers) : nullptr;
   _participants =
-      _dialogs && _factories.participants ? _factories.participants(*_dialogs) : nullptr;
+      _dialogs && _factories.participants ? _factories.participants(*_dialogs, providers) : nullptr;
   _sendLater = _factories.sendLater ? _factories.sendLater(providers) : nullptr;
   followCurrentAccount();
 }

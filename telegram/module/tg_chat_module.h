@@ -27,8 +27,9 @@ using ProvidersOf = std::function<TdlibProvidersCombine&()>;
 struct TgRepositoryFactories {
   std::function<std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(ProvidersOf)>
       dialogs;
+  // Given the repository `dialogs` made.
   std::function<std::unique_ptr<core::MessengerParticipantsRepository>(
-      core::DialogsRepository<core::UnifiedDialogEntity>&)>
+      core::DialogsRepository<core::UnifiedDialogEntity>&, ProvidersOf)>
       participants;
   std::function<std::unique_ptr<core::SendLaterRepository>(ProvidersOf)> sendLater;
 };

@@ -5,6 +5,16 @@
 
 namespace lumra::telegram {
 
+nlohmann::json inputMessageText(const QString& text) {
+  return {{"@type", "inputMessageText"},
+          {"text",
+           {{"@type", "formattedText"},
+            {"text", text.toStdString()},
+            {"entities", nlohmann::json::array()}}},
+          {"link_preview_options", nullptr},
+          {"clear_draft", true}};
+}
+
 const std::vector<std::string> TgMessageAlbumDTO::contentTypes{
     "inputMessageAudio", "inputMessageDocument", "inputMessagePhoto", "inputMessageVideo"};
 

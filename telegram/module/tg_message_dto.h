@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QString>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "core/chat_model/send_message_dto.h"
 
 namespace lumra::telegram {
+
+// TDLib's input content of a plain text, without entities, clearing the chat's draft.
+nlohmann::json inputMessageText(const QString& text);
 
 // A message of one ready TDLib input content (a photo, video, audio file or document with its
 // caption).

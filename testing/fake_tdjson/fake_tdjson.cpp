@@ -215,6 +215,8 @@ class Fake {
     const json inputs = request.contains("input_message_contents")
                             ? request["input_message_contents"]
                             : json::array({request.value("input_message_content", json::object())});
+    // A message scheduled for later is no chat's last message.
+    const json schedule = request.value("options", json::object()).value("scheduling_state", json());
     json pending = json::array();
     for (const auto& input : inputs) {
       json message = {{"@type", "message"},
@@ -225,8 +227,9 @@ class Fake {
                       {"date", nowSeconds()},
                       {"sending_state", {{"@type", "messageSendingStatePending"}, {"sending_id", 0}}},
                       {"content", contentOf(input)}};
+      if (schedule.is_object()) message["scheduling_state"] = schedule;
       send(now, {{"@type", "updateNewMessage"}, {"message", message}});
-      send(now, lastMessageUpdate(message));
+      if (!schedule.is_object()) send(now, lastMessageUpdate(message));
       pending.push_back(std::move(message));
     }
     if (request.contains("input_message_contents"))
@@ -240,7 +243,7 @@ class Fake {
       send(now + rule.delay, {{"@type", "updateMessageSendSucceeded"},
                               {"message", message},
                               {"old_message_id", oldId}});
-      send(now + rule.delay, lastMessageUpdate(message));
+      if (!schedule.is_object()) send(now + rule.delay, lastMessageUpdate(message));
     }
   }
 

@@ -1,8 +1,12 @@
 #include "testing/fake_tdjson/scripted_account.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLibrary>
+#include <QLinearGradient>
+#include <QPainter>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -16,6 +20,10 @@ constexpr std::int64_t kMe = 1000;
 // Sends turn from pending to sent after this long, so the pending state shows.
 constexpr int kSendDelayMs = 600;
 constexpr int kMuteForever = 378'432'000;
+// Files of profile and chat photos count from here.
+constexpr std::int64_t kFirstPhotoFile = 500'000;
+// Members of every group beside the account and the one who wrote last; the last has left.
+const char* const kGroupMembers[] = {"Lea Voss", "Noor Haddad", "Ivo Brandt"};
 
 QString scriptFile(const char* name) {
   QFile file(QStringLiteral(LUMRA_FAKE_TDJSON_SCRIPTS "/%1.jsonl").arg(QLatin1String(name)));
@@ -51,6 +59,25 @@ json textMessage(std::int64_t chatId, std::int64_t id, std::int64_t senderId, qi
             {"text", {{"@type", "formattedText"}, {"text", text.toStdString()}, {"entities", json::array()}}}}}};
 }
 
+json file(std::int64_t id, const QString& path) {
+  return {{"@type", "file"},
+          {"id", id},
+          {"size", 0},
+          {"expected_size", 0},
+          {"local",
+           {{"@type", "localFile"},
+            {"path", path.toStdString()},
+            {"is_downloading_completed", !path.isEmpty()},
+            {"downloaded_size", 0}}}};
+}
+
+json member(std::int64_t userId, const char* status) {
+  return {{"@type", "chatMember"},
+          {"member_id", {{"@type", "messageSenderUser"}, {"user_id", userId}}},
+          {"joined_chat_date", 0},
+          {"status", {{"@type", status}}}};
+}
+
 json mainListPosition(qint64 date, int index) {
   return {{"@type", "chatPosition"},
           {"list", {{"@type", "chatListMain"}}},
@@ -62,12 +89,15 @@ json mainListPosition(qint64 date, int index) {
 struct GeneratedChat {
   json chat;
   std::vector<json> history;  // newest first
-  std::vector<std::int64_t> members;
+  std::vector<json> members;
+  std::vector<json> scheduled;
 };
 
 class Generator {
  public:
-  explicit Generator(qint64 now) : _now(now) { _users[kMe] = user(kMe, QStringLiteral("Ada Lind")); }
+  Generator(qint64 now, QString photosFolder) : _now(now), _photosFolder(std::move(photosFolder)) {
+    _users[kMe] = user(kMe, QStringLiteral("Ada Lind"));
+  }
 
   void add(const SeedDialog& dialog, int index) {
     const qint64 date = _now - qint64(dialog.minutesAgo) * 60;
@@ -87,10 +117,14 @@ class Generator {
       if (colon > 0) text = text.mid(colon + 2);
       sender = name == QStringLiteral("You") ? kMe : userNamed(name);
       other = sender == kMe ? userNamed(QStringLiteral("Sam Berg")) : sender;
-      generated.members = {kMe, other};
+      generated.members = {member(kMe, "chatMemberStatusCreator"),
+                           member(other, "chatMemberStatusMember")};
+      for (const char* name : kGroupMembers)
+        generated.members.push_back(member(userNamed(QString::fromUtf8(name)), "chatMemberStatusMember"));
+      generated.members.back()["status"]["@type"] = "chatMemberStatusLeft";
       _groups.push_back({{"@type", "basicGroup"},
                          {"id", 1'000'000 + index},
-                         {"member_count", 2},
+                         {"member_count", generated.members.size() - 1},
                          {"status", {{"@type", "chatMemberStatusMember"}}},
                          {"is_active", true}});
     } else {
@@ -124,6 +158,23 @@ class Generator {
                         {"can_send_photos", true},
                         {"can_send_videos", true},
                         {"can_send_documents", true}}}};
+    // A private chat shows its person's photo; every other group has one of its own.
+    if (!dialog.group && _users[other].contains("profile_photo")) {
+      generated.chat["photo"] = {{"@type", "chatPhotoInfo"},
+                                 {"small", _users[other]["profile_photo"]["small"]},
+                                 {"big", _users[other]["profile_photo"]["big"]}};
+    } else if (dialog.group && index % 2 == 0) {
+      if (const auto photo = photoFile(chatId)) generated.chat["photo"] = {{"@type", "chatPhotoInfo"}, {"small", *photo}, {"big", *photo}};
+    }
+    // Telegram holds only what is still to be sent.
+    std::int64_t scheduledId = firstId + 16;
+    for (const auto& scheduled : dialog.scheduled) {
+      if (scheduled.minutesFromNow <= 0) continue;
+      json message = textMessage(chatId, scheduledId++, kMe, _now, scheduled.text);
+      message["scheduling_state"] = {{"@type", "messageSchedulingStateSendAtDate"},
+                                     {"send_date", _now + qint64(scheduled.minutesFromNow) * 60}};
+      generated.scheduled.push_back(std::move(message));
+    }
     _chats.push_back(std::move(generated));
   }
 
@@ -154,7 +205,34 @@ class Generator {
     const std::int64_t id = 2000 + std::int64_t(_users.size());
     _idsByName.try_emplace(name, id);
     _users[id] = user(id, name);
+    if (id % 2 == 0) {
+      if (const auto photo = photoFile(id))
+        _users[id]["profile_photo"] = {{"@type", "profilePhoto"}, {"id", std::to_string(id)}, {"small", *photo}, {"big", *photo}};
+    }
     return id;
+  }
+
+  // A picture drawn for `owner` under the photos folder, and its TDLib file; none without a
+  // folder.
+  std::optional<json> photoFile(std::int64_t owner) {
+    if (_photosFolder.isEmpty()) return std::nullopt;
+    const std::int64_t id = kFirstPhotoFile + std::int64_t(_photos.size());
+    const QString path = QDir(_photosFolder).filePath(QStringLiteral("%1.png").arg(id));
+    QImage image(160, 160, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int hue = int((owner * 47) % 360 + 360) % 360;
+    QLinearGradient gradient(0, 0, 160, 160);
+    gradient.setColorAt(0, QColor::fromHsv(hue, 120, 235));
+    gradient.setColorAt(1, QColor::fromHsv((hue + 40) % 360, 200, 150));
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(QColor(255, 255, 255, 170));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(80, 64), 30, 30);
+    painter.drawEllipse(QRectF(30, 104, 100, 90));
+    painter.end();
+    if (!QDir().mkpath(_photosFolder) || !image.save(path)) return std::nullopt;
+    _photos[id] = path;
+    return file(id, QString());
   }
 
   std::vector<json> rules() const {
@@ -189,16 +267,26 @@ class Generator {
       out.push_back(rule({{"@type", "getChat"}, {"chat_id", chatId}}, generated.chat));
       out.push_back(rule({{"@type", "getChatHistory"}, {"chat_id", chatId}, {"from_message_id", 0}},
                          {{"@type", "messages"}, {"total_count", generated.history.size()}, {"messages", generated.history}}));
+      out.push_back(rule({{"@type", "getChatScheduledMessages"}, {"chat_id", chatId}},
+                         {{"@type", "messages"}, {"total_count", generated.scheduled.size()}, {"messages", generated.scheduled}}));
+      for (const auto& message : generated.scheduled) {
+        const json ids = json::array({message["id"]});
+        out.push_back(rule({{"@type", "editMessageText"}, {"chat_id", chatId}, {"message_id", message["id"]}}, message));
+        out.push_back(rule({{"@type", "editMessageSchedulingState"}, {"chat_id", chatId}, {"message_id", message["id"]}},
+                           {{"@type", "ok"}}));
+        out.push_back({{"on", {{"@type", "deleteMessages"}, {"chat_id", chatId}, {"message_ids", ids}}},
+                       {"emit", {{{"@type", "updateDeleteMessages"}, {"chat_id", chatId}, {"message_ids", ids},
+                                  {"is_permanent", true}, {"from_cache", false}}}},
+                       {"answer", {{"@type", "ok"}}}});
+      }
       if (generated.members.empty()) continue;
-      json members = json::array();
-      for (const auto id : generated.members)
-        members.push_back({{"@type", "chatMember"},
-                           {"member_id", {{"@type", "messageSenderUser"}, {"user_id", id}}},
-                           {"joined_chat_date", 0},
-                           {"status", {{"@type", "chatMemberStatusMember"}}}});
       out.push_back(rule({{"@type", "getBasicGroupFullInfo"}, {"basic_group_id", -chatId.get<std::int64_t>()}},
-                         {{"@type", "basicGroupFullInfo"}, {"description", ""}, {"creator_user_id", kMe}, {"members", members}}));
+                         {{"@type", "basicGroupFullInfo"}, {"description", ""}, {"creator_user_id", kMe}, {"members", generated.members}}));
     }
+    for (const auto& [id, path] : _photos)
+      out.push_back(rule({{"@type", "downloadFile"}, {"file_id", id}}, file(id, path)));
+    out.push_back(rule({{"@type", "getUserFullInfo"}},
+                       {{"@type", "userFullInfo"}, {"bio", {{"@type", "formattedText"}, {"text", "Out hiking most weekends."}, {"entities", json::array()}}}}));
     out.push_back(rule({{"@type", "getChatHistory"}}, {{"@type", "messages"}, {"total_count", 0}, {"messages", json::array()}}));
     for (const auto& [id, person] : _users) out.push_back(rule({{"@type", "getUser"}, {"user_id", id}}, person));
     for (const auto& group : _groups) out.push_back(rule({{"@type", "getBasicGroup"}, {"basic_group_id", group["id"]}}, group));
@@ -217,6 +305,8 @@ class Generator {
   }
 
   qint64 _now;
+  QString _photosFolder;
+  std::map<std::int64_t, QString> _photos;
   std::map<std::int64_t, json> _users;
   std::map<QString, std::int64_t> _idsByName;
   std::vector<json> _groups;
@@ -225,8 +315,9 @@ class Generator {
 
 }  // namespace
 
-QString scriptedAccount(const std::vector<SeedDialog>& seed, bool signIn) {
-  Generator generator(QDateTime::currentSecsSinceEpoch());
+QString scriptedAccount(const std::vector<SeedDialog>& seed, bool signIn,
+                        const QString& photosFolder) {
+  Generator generator(QDateTime::currentSecsSinceEpoch(), photosFolder);
   int index = 0;
   for (const auto& dialog : seed) {
     if (dialog.messenger == core::MessengerId::telegram) generator.add(dialog, index++);

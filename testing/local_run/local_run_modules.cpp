@@ -43,12 +43,14 @@ class LocalRunIMessageModule final : public SeededChatModule, public core::IMess
 std::unique_ptr<telegram::TgChatModule> localTelegramModule(app::RootDependency& scope,
                                                             const std::vector<SeedDialog>& seed,
                                                             const LocalTelegram& telegram) {
-  if (!playScript(telegram.library, scriptedAccount(seed, telegram.signIn)))
-    throw std::runtime_error("The scripted TDLib at " + telegram.library.toStdString() +
-                             " did not take its account");
   const QString supportFolder =
       QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/local_telegram");
   QDir().mkpath(supportFolder);
+  // Where TDLib would keep the account's downloaded photos.
+  const QString photos = supportFolder + QStringLiteral("/tg-files/scripted/profile_photos");
+  if (!playScript(telegram.library, scriptedAccount(seed, telegram.signIn, photos)))
+    throw std::runtime_error("The scripted TDLib at " + telegram.library.toStdString() +
+                             " did not take its account");
   return app::telegramModule(scope, supportFolder,
                              std::make_unique<telegram::PresentTdlib>(telegram.library),
                              placeholderParameters(supportFolder));

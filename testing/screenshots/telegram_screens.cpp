@@ -172,8 +172,10 @@ const ScreenRegistration quickSetup("quick_setup_telegram", [](const QString& sc
 });
 
 // The chats page with the Telegram module over the scripted TDLib playing the seed's Telegram
-// chats, as the local run shows it, on the Telegram tab.
-const ScreenRegistration chatsPageTelegram("chats_page_telegram", [](const QString& scratch) {
+// chats, as the local run shows it, on the Telegram tab once `shown` holds for its chats.
+std::unique_ptr<QWidget> telegramTab(
+    const QString& scratch,
+    const std::function<bool(const std::vector<std::shared_ptr<core::UnifiedDialogEntity>>&)>& shown) {
   auto scene = std::make_unique<AppScene>(
       scratch, core::routing::kChatsRoute,
       localRunModules(loadSeed(defaultSeedPath()),
@@ -185,13 +187,32 @@ const ScreenRegistration chatsPageTelegram("chats_page_telegram", [](const QStri
   waitFor([&] { return chats->tabBar().itemOf(telegramTab) != nullptr; });
   QCoro::waitFor(chats->state().splitInboxes().selectFilterTab(telegramTab));
   waitFor([&] {
-    const auto& shown = chats->state().chats().filteredChats();
-    return std::ranges::count_if(shown, [](const auto& dialog) {
-             return dialog->messengerId() == core::MessengerId::telegram &&
-                    dialog->lastMessagePreview() && dialog->lastMessagePreview()->hasSpanBuilder();
-           }) >= 3;
+    std::vector<std::shared_ptr<core::UnifiedDialogEntity>> telegram;
+    for (const auto& dialog : chats->state().chats().filteredChats())
+      if (dialog->messengerId() == core::MessengerId::telegram) telegram.push_back(dialog);
+    return shown(telegram);
   });
   return scene;
+}
+
+const ScreenRegistration chatsPageTelegram("chats_page_telegram", [](const QString& scratch) {
+  return telegramTab(scratch, [](const auto& dialogs) {
+    return std::ranges::count_if(dialogs, [](const auto& dialog) {
+             return dialog->lastMessagePreview() && dialog->lastMessagePreview()->hasSpanBuilder();
+           }) >= 3;
+  });
+});
+
+// The same rows named by the app's people and group records, with Telegram's photos downloaded.
+const ScreenRegistration chatsListTelegram("chats_list_telegram", [](const QString& scratch) {
+  return telegramTab(scratch, [](const auto& dialogs) {
+    const auto pictured = std::ranges::count_if(
+        dialogs, [](const auto& dialog) { return dialog->primaryInfo()->avatar().has_value(); });
+    const auto previewed = std::ranges::count_if(dialogs, [](const auto& dialog) {
+      return dialog->lastMessagePreview() && dialog->lastMessagePreview()->hasSpanBuilder();
+    });
+    return pictured >= 3 && previewed >= 3;
+  });
 });
 
 }  // namespace

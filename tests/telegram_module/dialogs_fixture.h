@@ -17,6 +17,8 @@
 #include "features/chat_suggestions/chat_suggestions_lds_sqlite.h"
 #include "features/chat_suggestions/chat_suggestions_rds.h"
 #include "features/chat_suggestions/chat_suggestions_repository.h"
+#include "features/groups/groups_repository.h"
+#include "features/groups/groups_sqlite_ds.h"
 #include "features/notifications/notification_filter_repository.h"
 #include "telegram/module/dialogs/tg_dialogs_repository.h"
 #include "testing/feature_fakes/feature_fakes.h"
@@ -24,8 +26,8 @@
 
 namespace lumra::testing {
 
-// What a Telegram dialogs repository is built over: the event bus, reply suggestions on an app
-// database in a temporary folder, mute settings in memory and people.
+// What a Telegram dialogs repository is built over: the event bus, reply suggestions and group
+// records on an app database in a temporary folder, mute settings in memory and people.
 struct DialogsStores {
   void open() {
     database = await(core::db::openAppDatabase(folder.file("app.db").toStdString()));
@@ -35,11 +37,13 @@ struct DialogsStores {
     muteStore = std::make_unique<features::NotificationFilterRepository>(
         analytics, std::make_unique<MemoryNotificationFilterDs>(), [] { return false; });
     await(muteStore->init());
+    groups = std::make_unique<features::GroupsRepository>(
+        std::make_unique<features::GroupsSqliteDs>(*database));
   }
   void close() { muteStore->dispose(); }
   std::unique_ptr<telegram::TgDialogsRepository> repository(telegram::AccountSources sources) {
     return std::make_unique<telegram::TgDialogsRepository>(events, *suggestions, std::move(sources),
-                                                           *muteStore, participants);
+                                                           *muteStore, participants, *groups);
   }
 
   core::AppEventsRepository events;
@@ -52,6 +56,7 @@ struct DialogsStores {
   core::AnalyticsRepository analytics{logger, network, QUrl()};
   std::unique_ptr<features::NotificationFilterRepository> muteStore;
   FakeParticipants participants;
+  std::unique_ptr<features::GroupsRepository> groups;
 };
 
 // An account whose chats the test adds to the main list, with the stores a Telegram dialogs

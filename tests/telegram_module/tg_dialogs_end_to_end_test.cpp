@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs_fixture.h"
+#include "telegram/module/send_later/tg_send_later_repository.h"
 #include "telegram_test_support.h"
 #include "tg_module_fixture.h"
 
@@ -77,6 +78,40 @@ TEST_F(TgDialogsEndToEndTest, TheAccountsChatsAreListedAndASentMessageBecomesThe
     const auto& preview = bo->lastMessagePreview();
     return preview->messageText() == "On my way" && preview->messageId() != core::TelegramObjectId(1);
   });
+}
+
+TEST_F(TgDialogsEndToEndTest, AMessageScheduledThroughTheAggregatorIsListedButNotTheChatsLast) {
+  makeModule(
+      testing::fakeTdjsonPath(),
+      [this](ProvidersOf providers) {
+        return std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(
+            stores.repository(AccountSources::of(std::move(providers))));
+      },
+      [](ProvidersOf providers) {
+        return std::make_unique<TgSendLaterRepository>(
+            [providers]() -> MessagesProvider& { return providers().messages; },
+            [providers]() -> ScheduledMessagesProvider& { return providers().scheduledMessages; });
+      });
+  const std::string rules =
+      chatAnswers() +
+      line({{"on", {{"@type", "loadChats"}}}, {"emit", {addedToMainList(2000)}}, {"also", true}}) +
+      line({{"on", {{"@type", "sendMessage"}}}, {"reply", "sentMessage"}, {"user_id", 1000}, {"delay_ms", 50}, {"repeat", true}});
+  FakeTdjson::playScripts({"common", "signed_in", "chats"}, rules);
+  await(module->init());
+  auto& dialogs = *module->dialogsRepository();
+  waitUntil([&] { return dialogs.dialogs().value()->size() == 1; });
+  const auto bo = dialogs.dialogs().value()->front();
+
+  const auto sendAt = QDateTime::currentDateTime().addDays(1);
+  await(aggregator->addSendLaterMessage({.dialogId = core::TelegramObjectId(2000),
+                                         .messageText = "Happy birthday!",
+                                         .sendDate = sendAt,
+                                         .type = core::SendLaterMessageType::ifNoReply}));
+  auto& listed = module->sendLaterRepository()->sendLaterMessages()[core::TelegramObjectId(2000)];
+  waitUntil([&] { return listed.value() && listed.value()->size() == 1; });
+  EXPECT_EQ(listed.value()->front().messageText, "Happy birthday!");
+  EXPECT_EQ(listed.value()->front().sendDate.toSecsSinceEpoch(), sendAt.toSecsSinceEpoch());
+  EXPECT_EQ(bo->lastMessagePreview()->messageText(), "Lunch at noon?");
 }
 
 }  // namespace

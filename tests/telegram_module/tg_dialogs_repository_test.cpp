@@ -209,6 +209,22 @@ TEST_F(TgDialogsRepositoryTest, ClearDataForgetsEveryDialogAndFetchesAgainAfterw
   EXPECT_FALSE(again->isDisposed());
 }
 
+TEST_F(TgDialogsRepositoryTest, RepeatedLookUpsKeepWhatTheyCached) {
+  makeRepository();
+  listChats(2);
+  const auto first = listedDialog(1);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(await(repository->getDialogById(first->id())), first) << round;
+    EXPECT_EQ(await(repository->getChat(2))["id"], 2) << round;
+  }
+  // The next list still holds the dialogs looked up.
+  addChat(3, "Chat 3", chatType("chatTypePrivate"), textMessage(3, 30, 100));
+  account.deliverAll(listed(3));
+  waitUntil([&] { return repository->dialogs().value()->size() == 3u; });
+  EXPECT_EQ(listedDialog(1), first);
+  EXPECT_EQ(sentOf("getChat").size(), 3u);
+}
+
 TEST_F(TgDialogsRepositoryTest, DraftsAreWrittenAndDeletedInTelegram) {
   makeRepository();
   await(repository->createDraft(core::TelegramObjectId(3), "later"));

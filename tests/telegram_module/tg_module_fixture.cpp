@@ -20,9 +20,11 @@ class Wifi final : public platform::Connectivity {
 
 void TgModuleTest::makeModule(
     const QString& library,
-    std::function<std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(
-        telegram::ProvidersOf)>
-        dialogsFactory) {
+    std::function<
+        std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(telegram::ProvidersOf)>
+        dialogsFactory,
+    std::function<std::unique_ptr<core::SendLaterRepository>(telegram::ProvidersOf)>
+        sendLaterFactory) {
   telegram::TgRepositoryFactories factories{.dialogs = [this](telegram::ProvidersOf) {
     auto repository = std::make_unique<CountingDialogs>();
     dialogs = repository.get();
@@ -30,6 +32,7 @@ void TgModuleTest::makeModule(
         std::move(repository));
   }};
   if (dialogsFactory) factories.dialogs = std::move(dialogsFactory);
+  factories.sendLater = std::move(sendLaterFactory);
   telegram::TgEngineServices engine{
       .library = std::make_unique<telegram::PresentTdlib>(library),
       .connectivity = std::make_unique<Wifi>(),

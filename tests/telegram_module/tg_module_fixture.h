@@ -30,11 +30,14 @@ class SilentLogger final : public core::AppLogger {
 // after the test.
 class TgModuleTest : public ::testing::Test {
  protected:
-  // Its dialogs from `dialogs` when given, else counting ones.
+  // Its dialogs from `dialogs` when given, else counting ones; scheduled messages from
+  // `sendLater` when given.
   void makeModule(const QString& library,
                   std::function<std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(
                       telegram::ProvidersOf)>
-                      dialogs = {});
+                      dialogs = {},
+                  std::function<std::unique_ptr<core::SendLaterRepository>(telegram::ProvidersOf)>
+                      sendLater = {});
   // A module over the scripted TDLib playing `before` and `scripts`, started.
   void start(const std::vector<std::string>& scripts, const std::string& before = {});
   void TearDown() override;

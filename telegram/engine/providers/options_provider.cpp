@@ -46,7 +46,7 @@ QCoro::Task<std::optional<OptionValue>> OptionsProvider::get(std::string name) {
 
 QCoro::Task<std::optional<OptionValue>> OptionsProvider::getMaybeCached(std::string name) {
   if (auto found = _options.find(name); found != _options.end() && found->second) {
-    co_return found->second;
+    co_return std::optional<OptionValue>(found->second);  // a copy: the cache keeps its own
   }
   co_return co_await get(std::move(name));
 }

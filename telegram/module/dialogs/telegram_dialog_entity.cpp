@@ -1,13 +1,18 @@
 #include "telegram/module/dialogs/telegram_dialog_entity.h"
 
+#include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/ids/telegram_object_id.h"
+#include "features/groups/groups_repository.h"
 #include "features/notifications/notification_filter_repository.h"
+#include "features/participants/participants_repository.h"
 #include "telegram/engine/accounts/tdlib_providers_combine.h"
+#include "telegram/engine/l.h"
+#include "telegram/engine/tdlib/td_fields.h"
 #include "telegram/engine/text/message_sender_utils.h"
 #include "telegram/engine/text/td_text.h"
-#include "telegram/engine/tdlib/td_fields.h"
 #include "telegram/module/dialogs/telegram_dialog_preview.h"
+#include "telegram/module/dialogs/telegram_dialog_primary_info.h"
 #include "telegram/module/dialogs/telegram_mute.h"
 
 namespace lumra::telegram {
@@ -33,13 +38,12 @@ bool isGroupChat(const json& chat) {
 }
 
 core::DialogFields fieldsOf(const json& chat, const json& lastMessage) {
-  core::DialogFields fields{
-      .messengerId = core::MessengerId::telegram,
-      .id = core::TelegramObjectId(td::idOf(chat)),
-      .dialogType = dialogTypeOf(td::objectField(chat, "type")),
-      .primaryInfo = std::make_shared<core::DefaultDialogPrimaryInfo>(td::textAt(chat, {"title"}),
-                                                                      isGroupChat(chat)),
-      .unreadCount = chat.value("unread_count", 0)};
+  core::DialogFields fields{.messengerId = core::MessengerId::telegram,
+                            .id = core::TelegramObjectId(td::idOf(chat)),
+                            .dialogType = dialogTypeOf(td::objectField(chat, "type")),
+                            .primaryInfo = std::make_shared<core::DefaultDialogPrimaryInfo>(
+                                td::textAt(chat, {"title"}), isGroupChat(chat)),
+                            .unreadCount = chat.value("unread_count", 0)};
   if (lastMessage.is_object()) {
     fields.lastMessagePreview = TelegramDialogPreview::plainLastMessage(lastMessage);
     fields.date = fields.lastMessagePreview->date();
@@ -53,14 +57,16 @@ TelegramDialogEntity::TelegramDialogEntity(core::AppEventsRepository& events,
                                            AccountSources sources, json chat,
                                            ChatInfoHolder& chatInfo, json lastMessage,
                                            features::NotificationFilterRepository& muteStore,
-                                           NotificationSettingsHolder& appMute)
+                                           NotificationSettingsHolder& appMute,
+                                           TelegramDialogBinding binding)
     : UnifiedDialogEntity(fieldsOf(chat, lastMessage), appMute),
       _events(events),
       _sources(std::move(sources)),
       _chat(std::move(chat)),
       _chatId(td::idOf(_chat)),
       _chatInfo(chatInfo),
-      _muteStore(muteStore) {
+      _muteStore(muteStore),
+      _binding(binding) {
   _chatInfoSubscription = _chatInfo.listen([this](const auto& info) { onChatInfo(info); });
   _appMuteSubscription = appMute.listen([this](const auto& settings) { onAppMute(settings); });
   _chatUpdates = _sources.providers().chats.filter(
@@ -70,15 +76,38 @@ TelegramDialogEntity::TelegramDialogEntity(core::AppEventsRepository& events,
 
 TelegramDialogEntity::~TelegramDialogEntity() = default;
 
-bool TelegramDialogEntity::isGroup() const { return isGroupChat(_chat); }
+bool TelegramDialogEntity::isGroup() const {
+  return isGroupChat(_chat);
+}
 
 QCoro::Task<> TelegramDialogEntity::loadAdditionalData(QPointer<QObject> view,
                                                        core::DialogRecords& records) {
+  if (!view) co_return;
   const auto self = shared_from_this();
-  co_await UnifiedDialogEntity::loadAdditionalData(view, records);
-  if (isDisposed()) co_return;
   onChatInfo(_chatInfo.value());
   onTelegramSettings(td::objectField(_chat, "notification_settings"));
+  const QString title = td::textAt(_chat, {"title"});
+  if (isGroup()) {
+    auto getting = _binding.groups.getGroup(id(), title);
+    co_await std::move(getting);
+    if (isDisposed()) co_return;
+    bind(std::make_shared<TelegramGroupDialogPrimaryInfo>(
+        _binding.groups.groups()[id()],
+        std::make_unique<TelegramDialogAvatarNotifier>(_sources, _binding.avatars, _chat)));
+    co_return;
+  }
+  auto lookUp = records.getParticipantIdForPersonalDialog(id());
+  const std::optional<qint64> participantId = co_await std::move(lookUp);
+  if (isDisposed() || !participantId) co_return;
+  bind(std::make_shared<TelegramPersonalDialogPrimaryInfo>(
+      _binding.people.participants()[*participantId],
+      std::make_unique<TelegramDialogAvatarNotifier>(_sources, _binding.avatars, _chat), title));
+}
+
+void TelegramDialogEntity::bind(std::shared_ptr<core::DialogPrimaryInfo> info) {
+  if (_boundInfo) _boundInfo->dispose();
+  _boundInfo = info;
+  updatePrimaryInfo(std::move(info));
 }
 
 void TelegramDialogEntity::onChatInfo(const std::optional<BriefChatInfo>& info) {
@@ -110,26 +139,49 @@ void TelegramDialogEntity::onChatUpdate(const ChatUpdate& item) {
     updateUnreadCount(update.value("unread_count", 0));
     _events.sendEvent(core::UpdatedUnreadCount{});
   } else if (type == "updateChatTitle") {
-    _chat["title"] = update.value("title", std::string());
-    // A title bound to the app's records stays theirs.
-    if (std::dynamic_pointer_cast<core::DefaultDialogPrimaryInfo>(primaryInfo()))
-      updatePrimaryInfo(std::make_shared<core::DefaultDialogPrimaryInfo>(
-          td::textAt(update, {"title"}), isGroup()));
-    else
-      notifyListeners();
+    onTitleChanged(td::textAt(update, {"title"}));
   } else if (type == "updateChatNotificationSettings") {
     onTelegramSettings(td::objectField(update, "notification_settings"));
+  }
+}
+
+void TelegramDialogEntity::onTitleChanged(const QString& title) {
+  _chat["title"] = title.toStdString();
+  const auto& info = primaryInfo();
+  if (auto personal = std::dynamic_pointer_cast<TelegramPersonalDialogPrimaryInfo>(info)) {
+    personal->updateTitle(title);
+  } else if (std::dynamic_pointer_cast<TelegramGroupDialogPrimaryInfo>(info)) {
+    // The record keeps the user's name and photo; its native name follows Telegram.
+    core::fireAndForget(setGroupNativeName(title), "TelegramDialogEntity group name");
+  } else if (std::dynamic_pointer_cast<core::DefaultDialogPrimaryInfo>(info)) {
+    updatePrimaryInfo(std::make_shared<core::DefaultDialogPrimaryInfo>(title, isGroup()));
+    return;
+  }
+  notifyListeners();
+}
+
+QCoro::Task<> TelegramDialogEntity::setGroupNativeName(QString title) {
+  const auto& group = _binding.groups.groups()[id()].value();
+  if (!group) co_return;
+  try {
+    auto setting =
+        _binding.groups.setGroupNativeName(group->id, title, QDateTime::currentDateTime());
+    co_await std::move(setting);
+  } catch (const core::StateError& refusal) {
+    L::w(QStringLiteral("TelegramDialogEntity Group name kept: ") +
+         QString::fromUtf8(refusal.what()));
   }
 }
 
 void TelegramDialogEntity::onTelegramSettings(const json& settings) {
   if (!settings.is_object()) return;
   _telegramSettings = settings;
-  _muteStore.updateNotificationSettingsByNative(TelegramMute::appSettings(
-      id(), settings.value("mute_for", 0), QDateTime::currentDateTime()));
+  _muteStore.updateNotificationSettingsByNative(
+      TelegramMute::appSettings(id(), settings.value("mute_for", 0), QDateTime::currentDateTime()));
 }
 
-void TelegramDialogEntity::onAppMute(const std::optional<core::DialogNotificationSettings>& settings) {
+void TelegramDialogEntity::onAppMute(
+    const std::optional<core::DialogNotificationSettings>& settings) {
   if (!std::exchange(_appSettingSeen, true)) return;
   if (!settings || !_telegramSettings) return;
   const int muteFor = TelegramMute::muteFor(*settings, QDateTime::currentDateTime());
@@ -147,6 +199,7 @@ void TelegramDialogEntity::dispose() {
   _chatInfoSubscription.cancel();
   _appMuteSubscription.cancel();
   _chatUpdates.cancel();
+  if (_boundInfo) _boundInfo->dispose();
   UnifiedDialogEntity::dispose();
 }
 

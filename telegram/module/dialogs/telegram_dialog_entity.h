@@ -12,16 +12,29 @@
 #include "telegram/module/messages/account_sources.h"
 
 namespace lumra::features {
+class GroupsRepository;
 class NotificationFilterRepository;
+class ParticipantsRepository;
 }  // namespace lumra::features
 
 namespace lumra::telegram {
 
+class AvatarDownloadQueue;
+
+// What names and pictures a Telegram dialog once its row shows: the app's group records and
+// people, and the queue of Telegram photo downloads. All outlive the dialogs.
+struct TelegramDialogBinding {
+  features::GroupsRepository& groups;
+  features::ParticipantsRepository& people;
+  AvatarDownloadQueue& avatars;
+};
+
 // The dialog of one Telegram chat. Keeps its preview, draft and date from the chat's entry in
 // the main chat list, its unread count and title from TDLib's chat updates, and its mute in
-// step both ways between the app's setting and Telegram's. Made and disposed by its
-// repository; the holders it listens to belong to the chat list and the mute store. GUI thread
-// only.
+// step both ways between the app's setting and Telegram's. Once its row shows, its title and
+// picture come from the app's person or group record, with Telegram's photo where the app has
+// none. Made and disposed by its repository; the holders it listens to belong to the chat list and
+// the mute store. GUI thread only.
 class TelegramDialogEntity final : public core::UnifiedDialogEntity {
  public:
   using ChatInfoHolder = core::ValueNotifier<std::optional<BriefChatInfo>>;
@@ -30,7 +43,7 @@ class TelegramDialogEntity final : public core::UnifiedDialogEntity {
   TelegramDialogEntity(core::AppEventsRepository& events, AccountSources sources,
                        nlohmann::json chat, ChatInfoHolder& chatInfo, nlohmann::json lastMessage,
                        features::NotificationFilterRepository& muteStore,
-                       NotificationSettingsHolder& appMute);
+                       NotificationSettingsHolder& appMute, TelegramDialogBinding binding);
   ~TelegramDialogEntity() override;
 
   std::int64_t chatId() const { return _chatId; }
@@ -38,10 +51,15 @@ class TelegramDialogEntity final : public core::UnifiedDialogEntity {
   // Basic groups and supergroups, channels included.
   bool isGroup() const override;
 
+  // Binds the person's or the group's record in place of the generic binding: the Telegram
+  // info is final.
   QCoro::Task<> loadAdditionalData(QPointer<QObject> view, core::DialogRecords& records) override;
   void dispose() override;
 
  private:
+  void onTitleChanged(const QString& title);
+  QCoro::Task<> setGroupNativeName(QString title);
+  void bind(std::shared_ptr<core::DialogPrimaryInfo> info);
   void onChatInfo(const std::optional<BriefChatInfo>& info);
   QCoro::Task<> refreshLastMessage(nlohmann::json message);
   void onChatUpdate(const ChatUpdate& item);
@@ -54,6 +72,9 @@ class TelegramDialogEntity final : public core::UnifiedDialogEntity {
   std::int64_t _chatId;
   ChatInfoHolder& _chatInfo;
   features::NotificationFilterRepository& _muteStore;
+  TelegramDialogBinding _binding;
+  // The record-backed info this dialog made; it is disposed with the dialog.
+  std::shared_ptr<core::DialogPrimaryInfo> _boundInfo;
   std::optional<nlohmann::json> _telegramSettings;
   bool _appSettingSeen = false;
   // Only the latest preview started is kept: an older one finishing late never overwrites it.

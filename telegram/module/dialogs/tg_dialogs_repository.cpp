@@ -29,14 +29,6 @@ std::int64_t chatIdOf(const core::UnifiedObjectId& dialogId) {
   return dialogId.as<core::TelegramObjectId>().nativeValue();
 }
 
-json inputMessageText(const QString& text) {
-  return {{"@type", "inputMessageText"},
-          {"text",
-           {{"@type", "formattedText"}, {"text", text.toStdString()}, {"entities", json::array()}}},
-          {"link_preview_options", nullptr},
-          {"clear_draft", true}};
-}
-
 std::optional<json> replyTargetOf(const core::SendMessageDTO& dto) {
   if (!dto.replyToMessageId) return std::nullopt;
   return json{{"@type", "inputMessageReplyToMessage"},
@@ -59,21 +51,27 @@ TgDialogsRepository::TgDialogsRepository(core::AppEventsRepository& events,
                                          features::ChatSuggestionsRepository& chatSuggestions,
                                          AccountSources sources,
                                          features::NotificationFilterRepository& notificationFilter,
-                                         features::ParticipantsRepository& participants)
+                                         features::ParticipantsRepository& participants,
+                                         features::GroupsRepository& groups)
     : _events(events),
       _chatSuggestions(chatSuggestions),
       _sources(std::move(sources)),
       _notificationFilter(notificationFilter),
-      _participants(participants) {
+      _participants(participants),
+      _groups(groups) {
   followMainList();
 }
 
-TgDialogsRepository::~TgDialogsRepository() { forgetEverything(); }
+TgDialogsRepository::~TgDialogsRepository() {
+  forgetEverything();
+}
 
 ChatListsProvider& TgDialogsRepository::chatListsProvider() const {
   return _sources.providers().chatLists;
 }
-ChatsProvider& TgDialogsRepository::chatsProvider() const { return _sources.providers().chats; }
+ChatsProvider& TgDialogsRepository::chatsProvider() const {
+  return _sources.providers().chats;
+}
 MessagesProvider& TgDialogsRepository::messagesProvider() const {
   return _sources.providers().messages;
 }
@@ -94,8 +92,7 @@ void TgDialogsRepository::followMainList() {
 
 void TgDialogsRepository::onListChanged() {
   _listThrottle.call([this] { core::fireAndForget(rebuild(), "TgDialogsRepository rebuild"); });
-  if (_syncStarted)
-    _syncDone.call([this] { syncStatus().set(core::DialogsSyncStatus::done); });
+  if (_syncStarted) _syncDone.call([this] { syncStatus().set(core::DialogsSyncStatus::done); });
 }
 
 QCoro::Task<> TgDialogsRepository::rebuild() {
@@ -133,13 +130,13 @@ QCoro::Task<> TgDialogsRepository::rebuild() {
 }
 
 TgDialogsRepository::EntityPtr TgDialogsRepository::makeDialog(UnorderedChatList& list,
-                                                               const json& chat,
-                                                               json lastMessage) {
+                                                               const json& chat, json lastMessage) {
   const std::int64_t chatId = td::idOf(chat);
   if (!lastMessage.is_object()) lastMessage = td::objectField(chat, "last_message");
   auto entity = std::make_shared<TelegramDialogEntity>(
       _events, _sources, chat, list.chats()[chatId], std::move(lastMessage), _notificationFilter,
-      _notificationFilter.settings()[core::TelegramObjectId(chatId)]);
+      _notificationFilter.settings()[core::TelegramObjectId(chatId)],
+      TelegramDialogBinding{_groups, _participants, _avatars});
   _dialogsByChat[chatId] = entity;
   makeMessagesState(chat);
   return entity;
@@ -153,7 +150,8 @@ void TgDialogsRepository::makeMessagesState(const json& chat) {
 }
 
 QCoro::Task<json> TgDialogsRepository::getChat(std::int64_t chatId) {
-  if (const auto it = _chats.find(chatId); it != _chats.end()) co_return it->second;
+  // Copies: a stored lvalue given to co_return would be moved out of the map.
+  if (const auto it = _chats.find(chatId); it != _chats.end()) co_return json(it->second);
   const std::weak_ptr<const bool> alive = _alive;
   auto fetching = chatsProvider().getChat(chatId);
   json chat = co_await std::move(fetching);
@@ -262,12 +260,15 @@ QCoro::Task<TgDialogsRepository::DialogList> TgDialogsRepository::searchDialogs(
 QCoro::Task<std::shared_ptr<core::UnifiedDialogEntity>> TgDialogsRepository::getDialogById(
     core::UnifiedObjectId dialogId) {
   const std::int64_t chatId = chatIdOf(dialogId);
-  if (const auto it = _dialogsByChat.find(chatId); it != _dialogsByChat.end()) co_return it->second;
+  // Copies: a stored lvalue given to co_return would be moved out of the map.
+  if (const auto it = _dialogsByChat.find(chatId); it != _dialogsByChat.end())
+    co_return EntityPtr(it->second);
   const std::weak_ptr<const bool> alive = _alive;
   auto fetching = getChat(chatId);
   const json chat = co_await std::move(fetching);
   if (alive.expired()) co_return std::shared_ptr<core::UnifiedDialogEntity>();
-  if (const auto it = _dialogsByChat.find(chatId); it != _dialogsByChat.end()) co_return it->second;
+  if (const auto it = _dialogsByChat.find(chatId); it != _dialogsByChat.end())
+    co_return EntityPtr(it->second);
   UnorderedChatList* list = chatListsProvider().chatListMain();
   if (!list) throw core::StateError("The Telegram chat list is not ready");
   co_return makeDialog(*list, chat, nullptr);

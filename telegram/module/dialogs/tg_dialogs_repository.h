@@ -11,12 +11,14 @@
 #include "core/dialogs/unified_dialog_entity.h"
 #include "core/events/app_events_repository.h"
 #include "core/rate_limit.h"
+#include "telegram/module/dialogs/avatar_download_queue.h"
 #include "telegram/module/dialogs/telegram_dialog_entity.h"
 #include "telegram/module/messages/account_sources.h"
 #include "telegram/module/messages/telegram_messages_state.h"
 
 namespace lumra::features {
 class ChatSuggestionsRepository;
+class GroupsRepository;
 class NotificationFilterRepository;
 class ParticipantsRepository;
 }  // namespace lumra::features
@@ -38,10 +40,10 @@ class TgDialogsRepository final : public core::DialogsRepository<core::UnifiedDi
   static constexpr std::chrono::seconds kSyncSettleTime{5};
 
   TgDialogsRepository(core::AppEventsRepository& events,
-                      features::ChatSuggestionsRepository& chatSuggestions,
-                      AccountSources sources,
+                      features::ChatSuggestionsRepository& chatSuggestions, AccountSources sources,
                       features::NotificationFilterRepository& notificationFilter,
-                      features::ParticipantsRepository& participants);
+                      features::ParticipantsRepository& participants,
+                      features::GroupsRepository& groups);
   ~TgDialogsRepository() override;
 
   QCoro::Task<> sync() override;
@@ -88,6 +90,9 @@ class TgDialogsRepository final : public core::DialogsRepository<core::UnifiedDi
   AccountSources _sources;
   features::NotificationFilterRepository& _notificationFilter;
   features::ParticipantsRepository& _participants;
+  features::GroupsRepository& _groups;
+  // The one queue of the dialogs' Telegram photos.
+  AvatarDownloadQueue _avatars;
 
   std::unordered_map<std::int64_t, EntityPtr> _dialogsByChat;
   // Shared with the chat list's records: a rebuild copies no message.
