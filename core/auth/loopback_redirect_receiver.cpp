@@ -37,7 +37,7 @@ QCoro::Task<QUrl> LoopbackRedirectReceiver::waitForRedirect(std::chrono::millise
     auto arrival = nextEmission(this, &LoopbackRedirectReceiver::redirected, timeout);
     if (!co_await arrival) throw Error("Google sign-in was not completed in time");
   }
-  co_return *_redirect;
+  co_return QUrl(*_redirect);  // a copy: co_return would move the member out
 }
 
 void LoopbackRedirectReceiver::accept() {

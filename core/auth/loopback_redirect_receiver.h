@@ -34,8 +34,9 @@ class LoopbackRedirectReceiver : public QObject {
   void accept();
   void read(QTcpSocket* socket);
 
-  QTcpServer _server;
+  // Before the server: its sockets report their disconnection while it is destroyed.
   QHash<QTcpSocket*, QByteArray> _pending;
+  QTcpServer _server;
   std::optional<QUrl> _redirect;
 };
 

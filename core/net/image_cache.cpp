@@ -25,7 +25,8 @@ bool ImageCache::isRemote(const QString& source) {
 }
 
 QCoro::Task<QImage> ImageCache::image(QUrl url) {
-  if (const auto it = _loaded.find(url); it != _loaded.end()) co_return it->second;
+  // A copy: co_return would move the cached picture out.
+  if (const auto it = _loaded.find(url); it != _loaded.end()) co_return QImage(it->second);
   QNetworkRequest request(url);
   // A picture stored earlier is shown at once, even offline.
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,

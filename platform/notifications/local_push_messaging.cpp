@@ -27,7 +27,7 @@ QCoro::Task<std::optional<QString>> LocalPushMessaging::getApnsToken() {
 QCoro::Task<std::optional<QString>> LocalPushMessaging::getToken() {
   _calls.append("getToken");
   if (!_token) _token = newToken();
-  co_return _token;
+  co_return std::optional<QString>(_token);  // a copy: co_return would move the member out
 }
 
 void LocalPushMessaging::setTokenRefreshHandler(TokenHandler handler) {

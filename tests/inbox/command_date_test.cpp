@@ -3,6 +3,7 @@
 
 #include "inbox/command_bar/params/date_input_param.h"
 #include "inbox/command_bar/params/natural_date_parser.h"
+#include "inbox/command_bar/params/send_later_type_input_param.h"
 #include "testing/manual_clock/manual_clock.h"
 #include "support/test_support.h"
 
@@ -145,6 +146,15 @@ TEST_F(DateSuggestionsTest, EachSuggestionAsksForTheClockFormatWhenMade) {
   EXPECT_EQ(rows("", kMonday)[0].subtitle, "MON, 12:00");
   is24 = false;
   EXPECT_EQ(rows("", kMonday)[0].subtitle, "MON, 12:00 PM");
+}
+
+TEST_F(DateSuggestionsTest, TheSendLaterTypeOffersBothChoicesEveryTimeItIsAsked) {
+  SendLaterTypeInputParam type("Send", param, core::SendLaterMessageType::ifNoReply);
+  for (int time = 1; time <= 2; ++time) {
+    const auto offered = lumra::testing::await(type.suggestionsFetcher(""));
+    ASSERT_EQ(offered.size(), 2u) << "time " << time;
+    EXPECT_EQ(offered[1], type.defaultSuggestion());
+  }
 }
 
 }  // namespace

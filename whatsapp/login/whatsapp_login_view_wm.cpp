@@ -59,7 +59,7 @@ void WhatsappLoginViewWm::changed() const {
 }
 
 QCoro::Task<ClientInfoModel> WhatsappLoginViewWm::getMe() {
-  if (_account) co_return *_account;
+  if (_account) co_return ClientInfoModel(*_account);  // a copy: co_return would move it out
   auto* client = _module.client();
   if (!client) throw core::StateError("Client is not initialized");
   const std::weak_ptr<const bool> alive = _alive;

@@ -15,7 +15,7 @@ SendLaterTypeInputParam::SendLaterTypeInputParam(QString prompt,
 }
 
 QCoro::Task<SuggestionList> SendLaterTypeInputParam::suggestionsFetcher(QString) {
-  co_return _suggestions;
+  co_return SuggestionList(_suggestions);  // a copy: co_return would move the member out
 }
 
 }  // namespace lumra::inbox

@@ -1,0 +1,38 @@
+#include "core/net/image_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include "support/test_support.h"
+#include "testing/loopback_server/loopback_server.h"
+
+namespace lumra::core {
+namespace {
+
+std::string png(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+TEST(ImageCacheTest, APictureLoadsOnceAndIsTheSameEveryTimeAfter) {
+  testing::LoopbackServer server;
+  server.serve("/photo.png", png({12, 8}));
+  server.start();
+  QTemporaryDir folder;
+  ImageCache cache(folder.path());
+  for (int time = 1; time <= 3; ++time) {
+    const QImage image = testing::await(cache.image(server.url("/photo.png")));
+    EXPECT_EQ(image.size(), QSize(12, 8)) << "time " << time;
+  }
+  EXPECT_EQ(server.requestedPaths().size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumra::core
