@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <malloc.h>
@@ -198,23 +199,51 @@ void BM_LastMessageChurn(benchmark::State& state) {
 }
 BENCHMARK(BM_LastMessageChurn)->Arg(15000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Arg: chats. One new message of chat 1, from its delivery to its chat's open message list.
-void BM_NewMessageReachesItsList(benchmark::State& state) {
-  const int chats = int(state.range(0));
-  Bed bed;
-  bed.listChats(chats);
-  bed.account().answer("getChatHistory", {{"@type", "messages"}, {"total_count", 1}, {"messages", {textMessage(1, 1 << 20)}}});
-  auto& list = bed.repository->getMessagesState(1);
-  QCoro::waitFor(list.openChat());
-  std::int64_t next = std::int64_t(chats + 1) << 20;
-  for (auto _ : state) {
-    const std::int64_t id = ++next;
-    const auto start = Clock::now();
-    bed.account().deliver({{"@type", "updateNewMessage"}, {"message", textMessage(1, id)}});
-    spinUntil([&] { return !list.messages().empty() && list.messages().front()->id() == id; });
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+// One new message of chat 1 at a time, from its delivery to its chat's open message list.
+class NewMessages {
+ public:
+  explicit NewMessages(int chats) : _next(std::int64_t(chats + 1) << 20) {
+    _bed.listChats(chats);
+    _bed.account().answer("getChatHistory", {{"@type", "messages"}, {"total_count", 1}, {"messages", {textMessage(1, 1 << 20)}}});
+    _list = &_bed.repository->getMessagesState(1);
+    QCoro::waitFor(_list->openChat());
   }
+
+  double deliverOneUs() {
+    const std::int64_t id = ++_next;
+    const auto start = Clock::now();
+    _bed.account().deliver({{"@type", "updateNewMessage"}, {"message", textMessage(1, id)}});
+    spinUntil([&] { return !_list->messages().empty() && _list->messages().front()->id() == id; });
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  }
+
+ private:
+  Bed _bed;
+  telegram::TelegramMessagesState* _list = nullptr;
+  std::int64_t _next;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
-BENCHMARK(BM_NewMessageReachesItsList)->Arg(15)->Arg(15000)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// At 15 chats and at 15,000, samples taken in turn so that a busy machine weighs on both alike;
+// medians, as one preempted sample says nothing about the list.
+void BM_NewMessageReachesItsList(benchmark::State& state) {
+  NewMessages few(15);
+  NewMessages many(15'000);
+  std::vector<double> fewUs, manyUs;
+  for (auto _ : state) {
+    for (int i = 0; i < 400; ++i) {
+      fewUs.push_back(few.deliverOneUs());
+      manyUs.push_back(many.deliverOneUs());
+    }
+  }
+  state.counters["median_15_us"] = median(fewUs);
+  state.counters["median_15000_us"] = median(manyUs);
+  state.counters["ratio"] = median(manyUs) / median(fewUs);
+}
+BENCHMARK(BM_NewMessageReachesItsList)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -141,9 +141,14 @@ void MessageListView::updateRows(const std::optional<Anchor>& anchor, bool atBot
   placeRows();
   _updating = false;
   maybeRequestPages();
-  if (_cacheExtent == 0 && range.first <= range.second) {
-    _cacheExtent = kCacheExtent;
-    QTimer::singleShot(0, this, [this] { updateRows(placedAnchor(false), _atBottom); });
+  // The margin comes a turn after the rows are first placed: a list opening hidden is placed
+  // again when shown, and that placement builds only what is in view too.
+  if (!_cacheExtentScheduled && range.first <= range.second) {
+    _cacheExtentScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+      _cacheExtent = kCacheExtent;
+      updateRows(placedAnchor(false), _atBottom);
+    });
   }
 }
 

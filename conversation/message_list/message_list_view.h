@@ -126,6 +126,7 @@ class MessageListView : public QAbstractScrollArea {
   std::pair<int, int> _builtRange{0, -1};
   bool _updating = false;
   int _cacheExtent = 0;
+  bool _cacheExtentScheduled = false;
   // Where the rows were last placed: the viewport's height and whether at the bottom.
   int _placedHeight = 0;
   bool _atBottom = true;

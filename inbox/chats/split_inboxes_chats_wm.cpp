@@ -181,6 +181,8 @@ void SplitInboxesChatsWm::_onChatModuleStatusChanged() {
   for (const auto& tab : _chatsFilters.value())
     if (!std::holds_alternative<ChatsTabFilterMessenger>(tab)) tabs.push_back(tab);
   _chatsFilters.set(std::move(tabs));
+  // A messenger's tab that appears now was not there to take its count.
+  updateUnreadInSplitInboxCount();
 }
 
 void SplitInboxesChatsWm::initSplitInboxesWm() {

@@ -100,7 +100,9 @@ class SplitInboxesChatsWm {
   // Dialog id (its text form) to the ids of the split inboxes that hold it.
   QHash<QString, QSet<qint64>> _memberships;
   TabCounters _tabCounters;
-  core::Throttler _counterThrottle{kCounterWindow};
+  // Trailing too: a recount dropped inside the window would leave the counters stale until
+  // some other change.
+  core::Throttler _counterThrottle{kCounterWindow, core::Throttler::Edge::trailing};
   // The tab selected before a drag hovered a split-inbox tab.
   std::optional<ChatsTabFilter> _tabBeforeHover;
   core::ValueNotifier<DialogPtr> _dialogDraggedOverTab;

@@ -83,6 +83,23 @@ TEST_F(ListFixture, BuildsOnlyTheRowsInViewOfTenThousandAndOpensAtTheBottom) {
   EXPECT_LE(rows.builtRows(), 4 * most);
 }
 
+TEST_F(ListFixture, OpensWithOnlyTheRowsInViewAndBuildsTheMarginATurnLater) {
+  // Handed its items before it is shown, as a chat view does.
+  rows = PlainMessageRows::generated(10'000);
+  list = std::make_unique<MessageListView>(rows.builder());
+  list->resize(kWidth, kHeight);
+  list->setItems(rows.items());
+  list->show();
+  const auto inView = [&] {
+    int count = 0;
+    for (QWidget* row : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      count += row->isVisible() && row->geometry().intersects(viewport()->rect());
+    return count;
+  };
+  EXPECT_EQ(list->builtRowCount(), inView());
+  lumra::testing::waitUntil([&] { return list->builtRowCount() > inView(); });
+}
+
 TEST_F(ListFixture, AnOlderPageAtTheTopLeavesTheFirstVisibleRowWhereItWas) {
   open(30);
   for (const int from : {0, 200}) {
@@ -181,6 +198,12 @@ struct PagingFixture : ListFixture {
       ++olderRequests;
       return awaitPage(olderPage);
     });
+  }
+  // A page still on its way arrives, so that no load is left waiting when the test ends.
+  void TearDown() override {
+    list->setHasOlderPage(false);
+    olderPage.complete();
+    lumra::testing::pumpEvents();
   }
 };
 

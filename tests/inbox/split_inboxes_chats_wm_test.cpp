@@ -158,7 +158,7 @@ TEST_F(SplitInboxesChatsWmTest, CountersFollowAForcedRecountAndDropToZero) {
   EXPECT_EQ(counter(ChatsTabFilterGroups{}), 1);
 }
 
-TEST_F(SplitInboxesChatsWmTest, ThrottledRecountDropsRequestsInsideItsWindow) {
+TEST_F(SplitInboxesChatsWmTest, ThrottledRecountCountsTheLastRequestOfAWindowWhenItEnds) {
   const auto anna = add(MessengerId::whatsapp, "anna", DialogType::user, 2);
   // Asks until a request opens a new window and runs.
   waitUntil([&] {
@@ -167,9 +167,20 @@ TEST_F(SplitInboxesChatsWmTest, ThrottledRecountDropsRequestsInsideItsWindow) {
   });
   anna->setUnreadCount(0);
   wm.updateUnreadInSplitInboxCount();
-  EXPECT_EQ(counter(ChatsTabFilterPersonal{}), 1) << "dropped inside the window";
+  EXPECT_EQ(counter(ChatsTabFilterPersonal{}), 1) << "held while the window is open";
+  // The last change of a burst, such as a messenger's first list, is never left uncounted.
+  waitUntil([&] { return counter(ChatsTabFilterPersonal{}) == 0; });
+}
+
+TEST_F(SplitInboxesChatsWmTest, AMessengerTabThatAppearsAfterTheCountGetsItsCounter) {
+  const ChatsTabFilter telegramTab = ChatsTabFilterMessenger{MessengerId::telegram};
+  fakes[MessengerId::telegram]->status().set(core::ChatModuleStatus::initing);
+  add(MessengerId::telegram, "team", DialogType::group, 4);
   wm.updateUnreadInSplitInboxCount(true);
-  EXPECT_EQ(counter(ChatsTabFilterPersonal{}), 0);
+  ASSERT_NE(counter(telegramTab), 1) << "no Telegram tab to count on";
+
+  fakes[MessengerId::telegram]->status().set(core::ChatModuleStatus::ready);
+  waitUntil([&] { return counter(telegramTab) == 1; });
 }
 
 }  // namespace
