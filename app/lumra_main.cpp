@@ -94,7 +94,8 @@ std::unique_ptr<imessage::IMessageChatModule> imessageModule(RootDependency& sco
               scope.base().applicationSupportDirectory + QStringLiteral("/imessage_local.db"),
           .plugin = std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
           .processes = scope.processes(),
-          .windowFocus = scope.windowFocus()},
+          .windowFocus = scope.windowFocus(),
+          .clock = scope.clock()},
       *scope.localSendLaterRepository);
 }
 

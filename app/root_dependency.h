@@ -101,6 +101,7 @@ class RootDependency final : public core::AppDependency {
   // Whether the platform asks for 24-hour time, read afresh at each call.
   std::function<bool()> is24HourFormat;
   const core::Clock& clock() const { return _clock; }
+  core::Clock& clock() { return _clock; }
 
   // The scope above this one, known from `init` on (the modules are built there).
   core::BaseDependency& base() const { return *_base; }

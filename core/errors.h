@@ -47,4 +47,10 @@ class StateError : public Error {
   using Error::Error;
 };
 
+// A wait that ended without what it waited for.
+class TimeoutError : public Error {
+ public:
+  using Error::Error;
+};
+
 }  // namespace lumra::core

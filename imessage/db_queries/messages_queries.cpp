@@ -182,7 +182,7 @@ bool MessagesQueries::hasReactionOnMessage(core::db::Connection& db, const QDate
                                            int code, const QString& messageGuid) {
   auto statement = db.query(
       "SELECT COUNT(*) as count FROM message WHERE associated_message_guid = ?"
-      " AND associated_message_type = ? AND date > ?",
+      " AND associated_message_type = ? AND date > ? AND is_from_me = 1",
       "p:0/" + messageGuid, code, DateTimeHook::afterEncode(start));
   return countOf(statement) > 0;
 }
@@ -190,7 +190,8 @@ bool MessagesQueries::hasReactionOnMessage(core::db::Connection& db, const QDate
 bool MessagesQueries::hasReplyOnMessage(core::db::Connection& db, const QString& repliedGuid,
                                         const QDateTime& start) {
   auto statement = db.query(
-      "SELECT COUNT(*) as count FROM message WHERE thread_originator_guid = ? AND date > ?",
+      "SELECT COUNT(*) as count FROM message WHERE thread_originator_guid = ? AND date > ?"
+      " AND is_from_me = 1",
       repliedGuid, DateTimeHook::afterEncode(start));
   return countOf(statement) > 0;
 }

@@ -38,9 +38,11 @@ struct MessagesQueries {
   // Messages of this chat alone in a later millisecond than `time`.
   static std::int64_t getMessagesCountAfterDate(core::db::Connection& db,
                                                 const QString& chatGuid, const QDateTime& time);
-  // A reaction of `code` on the first part ("p:0/") of the message, after `start`.
+  // The user's own reaction of `code` on the first part ("p:0/") of the message, after `start`:
+  // another person's tapback confirms nothing the user did.
   static bool hasReactionOnMessage(core::db::Connection& db, const QDateTime& start, int code,
                                    const QString& messageGuid);
+  // The user's own message in the thread of `repliedGuid`, after `start`.
   static bool hasReplyOnMessage(core::db::Connection& db, const QString& repliedGuid,
                                 const QDateTime& start);
 };

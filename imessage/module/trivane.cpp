@@ -61,7 +61,8 @@ Trivane::Trivane(TrivaneServices services)
     : _localDbPath(std::move(services.localDbPath)),
       _plugin(std::move(services.plugin)),
       _processes(services.processes),
-      _windowFocus(services.windowFocus) {}
+      _windowFocus(services.windowFocus),
+      _clock(services.clock) {}
 
 Trivane::~Trivane() {
   changeListeners.dispose();
@@ -91,17 +92,18 @@ QCoro::Task<> Trivane::init() {
   _localChatsDS = std::make_unique<LocalChatsDS>(*_localDbClient);
   _temporaryMessagesDS = std::make_unique<TemporaryMessagesDS>(*_localDbClient);
 
-  auto starting = runStartScript();
+  auto starting = runAppScript(ImessageCommonScripts::start);
   co_await std::move(starting);
   core::requireAlive(alive, kOwner);
   _windowFocus.bringToFront();
   _initialized.complete();
 }
 
-// Messages missing or the automation refused must not keep the module from its data.
-QCoro::Task<> Trivane::runStartScript() {
+// Messages missing or the automation refused must not keep the module from its data, nor a
+// confirmation from ending.
+QCoro::Task<> Trivane::runAppScript(QString script) {
   try {
-    auto running = IMessageUtils::executeAppleScript(_processes, ImessageCommonScripts::start);
+    auto running = IMessageUtils::executeAppleScript(_processes, std::move(script));
     co_await std::move(running);
   } catch (const platform::ProcessStartError&) {
   }

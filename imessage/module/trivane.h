@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/async_lock.h"
+#include "core/clock.h"
 #include "core/completer.h"
 #include "core/observable.h"
 #include "imessage/db_queries/db_worker.h"
@@ -18,6 +22,7 @@
 #include "imessage/models/chat_model.h"
 #include "imessage/models/handle_model.h"
 #include "imessage/models/message_model.h"
+#include "imessage/models/message_reaction.h"
 #include "imessage/models/query_params.h"
 #include "imessage/models/temporary_message_model.h"
 #include "imessage/platform_interfaces/trivane_platform.h"
@@ -36,12 +41,13 @@ struct SearchHandlesParams {
 };
 
 // What Trivane works with: its own database file, the plug-in, the process runner that starts
-// `osascript`, and the app window it brings back to the front.
+// `osascript`, the app window it brings back to the front, and the clock its waits run on.
 struct TrivaneServices {
   QString localDbPath;
   std::unique_ptr<TrivanePlatform> plugin;
   platform::ProcessRunner& processes;
   platform::WindowFocus& windowFocus;
+  core::Clock& clock;
 };
 
 // The iMessage module's one gateway: `chat.db` read-only at the granted folder, its own
@@ -52,6 +58,19 @@ class Trivane {
  public:
   // Between the end of one send and the start of the next.
   static constexpr std::chrono::milliseconds kPauseAfterSend{500};
+  // Messages writes what an action did only now and then; each period of a confirmation ends
+  // with Messages shown and hidden again, which makes it save.
+  static constexpr std::chrono::milliseconds kConfirmationPeriod{2000};
+  static constexpr int kMessagePeriods = 3;
+  static constexpr int kGroupChatPeriods = 1;
+  // Between showing Messages and hiding it again when forcing a save.
+  static constexpr std::chrono::milliseconds kSavePause{200};
+  // Between a tapback and hiding Messages again.
+  static constexpr std::chrono::milliseconds kPauseAfterReaction{200};
+  // Between composing a group chat and hiding Messages again.
+  static constexpr std::chrono::milliseconds kPauseAfterCompose{500};
+  // How long a new one-to-one chat may take to reach the database once its first text went.
+  static constexpr std::chrono::milliseconds kNewChatChangeWait{6000};
 
   // Opens nothing yet.
   explicit Trivane(TrivaneServices services);
@@ -92,7 +111,20 @@ class Trivane {
   // Queues the text; completes once Messages took it, or fails with the text to show.
   QCoro::Task<> sendMessage(QString chatGuid, QString text);
 
+  // The actions below complete once the Messages database shows the user's own row of what they
+  // did, and fail with core::TimeoutError "Timeout waiting for message" when it does not within
+  // their periods; a failing plug-in call fails them at once.
+  // Places or removes the tapback; a kind the plug-in cannot place fails before anything runs.
+  QCoro::Task<> performReaction(QString messageGuid, MessageReactionType reaction);
+  // Replies to `repliedGuid`, confirmed by a new message of the thread `threadGuid`.
+  QCoro::Task<> addReply(QString repliedGuid, QString threadGuid, QString text);
+  // Starts a chat with `text` as its first message and answers its guid: one recipient through
+  // AppleScript on iMessage, then SMS, then RCS; several through the plug-in's compose.
+  QCoro::Task<QString> startChat(QStringList addresses, QString text, QStringList identifiers);
+
  private:
+  struct Confirmation;
+  using Check = std::function<QCoro::Task<bool>()>;
   DbWorker& imessageDb() const;
   LocalChatsDS& localChatsDS() const;
   TemporaryMessagesDS& temporaryMessagesDS() const;
@@ -100,12 +132,33 @@ class Trivane {
   QCoro::Task<QDateTime> doneTime(ChatModel chat);
   QCoro::Task<TemporaryMessageModel> withReplyMessage(TemporaryMessageModel message);
   QCoro::Task<> queuedSend(QString chatGuid, QString text, core::Completer<> outcome);
-  QCoro::Task<> runStartScript();
+  // Runs a script that drives the app; Messages missing or the automation refused is no failure.
+  QCoro::Task<> runAppScript(QString script);
+  QDateTime now() const;
+
+  // Runs `check` after every change of `chat.db` until it answers true, for `periods` periods;
+  // answers the completion at once.
+  core::Completer<> waitForMessage(Check check, int periods);
+  static QCoro::Task<> runCheck(std::shared_ptr<Confirmation> confirmation);
+  QCoro::Task<> runPeriods(std::shared_ptr<Confirmation> confirmation, int periods);
+  QCoro::Task<> forceImessageSave();
+  // Hides Messages again and brings the app back to the front.
+  QCoro::Task<> closeMessages();
+  QCoro::Task<QString> createSingleChat(QString address, QString service, QString text);
+  QCoro::Task<QString> createGroupChat(QStringList recipients, QString text);
+  QCoro::Task<bool> hasReactionOnMessage(QDateTime start, int code, QString messageGuid);
+  QCoro::Task<bool> hasReplyOnMessage(QString threadGuid, QDateTime start);
+  QCoro::Task<bool> isChatCreated(QString chatGuid);
+  // Whether one of the newest chats, written to after `start`, has exactly `recipients` as
+  // members; its guid goes to `found`.
+  QCoro::Task<bool> findChatWithSameHandles(QStringList recipients, QDateTime start,
+                                            std::shared_ptr<std::optional<QString>> found);
 
   const QString _localDbPath;
   const std::unique_ptr<TrivanePlatform> _plugin;
   platform::ProcessRunner& _processes;
   platform::WindowFocus& _windowFocus;
+  core::Clock& _clock;
   // Each set once, by `init`.
   std::unique_ptr<DbWorker> _imessageDb;
   std::unique_ptr<LocalImessageDbClient> _localDbClient;

@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 
+#include "core/utils/utils.h"
 #include "testing/fake_osascript/apple_script_text.h"
 
 namespace lumra::testing {
@@ -88,14 +90,19 @@ std::optional<QString> buddyChat(SimulatedMessagesApp& app, const QString& targe
   auto handle = app.fixture().writer().query(
       "SELECT ROWID FROM handle WHERE id = ? AND service = ?", target, service);
   if (!handle.step()) return std::nullopt;
-  const auto guid = service + QStringLiteral(";-;") + target;
-  if (app.chatRowId(guid) == 0) {
-    app.fixture().addChat({.guid = guid.toStdString(),
-                           .chatIdentifier = target.toStdString(),
-                           .serviceName = service.toStdString(),
-                           .handles = {handle.get<std::int64_t>(0)}});
-  }
-  return guid;
+  return app.openConversation(target, service);
+}
+
+// A one-to-one chat guid names its address, whom Messages reaches on iMessage even when it
+// never wrote to them, as long as it is a real phone number or e-mail address: the
+// conversation is opened as the send goes out.
+std::optional<QString> newConversation(SimulatedMessagesApp& app, const QString& target) {
+  static const QRegularExpression oneToOne(QStringLiteral("^(iMessage|SMS|RCS);-;(.+)$"));
+  const auto match = oneToOne.match(target);
+  if (!match.hasMatch()) return std::nullopt;
+  const auto address = match.captured(2);
+  if (!core::Utils::isPhoneNumber(address) && !core::Utils::isEmail(address)) return std::nullopt;
+  return app.openConversation(address, QStringLiteral("iMessage"));
 }
 
 platform::ProcessResult playSend(SimulatedMessagesApp& app, const QStringList& statements) {
@@ -111,6 +118,7 @@ platform::ProcessResult playSend(SimulatedMessagesApp& app, const QStringList& s
   auto chat = findChat(app, *target, exact);
   if (!chat) chat = buddyChat(app, *target, QStringLiteral("iMessage"));
   if (!chat) chat = buddyChat(app, *target, QStringLiteral("SMS"));
+  if (!chat) chat = newConversation(app, *target);
   if (!chat) return scriptError("Failed to send message to " + *target, -2700);
   app.writeOutgoing(*chat, text);
   return {};
@@ -162,7 +170,11 @@ platform::ProcessResult FakeOsascript::play(SimulatedMessagesApp& app, const QSt
     record(s, inner.join(QStringLiteral("; ")));
     return true;
   });
-  return played ? platform::ProcessResult{} : notPlayed();
+  if (!played) return notPlayed();
+  // Showing or hiding its windows is when Messages writes what it holds.
+  if (inner.contains(QLatin1String("reopen")) || inner.contains(QLatin1String("close every window")))
+    app.save();
+  return {};
 }
 
 }  // namespace lumra::testing

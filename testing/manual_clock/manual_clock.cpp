@@ -1,5 +1,6 @@
 #include "testing/manual_clock/manual_clock.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace lumra::testing {
@@ -19,6 +20,11 @@ std::unique_ptr<core::PeriodicTimer> ManualClock::startPeriodic(std::chrono::mil
   const int id = _nextId++;
   _timers.emplace(id, Timer{interval, _now + interval, std::move(tick)});
   return std::make_unique<Handle>(*this, id);
+}
+
+bool ManualClock::hasTimerDueIn(std::chrono::milliseconds in) const {
+  return std::any_of(_timers.begin(), _timers.end(),
+                     [&](const auto& entry) { return entry.second.due == _now + in; });
 }
 
 void ManualClock::advance(std::chrono::microseconds by) {

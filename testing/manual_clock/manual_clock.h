@@ -20,6 +20,8 @@ class ManualClock final : public core::Clock {
                                                      std::function<void()> tick) override;
   void advance(std::chrono::microseconds by);
   int activeTimers() const { return static_cast<int>(_timers.size()); }
+  // Whether a timer waits to tick `in` from now.
+  bool hasTimerDueIn(std::chrono::milliseconds in) const;
 
  private:
   struct Timer {

@@ -24,7 +24,8 @@ app::RootDependency::Modules standInModules(app::RootDependency& scope) {
           .localDbPath = scope.base().applicationSupportDirectory + "/imessage_local.db",
           .plugin = std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
           .processes = scope.processes(),
-          .windowFocus = scope.windowFocus()},
+          .windowFocus = scope.windowFocus(),
+          .clock = scope.clock()},
       *scope.localSendLaterRepository));
   for (const auto messenger : {core::MessengerId::whatsapp, core::MessengerId::telegram}) {
     auto module = std::make_unique<FakeChatModule>(messenger);

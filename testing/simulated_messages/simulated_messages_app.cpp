@@ -34,6 +34,24 @@ QStringList messageActions() {
          QStringList{QStringLiteral("Reply")};
 }
 
+using nlohmann::json;
+
+constexpr int kOneToOneStyle = 45;
+constexpr int kGroupStyle = 43;
+
+std::string newGuid() {
+  return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+}
+
+json chatWrite(const QString& guid, int style, const QString& identifier,
+               const QStringList& addresses, const QString& service = QStringLiteral("iMessage")) {
+  json list = json::array();
+  for (const auto& address : addresses) list.push_back(address.toStdString());
+  return {{"chat", guid.toStdString()},       {"style", style},
+          {"identifier", identifier.toStdString()}, {"service", service.toStdString()},
+          {"addresses", list}};
+}
+
 const char* const kTapbackVerbs[] = {"Loved",      "Liked",      "Disliked",
                                      "Laughed at", "Emphasized", "Questioned"};
 
@@ -190,8 +208,8 @@ int SimulatedMessagesApp::performAction(const platform::AXElementRef& element,
     } else if (guid && action == QLatin1String("Reply")) {
       s.threadGuid = guid;
     } else if (guid && tapbackActions().contains(action)) {
-      react(*guid, std::min<int>(static_cast<int>(tapbackActions().indexOf(action)),
-                                    kStandardTapbacks));
+      react(s, *guid,
+            std::min<int>(static_cast<int>(tapbackActions().indexOf(action)), kStandardTapbacks));
     }
     return platform::ax_error::success;
   });
@@ -242,16 +260,17 @@ void SimulatedMessagesApp::post(const platform::KeyboardEvent& event) {
 }
 
 // Tapping a tapback the user already placed takes it away again.
-void SimulatedMessagesApp::react(const QString& guid, int kind) {
+void SimulatedMessagesApp::react(SimulatedMessagesState& s, const QString& guid, int kind) {
   auto& db = _fixture.writer();
   const auto associated = QStringLiteral("p:0/") + guid;
   auto target = db.query(
-      "SELECT COALESCE(m.text, ''), j.chat_id FROM message m "
-      "JOIN chat_message_join j ON j.message_id = m.ROWID WHERE m.guid = ? LIMIT 1",
+      "SELECT COALESCE(m.text, ''), c.guid FROM message m "
+      "JOIN chat_message_join j ON j.message_id = m.ROWID JOIN chat c ON c.ROWID = j.chat_id "
+      "WHERE m.guid = ? LIMIT 1",
       guid);
   if (!target.step()) return;
   const auto text = target.get<QString>(0);
-  const auto chatId = target.get<std::int64_t>(1);
+  const auto chatGuid = target.get<QString>(1);
   auto last = db.query(
       "SELECT associated_message_type FROM message WHERE is_from_me = 1 AND "
       "associated_message_guid = ? AND associated_message_type % 1000 = ? "
@@ -264,21 +283,19 @@ void SimulatedMessagesApp::react(const QString& guid, int kind) {
       kind < kStandardTapbacks
           ? QString::fromLatin1(kTapbackVerbs[kind]) + QStringLiteral(" “") + text + "”"
           : QStringLiteral("Reacted ") + action + QStringLiteral(" to “") + text + "”";
-  _fixture.addMessage({.guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
-                       .chats = {chatId},
-                       .date = messagesDate(QDateTime::currentDateTimeUtc()),
-                       .text = reactionText.toStdString(),
-                       .isFromMe = true,
-                       .isSent = true,
-                       .associatedMessageGuid = associated.toStdString(),
-                       .associatedMessageType = code});
+  store(s, {{"message", newGuid()},
+            {"chat", chatGuid.toStdString()},
+            {"date", messagesDate(QDateTime::currentDateTimeUtc())},
+            {"text", reactionText.toStdString()},
+            {"associatedGuid", associated.toStdString()},
+            {"associatedType", code}});
 }
 
 void SimulatedMessagesApp::pressReturn(SimulatedMessagesState& s) {
   const auto text = s.fieldText;
   if (text.trimmed().isEmpty()) return;
   if (s.compose) {
-    s.openChat = chatForRecipients(*s.compose);
+    s.openChat = chatForRecipients(s, *s.compose);
     s.compose.reset();
   }
   if (!s.openChat) return;
@@ -288,20 +305,16 @@ void SimulatedMessagesApp::pressReturn(SimulatedMessagesState& s) {
         "SELECT COALESCE(thread_originator_guid, guid) FROM message WHERE guid = ?", *s.threadGuid);
     if (row.step()) originator = row.get<QString>(0);
   }
-  writeOutgoing(*s.openChat, text, originator);
+  writeOutgoing(s, *s.openChat, text, originator);
   s.fieldText.clear();
 }
 
 // The one-to-one chat of one address; for several, the group with exactly them, else a new one.
-QString SimulatedMessagesApp::chatForRecipients(const QStringList& addresses) {
+QString SimulatedMessagesApp::chatForRecipients(SimulatedMessagesState& s,
+                                                const QStringList& addresses) {
   if (addresses.size() == 1) {
     const auto guid = QStringLiteral("iMessage;-;") + addresses.first();
-    if (chatRowId(guid) == 0) {
-      const auto handle = _fixture.addHandle({addresses.first().toStdString()});
-      _fixture.addChat({.guid = guid.toStdString(),
-                        .chatIdentifier = addresses.first().toStdString(),
-                        .handles = {handle}});
-    }
+    if (chatRowId(guid) == 0) store(s, chatWrite(guid, kOneToOneStyle, addresses.first(), addresses));
     return guid;
   }
   const std::set<QString> wanted(addresses.begin(), addresses.end());
@@ -316,31 +329,94 @@ QString SimulatedMessagesApp::chatForRecipients(const QStringList& addresses) {
   }
   const auto identifier =
       QStringLiteral("chat") + QString::number(QRandomGenerator::global()->generate64() % 1000000000000);
-  std::vector<std::int64_t> handles;
-  for (const auto& address : wanted) handles.push_back(_fixture.addHandle({address.toStdString()}));
   const auto guid = QStringLiteral("iMessage;+;") + identifier;
-  _fixture.addChat({.guid = guid.toStdString(),
-                    .style = 43,
-                    .chatIdentifier = identifier.toStdString(),
-                    .handles = handles});
+  store(s, chatWrite(guid, kGroupStyle, identifier, QStringList(wanted.begin(), wanted.end())));
+  return guid;
+}
+
+QString SimulatedMessagesApp::openConversation(const QString& address, const QString& service) {
+  const auto guid = service + QStringLiteral(";-;") + address;
+  if (chatRowId(guid) != 0) return guid;
+  _state.update([&](SimulatedMessagesState& s) {
+    store(s, chatWrite(guid, kOneToOneStyle, address, {address}, service));
+  });
   return guid;
 }
 
 void SimulatedMessagesApp::writeOutgoing(const QString& chatGuid, const QString& text,
                                          const std::optional<QString>& threadOriginator) {
-  std::optional<std::string> originator;
-  if (threadOriginator) originator = threadOriginator->toStdString();
+  _state.update(
+      [&](SimulatedMessagesState& s) { writeOutgoing(s, chatGuid, text, threadOriginator); });
+}
+
+void SimulatedMessagesApp::writeOutgoing(SimulatedMessagesState& s, const QString& chatGuid,
+                                         const QString& text,
+                                         const std::optional<QString>& threadOriginator) {
+  store(s, {{"message", newGuid()},
+            {"chat", chatGuid.toStdString()},
+            {"date", messagesDate(QDateTime::currentDateTimeUtc())},
+            {"text", text.toStdString()},
+            {"body", true},
+            {"threadOriginator", threadOriginator ? json(threadOriginator->toStdString()) : json()}});
+}
+
+void SimulatedMessagesApp::setDeferredSave(bool deferred) {
+  _state.update([&](SimulatedMessagesState& s) { s.deferredSave = deferred; });
+}
+
+void SimulatedMessagesApp::save() {
+  const auto held =
+      _state.update([](SimulatedMessagesState& s) { return std::exchange(s.held, json::array()); });
+  if (held.empty()) return;
+  _fixture.batch([&] {
+    for (const auto& write : held) apply(write);
+  });
+}
+
+void SimulatedMessagesApp::store(SimulatedMessagesState& s, json write) {
+  if (s.deferredSave) {
+    s.held.push_back(std::move(write));
+  } else {
+    apply(write);
+  }
+}
+
+void SimulatedMessagesApp::apply(const json& write) {
+  if (write.contains("chat") && write.contains("addresses")) {
+    const auto guid = QString::fromStdString(write["chat"].get<std::string>());
+    if (chatRowId(guid) != 0) return;
+    const auto service = write.value("service", std::string("iMessage"));
+    std::vector<std::int64_t> handles;
+    for (const auto& address : write["addresses"])
+      handles.push_back(_fixture.addHandle({address.get<std::string>(), service}));
+    _fixture.addChat({.guid = guid.toStdString(),
+                      .style = write["style"].get<int>(),
+                      .chatIdentifier = write["identifier"].get<std::string>(),
+                      .serviceName = service,
+                      .handles = handles});
+    return;
+  }
+  const auto text = write["text"].get<std::string>();
+  const bool withBody = write.value("body", false);
+  const auto optionalText = [&](const char* key) -> std::optional<std::string> {
+    const auto it = write.find(key);
+    if (it == write.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  };
+  const auto originator = optionalText("threadOriginator");
   _fixture.addMessage(
-      {.guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
-       .chats = {chatRowId(chatGuid)},
-       .date = messagesDate(QDateTime::currentDateTimeUtc()),
-       .text = text.toStdString(),
-       .attributedBody = archivedBody(text.toStdString()),
+      {.guid = write["message"].get<std::string>(),
+       .chats = {chatRowId(QString::fromStdString(write["chat"].get<std::string>()))},
+       .date = write["date"].get<std::int64_t>(),
+       .text = text,
+       .attributedBody = withBody ? std::optional(archivedBody(text)) : std::nullopt,
        .isFromMe = true,
        .isSent = true,
-       .isDelivered = true,
+       .isDelivered = withBody,
+       .associatedMessageGuid = optionalText("associatedGuid"),
+       .associatedMessageType = write.value("associatedType", 0),
        .threadOriginatorGuid = originator,
-       .threadOriginatorPart = threadOriginator ? std::optional<std::string>("0:0:0") : std::nullopt});
+       .threadOriginatorPart = originator ? std::optional<std::string>("0:0:0") : std::nullopt});
 }
 
 std::int64_t SimulatedMessagesApp::chatRowId(const QString& chatGuid) {

@@ -16,8 +16,10 @@ namespace lumra::testing {
 // links select their message after a latency that runs by the clock; compose links open a new
 // conversation with the body in the input; Return sends what the input holds, writing the
 // outgoing row (in a thread, in the open chat, or in a chat it creates); tapback actions write
-// their reaction rows. It also plays "/usr/bin/open" for its links. Its state lives in a file
-// beside chat.db, so other processes driving the same database share it. Not thread-safe.
+// their reaction rows. It also plays "/usr/bin/open" for its links. With a deferred save, what it
+// writes stays out of chat.db until it saves, as the real app holds its changes until its
+// windows are shown or hidden. Its state lives in a file beside chat.db, so other processes
+// driving the same database share it. Not thread-safe.
 class SimulatedMessagesApp final : public platform::Workspace,
                                    public platform::Accessibility,
                                    public platform::KeyEvents,
@@ -46,6 +48,12 @@ class SimulatedMessagesApp final : public platform::Workspace,
   // Writes the user's own sent message into the chat, as Messages does once it has sent it.
   void writeOutgoing(const QString& chatGuid, const QString& text,
                      const std::optional<QString>& threadOriginator = std::nullopt);
+  // The one-to-one chat with `address` on `service` ("<service>;-;<address>"), made when missing.
+  QString openConversation(const QString& address, const QString& service);
+  // While on, the rows the app writes are held until `save`.
+  void setDeferredSave(bool deferred);
+  // Writes the held rows into chat.db, oldest first.
+  void save();
   // The chat's row id, 0 when there is none.
   std::int64_t chatRowId(const QString& chatGuid);
 
@@ -71,9 +79,14 @@ class SimulatedMessagesApp final : public platform::Workspace,
  private:
   platform::ProcessResult runOpenCommand(const QString& program, const QStringList& arguments);
   void openLink(SimulatedMessagesState& state, const QString& link);
-  void react(const QString& guid, int kind);
+  void react(SimulatedMessagesState& state, const QString& guid, int kind);
   void pressReturn(SimulatedMessagesState& state);
-  QString chatForRecipients(const QStringList& addresses);
+  QString chatForRecipients(SimulatedMessagesState& state, const QStringList& addresses);
+  void writeOutgoing(SimulatedMessagesState& state, const QString& chatGuid, const QString& text,
+                     const std::optional<QString>& threadOriginator);
+  // A write (a chat or a message, as JSON) goes to chat.db at once, or is held.
+  void store(SimulatedMessagesState& state, nlohmann::json write);
+  void apply(const nlohmann::json& write);
 
   MessagesFixture _fixture;
   SimulatedMessagesStateFile _state;

@@ -46,7 +46,8 @@ json toJson(const SimulatedMessagesState& s) {
           {"selectedFromMs", s.selectedFromMs}, {"threadGuid", optionalText(s.threadGuid)},
           {"fieldText", text(s.fieldText)}, {"fieldFocused", s.fieldFocused},
           {"menuOpen", s.menuOpen},         {"failures", s.failures},
-          {"calls", calls},                 {"extensions", s.extensions}};
+          {"calls", calls},                 {"extensions", s.extensions},
+          {"deferredSave", s.deferredSave}, {"held", s.held}};
 }
 
 SimulatedMessagesState fromJson(const json& j) {
@@ -70,6 +71,8 @@ SimulatedMessagesState fromJson(const json& j) {
     s.calls.push_back({call.value("at", qint64(0)), readText(call.value("call", json())),
                        readText(call.value("detail", json()))});
   s.extensions = j.value("extensions", json::object());
+  s.deferredSave = j.value("deferredSave", false);
+  s.held = j.value("held", json::array());
   return s;
 }
 

@@ -40,6 +40,9 @@ struct SimulatedMessagesState {
   bool menuOpen = false;
   std::vector<SimulatedFailure> failures{};
   std::vector<SimulatedCall> calls{};
+  // While set, what the app writes is held (in `held`, oldest first) until it saves.
+  bool deferredSave = false;
+  nlohmann::json held = nlohmann::json::array();
   // State of other drivers of the same app (the fake osascript), kept as they wrote it.
   nlohmann::json extensions = nlohmann::json::object();
 

@@ -26,7 +26,8 @@ class IMessageChatModuleTest : public TrivaneFixture {
         TrivaneServices{.localDbPath = localDb(),
                         .plugin = std::make_unique<MethodChannelTrivane>(messenger),
                         .processes = processes,
-                        .windowFocus = focus},
+                        .windowFocus = focus,
+                        .clock = clock},
         localSendLater);
   }
   QString messagesFolder() const { return sim.messagesFolder; }

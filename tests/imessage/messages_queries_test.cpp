@@ -149,13 +149,32 @@ TEST_F(QueriesTest, ThreadsAndReactions) {
   EXPECT_EQ(replyInPage->threadOriginatorMessage.value->handle->id, "+15550600");
 
   const auto originator = QString::fromStdString(thread.originator);
+  // Only the user's own rows confirm what the user did: the thread's reply from the member at
+  // +62 s and the member's tapbacks count for nothing.
   EXPECT_TRUE(MessagesQueries::hasReplyOnMessage(db, originator, kStart));
-  EXPECT_FALSE(MessagesQueries::hasReplyOnMessage(db, originator, kStart.addSecs(62)));
-  EXPECT_TRUE(MessagesQueries::hasReactionOnMessage(db, kStart, 2000, originator));
-  EXPECT_TRUE(MessagesQueries::hasReactionOnMessage(db, kStart, 2006, originator));
-  // Only "p:0/" is looked for: the like arrived as "bp:".
-  EXPECT_FALSE(MessagesQueries::hasReactionOnMessage(db, kStart, 2001, originator));
-  EXPECT_FALSE(MessagesQueries::hasReactionOnMessage(db, kStart.addSecs(200), 2000, originator));
+  EXPECT_FALSE(MessagesQueries::hasReplyOnMessage(db, originator, kStart.addSecs(61)));
+  fixture.addMessage({.guid = "my-love",
+                      .chats = {group.chatId},
+                      .date = testing::messagesDate(kStart.addSecs(130)),
+                      .text = "Loved “Who brings the cake?”",
+                      .isFromMe = true,
+                      .associatedMessageGuid = "p:0/" + thread.originator,
+                      .associatedMessageType = 2000});
+  const struct {
+    QDateTime start;
+    int code;
+    bool found;
+  } confirmations[] = {
+      {kStart, 2000, true},
+      {kStart.addSecs(130), 2000, false},  // not later than the start
+      {kStart, 3000, false},               // removed by the member only
+      {kStart, 2006, false},               // the member's emoji
+      {kStart, 2001, false},               // the user's like, but on "bp:", not "p:0/"
+  };
+  for (const auto& r : confirmations) {
+    EXPECT_EQ(MessagesQueries::hasReactionOnMessage(db, r.start, r.code, originator), r.found)
+        << r.code << " after " << r.start.toString(Qt::ISODate).toStdString();
+  }
 
   // Every reaction row of the page decodes to its reaction.
   int reactions = 0;

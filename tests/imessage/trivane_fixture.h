@@ -12,6 +12,7 @@
 #include "plugin/trivane_plugin.h"
 #include "support/test_support.h"
 #include "testing/fake_osascript/fake_osascript.h"
+#include "testing/manual_clock/manual_clock.h"
 #include "testing/simulated_messages/simulated_plugin_platform.h"
 #include "testing/window_focus/counting_window_focus.h"
 
@@ -38,7 +39,8 @@ class TrivaneFixture : public ::testing::Test {
         TrivaneServices{.localDbPath = localDb(),
                         .plugin = std::make_unique<MethodChannelTrivane>(messenger),
                         .processes = processes,
-                        .windowFocus = focus});
+                        .windowFocus = focus,
+                        .clock = clock});
   }
   // A Trivane whose databases are open.
   std::unique_ptr<Trivane> started() {
@@ -60,6 +62,8 @@ class TrivaneFixture : public ::testing::Test {
   core::ChannelMessenger messenger;
   platform::SystemProcessRunner processes;
   lumra::testing::CountingWindowFocus focus;
+  // Trivane's waits and pauses run on it; sends still pause in real time.
+  lumra::testing::ManualClock clock{std::chrono::system_clock::now()};
 };
 
 // What the fake records for the scripts that drive the app.

@@ -1,0 +1,266 @@
+// Trivane's actions through the plug-in and AppleScript, each confirmed in `chat.db`.
+#include <algorithm>
+
+#include "core/clock_waits.h"
+#include "core/errors.h"
+#include "core/fire_and_forget.h"
+#include "core/require_alive.h"
+#include "imessage/db_queries/chats_queries.h"
+#include "imessage/db_queries/messages_queries.h"
+#include "imessage/module/trivane.h"
+#include "imessage/scripts/imessage_common_scripts.h"
+#include "imessage/utils/imessage_utils.h"
+
+namespace lumra::imessage {
+
+namespace {
+
+using core::db::Connection;
+
+constexpr char kOwner[] = "Trivane";
+// A one-to-one chat is tried on these services in turn.
+constexpr const char* kServices[] = {"iMessage", "SMS", "RCS"};
+// Of the newest chats, how many may be the group just composed.
+constexpr std::int64_t kNewestChats = 5;
+
+core::Error failure(const QString& text) {
+  return core::Error(text.toStdString());
+}
+
+}  // namespace
+
+struct Trivane::Confirmation {
+  Check check;
+  core::Completer<> done;
+  // The period running now; a passing check ends it early.
+  core::Completer<bool> period;
+  core::Subscription listener;
+};
+
+// The wall clock, as the Messages app dates its rows by it.
+QDateTime Trivane::now() const {
+  return QDateTime::currentDateTime();
+}
+
+core::Completer<> Trivane::waitForMessage(Check check, int periods) {
+  auto confirmation = std::make_shared<Confirmation>();
+  confirmation->check = std::move(check);
+  std::weak_ptr<Confirmation> weak = confirmation;
+  // The check runs only after changes, never at the start.
+  confirmation->listener = changeListeners.addListener([weak] {
+    if (auto held = weak.lock())
+      core::fireAndForget(runCheck(std::move(held)), "checking a Messages action");
+  });
+  core::fireAndForget(runPeriods(confirmation, periods), "waiting for a Messages action");
+  return confirmation->done;
+}
+
+QCoro::Task<> Trivane::runCheck(std::shared_ptr<Confirmation> confirmation) {
+  auto asking = confirmation->check();
+  if (!co_await std::move(asking)) co_return;
+  confirmation->listener.cancel();
+  confirmation->done.complete();
+  confirmation->period.complete(true);
+}
+
+QCoro::Task<> Trivane::runPeriods(std::shared_ptr<Confirmation> confirmation, int periods) {
+  std::weak_ptr<const bool> alive = _alive;
+  for (int i = 0; i < periods && !alive.expired(); ++i) {
+    if (confirmation->done.isCompleted()) co_return;
+    confirmation->period = core::Completer<bool>();
+    auto waiting =
+        core::waitWithDeadline(confirmation->period, _clock, kConfirmationPeriod, false);
+    if (co_await std::move(waiting) || confirmation->done.isCompleted()) co_return;
+    if (alive.expired()) break;
+    auto saving = forceImessageSave();
+    co_await std::move(saving);
+    if (alive.expired()) break;
+    _windowFocus.bringToFront();
+    // The watcher reports no change that lands within its threshold of the one before, as
+    // when its first look fell inside a save: the save just forced is checked in any case.
+    try {
+      auto checking = runCheck(confirmation);
+      co_await std::move(checking);
+    } catch (const std::exception&) {
+    }
+  }
+  confirmation->listener.cancel();
+  confirmation->done.fail(std::make_exception_ptr(core::TimeoutError("Timeout waiting for message")));
+}
+
+// Ends quietly when Trivane goes meanwhile: the confirmation it serves ends with it.
+QCoro::Task<> Trivane::forceImessageSave() {
+  std::weak_ptr<const bool> alive = _alive;
+  auto showing = runAppScript(ImessageCommonScripts::reopen);
+  co_await std::move(showing);
+  if (alive.expired()) co_return;
+  auto pausing = core::sleepFor(_clock, kSavePause);
+  co_await std::move(pausing);
+  if (alive.expired()) co_return;
+  auto hiding = runAppScript(ImessageCommonScripts::close);
+  co_await std::move(hiding);
+}
+
+QCoro::Task<> Trivane::closeMessages() {
+  std::weak_ptr<const bool> alive = _alive;
+  auto hiding = runAppScript(ImessageCommonScripts::close);
+  co_await std::move(hiding);
+  core::requireAlive(alive, kOwner);
+  _windowFocus.bringToFront();
+}
+
+QCoro::Task<> Trivane::performReaction(QString messageGuid, MessageReactionType reaction) {
+  std::weak_ptr<const bool> alive = _alive;
+  const auto start = now();
+  const auto text = reaction.getImessageEmojiText();
+  const int code = reaction.getImessageReactionType();
+  const auto confirmed = waitForMessage(
+      [this, start, code, messageGuid] { return hasReactionOnMessage(start, code, messageGuid); },
+      kMessagePeriods);
+  auto placing = _plugin->performEmoji(messageGuid, text);
+  co_await std::move(placing);
+  core::requireAlive(alive, kOwner);
+  auto pausing = core::sleepFor(_clock, kPauseAfterReaction);
+  co_await std::move(pausing);
+  core::requireAlive(alive, kOwner);
+  auto closing = closeMessages();
+  co_await std::move(closing);
+  auto arrival = confirmed.wait();
+  co_await arrival;
+}
+
+QCoro::Task<> Trivane::addReply(QString repliedGuid, QString threadGuid, QString text) {
+  std::weak_ptr<const bool> alive = _alive;
+  const auto start = now();
+  const auto confirmed = waitForMessage(
+      [this, threadGuid, start] { return hasReplyOnMessage(threadGuid, start); }, kMessagePeriods);
+  auto replying = _plugin->addReply(repliedGuid, text);
+  co_await std::move(replying);
+  core::requireAlive(alive, kOwner);
+  auto closing = closeMessages();
+  co_await std::move(closing);
+  auto arrival = confirmed.wait();
+  co_await arrival;
+}
+
+QCoro::Task<QString> Trivane::startChat(QStringList addresses, QString text,
+                                        QStringList identifiers) {
+  auto recipients = addresses;
+  for (const auto& identifier : identifiers)
+    recipients << IMessageUtils::getiMessageAddressFormat(identifier);
+  if (recipients.isEmpty()) throw failure(QStringLiteral("No participants specified"));
+  if (recipients.size() > 1) {
+    auto creating = createGroupChat(recipients, text);
+    co_return co_await std::move(creating);
+  }
+  QString lastFailure;
+  for (const char* service : kServices) {
+    try {
+      auto creating = createSingleChat(recipients.first(), QString::fromLatin1(service), text);
+      co_return co_await std::move(creating);
+    } catch (const core::StateError&) {
+      throw;
+    } catch (const std::exception& error) {
+      lastFailure = QString::fromUtf8(error.what());
+    }
+  }
+  throw failure(QStringLiteral("Failed to create chat: ") + lastFailure);
+}
+
+QCoro::Task<QString> Trivane::createSingleChat(QString address, QString service, QString text) {
+  std::weak_ptr<const bool> alive = _alive;
+  platform::ProcessResult started;
+  try {
+    auto starting = IMessageUtils::executeAppleScript(_processes, ImessageCommonScripts::start);
+    started = co_await std::move(starting);
+  } catch (const platform::ProcessStartError& error) {
+    started = {-1, {}, QString::fromUtf8(error.what())};
+  }
+  core::requireAlive(alive, kOwner);
+  if (started.exitCode != 0)
+    throw failure(QStringLiteral("Failed to start messages: ") + started.standardError);
+
+  const auto guid = service + QStringLiteral(";-;") + address;
+  // Listening before the send: the change may come while it runs.
+  core::Completer<bool> changed;
+  const auto listening =
+      changeListeners.addListener([changed]() mutable { changed.complete(true); });
+  // A send that failed has nothing to confirm.
+  auto sending = sendMessage(guid, text);
+  co_await std::move(sending);
+  core::requireAlive(alive, kOwner);
+  auto settling = core::waitWithDeadline(changed, _clock, kNewChatChangeWait, false);
+  co_await std::move(settling);
+  core::requireAlive(alive, kOwner);
+  auto checking = isChatCreated(guid);
+  if (!co_await std::move(checking))
+    throw failure(QStringLiteral("Chat created but not found in database"));
+  co_return guid;
+}
+
+QCoro::Task<QString> Trivane::createGroupChat(QStringList recipients, QString text) {
+  if (recipients.isEmpty()) throw failure(QStringLiteral("No participants specified!"));
+  std::weak_ptr<const bool> alive = _alive;
+  QStringList buddies;
+  for (const auto& recipient : recipients) buddies << IMessageUtils::slugifyAddress(recipient);
+  const auto start = now();
+  const auto found = std::make_shared<std::optional<QString>>();
+  const auto confirmed = waitForMessage(
+      [this, recipients, start, found] { return findChatWithSameHandles(recipients, start, found); },
+      kGroupChatPeriods);
+  auto composing = _plugin->composeChat(buddies, text);
+  co_await std::move(composing);
+  core::requireAlive(alive, kOwner);
+  auto pausing = core::sleepFor(_clock, kPauseAfterCompose);
+  co_await std::move(pausing);
+  core::requireAlive(alive, kOwner);
+  auto closing = closeMessages();
+  co_await std::move(closing);
+  auto arrival = confirmed.wait();
+  co_await arrival;
+  if (!*found) throw failure(QStringLiteral("Failed to create group chat"));
+  co_return **found;
+}
+
+QCoro::Task<bool> Trivane::hasReactionOnMessage(QDateTime start, int code, QString messageGuid) {
+  return imessageDb().runQuery(
+      "hasReactionOnMessage:" + messageGuid.toStdString(),
+      [start, code, messageGuid](Connection& db) {
+        return MessagesQueries::hasReactionOnMessage(db, start, code, messageGuid);
+      });
+}
+
+QCoro::Task<bool> Trivane::hasReplyOnMessage(QString threadGuid, QDateTime start) {
+  return imessageDb().runQuery("hasReplyOnMessage:" + threadGuid.toStdString(),
+                               [threadGuid, start](Connection& db) {
+                                 return MessagesQueries::hasReplyOnMessage(db, threadGuid, start);
+                               });
+}
+
+QCoro::Task<bool> Trivane::isChatCreated(QString chatGuid) {
+  return imessageDb().runQuery("isChatCreated:" + chatGuid.toStdString(), [chatGuid](Connection& db) {
+    return !ChatsQueries::getChats(db, {.chatGuid = chatGuid}).items.empty();
+  });
+}
+
+QCoro::Task<bool> Trivane::findChatWithSameHandles(QStringList recipients, QDateTime start,
+                                                   std::shared_ptr<std::optional<QString>> found) {
+  auto reading = imessageDb().runQuery(
+      "findChatWithSameHandles", [](Connection& db) {
+        return ChatsQueries::getChats(db, {.limit = kNewestChats}).items;
+      });
+  const auto chats = co_await std::move(reading);
+  // Only a chat written to since the compose: an older group of the same people is not it.
+  const auto match = std::find_if(chats.begin(), chats.end(), [&](const ChatModel& chat) {
+    const auto& members = chat.participants;
+    return members && std::ssize(*members) == recipients.size() &&
+           std::all_of(members->begin(), members->end(),
+                       [&](const HandleModel& h) { return recipients.contains(h.id); }) &&
+           chat.lastMessage && chat.lastMessage->date && *chat.lastMessage->date > start;
+  });
+  if (match == chats.end()) co_return false;
+  *found = match->guid;
+  co_return true;
+}
+
+}  // namespace lumra::imessage
