@@ -4,6 +4,7 @@
 
 #include <QMap>
 
+#include "conversation/input/message_suggestions_sliver_list.h"
 #include "conversation/message_list/message_list_view.h"
 #include "conversation/messages/unified_date_separator_chat_widget.h"
 #include "conversation/messages/unified_message_widget.h"
@@ -40,6 +41,7 @@ class MessageListScreen final : public RowsScreen {
     message(olaf, kToday.addSecs(1200), "Got the tickets!", true);
     message(olaf, kToday.addSecs(1260), "Sending them to you now.", false);
     message(ann, kToday.addSecs(1500), "Thanks, see you at the station.", true);
+    suggestions();
 
     auto* list = new MessageListView([this](const QString& key) { return _rows.value(key)(); });
     std::vector<MessageListItem> items;
@@ -71,6 +73,14 @@ class MessageListScreen final : public RowsScreen {
   void band() {
     _order.push_back(QStringLiteral("new"));
     _rows.insert(QStringLiteral("new"), [] { return new conversation::UnifiedNewMessagesWidget; });
+  }
+
+  void suggestions() {
+    _order.push_back(QStringLiteral("suggestions"));
+    _rows.insert(QStringLiteral("suggestions"), [] {
+      return new conversation::MessageSuggestionsSliverList(
+          {{"See you there!"}, {"Can you send me mine too?"}}, [](const auto&) {}, false, true);
+    });
   }
 
   std::vector<QString> _order;
