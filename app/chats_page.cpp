@@ -7,6 +7,7 @@
 
 #include "app/root_dependency.h"
 #include "conversation/chat/chat_view.h"
+#include "conversation/panel/participant/image_picker.h"
 #include "conversation/text_fields/mac_spell_check_service.h"
 #include "core/scope/base_dependency.h"
 #include "core/routing/app_routes.h"
@@ -72,6 +73,8 @@ class ChatsPage final : public QWidget {
             .sidebar = *scope.sidebarRepository,
             .participants = *scope.participantsRepository,
             .groups = *scope.groupsRepository,
+            .notes = *scope.notesRepository,
+            .reminders = *scope.remindersRepository,
             .initialCommandData = scope.commandBarRepository->initialCommandDataRepository(),
             .chatPages = *scope.chatPageRegistry,
             .appSettings = *base.appSettings,
@@ -84,6 +87,9 @@ class ChatsPage final : public QWidget {
                 },
             .is24HourFormat = scope.is24HourFormat,
             .clock = scope.clock(),
+            .datePatterns = base.datePatterns,
+            .applicationSupportDirectory = base.applicationSupportDirectory,
+            .pickImage = conversation::pickImageFile,
         });
     _services.chatView = [services = _conversation.get()](QWidget* pane, auto dialog,
                                                           bool focusMode) {
