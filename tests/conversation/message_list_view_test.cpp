@@ -199,6 +199,12 @@ struct PagingFixture : ListFixture {
       return awaitPage(olderPage);
     });
   }
+  // A page still on its way arrives, so that no load is left waiting when the test ends.
+  void TearDown() override {
+    list->setHasOlderPage(false);
+    olderPage.complete();
+    lumra::testing::pumpEvents();
+  }
 };
 
 TEST_F(PagingFixture, AsksForOneOlderPageAtATimeEvenWhileScrollingFast) {
