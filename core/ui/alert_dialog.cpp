@@ -1,8 +1,7 @@
 #include "core/ui/alert_dialog.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -19,16 +18,13 @@ constexpr qreal kScrimOpacity = 0.6;
 
 AlertDialog* AlertDialog::open(QWidget* origin, const QString& title, const QString& text,
                                std::vector<AlertDialogAction> actions, QWidget* content) {
-  return new AlertDialog(origin->window(), title, text, std::move(actions), content);
+  return new AlertDialog(origin, title, text, std::move(actions), content);
 }
 
-AlertDialog::AlertDialog(QWidget* window, const QString& title, const QString& text,
+AlertDialog::AlertDialog(QWidget* origin, const QString& title, const QString& text,
                          std::vector<AlertDialogAction> actions, QWidget* content)
-    : QWidget(window), _previousFocus(QApplication::focusWidget()) {
+    : OverlayEntry(origin) {
   const auto& theme = appTheme();
-  setGeometry(window->rect());
-  window->installEventFilter(this);
-  setFocusPolicy(Qt::StrongFocus);
 
   auto* centre = new QVBoxLayout(this);
   auto* card = new Card(this);
@@ -62,7 +58,6 @@ AlertDialog::AlertDialog(QWidget* window, const QString& title, const QString& t
     auto* button = new Button(action.label, action.variant, card);
     connect(button, &QAbstractButton::clicked, this,
             [this, onPressed = std::move(action.onPressed)] {
-              if (_dismissed) return;
               if (onPressed) onPressed();
               dismiss();
             });
@@ -70,38 +65,14 @@ AlertDialog::AlertDialog(QWidget* window, const QString& title, const QString& t
     row->addWidget(button);
   }
   body->addLayout(row);
-
-  show();
-  raise();
-  // Keys go to the dialog (Escape closes it), not to the page behind.
-  setFocus(Qt::PopupFocusReason);
+  // The layer is already shown: what it holds shows now rather than a turn later.
+  card->show();
 }
 
 Button* AlertDialog::button(const QString& label) const {
   for (auto* button : _buttons)
     if (button->text() == label) return button;
   return nullptr;
-}
-
-void AlertDialog::dismiss() {
-  if (_dismissed) return;
-  _dismissed = true;
-  const bool hadFocus = hasFocus() || isAncestorOf(QApplication::focusWidget());
-  hide();
-  if (hadFocus && _previousFocus) _previousFocus->setFocus(Qt::PopupFocusReason);
-  Q_EMIT dismissed();
-  deleteLater();
-}
-
-bool AlertDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize)
-    setGeometry(parentWidget()->rect());
-  return false;
-}
-
-void AlertDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) return dismiss();
-  QWidget::keyPressEvent(event);
 }
 
 void AlertDialog::mousePressEvent(QMouseEvent* event) {

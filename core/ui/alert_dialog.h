@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QLabel>
-#include <QPointer>
-#include <QWidget>
 #include <functional>
 #include <vector>
 
 #include "core/ui/button.h"
+#include "core/ui/overlay.h"
 
 namespace lumra::core::ui {
 
@@ -20,7 +19,7 @@ struct AlertDialogAction {
 // A modal question over the whole window: a title, a text, optional content and a row of
 // buttons at the end. Escape closes it; presses beside the card do nothing, so only a button or
 // Escape answers. It holds the keyboard while open and hands it back when it closes.
-class AlertDialog final : public QWidget {
+class AlertDialog final : public OverlayEntry {
   Q_OBJECT
  public:
   static constexpr int kWidth = 420;
@@ -35,26 +34,18 @@ class AlertDialog final : public QWidget {
   const std::vector<Button*>& buttons() const { return _buttons; }
   // The button labelled `label`, or null.
   Button* button(const QString& label) const;
-  void dismiss();
-
- Q_SIGNALS:
-  void dismissed();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  AlertDialog(QWidget* window, const QString& title, const QString& text,
+  AlertDialog(QWidget* origin, const QString& title, const QString& text,
               std::vector<AlertDialogAction> actions, QWidget* content);
 
   QLabel* _title = nullptr;
   QLabel* _text = nullptr;
   std::vector<Button*> _buttons;
-  bool _dismissed = false;
-  QPointer<QWidget> _previousFocus;
 };
 
 }  // namespace lumra::core::ui

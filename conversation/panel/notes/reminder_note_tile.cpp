@@ -15,6 +15,10 @@
 
 namespace lumra::conversation {
 
+namespace {
+constexpr int kBelowDueLine = 12;
+}  // namespace
+
 ReminderNoteTile::ReminderNoteTile(features::RemindersRepository& reminders, qint64 reminderId,
                                    QWidget* parent)
     : QWidget(parent),
@@ -77,6 +81,8 @@ void ReminderNoteTile::updateDueLine() {
   const int width = text->width();
   _dueLine->setGeometry(
       QRect(text->mapTo(this, QPoint(0, 0)), QSize(width, _dueLine->heightForWidth(width))));
+  // The due time may wrap below the field's own text: the tile grows to hold it.
+  setMinimumHeight(_dueLine->geometry().bottom() + 1 + kBelowDueLine);
   _dueLine->raise();
 }
 

@@ -6,8 +6,8 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include "conversation/panel/edit_icon.h"
 #include "conversation/text_fields/unfocuser.h"
-#include "core/assets/bootstrap_icons.h"
 #include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/ui/edit_avatar_widget.h"
@@ -19,7 +19,6 @@ namespace lumra::conversation {
 
 namespace {
 
-constexpr int kEditIconSize = 14;
 constexpr int kFadeMs = 50;
 constexpr int kNameRadius = 4;
 
@@ -53,9 +52,7 @@ ParticipantPrimaryInfoView::ParticipantPrimaryInfoView(ConversationServices& ser
   _name->setFont(theme.typography.font(core::ui::TextSize::lg, QFont::Medium));
   new Unfocuser(_name);
   _name->installEventFilter(this);
-  _editIcon = new QLabel(core::BootstrapIcons::app().glyph("pencil"), this);
-  _editIcon->setFont(core::BootstrapIcons::app().font(kEditIconSize));
-  _editIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+  _editIcon = makeEditIcon(this);
   nameRow->addWidget(_name, 1);
   nameRow->addWidget(_editIcon);
   fields->addLayout(nameRow);
@@ -209,13 +206,7 @@ void ParticipantPrimaryInfoView::applyLocationOpacity(qreal opacity) {
 }
 
 void ParticipantPrimaryInfoView::updateEditIcon() {
-  // Kept in the layout while hidden, so the field does not jump.
-  const bool shown = _hovered && !_name->hasFocus();
-  QPalette palette = _editIcon->palette();
-  palette.setColor(QPalette::WindowText,
-                   shown ? core::ui::appTheme().colors.mutedForeground : Qt::transparent);
-  _editIcon->setPalette(palette);
-  _editIcon->setProperty("shown", shown);
+  setEditIconShown(*_editIcon, _hovered && !_name->hasFocus());
 }
 
 void ParticipantPrimaryInfoView::updateNameBackground() {
