@@ -34,14 +34,6 @@ NoteTextField::NoteTextField(const QFont& font, QWidget* trailing, QWidget* pare
     fitPlainTextHeight(*_editor, 1, kMaxLines);
   });
   fitPlainTextHeight(*_editor, 1, kMaxLines);
-  _editor->installEventFilter(this);
-}
-
-// The text wraps anew at the editor's own width, which its layout sets after ours.
-bool NoteTextField::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _editor && event->type() == QEvent::Resize)
-    fitPlainTextHeight(*_editor, 1, kMaxLines);
-  return false;
 }
 
 void NoteTextField::paintEvent(QPaintEvent*) {

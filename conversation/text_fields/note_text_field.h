@@ -22,7 +22,6 @@ class NoteTextField final : public QWidget {
   QPlainTextEdit& editor() { return *_editor; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
