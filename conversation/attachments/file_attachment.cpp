@@ -80,7 +80,7 @@ void FileAttachment::paintEvent(QPaintEvent*) {
   const auto& colors = theme.colors;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QColor fill = isDown()    ? core::ui::blend(colors.secondary, colors.foreground, 0.14)
+  const QColor fill = isDown()   ? core::ui::blend(colors.secondary, colors.foreground, 0.14)
                       : _hovered ? core::ui::blend(colors.secondary, colors.foreground, 0.07)
                                  : colors.secondary;
   painter.setPen(Qt::NoPen);

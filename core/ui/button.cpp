@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 
+#include "core/assets/bootstrap_icons.h"
 #include "core/ui/painting.h"
 #include "core/ui/theme.h"
 
@@ -41,9 +42,14 @@ void Button::setFillColor(const QColor& color) {
   update();
 }
 
+void Button::setTextColor(const QColor& color) {
+  _textColor = color;
+  update();
+}
+
 int Button::controlHeight() const {
   const Theme& theme = appTheme();
-  return _size == ButtonSize::compact ? theme.spacingPx(8) : theme.spacingPx(9);
+  return _size == ButtonSize::compact ? theme.spacingPx(8) : iconButtonExtent();
 }
 
 QSize Button::sizeHint() const {
@@ -62,8 +68,9 @@ QColor Button::fillColor() const {
   const bool pressed = isDown();
   switch (_variant) {
     case ButtonVariant::primary:
-      return withOpacity(_fillColor.isValid() ? _fillColor : c.primary,
-                         pressed ? 0.8 : _hovered ? 0.9 : 1.0);
+      return withOpacity(_fillColor.isValid() ? _fillColor : c.primary, pressed    ? 0.8
+                                                                        : _hovered ? 0.9
+                                                                                   : 1.0);
     case ButtonVariant::secondary:
       return pressed    ? blend(c.secondary, c.foreground, 0.14)
              : _hovered ? blend(c.secondary, c.foreground, 0.07)
@@ -81,6 +88,7 @@ QColor Button::fillColor() const {
 }
 
 QColor Button::textColor() const {
+  if (_textColor.isValid()) return _textColor;
   const ColorScheme& c = appTheme().colors;
   switch (_variant) {
     case ButtonVariant::primary:
@@ -161,6 +169,19 @@ void Button::leaveEvent(QEvent* event) {
   _hovered = false;
   update();
   QAbstractButton::leaveEvent(event);
+}
+
+Button* glyphButton(const QString& glyph, ButtonVariant variant, int extent, QWidget* parent) {
+  auto* button = new Button(core::BootstrapIcons::app().glyph(glyph), variant, parent);
+  button->setButtonSize(ButtonSize::icon);
+  button->setFixedSize(extent, extent);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setFont(core::BootstrapIcons::app().font(extent / 2));
+  return button;
+}
+
+int iconButtonExtent() {
+  return appTheme().spacingPx(9);
 }
 
 }  // namespace lumra::core::ui

@@ -20,6 +20,8 @@ class Button : public QAbstractButton {
   void setButtonSize(ButtonSize size);
   // Replaces the primary variant's theme colour; an invalid colour restores it.
   void setFillColor(const QColor& color);
+  // Replaces the variant's text colour; an invalid colour restores it.
+  void setTextColor(const QColor& color);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -39,9 +41,17 @@ class Button : public QAbstractButton {
   ButtonVariant _variant;
   ButtonSize _size = ButtonSize::normal;
   QColor _fillColor;
+  QColor _textColor;
   bool _hovered = false;
   // The ring shows only for focus that came from the keyboard.
   bool _keyboardFocus = false;
 };
+
+// A square button of `extent` showing the named Bootstrap glyph at half its size; it never takes
+// the keyboard focus, so pressing it leaves the keys where they were.
+Button* glyphButton(const QString& glyph, ButtonVariant variant, int extent,
+                    QWidget* parent = nullptr);
+// The square extent of an icon button at full size.
+int iconButtonExtent();
 
 }  // namespace lumra::core::ui

@@ -63,12 +63,10 @@ QCoro::Task<> ImportantSplitInboxRepository::initListenersForMessenger(Messenger
   module = _aggregator.getModuleByMessengerId(messengerId);
   auto* dialogs = module ? module->dialogsRepository() : nullptr;
   if (!dialogs) co_return;
-  if (!syncedMessengerIds().contains(messengerId)) {
-    core::fireAndForget(markMessengerAsSyncedWhenDone(messengerId, *dialogs),
-                        "ImportantSplitInboxRepository: marking a messenger synced");
-  }
-
   Followed& followed = _followed[messengerId];
+  if (!syncedMessengerIds().contains(messengerId))
+    markMessengerAsSyncedWhenDone(messengerId, *dialogs, followed);
+
   followed.updates = std::make_unique<ThrottledRunner>(
       kDialogsUpdateWindow, [this, messengerId] { return onDialogsUpdate(messengerId); });
   auto* updates = followed.updates.get();
@@ -76,14 +74,22 @@ QCoro::Task<> ImportantSplitInboxRepository::initListenersForMessenger(Messenger
   updates->request();
 }
 
-QCoro::Task<> ImportantSplitInboxRepository::markMessengerAsSyncedWhenDone(
-    MessengerId messengerId, core::DialogsRepository<core::UnifiedDialogEntity>& dialogs) {
-  const std::weak_ptr<const bool> alive = _alive;
-  auto done = core::waitForValue(dialogs.syncStatus(), core::DialogsSyncStatus::done);
-  co_await std::move(done);
-  if (alive.expired()) co_return;
-  syncedMessengerIds().insert(messengerId);
-  _ds->markMessengerAsSynced(messengerId);
+// A listener rather than a wait: a messenger whose first sync never ends leaves nothing
+// suspended behind once this repository is gone.
+void ImportantSplitInboxRepository::markMessengerAsSyncedWhenDone(
+    MessengerId messengerId, core::DialogsRepository<core::UnifiedDialogEntity>& dialogs,
+    Followed& followed) {
+  const auto markSynced = [this, messengerId] {
+    syncedMessengerIds().insert(messengerId);
+    _ds->markMessengerAsSynced(messengerId);
+  };
+  if (dialogs.syncStatus().value() == core::DialogsSyncStatus::done) return markSynced();
+  followed.synced = dialogs.syncStatus().listen(
+      [this, messengerId, markSynced](core::DialogsSyncStatus status) {
+        if (status != core::DialogsSyncStatus::done) return;
+        _followed[messengerId].synced.cancel();
+        markSynced();
+      });
 }
 
 QCoro::Task<> ImportantSplitInboxRepository::onDialogsUpdate(MessengerId messengerId) {

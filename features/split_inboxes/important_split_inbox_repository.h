@@ -52,11 +52,13 @@ class ImportantSplitInboxRepository {
   struct Followed {
     std::unique_ptr<ThrottledRunner> updates;
     core::Subscription dialogs;
+    core::Subscription synced;
   };
 
   QCoro::Task<> initListenersForMessenger(core::MessengerId messengerId);
-  QCoro::Task<> markMessengerAsSyncedWhenDone(
-      core::MessengerId messengerId, core::DialogsRepository<core::UnifiedDialogEntity>& dialogs);
+  void markMessengerAsSyncedWhenDone(core::MessengerId messengerId,
+                                     core::DialogsRepository<core::UnifiedDialogEntity>& dialogs,
+                                     Followed& followed);
   QCoro::Task<> onDialogsUpdate(core::MessengerId messengerId);
   QCoro::Task<> setImportance(core::UnifiedObjectId dialogId, bool important);
   std::set<core::MessengerId>& syncedMessengerIds();

@@ -10,7 +10,7 @@
 
 #include "testing/in_memory_account/in_memory_account.h"
 #include "testing/loopback_server/loopback_server.h"
-#include "media_clips.h"
+#include "support/media_clips.h"
 #include "telegram/engine/media/file_downloader.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "raw_http_server.h"

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
-#include "media_clips.h"
+#include "support/media_clips.h"
 #include "support/test_support.h"
 
 namespace lumra::telegram {

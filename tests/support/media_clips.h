@@ -8,8 +8,9 @@ namespace lumra::testing {
 
 // An uncompressed AVI of `frames` grey frames at `fps`.
 void writeAviClip(const QString& path, QSize size, int frames, int fps);
-// Half a second of silent 16-bit PCM, with INFO title and artist tags when given.
-void writeWavClip(const QString& path, const QString& title = {}, const QString& artist = {});
+// `seconds` of silent 16-bit PCM, with INFO title and artist tags when given.
+void writeWavClip(const QString& path, const QString& title = {}, const QString& artist = {},
+                  double seconds = 0.5);
 // Encodes what the GStreamer `pipeline` (elements and their properties, one per entry, linked by
 // "!") produces into `path`, as a camera or a phone would write it.
 void encodeClip(const QString& path, const QStringList& pipeline);

@@ -1,4 +1,4 @@
-#include "media_clips.h"
+#include "support/media_clips.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -40,13 +40,13 @@ void write(const QString& path, const QByteArray& bytes) {
 void writeAviClip(const QString& path, QSize size, int frames, int fps) {
   const int frameBytes = size.width() * 3 * size.height();  // widths kept multiples of 4
   QByteArray avih;
-  for (quint32 v : {quint32(1000000 / fps), quint32(frameBytes * fps), 0u, 0x10u, quint32(frames),
-                    0u, 1u, quint32(frameBytes), quint32(size.width()), quint32(size.height()), 0u,
-                    0u, 0u, 0u})
+  for (quint32 v :
+       {quint32(1000000 / fps), quint32(frameBytes * fps), 0u, 0x10u, quint32(frames), 0u, 1u,
+        quint32(frameBytes), quint32(size.width()), quint32(size.height()), 0u, 0u, 0u, 0u})
     u32(avih, v);
   QByteArray strh("vidsDIB ", 8);
-  for (quint32 v : {0u, 0u, 0u, 1u, quint32(fps), 0u, quint32(frames), quint32(frameBytes),
-                    0xFFFFFFFFu, 0u})
+  for (quint32 v :
+       {0u, 0u, 0u, 1u, quint32(fps), 0u, quint32(frames), quint32(frameBytes), 0xFFFFFFFFu, 0u})
     u32(strh, v);
   for (int v : {0, 0, size.width(), size.height()}) u16(strh, v);
   QByteArray strf;
@@ -70,7 +70,8 @@ void writeAviClip(const QString& path, QSize size, int frames, int fps) {
   write(path, chunk("RIFF", body));
 }
 
-void writeWavClip(const QString& path, const QString& title, const QString& artist) {
+void writeWavClip(const QString& path, const QString& title, const QString& artist,
+                  double seconds) {
   const int rate = 8000;
   QByteArray fmt;
   u16(fmt, 1);
@@ -84,7 +85,7 @@ void writeWavClip(const QString& path, const QString& title, const QString& arti
   if (!artist.isEmpty()) info += chunk("IART", artist.toUtf8() + '\0');
   QByteArray body = QByteArray("WAVE", 4) + chunk("fmt ", fmt);
   if (!info.isEmpty()) body += list("INFO", info);
-  body += chunk("data", QByteArray(rate, '\0'));
+  body += chunk("data", QByteArray(qRound(rate * seconds) * 2, '\0'));
   write(path, chunk("RIFF", body));
 }
 

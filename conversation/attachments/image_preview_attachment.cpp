@@ -1,0 +1,14 @@
+#include "conversation/attachments/image_preview_attachment.h"
+
+namespace lumra::conversation {
+
+namespace {
+constexpr int kRadius = 8;
+}
+
+ImagePreviewAttachment::ImagePreviewAttachment(QByteArray bytes, QWidget* parent)
+    : PictureView(std::move(bytes), heightBox(kHeight), kRadius, parent) {
+  setProgressAlways(true);
+}
+
+}  // namespace lumra::conversation
