@@ -8,6 +8,7 @@
 #include "app/root_dependency.h"
 #include "app/whatsapp_module.h"
 #include "conversation/chat/chat_view.h"
+#include "conversation/panel/participant/image_picker.h"
 #include "conversation/text_fields/mac_spell_check_service.h"
 #include "core/scope/base_dependency.h"
 #include "core/routing/app_routes.h"
@@ -73,6 +74,8 @@ class ChatsPage final : public QWidget {
             .sidebar = *scope.sidebarRepository,
             .participants = *scope.participantsRepository,
             .groups = *scope.groupsRepository,
+            .notes = *scope.notesRepository,
+            .reminders = *scope.remindersRepository,
             .initialCommandData = scope.commandBarRepository->initialCommandDataRepository(),
             .chatPages = *scope.chatPageRegistry,
             .appSettings = *base.appSettings,
@@ -85,6 +88,9 @@ class ChatsPage final : public QWidget {
                 },
             .is24HourFormat = scope.is24HourFormat,
             .clock = scope.clock(),
+            .datePatterns = base.datePatterns,
+            .applicationSupportDirectory = base.applicationSupportDirectory,
+            .pickImage = conversation::pickImageFile,
         });
     _services.chatView = [services = _conversation.get()](QWidget* pane, auto dialog,
                                                           bool focusMode) {

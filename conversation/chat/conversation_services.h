@@ -11,11 +11,16 @@
 #include "core/clipboard/clipboard_repository.h"
 #include "core/clock.h"
 #include "core/events/app_events_repository.h"
+#include "core/scope/date_patterns.h"
 #include "core/settings/app_settings_repository.h"
 #include "core/settings/sidebar_repository.h"
 #include "features/groups/groups_repository.h"
+#include "features/notes/notes_repository.h"
 #include "features/participants/participants_repository.h"
+#include "features/reminders/reminders_repository.h"
 #include "inbox/command_bar/initial_command_data_repository.h"
+
+class QWidget;
 
 namespace lumra::inbox {
 class BarCommand;
@@ -32,6 +37,8 @@ struct ConversationServices {
   core::SidebarRepository& sidebar;
   features::ParticipantsRepository& participants;
   features::GroupsRepository& groups;
+  features::NotesRepository& notes;
+  features::RemindersRepository& reminders;
   // Where the side panel offers the person it shows to the command palette.
   inbox::InitialCommandDataRepository& initialCommandData;
   const ChatPageRegistry& chatPages;
@@ -45,6 +52,12 @@ struct ConversationServices {
   // Whether the platform asks for 24-hour time, asked at each call.
   std::function<bool()> is24HourFormat;
   const core::Clock& clock;
+  // The system's date formats, as read at start.
+  core::DatePatterns datePatterns;
+  // The application-support folder: the people's photos go to its "contacts_avatars".
+  QString applicationSupportDirectory;
+  // Asks the user for an image file; none when they chose none.
+  std::function<QCoro::Task<std::optional<QString>>(QWidget* parent)> pickImage;
 };
 
 }  // namespace lumra::conversation

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "conversation/panel/chat_participants_list_view.h"
-#include "conversation/panel/participant_view.h"
+#include "conversation/panel/participant/participant_view.h"
 #include "core/ui/theme.h"
 
 namespace lumra::conversation {
@@ -39,8 +39,10 @@ void ChatPanelView::showSelection() {
   if (selected) {
     std::function<void()> back;
     if (_wm->isGroup()) back = [this] { _wm->onCloseParticipantTap(); };
-    _participant =
-        new ParticipantView(_wm->getParticipantNotifier(*selected), std::move(back), this);
+    const auto messenger =
+        _wm->isGroup() ? std::nullopt : std::optional(_wm->dialog()->id().messengerId());
+    _participant = new ParticipantView(_services, *selected, std::move(back), messenger, this);
+    _participant->setHovered(_hovered);
     layout()->addWidget(_participant);
   } else if (_wm->isGroup()) {
     _list = new ChatParticipantsListView(
@@ -53,11 +55,13 @@ void ChatPanelView::showSelection() {
 void ChatPanelView::enterEvent(QEnterEvent*) {
   _hovered = true;
   if (_list) _list->setHovered(true);
+  if (_participant) _participant->setHovered(true);
 }
 
 void ChatPanelView::leaveEvent(QEvent*) {
   _hovered = false;
   if (_list) _list->setHovered(false);
+  if (_participant) _participant->setHovered(false);
 }
 
 // A frame in the secondary colour, rounded on the right.

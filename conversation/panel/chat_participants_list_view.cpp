@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "conversation/panel/participant_row_delegate.h"
+#include "conversation/panel/edit_icon.h"
 #include "conversation/text_fields/unfocuser.h"
-#include "core/assets/bootstrap_icons.h"
 #include "core/fire_and_forget.h"
 #include "core/ui/app_avatar_widget.h"
 #include "core/ui/progress_indicator.h"
@@ -16,7 +16,6 @@ namespace lumra::conversation {
 
 namespace {
 
-constexpr int kEditIconSize = 14;
 constexpr int kHeaderGap = 16;
 // Rows left below the view when the next page is asked for.
 constexpr int kPrefetchRows = 5;
@@ -82,9 +81,7 @@ QWidget* ChatParticipantsListView::buildHeader() {
   _name->setFont(theme.typography.font(core::ui::TextSize::base, QFont::Medium));
   _name->installEventFilter(this);
   new Unfocuser(_name);
-  _editIcon = new QLabel(core::BootstrapIcons::app().glyph("pencil"), _header);
-  _editIcon->setFont(core::BootstrapIcons::app().font(kEditIconSize));
-  _editIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+  _editIcon = makeEditIcon(_header);
   row->addWidget(_name, 1);
   row->addWidget(_editIcon);
   updateAvatar();
@@ -113,13 +110,7 @@ void ChatParticipantsListView::setHovered(bool hovered) {
 }
 
 void ChatParticipantsListView::updateEditIcon() {
-  // Kept in the layout while hidden, so the field does not jump.
-  const bool shown = _hovered && !_name->hasFocus();
-  QPalette palette = _editIcon->palette();
-  palette.setColor(QPalette::WindowText,
-                   shown ? core::ui::appTheme().colors.mutedForeground : Qt::transparent);
-  _editIcon->setPalette(palette);
-  _editIcon->setProperty("shown", shown);
+  setEditIconShown(*_editIcon, _hovered && !_name->hasFocus());
 }
 
 bool ChatParticipantsListView::eventFilter(QObject* watched, QEvent* event) {

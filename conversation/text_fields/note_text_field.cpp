@@ -30,22 +30,10 @@ NoteTextField::NoteTextField(const QFont& font, QWidget* trailing, QWidget* pare
   if (trailing) row->addWidget(trailing, 0, Qt::AlignTop);
 
   connect(_editor, &QPlainTextEdit::textChanged, this, [this] {
-    enforceMaxLength();
+    enforcePlainTextMaxLength(*_editor, kMaxLength);
     fitPlainTextHeight(*_editor, 1, kMaxLines);
   });
   fitPlainTextHeight(*_editor, 1, kMaxLines);
-}
-
-void NoteTextField::enforceMaxLength() {
-  const auto over = _editor->document()->characterCount() - 1 - kMaxLength;
-  if (over <= 0) return;
-  // What went in last stands just before the caret: that is what gives way.
-  auto cursor = _editor->textCursor();
-  const int keepFrom = qMax(0, cursor.position() - over);
-  cursor.setPosition(keepFrom);
-  cursor.setPosition(keepFrom + over, QTextCursor::KeepAnchor);
-  cursor.removeSelectedText();
-  _editor->setTextCursor(cursor);
 }
 
 void NoteTextField::paintEvent(QPaintEvent*) {

@@ -27,8 +27,6 @@ class NoteTextField final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void enforceMaxLength();
-
   QPlainTextEdit* _editor;
 };
 

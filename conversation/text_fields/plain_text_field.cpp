@@ -22,6 +22,17 @@ void applyPlainTextFieldStyle(QPlainTextEdit& edit, const QFont& font) {
   core::ui::enableSmartPunctuation(&edit);
 }
 
+void enforcePlainTextMaxLength(QPlainTextEdit& edit, int maxLength) {
+  const auto over = edit.document()->characterCount() - 1 - maxLength;
+  if (over <= 0) return;
+  auto cursor = edit.textCursor();
+  const int keepFrom = qMax(0, cursor.position() - over);
+  cursor.setPosition(keepFrom);
+  cursor.setPosition(keepFrom + over, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  edit.setTextCursor(cursor);
+}
+
 int plainTextLineCount(const QPlainTextEdit& edit) {
   int lines = 0;
   for (auto block = edit.document()->begin(); block.isValid(); block = block.next())

@@ -15,6 +15,10 @@ void applyPlainTextFieldStyle(QPlainTextEdit& edit, const QFont& font);
 // unbounded); beyond that it scrolls.
 void fitPlainTextHeight(QPlainTextEdit& edit, int minLines, std::optional<int> maxLines);
 
+// Keeps `edit`'s text to `maxLength` characters: what went in last, just before the caret,
+// gives way.
+void enforcePlainTextMaxLength(QPlainTextEdit& edit, int maxLength);
+
 // The number of laid-out lines of `edit`'s text, wrapped lines counted.
 int plainTextLineCount(const QPlainTextEdit& edit);
 

@@ -23,9 +23,6 @@ CrossFade::CrossFade(QWidget* parent) : QWidget(parent), _stack(new QStackedLayo
 }
 
 void CrossFade::setChildren(QWidget* first, QWidget* second, bool showSecond) {
-  const bool changed = showSecond != _showSecond;
-  const qreal from = _fade.state() == QAbstractAnimation::Running ? _fade.currentValue().toReal()
-                                                                  : (_showSecond ? 1.0 : 0.0);
   for (QWidget* old : {_first.data(), _second.data()}) {
     if (!old) continue;
     _stack->removeWidget(old);
@@ -36,6 +33,13 @@ void CrossFade::setChildren(QWidget* first, QWidget* second, bool showSecond) {
   _second = second;
   _stack->addWidget(first);
   _stack->addWidget(second);
+  setShowsSecond(showSecond);
+}
+
+void CrossFade::setShowsSecond(bool showSecond) {
+  const bool changed = showSecond != _showSecond;
+  const qreal from = _fade.state() == QAbstractAnimation::Running ? _fade.currentValue().toReal()
+                                                                  : (_showSecond ? 1.0 : 0.0);
   _showSecond = showSecond;
   _fade.stop();
   if (changed && isVisible()) {

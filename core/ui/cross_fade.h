@@ -18,6 +18,9 @@ class CrossFade : public QWidget {
 
   // Replaces both children (this widget owns them); fades only when `showSecond` changed.
   void setChildren(QWidget* first, QWidget* second, bool showSecond);
+  // Fades to the first or the second child, keeping both.
+  void setShowsSecond(bool showSecond);
+  void setDuration(int ms) { _fade.setDuration(ms); }
   bool showsSecond() const { return _showSecond; }
   QWidget* first() const { return _first; }
   QWidget* second() const { return _second; }

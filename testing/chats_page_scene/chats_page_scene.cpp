@@ -8,8 +8,10 @@
 #include "conversation/chat/chat_view.h"
 #include "core/db/app_database.h"
 #include "features/groups/groups_sqlite_ds.h"
+#include "features/notes/notes_sqlite_ds.h"
 #include "features/participants/contacts_sqlite_ds.h"
 #include "features/participants/participants_sqlite_ds.h"
+#include "features/reminders/reminders_sqlite_ds.h"
 #include "core/ui/theme.h"
 
 namespace lumra::testing {
@@ -58,6 +60,10 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
   _sidebar = std::make_unique<core::SidebarRepository>(*_preferences, *_analytics);
   _appSettings = std::make_unique<core::AppSettingsRepository>(*_preferences, *_analytics);
   _clipboard = std::make_unique<core::ClipboardRepository>(_pasteboard);
+  _notes = std::make_unique<features::NotesRepository>(
+      std::make_unique<features::NotesSqliteDs>(*_db), *_analytics, _clock);
+  _reminders = std::make_unique<features::RemindersRepository>(
+      *_analytics, std::make_unique<features::RemindersSqliteDs>(*_db), _clock);
   // The user as the signed-in app knows them, without a photo.
   _user.setData(core::UserEntity{.id = "me", .displayName = "Alex Morgan"});
   _images = std::make_unique<core::ui::NetworkImageCache>(scratch + "/images");
@@ -79,6 +85,8 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       .sidebar = *_sidebar,
       .participants = *_people,
       .groups = *_groups,
+      .notes = *_notes,
+      .reminders = *_reminders,
       .initialCommandData = _initialCommandData,
       .chatPages = _chatPages,
       .appSettings = *_appSettings,
@@ -88,6 +96,10 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       .openCommandBar = [](inbox::BarCommand&) -> QCoro::Task<> { co_return; },
       .is24HourFormat = [] { return false; },
       .clock = _clock,
+      .datePatterns = core::DatePatterns::fromLocale(QLocale::c()),
+      .applicationSupportDirectory = scratch,
+      // The scene has no file dialog: nothing is ever chosen.
+      .pickImage = [](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
   });
   // The seeded modules name their people through the directory, which answers once loaded.
   QCoro::waitFor(_people->init());

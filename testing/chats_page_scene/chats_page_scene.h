@@ -83,6 +83,8 @@ class ChatsPageScene final : public QWidget {
   inbox::InitialCommandDataRepository _initialCommandData;
   conversation::ChatPageRegistry _chatPages;
   core::SystemClock _clock;
+  std::unique_ptr<features::NotesRepository> _notes;
+  std::unique_ptr<features::RemindersRepository> _reminders;
   core::FutureNotifier<std::optional<core::UserEntity>> _user;
   std::unique_ptr<core::ui::NetworkImageCache> _images;
   std::unique_ptr<conversation::MessageRowServices> _messageRows;

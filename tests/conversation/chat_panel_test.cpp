@@ -4,7 +4,8 @@
 
 #include "conversation/panel/chat_panel_view.h"
 #include "conversation/panel/chat_participants_list_view.h"
-#include "conversation/panel/participant_view.h"
+#include "conversation/panel/participant/participant_primary_info_view.h"
+#include "conversation/panel/participant/participant_view.h"
 #include "conversation_fixture.h"
 
 namespace lumra::conversation {
@@ -30,6 +31,10 @@ class ChatPanelTest : public ::testing::Test {
   ChatParticipantsListView& listOf(ChatPanelView& panel) {
     waitUntil([&] { return panel.participantsList() && panel.participantsList()->isVisibleTo(&panel); });
     return *panel.participantsList();
+  }
+  static QString nameOf(ChatPanelView& panel) {
+    waitUntil([&] { return panel.participantView()->primaryInfo() != nullptr; });
+    return panel.participantView()->primaryInfo()->nameField().text();
   }
   static void leaveField(QLineEdit& field) {
     QFocusEvent out(QEvent::FocusOut);
@@ -96,7 +101,7 @@ TEST_F(ChatPanelTest, APressedAuthorShowsThatPersonAndBackShowsTheListWithoutRel
 
   fixture.appEvents.sendEvent(core::SelectParticipantToShowInPanel(12));
   waitUntil([&] { return panel->participantView() != nullptr; });
-  EXPECT_EQ(panel->participantView()->name().text(), "Person 12");
+  EXPECT_EQ(nameOf(*panel), "Person 12");
   ASSERT_TRUE(fixture.initialCommandData.participant);
   EXPECT_EQ(fixture.initialCommandData.participant->id, 12);
 
@@ -113,7 +118,7 @@ TEST_F(ChatPanelTest, APersonalChatShowsItsPersonWithoutAWayBackAndClearsThePale
   fixture.whatsapp->participants()->personByPersonalDialog[chat->id().value()] = 11;
   auto panel = open(chat);
   waitUntil([&] { return panel->participantView() != nullptr; });
-  EXPECT_EQ(panel->participantView()->name().text(), "Person 11");
+  EXPECT_EQ(nameOf(*panel), "Person 11");
   EXPECT_FALSE(panel->participantView()->backButton());
   EXPECT_EQ(fixture.initialCommandData.participant->id, 11);
   panel.reset();

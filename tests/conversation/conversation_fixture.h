@@ -8,6 +8,8 @@
 #include "core/completer.h"
 #include "features/feature_fixture.h"
 #include "features/groups/groups_sqlite_ds.h"
+#include "features/notes/notes_sqlite_ds.h"
+#include "features/reminders/reminders_sqlite_ds.h"
 #include "platform/url_opener/recording_url_opener.h"
 #include "support/scripted_pasteboard.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
@@ -35,23 +37,36 @@ class ConversationFixture {
     aggregator->init();
     waitUntil([&] { return telegram->dialogs() && whatsapp->dialogs() && imessage->dialogs(); });
     clipboard.initWorker();
-    messageRows = std::make_unique<conversation::MessageRowServices>(conversation::MessageRowServices{
-        .appEvents = appEvents,
-        .aggregator = *aggregator,
-        .participants = participants,
-        .user = user,
-        .images = imageCache,
-        .urlOpener = opener,
-        .timePattern = "h:mm AP",
-    });
-    _services = std::make_unique<conversation::ConversationServices>(conversation::ConversationServices{
+    messageRows =
+        std::make_unique<conversation::MessageRowServices>(conversation::MessageRowServices{
+            .appEvents = appEvents,
+            .aggregator = *aggregator,
+            .participants = participants,
+            .user = user,
+            .images = imageCache,
+            .urlOpener = opener,
+            .timePattern = "h:mm AP",
+        });
+    _services = std::make_unique<conversation::ConversationServices>(servicesWith(participants));
+  }
+  ~ConversationFixture() {
+    clipboard.dispose();
+    aggregator->dispose();
+  }
+
+  conversation::ConversationServices& services() { return *_services; }
+  // The same services over another people directory.
+  conversation::ConversationServices servicesWith(features::ParticipantsRepository& people) {
+    return conversation::ConversationServices{
         .aggregator = *aggregator,
         .appEvents = appEvents,
         .analytics = *analytics.analytics,
         .clipboard = clipboard,
         .sidebar = sidebar,
-        .participants = participants,
+        .participants = people,
         .groups = groups,
+        .notes = notes,
+        .reminders = reminders,
         .initialCommandData = initialCommandData,
         .chatPages = chatPages,
         .appSettings = appSettings,
@@ -60,14 +75,11 @@ class ConversationFixture {
         .openCommandBar = [this](inbox::BarCommand& command) { return openPalette(command); },
         .is24HourFormat = [] { return false; },
         .clock = clock,
-    });
+        .datePatterns = core::DatePatterns::fromLocale(QLocale::c()),
+        .applicationSupportDirectory = database.dir.path(),
+        .pickImage = [this](QWidget*) { return answerImagePick(); },
+    };
   }
-  ~ConversationFixture() {
-    clipboard.dispose();
-    aggregator->dispose();
-  }
-
-  conversation::ConversationServices& services() { return *_services; }
 
   // Closes the palette that `openCommandBar` opened last.
   void closePalette() {
@@ -104,6 +116,13 @@ class ConversationFixture {
   inbox::InitialCommandDataRepository initialCommandData;
   conversation::ChatPageRegistry chatPages;
   core::SystemClock clock;
+  features::NotesRepository notes{std::make_unique<features::NotesSqliteDs>(database.db()),
+                                  *analytics.analytics, clock};
+  features::RemindersRepository reminders{
+      *analytics.analytics, std::make_unique<features::RemindersSqliteDs>(database.db()), clock};
+  // What the image picker answers, and how often it was asked.
+  std::optional<QString> pickedImage;
+  int imagePicks = 0;
   core::FutureNotifier<std::optional<core::UserEntity>> user;
   TempDir images;
   core::ui::NetworkImageCache imageCache{images.path()};
@@ -118,6 +137,12 @@ class ConversationFixture {
   std::unique_ptr<core::ChatModulesAggregator> aggregator;
 
  private:
+  QCoro::Task<std::optional<QString>> answerImagePick() {
+    ++imagePicks;
+    // A copy: the task's result is moved out of what it is given.
+    std::optional<QString> answer = pickedImage;
+    co_return answer;
+  }
   QCoro::Task<> openPalette(inbox::BarCommand& command) {
     openedCommand = &command;
     auto closed = _paletteClosed.wait();

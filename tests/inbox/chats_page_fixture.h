@@ -74,7 +74,7 @@ class ChatsPageFixture : public CommandFixture {
         .onboarding = onboarding,
         .lastSearchedChats = *lastSearchedChats,
         .windowChrome = chrome,
-        .datePatterns = {"MMM d", "h:mm a"},
+        .datePatterns = {.shortDate = "MMM d", .time = "h:mm a"},
         .update = update,
         .commandBar = &registry(),
         .notificationFilter = &notificationFilter,

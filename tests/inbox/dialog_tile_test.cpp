@@ -47,7 +47,7 @@ TEST(MessengerIconTest, ComposeDraftsHaveNoBadge) {
 }
 
 TEST(DialogTimeTextTest, TodayWeekdayOrDate) {
-  const core::DatePatterns patterns{.date = "dd.MM.yyyy", .time = "HH:mm"};
+  const core::DatePatterns patterns{.shortDate = "dd.MM.yyyy", .time = "HH:mm"};
   // A Wednesday.
   const QDateTime now(QDate(2026, 12, 16), QTime(12, 0));
   const std::vector<std::pair<std::optional<QDateTime>, QString>> cases{
@@ -90,7 +90,7 @@ class DialogTileTest : public ::testing::Test {
 
   testing::FakeChatModule module{MessengerId::whatsapp};
   DialogTile tile{core::ui::ChatsTextStyles(core::ui::appTheme()),
-                  core::DatePatterns{.date = "dd.MM.yy", .time = "HH:mm"}};
+                  core::DatePatterns{.shortDate = "dd.MM.yy", .time = "HH:mm"}};
   QStringList loaded;
   core::Subscription _rowChanged;
 };

@@ -15,7 +15,7 @@ QString dialogTimeText(const std::optional<QDateTime>& time, const QDateTime& no
   const int week = day.weekNumber(&year);
   if (week == today.weekNumber(&todayYear) && year == todayYear)
     return english.dayName(day.dayOfWeek(), QLocale::ShortFormat);
-  return english.toString(time->toLocalTime(), patterns.date);
+  return english.toString(time->toLocalTime(), patterns.shortDate);
 }
 
 }  // namespace lumra::inbox

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <QFocusEvent>
+#include <QTest>
+
+#include "conversation/panel/notes/note_field_icon.h"
+#include "conversation/panel/notes/note_tile.h"
+#include "conversation/panel/notes/participant_notes_sliver_view.h"
+#include "conversation/panel/notes/reminder_note_tile.h"
+#include "conversation/text_fields/note_text_field.h"
+#include "conversation_fixture.h"
+#include "core/errors.h"
+#include "core/uncaught_errors.h"
+#include "core/utils/utils.h"
+
+namespace lumra::conversation {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::await;
+using testing::waitUntil;
+
+constexpr qint64 kPerson = 7;
+
+class ParticipantNotesTest : public ::testing::Test {
+ protected:
+  ParticipantNotesTest() {
+    core::setUncaughtErrorHandler(
+        [this](const std::string& context, std::exception_ptr) { uncaught.push_back(context); });
+  }
+  ~ParticipantNotesTest() override { core::setUncaughtErrorHandler({}); }
+
+  void addNote(const QString& content, const QDateTime& at, qint64 person = kPerson) {
+    fixture.database.exec(
+        QStringLiteral("INSERT INTO notes (participant_id, content, created_at, updated_at) "
+                       "VALUES ('%1', '%2', %3, %3)")
+            .arg(person)
+            .arg(content)
+            .arg(at.toMSecsSinceEpoch())
+            .toStdString());
+  }
+  qint64 addReminder(const QString& text, const QDateTime& due) {
+    await(fixture.reminders.addReminder({QString::number(kPerson), text, due}));
+    return std::stoll(fixture.database.column("SELECT max(id) FROM reminders").front());
+  }
+  std::vector<std::string> stored(const std::string& column, const std::string& table) {
+    return fixture.database.column("SELECT " + column + " FROM " + table + " ORDER BY id");
+  }
+
+  std::unique_ptr<ParticipantNotesSliverView> open() {
+    auto view = std::make_unique<ParticipantNotesSliverView>(fixture.services(), kPerson);
+    view->resize(320, 600);
+    return view;
+  }
+  // Waits until the list shows `count` entries and no page loads.
+  static void waitForItems(ParticipantNotesWm& wm, size_t count) {
+    waitUntil(
+        [&] { return !wm.controller().isLoading() && wm.controller().items().size() == count; });
+  }
+  // What each tile shows, in list order: "note:" or "reminder:" and the text.
+  static QStringList shown(ParticipantNotesSliverView& view) {
+    QStringList texts;
+    for (auto* tile : view.tiles()) {
+      if (auto* note = qobject_cast<NoteTile*>(tile))
+        texts << "note:" + note->field().editor().toPlainText();
+      else if (auto* reminder = qobject_cast<ReminderNoteTile*>(tile))
+        texts << "reminder:" + reminder->field().editor().toPlainText();
+    }
+    return texts;
+  }
+  static void leave(QWidget& field) {
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&field, &out);
+  }
+
+  testing::ConversationFixture fixture;
+  std::vector<std::string> uncaught;
+  const QDateTime now = QDateTime::currentDateTime();
+};
+
+TEST_F(ParticipantNotesTest, AFullPageAsksForAnotherAndAShortPageEndsTheList) {
+  struct Case {
+    qint64 person;
+    int notes;
+    std::vector<std::optional<int>> keysAfterEachPage;
+  };
+  const std::vector<Case> cases{{kPerson, 20, {20, std::nullopt}},
+                                {kPerson + 1, 19, {std::nullopt}}};
+  for (const auto& c : cases)
+    for (int i = 0; i < c.notes; ++i)
+      addNote(QStringLiteral("n%1").arg(i), now.addSecs(-i), c.person);
+  for (const auto& c : cases) {
+    ParticipantNotesWm wm(fixture.notes, fixture.reminders, c.person);
+    wm.init();
+    for (const auto& key : c.keysAfterEachPage) {
+      wm.controller().requestNextPage();
+      waitUntil([&] { return !wm.controller().isLoading(); });
+      EXPECT_EQ(wm.controller().nextPageKey(), key) << c.notes;
+    }
+    EXPECT_EQ(wm.controller().items().size(), static_cast<size_t>(c.notes));
+    EXPECT_FALSE(wm.controller().error());
+  }
+}
+
+TEST_F(ParticipantNotesTest, RemindersJoinTheNotesByDateNewestFirst) {
+  addNote("today", now.addSecs(-3600));
+  addNote("spring", now.addDays(-200));
+  addNote("long ago", now.addYears(-3));
+  addReminder("next week", now.addDays(7));
+  addReminder("last year", now.addDays(-365));
+  addNote("not theirs", now, kPerson + 1);
+  auto view = open();
+  waitForItems(view->wm(), 5);
+  EXPECT_EQ(shown(*view), QStringList({"reminder:next week", "note:today", "note:spring",
+                                       "reminder:last year", "note:long ago"}));
+}
+
+TEST_F(ParticipantNotesTest, EnterAddsTheTrimmedNoteAtTheTopAndABlankOneOnlyLeavesTheField) {
+  addReminder("next week", now.addDays(7));
+  QWidget window;
+  auto* view = new ParticipantNotesSliverView(fixture.services(), kPerson, &window);
+  window.resize(320, 600);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  waitForItems(view->wm(), 1);
+  auto& field = view->newNoteField();
+
+  field.setFocus();
+  QTest::keyClicks(&field, "   ");
+  QTest::keyClick(&field, Qt::Key_Return);
+  EXPECT_FALSE(field.hasFocus());
+  EXPECT_EQ(field.toPlainText(), "   ");
+
+  field.setFocus();
+  field.clear();
+  QTest::keyClicks(&field, " Loves pie");
+  QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(&field, "and tea ");
+  EXPECT_TRUE(field.hasFocus());
+  QTest::keyClick(&field, Qt::Key_Return);
+  EXPECT_FALSE(field.hasFocus());
+  EXPECT_TRUE(field.toPlainText().isEmpty());
+  waitForItems(view->wm(), 2);
+  EXPECT_EQ(shown(*view), QStringList({"note:Loves pie\nand tea", "reminder:next week"}));
+  EXPECT_EQ(stored("content", "notes"), std::vector<std::string>({"Loves pie\nand tea"}));
+}
+
+TEST_F(ParticipantNotesTest, LeavingANoteWritesItEvenUnchangedAndAnEmptiedNoteStaysListed) {
+  addNote("Met at the fair", now.addDays(-2));
+  auto view = open();
+  waitForItems(view->wm(), 1);
+  auto* tile = qobject_cast<NoteTile*>(view->tiles().front());
+  ASSERT_TRUE(tile);
+  leave(tile->field().editor());
+  fixture.analytics.waitForEvents(1);
+  EXPECT_EQ(fixture.analytics.events(), std::vector<std::string>({"notes_updated_event"}));
+
+  tile->field().editor().setPlainText("  ");
+  leave(tile->field().editor());
+  waitUntil([&] { return stored("content", "notes") == std::vector<std::string>({""}); });
+  EXPECT_EQ(shown(*view), QStringList({"note:  "}));
+  EXPECT_EQ(view->wm().controller().items().size(), 1u);
+}
+
+TEST_F(ParticipantNotesTest, AnEditReachesItsOwnNoteAfterTheListMovedUnderIt) {
+  addNote("older", now.addDays(-3));
+  addNote("newer", now.addDays(-1));
+  auto view = open();
+  waitForItems(view->wm(), 2);
+  auto* older = qobject_cast<NoteTile*>(view->tiles().back());
+  ASSERT_TRUE(older);
+  await(fixture.notes.createNote(kPerson, "fresh"));
+  waitForItems(view->wm(), 3);
+
+  older->field().editor().setPlainText("older, edited");
+  leave(older->field().editor());
+  waitUntil([&] { return stored("content", "notes")[0] == "older, edited"; });
+  EXPECT_EQ(stored("content", "notes"),
+            std::vector<std::string>({"older, edited", "newer", "fresh"}));
+  EXPECT_EQ(shown(*view), QStringList({"note:fresh", "note:newer", "note:older, edited"}));
+
+  EXPECT_THROW(await(view->wm().updateNote(999, "lost")), core::NotFoundError);
+  EXPECT_EQ(stored("content", "notes").size(), 3u);
+}
+
+TEST_F(ParticipantNotesTest, DeletingANoteTakesItOutAtOnceAndFromTheStore) {
+  addNote("keep", now.addDays(-2));
+  addNote("drop", now.addDays(-1));
+  auto view = open();
+  waitForItems(view->wm(), 2);
+  qobject_cast<NoteTile*>(view->tiles().front())->deleteIcon().click();
+  EXPECT_EQ(shown(*view), QStringList({"note:keep"}));
+  waitUntil([&] { return stored("content", "notes") == std::vector<std::string>({"keep"}); });
+}
+
+TEST_F(ParticipantNotesTest, AnEmptiedReminderKeepsItsTextAndClosePressedTwiceDeletesOnce) {
+  addReminder("Call Ann", now.addDays(1));
+  auto view = open();
+  waitForItems(view->wm(), 1);
+  auto* tile = qobject_cast<ReminderNoteTile*>(view->tiles().front());
+  ASSERT_TRUE(tile);
+  EXPECT_TRUE(tile->dueLine().text().contains(" on </span>"));
+  EXPECT_TRUE(tile->dueLine().text().contains(core::Utils::getReminderTileTime(now.addDays(1))));
+
+  tile->field().editor().setPlainText(" ");
+  leave(tile->field().editor());
+  tile->field().editor().setPlainText("Call Ann back ");
+  leave(tile->field().editor());
+  waitUntil(
+      [&] { return stored("text", "reminders") == std::vector<std::string>({"Call Ann back"}); });
+
+  tile->deleteIcon().click();
+  tile->deleteIcon().click();
+  waitForItems(view->wm(), 0);
+  testing::pumpEvents(50ms);
+  EXPECT_TRUE(stored("text", "reminders").empty());
+  EXPECT_TRUE(uncaught.empty()) << uncaught.front();
+}
+
+TEST_F(ParticipantNotesTest, AnUnknownReminderShowsNothingAndCannotBeDeleted) {
+  ReminderNoteTile tile(fixture.reminders, 404);
+  EXPECT_TRUE(tile.isHidden());
+  try {
+    await(tile.onReminderDeletePressed());
+    FAIL() << "deleted an unknown reminder";
+  } catch (const core::StateError& error) {
+    EXPECT_STREQ(error.what(), "Reminder is null");
+  }
+}
+
+TEST_F(ParticipantNotesTest, AFailedPageShowsTheError) {
+  fixture.database.exec("DROP TABLE notes");
+  auto view = open();
+  waitUntil([&] { return view->wm().controller().error() != nullptr; });
+  EXPECT_FALSE(view->errorLabel().isHidden());
+  EXPECT_EQ(view->errorLabel().text(), "Error loading notes");
+}
+
+TEST_F(ParticipantNotesTest, ClosingWithATypedNoteSavesIt) {
+  auto view = open();
+  waitForItems(view->wm(), 0);
+  view->newNoteField().setPlainText("Owes me lunch ");
+  view.reset();
+  waitUntil(
+      [&] { return stored("content", "notes") == std::vector<std::string>({"Owes me lunch"}); });
+}
+
+TEST(NoteDateStringTest, TodayByTimeThisYearByDayElseTheMediumDate) {
+  const QDateTime now(QDate(2026, 6, 15), QTime(18, 0));
+  const QString medium = core::DatePatterns::fromLocale(QLocale::c()).mediumDate;
+  struct Case {
+    QDateTime created;
+    QString shown;
+  };
+  for (const auto& c : {Case{QDateTime(QDate(2026, 6, 15), QTime(9, 5)), "09:05"},
+                        Case{QDateTime(QDate(2026, 6, 14), QTime(23, 59)), "Jun 14"},
+                        Case{QDateTime(QDate(2026, 1, 1), QTime(0, 0)), "Jan 1"},
+                        Case{QDateTime(QDate(2025, 12, 31), QTime(22, 0)), "Dec 31, 2025"}})
+    EXPECT_EQ(noteDateString(c.created, now, medium), c.shown) << c.shown.toStdString();
+}
+
+TEST(DatePatternsTest, FiveSystemPatternsInOrderWithAMediumDateMadeFromTheLongOne) {
+  struct Case {
+    QLocale locale;
+    core::DatePatterns expected;
+  };
+  for (const auto& c :
+       {Case{QLocale::c(),
+             {"M/d/yy", "MMM d, yyyy", "MMMM d, yyyy", "dddd, MMMM d, yyyy", "h:mm AP"}},
+        Case{QLocale(QLocale::German, QLocale::Germany),
+             {"dd.MM.yy", "d. MMM yyyy", "d. MMMM yyyy", "dddd, d. MMMM yyyy", "HH:mm"}}}) {
+    const auto patterns = core::DatePatterns::fromLocale(c.locale);
+    EXPECT_EQ(patterns.shortDate, c.expected.shortDate);
+    EXPECT_EQ(patterns.mediumDate, c.expected.mediumDate);
+    EXPECT_EQ(patterns.longDate, c.expected.longDate);
+    EXPECT_EQ(patterns.fullDate, c.expected.fullDate);
+    EXPECT_EQ(patterns.time, c.expected.time);
+  }
+}
+
+}  // namespace
+}  // namespace lumra::conversation
