@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/backend/backend_client.h"
+#include "core/clock.h"
 #include "core/channel/channel_messenger.h"
 #include "core/db/app_database.h"
 #include "core/logging/app_logger.h"
@@ -127,6 +128,7 @@ struct World {
   core::ChannelMessenger messenger;
   platform::SystemProcessRunner processes;
   testing::CountingWindowFocus focus;
+  core::SystemClock clock;
   std::unique_ptr<Trivane> trivane;
   core::db::Connection reader;
   SilentLogger logger;
@@ -157,7 +159,8 @@ struct World {
         TrivaneServices{.localDbPath = dir.filePath("imessage_local.db"),
                         .plugin = std::make_unique<MethodChannelTrivane>(messenger),
                         .processes = processes,
-                        .windowFocus = focus});
+                        .windowFocus = focus,
+                        .clock = clock});
     run(trivane->init());
     appDb = run(core::db::openAppDatabase(dir.filePath("app.db").toStdString()));
     suggestions = std::make_unique<features::ChatSuggestionsRepository>(

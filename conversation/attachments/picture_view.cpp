@@ -1,6 +1,7 @@
 #include "conversation/attachments/picture_view.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QPainter>
@@ -27,10 +28,11 @@ QImage decodeWith(QImageReader& reader, QSize box) {
 }
 
 // Pictures decode on half the cores at most: a screen full of camera photos must leave the GUI
-// thread a core of its own.
+// thread a core of its own. The application owns the pool, so a decode still running when it
+// quits is waited for before the image readers it uses are torn down.
 QThreadPool& decodingPool() {
   static QThreadPool* pool = [] {
-    auto* created = new QThreadPool;
+    auto* created = new QThreadPool(QCoreApplication::instance());
     created->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
     return created;
   }();
