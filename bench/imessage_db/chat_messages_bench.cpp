@@ -99,7 +99,7 @@ void addLargeChat(testing::MessagesFixture& fixture) {
                                        .handles = {handle}});
     for (int m = 0; m < kLargeChat; ++m) {
       const std::string text = "Large chat message " + std::to_string(m);
-      testing::MessageSpec spec{.guid = "large-" + std::to_string(m),
+      testing::FixtureMessage row{.guid = "large-" + std::to_string(m),
                                 .chats = {chat},
                                 .date = testing::messagesDate(kStart.addSecs(60LL * m)),
                                 .text = m % 3 == 0 ? std::nullopt : std::optional(text),
@@ -107,11 +107,11 @@ void addLargeChat(testing::MessagesFixture& fixture) {
                                 .handleId = m % 2 ? 0 : handle,
                                 .isFromMe = m % 2 == 1};
       if (m % 10 == 9) {
-        spec.text = "Loved \u201Cx\u201D";
-        spec.associatedMessageGuid = "p:0/large-" + std::to_string(m - 1);
-        spec.associatedMessageType = 2000;
+        row.text = "Loved \u201Cx\u201D";
+        row.associatedMessageGuid = "p:0/large-" + std::to_string(m - 1);
+        row.associatedMessageType = 2000;
       }
-      fixture.addMessage(spec);
+      fixture.addMessage(row);
     }
   });
 }

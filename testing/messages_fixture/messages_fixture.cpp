@@ -67,7 +67,7 @@ std::int64_t MessagesFixture::addChat(const ChatSpec& chat) {
   });
 }
 
-std::int64_t MessagesFixture::addMessage(const MessageSpec& m) {
+std::int64_t MessagesFixture::addMessage(const FixtureMessage& m) {
   return _writer.writeTransaction([&](core::db::Connection& db) {
     db.execute(
         "INSERT INTO message (guid, text, handle_id, attributedBody, version, service, account, "

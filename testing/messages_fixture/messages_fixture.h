@@ -32,7 +32,7 @@ struct ChatSpec {
   std::int64_t lastReadMessageTimestamp = 0;
 };
 
-struct MessageSpec {
+struct FixtureMessage {
   std::string guid{};
   std::vector<std::int64_t> chats{};  // chat row ids for chat_message_join
   std::int64_t date = 0;            // nanoseconds since 2001
@@ -80,7 +80,7 @@ class MessagesFixture {
   // An address already known under the service answers its row.
   std::int64_t addHandle(const HandleSpec& handle);
   std::int64_t addChat(const ChatSpec& chat);
-  std::int64_t addMessage(const MessageSpec& message);
+  std::int64_t addMessage(const FixtureMessage& message);
   // Stores the attachment and joins it to `messageId`, whose cache_has_attachments turns on.
   std::int64_t addAttachment(std::int64_t messageId, const AttachmentSpec& attachment);
   // Deletes the message row and leaves its chat_message_join rows behind.

@@ -60,16 +60,16 @@ class ChatMessagesFixture : public TrivaneFixture {
 
   // A message of the chat; incoming from the chat's person unless `fromMe`.
   std::string add(const QDateTime& date, const std::string& text, bool fromMe = false,
-                  std::function<void(testing::MessageSpec&)> adjust = {}) {
-    testing::MessageSpec spec{.guid = "M" + std::to_string(++_count),
+                  std::function<void(testing::FixtureMessage&)> adjust = {}) {
+    testing::FixtureMessage row{.guid = "M" + std::to_string(++_count),
                               .chats = {chatRow},
                               .date = testing::messagesDate(date),
                               .text = text,
                               .handleId = fromMe ? 0 : handle,
                               .isFromMe = fromMe};
-    if (adjust) adjust(spec);
-    messages().addMessage(spec);
-    return spec.guid;
+    if (adjust) adjust(row);
+    messages().addMessage(row);
+    return row.guid;
   }
 
   // The chat's person, now known to the directory.

@@ -43,9 +43,9 @@ class IMessageChatMessagesStateTest : public ChatMessagesFixture {
   std::string addTapback(const std::string& target, const QDateTime& date, int code,
                          bool fromMe = false) {
     return add(date, code < 3000 ? "Loved \u201Chi\u201D" : "Removed a heart from \u201Chi\u201D",
-               fromMe, [&](testing::MessageSpec& spec) {
-                 spec.associatedMessageGuid = "p:0/" + target;
-                 spec.associatedMessageType = code;
+               fromMe, [&](testing::FixtureMessage& row) {
+                 row.associatedMessageGuid = "p:0/" + target;
+                 row.associatedMessageType = code;
                });
   }
   std::vector<QString> announcedGuids() const {
@@ -150,7 +150,7 @@ TEST_F(IMessageChatMessagesStateTest, MessagesOfTypeFiveAreSkippedBySyncsOnly) {
   const auto first = add(kDay, "first");
   auto state = open(seenChat(chatGuid));
   const auto hidden = add(kDay.addSecs(60), "hidden", false,
-                          [](testing::MessageSpec& spec) { spec.itemType = 0; });
+                          [](testing::FixtureMessage& row) { row.itemType = 0; });
   messages().writer().execute("UPDATE message SET type = 5 WHERE guid = ?", hidden);
   const auto shown = add(kDay.addSecs(120), "shown");
   await(state->syncMessages());
@@ -170,9 +170,9 @@ TEST_F(IMessageChatMessagesStateTest, AnotherPersonsTapbackKeepsTheUsersTemporar
   const auto second = state->addTemporaryReaction(QString::fromStdString(target), love);
   EXPECT_NE(first, second);
 
-  add(kDay.addSecs(60), "Liked \u201Chi\u201D", false, [&](testing::MessageSpec& spec) {
-    spec.associatedMessageGuid = "p:0/" + target;
-    spec.associatedMessageType = 2001;
+  add(kDay.addSecs(60), "Liked \u201Chi\u201D", false, [&](testing::FixtureMessage& row) {
+    row.associatedMessageGuid = "p:0/" + target;
+    row.associatedMessageType = 2001;
   });
   await(state->syncMessages());
   const auto reactionsOf = [&] { return *state->reactions().value(QString::fromStdString(target)); };
@@ -215,10 +215,10 @@ TEST_F(IMessageChatMessagesStateTest, ARemovalLeavesTheSenderNoneUntilALaterAdd)
 TEST_F(IMessageChatMessagesStateTest, ARenameIsNoRowAndReachesTheCallbackWithItsDate) {
   const auto first = add(kDay, "first");
   auto state = open(seenChat(chatGuid));
-  add(kDay.addSecs(60), "", false, [](testing::MessageSpec& spec) {
-    spec.text = std::nullopt;
-    spec.itemType = 2;
-    spec.groupTitle = "Weekend trip";
+  add(kDay.addSecs(60), "", false, [](testing::FixtureMessage& row) {
+    row.text = std::nullopt;
+    row.itemType = 2;
+    row.groupTitle = "Weekend trip";
   });
   await(state->syncMessages());
   EXPECT_EQ(shape(*state), std::vector<std::string>{first});
