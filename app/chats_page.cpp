@@ -2,12 +2,15 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QFileDialog>
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/imessage_chat_pages.h"
 #include "app/root_dependency.h"
 #include "app/whatsapp_module.h"
 #include "conversation/chat/chat_view.h"
+#include "conversation/compose_new_chat/compose_new_chat_view.h"
 #include "conversation/panel/participant/image_picker.h"
 #include "conversation/text_fields/mac_spell_check_service.h"
 #include "core/scope/base_dependency.h"
@@ -19,6 +22,10 @@
 #include "inbox/chats/chats_view.h"
 #include "inbox/chats/stored_compose_chats.h"
 #include "inbox/command_bar/command_bar_route.h"
+#include "telegram/module/chat/telegram_chat_page_registration.h"
+#include "telegram/module/dialogs/tg_dialogs_repository.h"
+#include "telegram/module/send_later/tg_send_later_repository.h"
+#include "telegram/module/tg_chat_module.h"
 
 namespace lumra::app {
 
@@ -92,9 +99,21 @@ class ChatsPage final : public QWidget {
             .applicationSupportDirectory = base.applicationSupportDirectory,
             .pickImage = conversation::pickImageFile,
         });
+    registerWhatsappChatPage(scope, *_conversation);
+    _chatPages = scope.chatPageRegistry.get();
+    telegram::registerTelegramChatPage(*_chatPages, *_conversation,
+                                       [&scope, services = _conversation.get()] {
+                                         return telegramChatServices(scope, *services);
+                                       });
+    _imessagePages = std::make_unique<IMessageChatPages>(scope, *_conversation);
     _services.chatView = [services = _conversation.get()](QWidget* pane, auto dialog,
                                                           bool focusMode) {
       return new conversation::ChatView(*services, std::move(dialog), focusMode, pane);
+    };
+    _services.composeView = [services = _conversation.get(), compose = scope.composeRepository.get(),
+                             logger = base.logger.get()](QWidget* pane, qint64 composeChatId) {
+      return new conversation::ComposeNewChatView({*services, *compose, *logger}, composeChatId,
+                                                  pane);
     };
     _compose = std::make_unique<inbox::StoredComposeChats>(*scope.composeRepository,
                                                            *scope.participantsRepository);
@@ -106,9 +125,36 @@ class ChatsPage final : public QWidget {
     setFocusProxy(_view);
   }
   // The view goes first: its compose chats read `_compose` until they are disposed.
-  ~ChatsPage() override { delete _view; }
+  ~ChatsPage() override {
+    delete _view;
+    // Their factories hold this page's conversation services.
+    for (auto messenger : {core::MessengerId::telegram, core::MessengerId::whatsapp})
+      _chatPages->unregisterPage(messenger);
+  }
 
  private:
+  // None until the Telegram module has made its repositories.
+  static std::optional<telegram::TelegramChatServices> telegramChatServices(
+      RootDependency& scope, conversation::ConversationServices& conversation) {
+    auto* module = dynamic_cast<telegram::TgChatModule*>(
+        scope.chatModulesAggregator->getModuleByMessengerId(core::MessengerId::telegram));
+    if (!module) return std::nullopt;
+    auto* dialogs = dynamic_cast<telegram::TgDialogsRepository*>(module->dialogsRepository());
+    auto* sendLater = dynamic_cast<telegram::TgSendLaterRepository*>(module->sendLaterRepository());
+    if (!dialogs || !sendLater) return std::nullopt;
+    return telegram::TelegramChatServices{
+        .conversation = conversation,
+        .dialogs = *dialogs,
+        .participants = module->participantsRepository(),
+        .sendLater = *sendLater,
+        .messageTypeUtils = module->messageTypeUtils(),
+        .sendLaterMode = *scope.sendLaterModeHandOff,
+        .logger = module->logger(),
+        .clock = scope.clock(),
+        .pickFiles = [](QWidget* parent) { return QFileDialog::getOpenFileNames(parent); },
+    };
+  }
+
   static inbox::ChatsPageServices services(QWidget* context, platform::WindowChrome& chrome) {
     auto& base = core::base(context);
     auto& global = core::global(context);
@@ -153,6 +199,8 @@ class ChatsPage final : public QWidget {
   std::unique_ptr<core::ui::NetworkImageCache> _images;
   std::unique_ptr<conversation::MessageRowServices> _messageRows;
   std::unique_ptr<conversation::ConversationServices> _conversation;
+  conversation::ChatPageRegistry* _chatPages = nullptr;
+  std::unique_ptr<IMessageChatPages> _imessagePages;
   std::unique_ptr<inbox::StoredComposeChats> _compose;
   inbox::ChatsView* _view = nullptr;
 };

@@ -86,13 +86,38 @@ std::unique_ptr<telegram::TgChatModule> telegramModule(
           .parameters = std::move(parameters)});
 }
 
-std::unique_ptr<imessage::IMessageChatModule> imessageModule(RootDependency& scope) {
+std::unique_ptr<imessage::IMessageChatModule> imessageModule(
+    RootDependency& scope, std::unique_ptr<imessage::TrivanePlatform> plugin) {
+  if (!plugin) plugin = std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels());
+  imessage::IMessageRepositoryFactories factories{
+      .dialogs =
+          [&scope](imessage::Trivane& client, core::MessengerParticipantsRepository& participants) {
+            return std::make_unique<imessage::IMessageDialogsRepository>(
+                client, &participants,
+                imessage::IMessageDialogsServices{
+                    .logger = *scope.base().logger,
+                    .people = *scope.participantsRepository,
+                    .groups = *scope.groupsRepository,
+                    .notificationFilter = *scope.notificationFilterRepository,
+                    .chatSuggestions = *scope.chatSuggestionsRepository,
+                    .drafts = *scope.draftsRepository,
+                    .events = scope.base().appEvents(),
+                    .analytics = *scope.base().analytics,
+                    .windowFocus = scope.windowFocus(),
+                    .clock = scope.clock()});
+          },
+      .participants =
+          [&scope](imessage::Trivane& client) {
+            return std::make_unique<imessage::IMessageParticipantsRepository>(
+                client, *scope.participantsRepository);
+          }};
   return std::make_unique<imessage::IMessageChatModule>(
+      std::move(factories),
       !scope.onboardingRepository->isCompleted(core::OnboardingStep::quickSetup),
       imessage::TrivaneServices{
           .localDbPath =
               scope.base().applicationSupportDirectory + QStringLiteral("/imessage_local.db"),
-          .plugin = std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
+          .plugin = std::move(plugin),
           .processes = scope.processes(),
           .windowFocus = scope.windowFocus(),
           .clock = scope.clock()},

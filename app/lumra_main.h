@@ -13,6 +13,7 @@
 
 namespace lumra::imessage {
 class IMessageChatModule;
+class TrivanePlatform;
 }  // namespace lumra::imessage
 
 namespace lumra::telegram {
@@ -41,9 +42,11 @@ class LumraWindow {
   MainWindow _window;
 };
 
-// The iMessage module of this build: it reaches the Messages folder through the plug-in on the
-// scope's channels and, until the quick setup is done, waits for the folder before it starts.
-std::unique_ptr<imessage::IMessageChatModule> imessageModule(RootDependency& scope);
+// The iMessage module of this build, its dialogs over the scope's stores: it reaches the Messages
+// folder through `plugin` (by default the plug-in on the scope's channels) and, until the quick
+// setup is done, waits for the folder before it starts.
+std::unique_ptr<imessage::IMessageChatModule> imessageModule(
+    RootDependency& scope, std::unique_ptr<imessage::TrivanePlatform> plugin = nullptr);
 
 // The Telegram module of this build, its dialogs over the scope's stores, running the TDLib that
 // `library` gives with the account `parameters` describe.

@@ -1,11 +1,14 @@
 #include "app/whatsapp_module.h"
 
+#include <QLabel>
+
 #include "core/db/app_database.h"
 #include "core/scope/base_dependency.h"
 #include "core/logging/app_logger.h"
 #include "features/drafts/drafts_repository.h"
 #include "features/groups/groups_repository.h"
 #include "features/participants/participants_repository_impl.h"
+#include "whatsapp/chat/whatsapp_chat_page.h"
 #include "whatsapp/login/wa_loading_wm.h"
 
 namespace lumra::app {
@@ -33,6 +36,28 @@ std::function<std::unique_ptr<inbox::WaLoadingWm>()> whatsappLoading(
           aggregator.getModuleByMessengerId(core::MessengerId::whatsapp)))
     return {};
   return [&aggregator] { return std::make_unique<WhatsappLoading>(aggregator); };
+}
+
+void registerWhatsappChatPage(RootDependency& scope, conversation::ConversationServices& services) {
+  if (!dynamic_cast<whatsapp::WhatsappChatModule*>(
+          scope.chatModulesAggregator->getModuleByMessengerId(core::MessengerId::whatsapp)))
+    return;
+  auto chatServices = std::make_shared<whatsapp::WhatsappChatServices>(
+      whatsapp::WhatsappChatServices{services, *scope.draftsRepository});
+  scope.chatPageRegistry->registerPage(
+      core::MessengerId::whatsapp,
+      [chatServices](QWidget* parent, const QString& dialogId, bool showInput,
+                     conversation::SendLaterMessagesVisibilityState* visibility) -> QWidget* {
+        try {
+          return new whatsapp::WhatsappChatPage(*chatServices, dialogId, showInput, visibility,
+                                                parent);
+        } catch (const core::Error& error) {
+          // A chat the module has not loaded (or a module gone) cannot show its messages.
+          auto* failed = new QLabel(QString::fromStdString(error.what()), parent);
+          failed->setAlignment(Qt::AlignCenter);
+          return failed;
+        }
+      });
 }
 
 std::unique_ptr<whatsapp::WhatsappChatModule> whatsappModule(

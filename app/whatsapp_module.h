@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/root_dependency.h"
+#include "conversation/chat/conversation_services.h"
 #include "inbox/chats/wa_loading_wm.h"
 #include "whatsapp/browser/chromium_utils.h"
 #include "whatsapp/client/whatsapp_options.h"
@@ -22,5 +23,9 @@ std::unique_ptr<whatsapp::WhatsappChatModule> whatsappModule(
 // WhatsApp module (a run over fake modules).
 std::function<std::unique_ptr<inbox::WaLoadingWm>()> whatsappLoading(
     core::ChatModulesAggregator& aggregator);
+
+// Registers the WhatsApp chat page with the chat pane over `services`, which must outlive the
+// registry's use; nothing when the aggregator has no real WhatsApp module.
+void registerWhatsappChatPage(RootDependency& scope, conversation::ConversationServices& services);
 
 }  // namespace lumra::app

@@ -11,9 +11,14 @@ const char* __ubsan_default_options() {
   return "print_stacktrace=1:halt_on_error=1";
 }
 
-// TDLib keeps per-thread buffers that its threads never free at exit; our own leaks still count.
+// Our own leaks still count. TDLib keeps per-thread buffers that its threads never free at exit;
+// the audio backend under Qt Multimedia keeps its PulseAudio context for the whole process; GLib
+// allocates once in its own library constructor (matched by its allocator, which our code never
+// calls, rather than by the library, whose event loop runs all of ours).
 const char* __lsan_default_suppressions() {
-  return "leak:libtdjson.so\n";
+  return "leak:libtdjson.so\n"
+         "leak:libpulse.so\n"
+         "leak:g_malloc\n";
 }
 
 }  // extern "C"

@@ -14,12 +14,16 @@
 #include <variant>
 #include <vector>
 
+#include "core/errors.h"
+
 namespace lumra::core {
 
 // A value or a failure that arrives once, later. Any thread may settle it; any number of
 // coroutines may await it, each on a thread with an event loop, and each resumes on the thread
 // it awaited from, from that thread's event loop, in the order it began waiting: a settlement
 // never runs foreign code on the settling stack. The first settlement wins. Copies share state.
+// When the last copy goes unsettled, nobody can settle it any more: it fails with StateError,
+// so its waiters finish instead of staying suspended for good. Waiting holds no copy.
 // A waiter whose thread ended before the settlement is never resumed.
 template <typename T = void>
 class Completer {
@@ -37,6 +41,35 @@ class Completer {
     std::exception_ptr error;
     std::vector<Waiter> waiters;
     bool settled() const { return value.has_value() || error; }
+
+    bool settle(std::optional<Value> outcome, std::exception_ptr failure) {
+      std::vector<Waiter> resuming;
+      {
+        std::lock_guard lock(mutex);
+        if (settled()) return false;
+        value = std::move(outcome);
+        error = std::move(failure);
+        resuming = std::exchange(waiters, {});
+      }
+      for (const auto& waiter : resuming) {
+        if (!waiter.loop) continue;
+        QMetaObject::invokeMethod(
+            waiter.loop.data(), [handle = waiter.handle] { handle.resume(); },
+            Qt::QueuedConnection);
+      }
+      return true;
+    }
+  };
+  // Shared by the copies only, never by the waiters.
+  struct Settler {
+    std::shared_ptr<State> state = std::make_shared<State>();
+    Settler() = default;
+    Settler(const Settler&) = delete;
+    Settler& operator=(const Settler&) = delete;
+    ~Settler() {
+      if (!state->settled())
+        state->settle(std::nullopt, std::make_exception_ptr(StateError("Nobody will settle this")));
+    }
   };
 
  public:
@@ -66,40 +99,25 @@ class Completer {
     std::shared_ptr<State> _state;
   };
 
-  Completer() : _state(std::make_shared<State>()) {}
+  Completer() : _settler(std::make_shared<Settler>()) {}
 
   bool complete(Value value) requires(!std::is_void_v<T>) {
-    return settle(std::move(value), nullptr);
+    return state().settle(std::move(value), nullptr);
   }
-  bool complete() requires std::is_void_v<T> { return settle(std::monostate{}, nullptr); }
-  bool fail(std::exception_ptr error) { return settle(std::nullopt, std::move(error)); }
+  bool complete() requires std::is_void_v<T> { return state().settle(std::monostate{}, nullptr); }
+  bool fail(std::exception_ptr error) { return state().settle(std::nullopt, std::move(error)); }
 
   bool isCompleted() const {
-    std::lock_guard lock(_state->mutex);
-    return _state->settled();
+    std::lock_guard lock(state().mutex);
+    return state().settled();
   }
-  Awaiter wait() const { return Awaiter(_state); }
-  bool operator==(const Completer& other) const { return _state == other._state; }
+  Awaiter wait() const { return Awaiter(_settler->state); }
+  bool operator==(const Completer& other) const { return _settler == other._settler; }
 
  private:
-  bool settle(std::optional<Value> value, std::exception_ptr error) {
-    std::vector<Waiter> waiters;
-    {
-      std::lock_guard lock(_state->mutex);
-      if (_state->settled()) return false;
-      _state->value = std::move(value);
-      _state->error = std::move(error);
-      waiters = std::exchange(_state->waiters, {});
-    }
-    for (const auto& waiter : waiters) {
-      if (!waiter.loop) continue;
-      QMetaObject::invokeMethod(
-          waiter.loop.data(), [handle = waiter.handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
-    return true;
-  }
+  State& state() const { return *_settler->state; }
 
-  std::shared_ptr<State> _state;
+  std::shared_ptr<Settler> _settler;
 };
 
 }  // namespace lumra::core

@@ -1,52 +1,29 @@
 #pragma once
 
 #include <QCoroTask>
-#include <coroutine>
-#include <memory>
 #include <utility>
 
+#include "core/completer.h"
 #include "core/observable.h"
 
 namespace lumra::core {
 
-namespace detail {
-// Subscribes first, then compares, so a change between the two cannot be missed.
-template <typename T>
-class ValueAwaiter {
- public:
-  ValueAwaiter(ValueNotifier<T>& notifier, T expected)
-      : _notifier(notifier), _expected(std::move(expected)) {}
-
-  bool await_ready() const noexcept { return false; }
-  bool await_suspend(std::coroutine_handle<> waiter) {
-    auto subscription = _subscription;
-    *subscription = _notifier.listen([subscription, waiter, expected = _expected](const T& value) {
-      if (!(value == expected)) return;
-      subscription->cancel();
-      waiter.resume();
-    });
-    if (_notifier.value() == _expected) {
-      subscription->cancel();
-      return false;
-    }
-    return true;
-  }
-  void await_resume() const noexcept {}
-
- private:
-  ValueNotifier<T>& _notifier;
-  T _expected;
-  // Shared with the listener; QCoro may copy the awaiter before suspending.
-  std::shared_ptr<Subscription> _subscription = std::make_shared<Subscription>();
-};
-}  // namespace detail
-
-// Completes once `notifier` holds `value` (at once when it already does). Never fails and has
-// no time-out.
+// Completes once `notifier` holds `value`: at once when it already does, else from the event
+// loop after the change. Fails with StateError when the notifier drops its listeners (destroyed
+// or disposed) first, so the waiter does not stay suspended for good. No time-out.
 template <typename T>
 QCoro::Task<> waitForValue(ValueNotifier<T>& notifier, T value) {
-  detail::ValueAwaiter<T> awaiter{notifier, std::move(value)};
-  co_await awaiter;
+  if (notifier.value() == value) co_return;
+  Subscription subscription;
+  // Only the listener holds the completer, so dropping the listener breaks the wait.
+  auto reached = [&] {
+    Completer<> completer;
+    subscription = notifier.listen([completer, value = std::move(value)](const T& now) mutable {
+      if (now == value) completer.complete();
+    });
+    return completer.wait();
+  }();
+  co_await reached;
 }
 
 }  // namespace lumra::core

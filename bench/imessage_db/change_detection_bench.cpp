@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/db/connection.h"
+#include "imessage/db_queries/commit_counter.h"
 #include "imessage/db_queries/database_change_detector.h"
 #include "imessage/db_queries/database_listener.h"
 
@@ -41,12 +42,15 @@ BigDatabase& database() {
   return instance;
 }
 
-// One poll: two file-status reads and the comparison. 40 polls make a second of watching.
+// One poll: two file-status reads, the comparison and the commit count. 40 polls make a second
+// of watching.
 void BM_PollCost(benchmark::State& state) {
   const std::filesystem::path path = database().path;
   lumra::imessage::DatabaseChangeDetector detector;
+  lumra::imessage::CommitCounter commits(path);
   for (auto _ : state) {
     benchmark::DoNotOptimize(detector.check(lumra::imessage::DatabaseFileTimes::read(path)));
+    benchmark::DoNotOptimize(commits.read());
   }
 }
 BENCHMARK(BM_PollCost);

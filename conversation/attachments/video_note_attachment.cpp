@@ -37,10 +37,11 @@ class NoteIcon final : public QWidget {
 
 }  // namespace
 
-VideoNoteAttachment::VideoNoteAttachment(QString path, QWidget* placeholder, QWidget* parent)
+VideoNoteAttachment::VideoNoteAttachment(QString path, QWidget* placeholder, QWidget* parent,
+                                         int side)
     : QWidget(parent), _placeholder(placeholder) {
   setFocusPolicy(Qt::NoFocus);
-  setFixedSize(kSide, kSide);
+  setFixedSize(side, side);
   setCursor(Qt::PointingHandCursor);
   _placeholder->setParent(this);
   centreIn(*_placeholder, size());
@@ -55,7 +56,7 @@ void VideoNoteAttachment::setPath(const QString& path) {
   if (_surface && path == _path) return;
   _path = path;
   delete _surface;
-  _surface = new VideoSurface(path, kSide / 2.0, this);
+  _surface = new VideoSurface(path, width() / 2.0, this);
   _surface->setGeometry(rect());
   _surface->hide();
   connect(_surface, &VideoSurface::firstFrame, this, [this] {

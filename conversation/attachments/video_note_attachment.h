@@ -11,7 +11,7 @@ class HoverWidget;
 
 namespace lumra::conversation {
 
-// A round video message, 300 across: a click anywhere starts or pauses it; under the pointer a
+// A round video message, 300 across (or `side` where a messenger's box is smaller): a click anywhere starts or pauses it; under the pointer a
 // play or pause icon shows which. Whether it plays follows only the clicks, so a note that
 // played to its end still counts as playing until the next one. Never takes the keyboard
 // focus. GUI thread only.
@@ -21,7 +21,8 @@ class VideoNoteAttachment final : public QWidget {
   static constexpr int kSide = 300;
   static constexpr int kIconSize = 40;
 
-  VideoNoteAttachment(QString path, QWidget* placeholder, QWidget* parent = nullptr);
+  VideoNoteAttachment(QString path, QWidget* placeholder, QWidget* parent = nullptr,
+                      int side = kSide);
 
   void setPath(const QString& path);
   void play();

@@ -6,6 +6,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include "core/ui/painting.h"
+
 namespace lumra::conversation {
 
 VideoSurface::VideoSurface(const QString& path, qreal clipRadius, QWidget* parent)
@@ -29,6 +31,9 @@ VideoSurface::VideoSurface(const QString& path, qreal clipRadius, QWidget* paren
 
 // Released with the view: a video playing stops when its row goes.
 VideoSurface::~VideoSurface() {
+  // The sink hands over a last frame as the player stops, and again as the player goes with the
+  // children, after this view's members: neither may reach them.
+  _player->videoSink()->disconnect(this);
   _player->disconnect(this);
   _player->stop();
 }
@@ -36,16 +41,7 @@ VideoSurface::~VideoSurface() {
 void VideoSurface::paintEvent(QPaintEvent*) {
   if (_frame.isNull()) return;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath clip;
-  clip.addRoundedRect(QRectF(rect()), _clipRadius, _clipRadius);
-  painter.setClipPath(clip);
-  // Cover the box, cutting what overflows at the sides.
-  const QSizeF drawn = QSizeF(_frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-  const QRectF target(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2),
-                      drawn);
-  painter.drawImage(target, _frame);
+  core::ui::paintCover(painter, QRectF(rect()), _frame, _clipRadius);
 }
 
 }  // namespace lumra::conversation

@@ -23,6 +23,7 @@ class ChatPageRegistry {
   void registerPage(core::MessengerId messenger, Factory factory) {
     _factories[messenger] = std::move(factory);
   }
+  void unregisterPage(core::MessengerId messenger) { _factories.erase(messenger); }
   // Null when the messenger has none.
   const Factory* find(core::MessengerId messenger) const {
     const auto it = _factories.find(messenger);

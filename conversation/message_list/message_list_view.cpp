@@ -178,6 +178,16 @@ int MessageListView::measure(QWidget* row) const {
   return std::clamp(height, row->minimumHeight(), row->maximumHeight());
 }
 
+void MessageListView::remeasureBuiltRows() {
+  if (_updating) return;
+  const int width = viewport()->width();
+  bool changed = false;
+  for (int i = _builtRange.first; i <= _builtRange.second; ++i)
+    if (QWidget* row = _rows.value(_layout.items()[size_t(i)].key))
+      changed |= _layout.setMeasuredHeight(i, width, measure(row));
+  if (changed) updateRows(placedAnchor(false), _atBottom);
+}
+
 void MessageListView::dropRowsOutside(int first, int last) {
   QSet<QString> kept;
   for (int i = first; i <= last; ++i) kept.insert(_layout.items()[size_t(i)].key);
@@ -248,7 +258,8 @@ QCoro::Task<> MessageListView::loadPage(Edge& edge) {
     // A short page may leave the edge still in reach.
     maybeRequestPages();
   }
-  if (failure) std::rethrow_exception(failure);
+  // A list that is gone has nobody to show the failure to; the chat's state keeps it.
+  if (failure && self) std::rethrow_exception(failure);
 }
 
 QCoro::Task<bool> MessageListView::scrollToItem(QString key) {
@@ -349,6 +360,10 @@ void MessageListView::autoScrollTick() {
 
 bool MessageListView::viewportEvent(QEvent* event) {
   switch (event->type()) {
+    // A shown row whose size hint changed asks its parent, the viewport, for a new layout.
+    case QEvent::LayoutRequest:
+      remeasureBuiltRows();
+      break;
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() != Qt::LeftButton) break;

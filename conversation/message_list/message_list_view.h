@@ -20,7 +20,8 @@ namespace lumra::conversation {
 // The scrolling message list of the chat views: items keyed by a stable id, newest at the
 // bottom, drawn bottom-up. Only the rows in view (plus a margin) exist as widgets; they are
 // built by the chat view's row builder when they come into view and dropped when they leave.
-// Row heights are cached per item and row width. Opens at the bottom; a change keeps the rows
+// Row heights are cached per item and row width, and measured again when a built row's content
+// changes its size (a picture decoded, a file arrived). Opens at the bottom; a change keeps the rows
 // on screen still, except that a list resting at the bottom follows new items there. Near an
 // edge it asks the chat view for the next page, one request per edge at a time. Text in
 // `SelectableText` views of the rows can be selected across rows and copied. GUI thread only.
@@ -107,6 +108,7 @@ class MessageListView : public QAbstractScrollArea {
   void dropRow(const QString& key);
   void placeRows();
   int measure(QWidget* row) const;
+  void remeasureBuiltRows();
 
   void maybeRequestPages();
   QCoro::Task<> loadPage(Edge& edge);

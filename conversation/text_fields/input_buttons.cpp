@@ -78,4 +78,24 @@ SendMessageLaterButton::SendMessageLaterButton(bool enabled, std::function<void(
   setFixedSize(InputIconButton::kSize, InputIconButton::kSize);
 }
 
+SendView::SendView(std::function<void()> onSend, std::function<void()> onSendLater,
+                   QWidget* parent)
+    : QWidget(parent), _onSend(std::move(onSend)), _onSendLater(std::move(onSendLater)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void SendView::setState(bool enabled, const std::optional<core::EnableSendLaterMessageMode>& mode) {
+  const Shown shown{enabled, mode ? std::optional(mode->sendDate) : std::nullopt,
+                    mode ? std::optional(mode->type) : std::nullopt};
+  if (_button && shown == _shown) return;
+  _shown = shown;
+  delete _button;
+  if (mode)
+    _button = new SendMessageLaterButton(enabled, _onSendLater, _onSend, mode->sendDate, mode->type);
+  else
+    _button = new SendMessageButton(enabled, _onSend);
+  layout()->addWidget(_button);
+}
+
 }  // namespace lumra::conversation

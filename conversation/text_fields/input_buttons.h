@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <functional>
+#include <optional>
 
 #include "core/chat_model/enums.h"
+#include "core/events/app_event.h"
 
 namespace lumra::core::ui {
 class ContextMenu;
@@ -65,6 +67,32 @@ class SendMessageLaterButton final : public QWidget {
   InputIconButton* _button;
   core::ui::ContextMenu* _menu;
   core::ui::Tooltip* _tooltip;
+};
+
+// The send area beside a chat's input: a SendMessageButton, or in send-later mode a
+// SendMessageLaterButton with the mode's time, whose "Send Now" sends at once. A new button is
+// built only when what it shows changes, so a press in progress survives other redraws.
+class SendView final : public QWidget {
+  Q_OBJECT
+ public:
+  SendView(std::function<void()> onSend, std::function<void()> onSendLater,
+           QWidget* parent = nullptr);
+
+  void setState(bool enabled, const std::optional<core::EnableSendLaterMessageMode>& mode);
+  QWidget* button() const { return _button; }
+
+ private:
+  struct Shown {
+    bool enabled = false;
+    std::optional<QDateTime> sendAt;
+    std::optional<core::SendLaterMessageType> type;
+    bool operator==(const Shown&) const = default;
+  };
+
+  std::function<void()> _onSend;
+  std::function<void()> _onSendLater;
+  Shown _shown;
+  QWidget* _button = nullptr;
 };
 
 }  // namespace lumra::conversation

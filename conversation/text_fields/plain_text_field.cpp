@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QtMath>
 
@@ -33,25 +34,47 @@ void enforcePlainTextMaxLength(QPlainTextEdit& edit, int maxLength) {
   edit.setTextCursor(cursor);
 }
 
-int plainTextLineCount(const QPlainTextEdit& edit) {
-  int lines = 0;
-  for (auto block = edit.document()->begin(); block.isValid(); block = block.next())
-    lines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
+namespace {
+
+struct WrappedLines {
+  int count = 0;
+  int lineHeight = 0;
+};
+
+// Lays the text out here at the editor's width rather than reading the editor's own layout: that
+// one is lazy and lags a resize until the editor is shown, so a field filled before it appears
+// would be fitted to stale line counts.
+WrappedLines wrapLines(const QPlainTextEdit& edit) {
+  const auto* document = edit.document();
+  const qreal width = edit.contentsRect().width() - 2 * document->documentMargin();
+  WrappedLines lines;
+  for (auto block = document->begin(); block.isValid(); block = block.next()) {
+    QTextLayout layout(block.text(), document->defaultFont());
+    layout.setTextOption(document->defaultTextOption());
+    layout.beginLayout();
+    int count = 0;
+    for (auto line = layout.createLine(); line.isValid(); line = layout.createLine(), ++count) {
+      line.setLeadingIncluded(true);
+      line.setLineWidth(width);
+      if (lines.lineHeight == 0) lines.lineHeight = qCeil(line.height());
+    }
+    layout.endLayout();
+    lines.count += qMax(1, count);
+  }
   return lines;
 }
 
+}  // namespace
+
 void fitPlainTextHeight(QPlainTextEdit& edit, int minLines, std::optional<int> maxLines) {
-  const int laidOut = plainTextLineCount(edit);
-  int lines = qMax(minLines, laidOut);
+  const auto laidOut = wrapLines(edit);
+  int lines = qMax(minLines, laidOut.count);
   if (maxLines) lines = qMin(lines, *maxLines);
   // The scroll bar only shows once the text outgrows the field.
-  edit.setVerticalScrollBarPolicy(lines < laidOut ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-  const auto first = edit.document()->firstBlock();
-  const auto* layout = first.layout();
-  const int lineHeight = layout && layout->lineCount() > 0 ? qCeil(layout->lineAt(0).height())
-                                                           : edit.fontMetrics().lineSpacing();
+  edit.setVerticalScrollBarPolicy(lines < laidOut.count ? Qt::ScrollBarAsNeeded
+                                                        : Qt::ScrollBarAlwaysOff);
   const auto margins = edit.contentsMargins();
-  const int height = lines * lineHeight + qRound(2 * edit.document()->documentMargin()) +
+  const int height = lines * laidOut.lineHeight + qRound(2 * edit.document()->documentMargin()) +
                      margins.top() + margins.bottom();
   if (edit.height() != height || edit.minimumHeight() != height) edit.setFixedHeight(height);
 }

@@ -11,15 +11,12 @@ namespace lumra::conversation {
 // 1 px wide, smart dashes and quotes.
 void applyPlainTextFieldStyle(QPlainTextEdit& edit, const QFont& font);
 
-// Keeps `edit` as tall as its laid-out lines, at least `minLines` and at most `maxLines` (none:
+// Keeps `edit` as tall as its wrapped lines, at least `minLines` and at most `maxLines` (none:
 // unbounded); beyond that it scrolls.
 void fitPlainTextHeight(QPlainTextEdit& edit, int minLines, std::optional<int> maxLines);
 
 // Keeps `edit`'s text to `maxLength` characters: what went in last, just before the caret,
 // gives way.
 void enforcePlainTextMaxLength(QPlainTextEdit& edit, int maxLength);
-
-// The number of laid-out lines of `edit`'s text, wrapped lines counted.
-int plainTextLineCount(const QPlainTextEdit& edit);
 
 }  // namespace lumra::conversation

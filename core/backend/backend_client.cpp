@@ -1,9 +1,10 @@
 #include "core/backend/backend_client.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+
+#include "core/next_emission.h"
 
 namespace lumra::core {
 
@@ -85,7 +86,12 @@ QNetworkReply* BackendClient::start(const BackendRequest& request) {
 
 QCoro::Task<BackendResponse> BackendClient::transport(BackendRequest request) {
   QPointer<QNetworkReply> reply = start(request);
-  co_await qCoro(reply.data()).waitForFinished();
+  // Not QCoro's wait: a reply deleted with its network manager never finishes, and that wait
+  // would stay suspended for good.
+  if (!reply->isFinished()) {
+    auto finishing = nextEmission(reply.data(), &QNetworkReply::finished);
+    co_await std::move(finishing);
+  }
   if (!reply) throw BackendError(0, describe(request) + " was cancelled");
   reply->deleteLater();
 

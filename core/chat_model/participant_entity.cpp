@@ -11,10 +11,12 @@ QStringList ParticipantEntity::searchedFields() const {
 }
 
 bool ParticipantEntity::matchesQuery(const QString& query) const {
-  const QString needle = query.toLower();
-  const QStringList fields = searchedFields();
-  return std::any_of(fields.begin(), fields.end(),
-                     [&](const QString& field) { return field.toLower().contains(needle); });
+  // Field by field, without copies: the compose editor searches the whole directory per key.
+  const auto contains = [&query](const QString& field) {
+    return field.contains(query, Qt::CaseInsensitive);
+  };
+  return contains(displayName) || contains(bio) || std::any_of(phones.begin(), phones.end(), contains) ||
+         std::any_of(emails.begin(), emails.end(), contains);
 }
 
 ParticipantEntity ParticipantEntity::copyWith(const QString& newDisplayName) const {

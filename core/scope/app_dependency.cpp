@@ -25,8 +25,16 @@ void AppAsyncDependency::init(QWidget* context) {
   fireAndForget(runInit(context), typeName(typeid(*this)) + ".initAsync");
 }
 
+// A scope destroyed while it sets up (its widget went) ends quietly: nobody can use it any more.
 QCoro::Task<> AppAsyncDependency::runInit(QWidget* context) {
-  co_await initAsync(context);
+  const std::weak_ptr<int> alive = _alive;
+  try {
+    co_await initAsync(context);
+  } catch (...) {
+    if (alive.expired()) co_return;
+    throw;
+  }
+  if (alive.expired()) co_return;
   _completed.set(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QWidget>
+#include <memory>
 
 #include "core/observable.h"
 
@@ -18,7 +19,7 @@ class AppDependency {
 
 // A scope whose set-up waits on something. `init` starts `initAsync` and completes the scope
 // only when it has finished without failure; a failure is an uncaught error and leaves the
-// scope incomplete for good.
+// scope incomplete for good, unless the scope was destroyed meanwhile.
 class AppAsyncDependency : public AppDependency {
  public:
   void init(QWidget* context) final;
@@ -31,6 +32,7 @@ class AppAsyncDependency : public AppDependency {
   QCoro::Task<> runInit(QWidget* context);
 
   ValueNotifier<bool> _completed{false};
+  std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 
 }  // namespace lumra::core

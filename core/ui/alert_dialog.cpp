@@ -57,9 +57,9 @@ AlertDialog::AlertDialog(QWidget* origin, const QString& title, const QString& t
   for (auto& action : actions) {
     auto* button = new Button(action.label, action.variant, card);
     connect(button, &QAbstractButton::clicked, this,
-            [this, onPressed = std::move(action.onPressed)] {
+            [this, onPressed = std::move(action.onPressed), closes = action.closes] {
               if (onPressed) onPressed();
-              dismiss();
+              if (closes) dismiss();
             });
     _buttons.push_back(button);
     row->addWidget(button);

@@ -9,11 +9,13 @@
 
 namespace lumra::core::ui {
 
-// One button of an alert dialog. The dialog closes after `onPressed` (which may be empty).
+// One button of an alert dialog. The dialog closes after `onPressed` (which may be empty),
+// unless `closes` is false: then `onPressed` closes it when the answer is complete.
 struct AlertDialogAction {
   QString label;
   ButtonVariant variant = ButtonVariant::primary;
   std::function<void()> onPressed{};
+  bool closes = true;
 };
 
 // A modal question over the whole window: a title, a text, optional content and a row of

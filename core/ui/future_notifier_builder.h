@@ -70,7 +70,7 @@ class FutureNotifierBuilder : public QWidget {
 
   void replace(QWidget* next) {
     if (_content) {
-      layout()->replaceWidget(_content, next);
+      delete layout()->replaceWidget(_content, next);  // the item it hands back is ours
       _content->hide();
       _content->deleteLater();
     } else {

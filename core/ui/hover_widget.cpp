@@ -15,7 +15,7 @@ HoverWidget::HoverWidget(Builder builder, QWidget* parent)
 void HoverWidget::rebuild() {
   QWidget* next = _builder(_hovered);
   if (_content) {
-    layout()->replaceWidget(_content, next);
+    delete layout()->replaceWidget(_content, next);  // the item it hands back is ours
     _content->hide();
     _content->deleteLater();
   } else {

@@ -59,4 +59,18 @@ QColor blend(const QColor& base, const QColor& overlay, qreal amount) {
                           base.blueF() + (overlay.blueF() - base.blueF()) * a, base.alphaF());
 }
 
+void paintCover(QPainter& painter, const QRectF& box, const QImage& image, qreal radius) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath clip;
+  clip.addRoundedRect(box, radius, radius);
+  painter.setClipPath(clip);
+  const QSizeF drawn = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+  const QPointF topLeft(box.x() + (box.width() - drawn.width()) / 2,
+                        box.y() + (box.height() - drawn.height()) / 2);
+  painter.drawImage(QRectF(topLeft, drawn), image);
+  painter.restore();
+}
+
 }  // namespace lumra::core::ui

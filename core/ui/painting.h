@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 
@@ -14,6 +15,9 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, const QCo
 // spreads `blur` pixels around it, so the widget needs that much margin.
 void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color,
                  qreal blur);
+
+// `image` scaled to cover `box`, what overflows at the sides cut, inside corners of `radius`.
+void paintCover(QPainter& painter, const QRectF& box, const QImage& image, qreal radius);
 
 // `color` with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor color, qreal opacity);

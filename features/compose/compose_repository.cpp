@@ -70,11 +70,13 @@ QCoro::Task<> ComposeRepository::updateComposeChat(qint64 id, UpdateComposeReque
   const std::weak_ptr<const bool> alive = _alive;
   auto updating = _ds->updateComposeChat(id, std::move(request));
   ComposeEntity updated = co_await std::move(updating);
-  if (!alive.expired()) _composeChats.addById(id, std::move(updated));
+  // A save that lands after the delete does not bring the compose chat back.
+  if (!alive.expired() && !_deleted.contains(id)) _composeChats.addById(id, std::move(updated));
 }
 
 QCoro::Task<> ComposeRepository::deleteComposeChat(qint64 id) {
   const std::weak_ptr<const bool> alive = _alive;
+  _deleted.insert(id);
   auto deleting = _ds->deleteComposeChat(id);
   co_await std::move(deleting);
   if (alive.expired()) co_return;

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "core/chat_model/participant_entity.h"
@@ -46,6 +47,8 @@ class ComposeRepository {
   std::unique_ptr<ComposeDs> _ds;
   ComposeChatIds _composeChatIds{std::nullopt, false};
   ComposeChats _composeChats;
+  // Ids are never reused: a deleted compose chat stays deleted.
+  std::unordered_set<qint64> _deleted;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 

@@ -49,8 +49,12 @@ QCoro::Task<> ImportantSplitInboxRepository::initListenersForMessenger(Messenger
   const std::weak_ptr<const bool> alive = _alive;
   auto* module = _aggregator.getModuleByMessengerId(messengerId);
   if (!module) co_return;
-  auto ready = core::waitForValue(module->status(), core::ChatModuleStatus::ready);
-  co_await std::move(ready);
+  try {
+    auto ready = core::waitForValue(module->status(), core::ChatModuleStatus::ready);
+    co_await std::move(ready);
+  } catch (const core::StateError&) {
+    co_return;  // the module was disposed before it got ready: nothing to follow
+  }
   if (alive.expired()) co_return;
 
   // Should this fail, the messenger is not followed this run.

@@ -17,6 +17,11 @@ constexpr std::array<const char*, 4> kTwinPrefixes = {"iMessage;-;", "RCS;-;", "
 constexpr const char* kMessageColumns =
     "message.*, message.guid as message_guid, message.ROWID AS message_id";
 
+// The first date whose millisecond comes after the one of `date`: dates compare by millisecond.
+std::int64_t nextMillisecond(std::int64_t date) {
+  return date < 0 ? date - date % 1000000 : (date / 1000000 + 1) * 1000000;
+}
+
 std::int64_t idOf(const MessageModel& message) {
   return message.messageId.value_or(message.rawRowId.value_or(0));
 }
@@ -132,12 +137,13 @@ std::optional<MessageModel> MessagesQueries::getChatLastMessage(core::db::Connec
                                                                 bool withAttachments) {
   const auto chatIds = getChatRowIdsByGuid(db, chatGuid);
   if (chatIds.empty()) return std::nullopt;
+  // Newest first through the join's (chat_id, message_date) index: sorting the chat's messages
+  // by their own date reads every one of them.
   auto statement = db.prepare(std::string("SELECT ") + kMessageColumns +
-                              " FROM message"
-                              " INNER JOIN chat_message_join cmj ON cmj.message_id = message.ROWID"
-                              " INNER JOIN chat ON cmj.chat_id = chat.ROWID"
-                              " WHERE chat.ROWID IN (" + placeholders(chatIds.size()) + ")"
-                              " ORDER BY message.date DESC LIMIT 1;");
+                              " FROM chat_message_join cmj"
+                              " INNER JOIN message ON cmj.message_id = message.ROWID"
+                              " WHERE cmj.chat_id IN (" + placeholders(chatIds.size()) + ")"
+                              " ORDER BY cmj.message_date DESC LIMIT 1;");
   bindEach(statement, 1, chatIds);
   if (!statement.step()) return std::nullopt;
   auto message = MessageModel::fromRow(Row::read(statement));
@@ -150,18 +156,19 @@ std::optional<MessageModel> MessagesQueries::getChatLastMessage(core::db::Connec
 
 std::optional<QDateTime> MessagesQueries::getLastReadMessageTimestamp(
     core::db::Connection& db, const QString& chatGuid, const std::optional<QDateTime>& lowerBound) {
+  // Walks the chat's messages newest first through the join's index and stops at the first.
+  const auto bound = DateTimeHook::afterEncode(lowerBound).value_or(0);
   auto statement = db.query(
-      "SELECT message.date FROM message"
-      " INNER JOIN chat_message_join cmj ON cmj.message_id = message.ROWID"
-      " INNER JOIN chat ON cmj.chat_id = chat.ROWID"
-      " WHERE chat.guid = ?"
+      "SELECT message.date FROM chat_message_join cmj"
+      " INNER JOIN message ON cmj.message_id = message.ROWID"
+      " WHERE cmj.chat_id = (SELECT ROWID FROM chat WHERE guid = ?)"
       " AND (message.is_from_me = 1 OR message.handle_id == 0 OR message.date_read != 0"
       " OR message.is_read = 1 OR message.is_system_message = 1 OR message.is_emote = 1"
       " OR message.is_empty = 1 OR message.is_delayed = 1 OR message.is_sent = 1"
       " OR message.group_title != '')"
-      " AND message.date/1000000 > ?/1000000"
-      " ORDER BY message.date DESC LIMIT 1",
-      chatGuid, DateTimeHook::afterEncode(lowerBound).value_or(0));
+      " AND cmj.message_date >= ? AND message.date/1000000 > ?/1000000"
+      " ORDER BY cmj.message_date DESC LIMIT 1",
+      chatGuid, nextMillisecond(bound), bound);
   if (!statement.step()) return std::nullopt;
   return Row::read(statement).messagesTime("date");
 }
@@ -169,12 +176,14 @@ std::optional<QDateTime> MessagesQueries::getLastReadMessageTimestamp(
 std::int64_t MessagesQueries::getMessagesCountAfterDate(core::db::Connection& db,
                                                         const QString& chatGuid,
                                                         const QDateTime& time) {
+  // Counts only the messages after the bound, a range of the join's index.
+  const auto bound = DateTimeHook::afterEncode(time);
   auto statement = db.query(
-      "SELECT COUNT(*) as count FROM message"
-      " INNER JOIN chat_message_join cmj ON cmj.message_id = message.ROWID"
-      " INNER JOIN chat ON cmj.chat_id = chat.ROWID"
-      " WHERE chat.guid = ? AND message.date/1000000 > ?/1000000",
-      chatGuid, DateTimeHook::afterEncode(time));
+      "SELECT COUNT(*) as count FROM chat_message_join cmj"
+      " INNER JOIN message ON cmj.message_id = message.ROWID"
+      " WHERE cmj.chat_id = (SELECT ROWID FROM chat WHERE guid = ?)"
+      " AND cmj.message_date >= ? AND message.date/1000000 > ?/1000000",
+      chatGuid, nextMillisecond(bound), bound);
   return countOf(statement);
 }
 

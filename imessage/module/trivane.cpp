@@ -129,7 +129,10 @@ QCoro::Task<GetDataResult<ChatModel>> Trivane::getChats(ChatsSearchParams params
       label("getChats:", params.chatGuid.value_or(QStringLiteral("null"))) +
           std::to_string(hashOf(params)),
       [params](Connection& db) { return ChatsQueries::getChats(db, params); });
+  // Each step below may resume after Trivane went: an answer can be on its way when it does.
+  std::weak_ptr<const bool> alive = _alive;
   auto page = co_await std::move(querying);
+  core::requireAlive(alive, kOwner);
   std::vector<QCoro::Task<ChatModel>> completing;
   completing.reserve(page.items.size());
   for (const auto& chat : page.items) completing.push_back(complete(chat));
@@ -139,8 +142,10 @@ QCoro::Task<GetDataResult<ChatModel>> Trivane::getChats(ChatsSearchParams params
 }
 
 QCoro::Task<ChatModel> Trivane::complete(ChatModel chat) {
+  std::weak_ptr<const bool> alive = _alive;
   auto deciding = doneTime(chat);
   const auto done = co_await std::move(deciding);
+  core::requireAlive(alive, kOwner);
   auto counting = imessageDb().runQuery(
       label("getUnreadCount:", chat.guid), [guid = chat.guid, done](Connection& db) {
         return MessagesQueries::getMessagesCountAfterDate(db, guid, done);
@@ -157,7 +162,9 @@ QCoro::Task<QDateTime> Trivane::doneTime(ChatModel chat) {
                                          return MessagesQueries::getLastReadMessageTimestamp(
                                              db, guid, lastRead);
                                        });
+  std::weak_ptr<const bool> alive = _alive;
   const auto newest = co_await std::move(reading);
+  core::requireAlive(alive, kOwner);
   auto looking = localChatsDS().getLocalChatByChatId(chat.guid);
   const auto local = co_await std::move(looking);
   if (newest && local)
@@ -182,6 +189,7 @@ QCoro::Task<std::vector<TemporaryMessageModel>> Trivane::getTemporaryMessages(QS
   core::requireAlive(alive, kOwner);
   auto reading = temporaryMessagesDS().getTemporaryMessagesByChatGuid(chatGuid);
   auto rows = co_await std::move(reading);
+  core::requireAlive(alive, kOwner);
   std::vector<QCoro::Task<TemporaryMessageModel>> loading;
   loading.reserve(rows.size());
   for (auto& row : rows) loading.push_back(withReplyMessage(std::move(row)));
@@ -216,8 +224,10 @@ QCoro::Task<> Trivane::markDone(QString chatGuid) {
 }
 
 QCoro::Task<GetDataResult<HandleModel>> Trivane::getParticipants(SearchHandlesParams params) {
+  std::weak_ptr<const bool> alive = _alive;
   auto finding = getChatRowIdByGuid(params.chatGuid);
   const auto chatId = co_await std::move(finding);
+  core::requireAlive(alive, kOwner);
   if (!chatId) co_return GetDataResult<HandleModel>{};
   auto querying = imessageDb().runQuery(
       label("getParticipants:", hashOf(params)), [params, id = *chatId](Connection& db) {

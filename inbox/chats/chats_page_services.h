@@ -59,6 +59,9 @@ struct ChatsPageServices {
   std::function<ChatPane*(QWidget* parent, std::shared_ptr<core::UnifiedDialogEntity> dialog,
                           bool focusModeEnabled)>
       chatView;
+  // The editor of a compose chat, built anew for each compose chat selected; without it the
+  // start view stands for compose chats.
+  std::function<QWidget*(QWidget* parent, qint64 composeChatId)> composeView;
   // The WhatsApp share of the first-load bar; without it the bar stays hidden.
   std::function<std::unique_ptr<WaLoadingWm>()> waLoading;
 };

@@ -4,9 +4,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -27,6 +30,13 @@
 namespace lumra::inbox {
 
 namespace {
+
+bool typesText(const QWidget& widget) {
+  if (auto* line = qobject_cast<const QLineEdit*>(&widget)) return !line->isReadOnly();
+  if (auto* edit = qobject_cast<const QPlainTextEdit*>(&widget)) return !edit->isReadOnly();
+  if (auto* edit = qobject_cast<const QTextEdit*>(&widget)) return !edit->isReadOnly();
+  return false;
+}
 
 constexpr int kSettingsIconSize = 18;
 constexpr int kSearchCloseIconSize = 16;
@@ -412,7 +422,18 @@ bool ChatsView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* target = qobject_cast<QWidget*>(watched);
   if (!target || !isVisible() || (target != this && !isAncestorOf(target))) return false;
-  return _keyBindings.handle(*static_cast<QKeyEvent*>(event));
+  auto* key = static_cast<QKeyEvent*>(event);
+  const bool plainKey = !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
+                        key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+  // A text field has the plain keys first: a note takes Enter, the arrows move its caret. What
+  // it leaves passes on to its parents: inside the right pane the chat view comes next (an Enter
+  // the message input leaves is a send), and what the pane leaves reaches this page at last.
+  if (plainKey && (typesText(*target) || (target != this && _pane->isAncestorOf(target))))
+    return false;
+  // The compose editor and its fields have every key first, Tab and command keys too; what
+  // they leave reaches the page from the editor's parent.
+  if (_composeView && (target == _composeView || _composeView->isAncestorOf(target))) return false;
+  return _keyBindings.handle(*key);
 }
 
 void ChatsView::showEvent(QShowEvent* event) {
@@ -459,13 +480,14 @@ void ChatsView::onFocusedDialogChanged() {
   updatePane();
 }
 
-// The chat page for a focused chat, the start view for none and, until the compose editor
-// exists, for a compose chat.
+// The chat page for a focused chat, a new compose editor for each compose chat selected, the
+// start view for none.
 void ChatsView::updatePane() {
   const auto& dialog = _state->focusing().focusedDialog().value();
   const bool focusMode = _state->focusMode().focusMode().value();
-  const bool showChat = dialog && _services.chatView &&
-                        !_state->chats().chatsListController().isComposeDialog(*dialog);
+  const bool compose = dialog && _state->chats().chatsListController().isComposeDialog(*dialog);
+  const bool showChat = dialog && _services.chatView && !compose;
+  const bool showCompose = compose && _services.composeView;
   if (showChat) {
     if (!_chatView) {
       _chatView = _services.chatView(_pane, dialog, focusMode);
@@ -474,7 +496,20 @@ void ChatsView::updatePane() {
       _chatView->setDialog(dialog, focusMode);
     }
   }
-  _startView->setVisible(!showChat);
+  // A compose dialog's native value is its compose chat's row id, in decimal.
+  const qint64 composeId = showCompose ? dialog->id().toNativeValueString().toLongLong() : 0;
+  if (_composeView && (!showCompose || composeId != _composeViewId)) {
+    // Later: this may run inside a call of the editor that is going.
+    _composeView->hide();
+    _composeView->deleteLater();
+    _composeView = nullptr;
+  }
+  if (showCompose && !_composeView) {
+    _composeView = _services.composeView(_pane, composeId);
+    _composeViewId = composeId;
+    _paneLayout->addWidget(_composeView);
+  }
+  _startView->setVisible(!showChat && !showCompose);
   if (_chatView) _chatView->setVisible(showChat);
 }
 

@@ -51,6 +51,8 @@ class ChatsView final : public QWidget {
   // Null until a chat was first opened.
   ChatPane* chatPane() const { return _chatView; }
   QWidget& startView() { return *_startView; }
+  // The compose editor shown; null while no compose chat is selected.
+  QWidget* composeView() const { return _composeView; }
   QWidget* addChatToSplitInboxButton() const { return _addChatButton; }
   // Null while the app has no update checker.
   UpdateAppWidget* updateBanner() const { return _updateBanner; }
@@ -101,6 +103,8 @@ class ChatsView final : public QWidget {
   QWidget* _pane = nullptr;
   QWidget* _startView = nullptr;
   ChatPane* _chatView = nullptr;
+  QPointer<QWidget> _composeView;
+  qint64 _composeViewId = 0;
   QLayout* _paneLayout = nullptr;
   QVariantAnimation _focusModeAnimation;
   bool _initialised = false;

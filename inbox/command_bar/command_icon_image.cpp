@@ -9,6 +9,7 @@
 
 #include "core/assets/asset_images.h"
 #include "core/assets/bootstrap_icons.h"
+#include "core/assets/material_icons.h"
 #include "core/assets/node_modules.h"
 
 namespace lumra::inbox {
@@ -18,14 +19,6 @@ namespace {
 const core::BootstrapIcons& bootstrapIcons() {
   static const core::BootstrapIcons icons = core::BootstrapIcons::load();
   return icons;
-}
-
-QByteArray materialSvg(const CommandIcon& icon) {
-  const QString style =
-      icon.set == CommandIcon::Set::materialOutlined ? QStringLiteral("outlined") : QStringLiteral("filled");
-  QFile file(QDir(core::nodeModulesFolder())
-                 .filePath(QStringLiteral("@material-design-icons/svg/%1/%2.svg").arg(style, icon.name)));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The Radix set ships as one JSON file of drawings without their <svg> frame.
@@ -56,8 +49,9 @@ QByteArray radixSvg(const QString& name) {
   }();
   const auto body = set.bodies.value(name);
   if (body.isEmpty()) return {};
-  return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %1 %2\" "
-                        "width=\"%1\" height=\"%2\">")
+  return QStringLiteral(
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %1 %2\" "
+             "width=\"%1\" height=\"%2\">")
              .arg(set.width)
              .arg(set.height)
              .toUtf8() +
@@ -72,7 +66,8 @@ QPixmap glyphPixmap(char32_t codePoint, QSize size, const QColor& color, qreal d
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setFont(bootstrapIcons().font(size.height()));
   painter.setPen(color);
-  painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, core::BootstrapIcons::glyph(codePoint));
+  painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter,
+                   core::BootstrapIcons::glyph(codePoint));
   return pixmap;
 }
 
@@ -82,7 +77,12 @@ QPixmap commandIconPixmap(const CommandIcon& icon, QSize size, const QColor& col
                           qreal devicePixelRatio) {
   if (icon.set == CommandIcon::Set::bootstrap)
     return glyphPixmap(icon.codePoint, size, color, devicePixelRatio);
-  const QByteArray svg = icon.set == CommandIcon::Set::radix ? radixSvg(icon.name) : materialSvg(icon);
+  const QByteArray svg =
+      icon.set == CommandIcon::Set::radix
+          ? radixSvg(icon.name)
+          : core::materialIconSvg(icon.name, icon.set == CommandIcon::Set::materialOutlined
+                                                 ? core::MaterialStyle::outlined
+                                                 : core::MaterialStyle::filled);
   if (svg.isEmpty()) return {};
   QSvgRenderer renderer(svg);
   return core::renderSvg(renderer, size, color, devicePixelRatio);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/start/auth_view.h"
@@ -41,7 +42,17 @@ QuickSetupView::QuickSetupView(QuickSetupServices services, std::function<void()
           }) {
   const auto& theme = core::ui::appTheme();
   const auto& colors = theme.colors;
-  auto* outer = new QHBoxLayout(this);
+  // A window too short for the open entry, such as a QR code, scrolls rather than clips it.
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* content = new QWidget(scroll);
+  auto* frame = new QVBoxLayout(this);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->addWidget(scroll);
+  auto* outer = new QHBoxLayout(content);
   auto* column = new QVBoxLayout();
   outer->addStretch();
   outer->addLayout(column);
@@ -73,6 +84,7 @@ QuickSetupView::QuickSetupView(QuickSetupServices services, std::function<void()
   note->setAlignment(Qt::AlignHCenter);
   column->addWidget(note, 0, Qt::AlignHCenter);
   column->addStretch();
+  scroll->setWidget(content);
 
   _wm.init();
 }

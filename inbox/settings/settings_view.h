@@ -40,6 +40,7 @@ struct SettingsServices {
 // selected page at the right. Takes the keyboard focus as it opens; Cmd+. or a click outside
 // the card closes it.
 class SettingsView final : public QWidget {
+  Q_OBJECT
  public:
   static constexpr QSize kCardSize{640, 400};
 

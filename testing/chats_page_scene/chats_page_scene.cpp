@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "conversation/chat/chat_view.h"
+#include "conversation/compose_new_chat/compose_new_chat_view.h"
 #include "core/db/app_database.h"
+#include "features/compose/compose_sqlite_ds.h"
 #include "features/groups/groups_sqlite_ds.h"
 #include "features/notes/notes_sqlite_ds.h"
 #include "features/participants/contacts_sqlite_ds.h"
@@ -101,6 +103,9 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       // The scene has no file dialog: nothing is ever chosen.
       .pickImage = [](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
   });
+  _compose = std::make_unique<features::ComposeRepository>(
+      std::make_unique<features::ComposeSqliteDs>(*_db));
+  _composeChats = std::make_unique<inbox::StoredComposeChats>(*_compose, *_people);
   // The seeded modules name their people through the directory, which answers once loaded.
   QCoro::waitFor(_people->init());
   _aggregator->init();
@@ -114,8 +119,14 @@ ChatsPageScene::ChatsPageScene(const QString& scratch, const std::vector<SeedDia
       .lastSearchedChats = *_lastSearchedChats,
       .windowChrome = _chrome,
       .datePatterns = {"MMM d", "h:mm a"},
+      .compose = _composeChats.get(),
       .dialogRecords = _records.get(),
       .startView = [](QWidget* parent) { return new EmptyPane(parent); },
+      .composeView =
+          [this](QWidget* parent, qint64 composeChatId) {
+            return new conversation::ComposeNewChatView({*_conversation, *_compose, _logger},
+                                                        composeChatId, parent);
+          },
   });
   setChatPageEnabled(chatPage);
   auto* layout = new QVBoxLayout(this);

@@ -20,7 +20,9 @@
 #include "features/participants/participants_repository_impl.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
+#include "features/compose/compose_repository.h"
 #include "inbox/chats/chats_view.h"
+#include "inbox/chats/stored_compose_chats.h"
 #include "platform/qt_clipboard_pasteboard.h"
 #include "platform/spell_checker/hunspell_spell_checker.h"
 #include "platform/url_opener/recording_url_opener.h"
@@ -30,8 +32,8 @@ namespace lumra::testing {
 
 // The chats page as the signed-in app shows it, over fake modules seeded with `seed` and their
 // people, the real split-inbox, Important and group repositories on an app database in
-// `scratch`, a right pane that stands for the start panel and, with `chatPage`, the chat page
-// of a focused chat. For the screenshots and the page's benchmark.
+// `scratch`, a right pane that stands for the start panel, the compose chats with their editor
+// and, with `chatPage`, the chat page of a focused chat. For the screenshots and the page's benchmark.
 class ChatsPageScene final : public QWidget {
  public:
   ChatsPageScene(const QString& scratch, const std::vector<SeedDialog>& seed, bool chatPage = true);
@@ -43,6 +45,8 @@ class ChatsPageScene final : public QWidget {
   features::LastSearchedChatsRepository& lastSearchedChats() { return *_lastSearchedChats; }
   core::SidebarRepository& sidebar() { return *_sidebar; }
   conversation::ConversationServices& conversation() { return *_conversation; }
+  features::ParticipantsRepository& people() { return *_people; }
+  core::db::Database& database() { return *_db; }
   // Whether focused chats open in the chat page from now on, or leave the start view.
   void setChatPageEnabled(bool enabled);
   // Whether every module has started, its people named (seeding them takes a while).
@@ -89,6 +93,8 @@ class ChatsPageScene final : public QWidget {
   std::unique_ptr<core::ui::NetworkImageCache> _images;
   std::unique_ptr<conversation::MessageRowServices> _messageRows;
   std::unique_ptr<conversation::ConversationServices> _conversation;
+  std::unique_ptr<features::ComposeRepository> _compose;
+  std::unique_ptr<inbox::StoredComposeChats> _composeChats;
   std::unique_ptr<inbox::ChatsPageServices> _services;
   inbox::ChatsView* _view = nullptr;
 };

@@ -80,15 +80,32 @@ void FakeChatModule::registerMappers() {
   }
 }
 
-QCoro::Task<core::UnifiedObjectId> FakeChatModule::createChat(std::optional<QString> title,
-                                                              QString text,
-                                                              std::vector<core::UnifiedObjectId>,
-                                                              QStringList) {
+QCoro::Task<core::UnifiedObjectId> FakeChatModule::createChat(
+    std::optional<QString> title, QString text, std::vector<core::UnifiedObjectId> participantIds,
+    QStringList identifiers) {
   calls.push_back("createChat " + title.value_or(QString()) + ": " + text);
-  co_return id("created");
+  if (failCreateChat) throw core::Error(failCreateChat->toStdString());
+  QStringList recipients = identifiers;
+  for (const auto& participant : participantIds) recipients.push_back(participant.value());
+  created.push_back({title, text, std::move(participantIds), std::move(identifiers)});
+  const auto type = recipients.size() > 1 ? core::DialogType::group : core::DialogType::user;
+  auto dialog = makeDialog("created-" + QString::number(created.size()),
+                           title.value_or(recipients.join(", ")), type);
+  if (_dialogs) {
+    FakeDialogsRepository::DialogList list{dialog};
+    const auto& current = *_dialogs->dialogs().value();
+    list.insert(list.end(), current.begin(), current.end());
+    _dialogs->setDialogs(std::move(list));
+  }
+  co_return dialog->id();
 }
 
 QCoro::Task<bool> FakeChatModule::userIdentificatorIsValid(QString identifier) {
+  if (heldIdentifiers.contains(identifier)) {
+    auto released = _heldIdentifiers[identifier].wait();
+    co_await released;
+  }
+  checkedIdentifiers.push_back(identifier);
   co_return validIdentifiers.contains(identifier);
 }
 

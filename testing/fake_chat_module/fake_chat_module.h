@@ -10,10 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 #include "core/chat_module/chat_module.h"
+#include "core/completer.h"
 #include "core/dialogs/unified_dialog_entity.h"
 #include "core/update_notifier.h"
 #include "testing/fake_chat_module/fake_object_id.h"
@@ -43,6 +45,21 @@ class FakeChatModule : public core::ChatModule<core::UnifiedDialogEntity> {
   // Fills every start's new participants repository before the start ends.
   std::function<QCoro::Task<>(FakeParticipantsRepository&)> participantsOnInit;
   QStringList validIdentifiers;
+  // A check of one of these identifiers waits until `releaseHeldIdentifier` of it.
+  QStringList heldIdentifiers;
+  void releaseHeldIdentifier(const QString& identifier) { _heldIdentifiers[identifier].complete(); }
+  // Every identifier whose check has answered, in order.
+  QStringList checkedIdentifiers;
+  // Every chat created joins the list first, as "created-" + its number from 1.
+  struct CreatedChat {
+    std::optional<QString> title;
+    QString text;
+    std::vector<core::UnifiedObjectId> participantIds;
+    QStringList identifiers;
+  };
+  std::vector<CreatedChat> created;
+  // The message every createChat fails with while set.
+  std::optional<QString> failCreateChat;
   QStringList calls;
   // A send-later store shared with other modules (the app's local one), offered in place of
   // the module's own.
@@ -92,6 +109,7 @@ class FakeChatModule : public core::ChatModule<core::UnifiedDialogEntity> {
   std::unique_ptr<FakeDialogsRepository> _dialogs;
   std::unique_ptr<FakeParticipantsRepository> _participants;
   std::unique_ptr<FakeSendLaterRepository> _sendLater;
+  std::map<QString, core::Completer<>> _heldIdentifiers;
 };
 
 }  // namespace lumra::testing

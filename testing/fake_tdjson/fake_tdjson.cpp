@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/fake_tdjson/chat_history_page.h"
+
 #define FAKE_TDJSON_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -29,6 +31,7 @@ struct Rule {
   bool firstOfClient = false;  // only a client id's first request; kept for the next client
   std::string reply;           // an answer built from the request (see README.md)
   std::int64_t userId = 0;     // the account's own user, for the messages `reply` builds
+  json messages;               // a chat's history, newest first, that `reply` pages
   bool used = false;
 };
 
@@ -143,6 +146,7 @@ class Fake {
     rule.firstOfClient = line.value("first_of_client", false);
     rule.reply = line.value("reply", "");
     rule.userId = line.value("user_id", std::int64_t{0});
+    rule.messages = line.value("messages", json::array());
     return rule;
   }
 
@@ -193,7 +197,8 @@ class Fake {
 
   // "sentMessage": a sendMessage or sendMessageAlbum is answered at once with its messages,
   // pending, which become sent after `delay_ms` under new ids. "chatNotificationSettings": the
-  // settings set are reported back as the chat's.
+  // settings set are reported back as the chat's. "chatHistory": a getChatHistory is answered
+  // with its page of the rule's `messages`, which the messages sent to that chat then head.
   void replyFor(const Rule& rule, const json& request) {
     const auto now = Clock::now();
     const json client = request.value("@client_id", json());
@@ -205,6 +210,10 @@ class Fake {
       if (request.contains("@extra")) object["@extra"] = request["@extra"];
       send(now, std::move(object));
     };
+    if (rule.reply == "chatHistory") {
+      answer(lumra::testing::chatHistoryPage(rule.messages, request));
+      return;
+    }
     if (rule.reply == "chatNotificationSettings") {
       send(now, {{"@type", "updateChatNotificationSettings"},
                  {"chat_id", request["chat_id"]},
@@ -243,7 +252,17 @@ class Fake {
       send(now + rule.delay, {{"@type", "updateMessageSendSucceeded"},
                               {"message", message},
                               {"old_message_id", oldId}});
-      if (!schedule.is_object()) send(now + rule.delay, lastMessageUpdate(message));
+      if (schedule.is_object()) continue;
+      send(now + rule.delay, lastMessageUpdate(message));
+      addToHistory(message);
+    }
+  }
+
+  // A sent message heads its chat's history from then on.
+  void addToHistory(const json& message) {
+    for (auto& rule : _rules) {
+      if (rule.reply == "chatHistory" && rule.on.value("chat_id", json()) == message["chat_id"])
+        rule.messages.insert(rule.messages.begin(), message);
     }
   }
 

@@ -1,5 +1,6 @@
 #include "testing/fake_tdjson/scripted_account.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,44 @@ json file(std::int64_t id, const QString& path) {
             {"downloaded_size", 0}}}};
 }
 
+json caption(const char* text) {
+  return {{"@type", "formattedText"}, {"text", text}, {"entities", json::array()}};
+}
+
+json userSender(std::int64_t id) {
+  return {{"@type", "messageSenderUser"}, {"user_id", id}};
+}
+
+json reaction(const char* emoji, std::vector<json> senders, bool chosen) {
+  return {{"@type", "messageReaction"},
+          {"type", {{"@type", "reactionTypeEmoji"}, {"emoji", emoji}}},
+          {"total_count", senders.size()},
+          {"is_chosen", chosen},
+          {"recent_sender_ids", std::move(senders)}};
+}
+
+// A second of silence as 16-bit mono PCM, for the sample voice note.
+QByteArray silentWav() {
+  constexpr quint32 kRate = 8000;
+  const QByteArray samples(kRate * 2, '\0');
+  QByteArray out;
+  const auto u32 = [&out](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  const auto u16 = [&out](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+  out += "RIFF";
+  u32(36 + samples.size());
+  out += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(kRate);
+  u32(kRate * 2);
+  u16(2);
+  u16(16);
+  out += "data";
+  u32(samples.size());
+  return out + samples;
+}
+
 json member(std::int64_t userId, const char* status) {
   return {{"@type", "chatMember"},
           {"member_id", {{"@type", "messageSenderUser"}, {"user_id", userId}}},
@@ -134,10 +173,16 @@ class Generator {
       sender = text.startsWith(QStringLiteral("You: ")) ? kMe : other;
       if (sender == kMe) text = text.mid(5);
     }
-    generated.history = {
-        textMessage(chatId, firstId + 2, sender, date, text),
-        textMessage(chatId, firstId + 1, kMe, date - 1800, QStringLiteral("Sounds good, talk soon.")),
-        textMessage(chatId, firstId, other, date - 3600, QStringLiteral("Hi! Do you have a minute?"))};
+    // The first chat also shows a message of every kind between the greeting and the last.
+    std::vector<json> samples = index == 0 ? sampleMessages(chatId, firstId + 3, other, date - 1500)
+                                           : std::vector<json>{};
+    const std::int64_t lastId = firstId + 3 + std::int64_t(samples.size());
+    generated.history = {textMessage(chatId, lastId, sender, date, text)};
+    generated.history.insert(generated.history.end(), samples.rbegin(), samples.rend());
+    generated.history.push_back(
+        textMessage(chatId, firstId + 1, kMe, date - 1800, QStringLiteral("Sounds good, talk soon.")));
+    generated.history.push_back(
+        textMessage(chatId, firstId, other, date - 3600, QStringLiteral("Hi! Do you have a minute?")));
     generated.chat = {{"@type", "chat"},
                       {"id", chatId},
                       {"type", type},
@@ -146,7 +191,7 @@ class Generator {
                       {"last_message", generated.history.front()},
                       {"unread_count", dialog.unread},
                       {"last_read_inbox_message_id", firstId + 1},
-                      {"last_read_outbox_message_id", firstId + 2},
+                      {"last_read_outbox_message_id", lastId},
                       {"unread_mention_count", 0},
                       {"notification_settings",
                        {{"@type", "chatNotificationSettings"},
@@ -176,6 +221,87 @@ class Generator {
       generated.scheduled.push_back(std::move(message));
     }
     _chats.push_back(std::move(generated));
+  }
+
+  // A photo, video, sticker, voice note, file, call, forward, reply and a message with
+  // reactions, oldest first, a minute apart from `date`, ids from `firstId`.
+  std::vector<json> sampleMessages(std::int64_t chatId, std::int64_t firstId, std::int64_t other,
+                                   qint64 date) {
+    std::vector<json> out;
+    const auto add = [&](std::int64_t sender, json content) -> json& {
+      const std::int64_t id = firstId + std::int64_t(out.size());
+      json message = textMessage(chatId, id, sender, date + 60 * qint64(out.size()), QString());
+      message["content"] = std::move(content);
+      return out.emplace_back(std::move(message));
+    };
+    const json picture = drawnFile(QStringLiteral("summit.png"), {400, 300}).value_or(file(0, QString()));
+    const std::int64_t photoId = firstId;
+    add(other, {{"@type", "messagePhoto"},
+                {"photo", {{"sizes", {{{"type", "y"}, {"photo", picture}, {"width", 400}, {"height", 300}}}}}},
+                {"caption", caption("The view from the top")}});
+    const json still = drawnFile(QStringLiteral("clip_thumb.png"), {320, 240}).value_or(file(0, QString()));
+    add(kMe, {{"@type", "messageVideo"},
+              {"video", {{"width", 320}, {"height", 240}, {"duration", 12}, {"video", file(kFirstPhotoFile - 1, QString())},
+                         {"thumbnail", {{"@type", "thumbnail"}, {"width", 320}, {"height", 240}, {"file", still}}}}},
+              {"caption", caption("")}});
+    const json sticker = drawnFile(QStringLiteral("sticker.png"), {256, 256}).value_or(file(0, QString()));
+    add(other, {{"@type", "messageSticker"},
+                {"sticker", {{"width", 256}, {"height", 256}, {"emoji", "🏔"},
+                             {"format", {{"@type", "stickerFormatWebp"}}}, {"sticker", sticker}}}});
+    const json voice = writtenFile(QStringLiteral("voice.wav"), silentWav()).value_or(file(0, QString()));
+    add(other, {{"@type", "messageVoiceNote"}, {"voice_note", {{"duration", 1}, {"voice", voice}}}});
+    json document = writtenFile(QStringLiteral("Trip plan.pdf"), QByteArray(48'213, 'x')).value_or(file(0, QString()));
+    document["size"] = 48'213;
+    add(kMe, {{"@type", "messageDocument"},
+              {"document", {{"file_name", "Trip plan.pdf"}, {"document", document}}},
+              {"caption", caption("")}});
+    add(other, {{"@type", "messageCall"}, {"duration", 75}, {"is_video", false},
+                {"discard_reason", {{"@type", "callDiscardReasonHungUp"}}}});
+    add(other, {{"@type", "messageText"}, {"text", caption("Trail report: the north ridge is open again.")}})
+        ["forward_info"] = {{"@type", "messageForwardInfo"},
+                            {"origin", {{"@type", "messageOriginHiddenUser"}, {"sender_name", "Trail Weekly"}}},
+                            {"date", date - 86'400}};
+    add(other, {{"@type", "messageText"}, {"text", caption("Where was that taken?")}})["reply_to"] = {
+        {"@type", "messageReplyToMessage"}, {"chat_id", chatId}, {"message_id", photoId}};
+    add(kMe, {{"@type", "messageText"}, {"text", caption("Up on the ridge, on Saturday.")}})["interaction_info"] = {
+        {"@type", "messageInteractionInfo"},
+        {"view_count", 0},
+        {"forward_count", 0},
+        {"reactions",
+         {{"@type", "messageReactions"},
+          {"reactions", {reaction("❤️", {userSender(other), userSender(kMe)}, true), reaction("👍", {userSender(other)}, false)}}}}};
+    return out;
+  }
+
+  // A picture written under the files folder, and its TDLib file; none without a folder.
+  std::optional<json> drawnFile(const QString& name, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor(120, 170, 220));
+    sky.setColorAt(1, QColor(230, 200, 160));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(70, 90, 110));
+    painter.setPen(Qt::NoPen);
+    painter.drawPolygon(QPolygonF({QPointF(0, size.height()), QPointF(size.width() * 0.45, size.height() * 0.3),
+                                   QPointF(size.width(), size.height())}));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return writtenFile(name, bytes);
+  }
+
+  std::optional<json> writtenFile(const QString& name, const QByteArray& bytes) {
+    if (_photosFolder.isEmpty()) return std::nullopt;
+    const std::int64_t id = kFirstPhotoFile + std::int64_t(_photos.size());
+    const QString path = QDir(_photosFolder).filePath(name);
+    QFile out(path);
+    if (!QDir().mkpath(_photosFolder) || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+      return std::nullopt;
+    _photos[id] = path;
+    return file(id, QString());
   }
 
   QString script(bool signIn) const {
@@ -265,8 +391,12 @@ class Generator {
     for (const auto& generated : _chats) {
       const json chatId = generated.chat["id"];
       out.push_back(rule({{"@type", "getChat"}, {"chat_id", chatId}}, generated.chat));
-      out.push_back(rule({{"@type", "getChatHistory"}, {"chat_id", chatId}, {"from_message_id", 0}},
-                         {{"@type", "messages"}, {"total_count", generated.history.size()}, {"messages", generated.history}}));
+      out.push_back({{"on", {{"@type", "getChatHistory"}, {"chat_id", chatId}}},
+                     {"reply", "chatHistory"},
+                     {"messages", generated.history},
+                     {"repeat", true}});
+      for (const auto& message : generated.history)
+        out.push_back(rule({{"@type", "getMessage"}, {"chat_id", chatId}, {"message_id", message["id"]}}, message));
       out.push_back(rule({{"@type", "getChatScheduledMessages"}, {"chat_id", chatId}},
                          {{"@type", "messages"}, {"total_count", generated.scheduled.size()}, {"messages", generated.scheduled}}));
       for (const auto& message : generated.scheduled) {
@@ -291,11 +421,21 @@ class Generator {
     for (const auto& [id, person] : _users) out.push_back(rule({{"@type", "getUser"}, {"user_id", id}}, person));
     for (const auto& group : _groups) out.push_back(rule({{"@type", "getBasicGroup"}, {"basic_group_id", group["id"]}}, group));
     out.push_back(rule({{"@type", "searchChats"}}, {{"@type", "chats"}, {"total_count", chatIds.size()}, {"chat_ids", chatIds}}));
+    out.push_back(rule({{"@type", "registerDevice"}}, {{"@type", "pushReceiverId"}, {"id", 1}}));
     out.push_back(rule({{"@type", "getScopeNotificationSettings"}},
                        {{"@type", "scopeNotificationSettings"}, {"mute_for", 0}, {"sound_id", "0"}, {"show_preview", true},
                         {"use_default_mute_stories", true}, {"mute_stories", false}, {"story_sound_id", "0"},
                         {"show_story_sender", true}, {"disable_pinned_message_notifications", false},
                         {"disable_mention_notifications", false}}));
+    json reactions = json::array();
+    for (const char* emoji : {"👍", "❤️", "🔥", "😂", "😮", "🙏"})
+      reactions.push_back({{"@type", "availableReaction"},
+                           {"type", {{"@type", "reactionTypeEmoji"}, {"emoji", emoji}}},
+                           {"needs_premium", false}});
+    out.push_back(rule({{"@type", "getMessageAvailableReactions"}},
+                       {{"@type", "availableReactions"}, {"top_reactions", reactions},
+                        {"recent_reactions", json::array()}, {"popular_reactions", json::array()},
+                        {"allow_custom_emoji", false}, {"are_tags", false}}));
     for (const char* type : {"sendMessage", "sendMessageAlbum"})
       out.push_back({{"on", {{"@type", type}}}, {"reply", "sentMessage"}, {"user_id", kMe}, {"delay_ms", kSendDelayMs}, {"repeat", true}});
     out.push_back({{"on", {{"@type", "setChatNotificationSettings"}}}, {"reply", "chatNotificationSettings"}, {"repeat", true}});

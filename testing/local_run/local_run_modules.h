@@ -17,10 +17,11 @@ struct LocalTelegram {
   bool signIn = false;
 };
 
-// The local run's chat modules: fake ones over `seed`, using the signed-in scope's groups,
-// local send-later store, people directory and mute settings as the real modules do; iMessage
-// sets up the Messages folder through the plug-in on the scope's channels, as the app's own
-// module does. With `telegram`, Telegram is the real module instead; with `whatsapp`, WhatsApp.
+// The local run's chat modules: the real iMessage module over the Messages folder of the run,
+// its plug-in driving the simulated Messages app; fake ones over `seed` for the others, using
+// the signed-in scope's groups, local send-later store, people directory and mute settings as
+// the real modules do. With `telegram`, Telegram is the real module instead; with `whatsapp`,
+// WhatsApp.
 app::RootDependency::ModulesFactory localRunModules(
     std::vector<SeedDialog> seed, std::optional<LocalTelegram> telegram = std::nullopt,
     std::shared_ptr<LocalWhatsapp> whatsapp = nullptr);

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
 
 #include "app/whatsapp_module.h"
 #include "testing/browser_image/browser_image.h"
@@ -11,16 +13,42 @@
 
 namespace lumra::testing {
 
+namespace {
+
+// Answers with the whole length announced but sends only its first half until `released`; then
+// the transfer is cut.
+void serveHeldHalfway(httplib::Server& server, const std::string& path,
+                      std::shared_ptr<const std::string> image,
+                      std::shared_ptr<const std::atomic_bool> released) {
+  server.Get(path, [image, released](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(
+        image->size(), "application/octet-stream",
+        [image, released](size_t offset, size_t length, httplib::DataSink& sink) {
+          const size_t half = image->size() / 2;
+          if (offset < half)
+            return sink.write(image->data() + offset, std::min(length, half - offset));
+          while (!*released) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          return false;
+        });
+  });
+}
+
+}  // namespace
+
 struct LocalWhatsapp::Servers {
   explicit Servers(FakeWhatsappPageOptions options) : page(std::move(options)) {}
+  // Before the members go: a held transfer must end before its server can stop.
+  ~Servers() { *released = true; }
 
   FakeWhatsappPage page;
   LoopbackServer images;
   QByteArray imageSha256;
+  std::shared_ptr<std::atomic_bool> released = std::make_shared<std::atomic_bool>(false);
 };
 
-LocalWhatsapp::LocalWhatsapp(std::vector<SeedDialog> seed, std::chrono::milliseconds pairAfter)
-    : _seed(std::move(seed)), _pairAfter(pairAfter) {}
+LocalWhatsapp::LocalWhatsapp(std::vector<SeedDialog> seed, std::chrono::milliseconds pairAfter,
+                             BrowserDownload download)
+    : _seed(std::move(seed)), _pairAfter(pairAfter), _download(download) {}
 
 LocalWhatsapp::~LocalWhatsapp() = default;
 
@@ -34,8 +62,13 @@ void LocalWhatsapp::start() {
                               .pairingFile = stateFolder + QStringLiteral("/whatsapp_pairing"),
                               .pairAfter = _pairAfter});
   _servers->imageSha256 = QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex();
-  for (const auto* name : {"/dl/Chromium.dmg", "/dl/ChromiumIntel.dmg"})
-    _servers->images.serve(name, image.toStdString());
+  const auto bytes = std::make_shared<const std::string>(image.toStdString());
+  for (const auto* name : {"/dl/Chromium.dmg", "/dl/ChromiumIntel.dmg"}) {
+    if (_download == BrowserDownload::heldHalfway)
+      serveHeldHalfway(_servers->images.routes(), name, bytes, _servers->released);
+    else
+      _servers->images.serve(name, *bytes);
+  }
   _servers->images.start();
 }
 
@@ -51,9 +84,8 @@ std::unique_ptr<whatsapp::WhatsappChatModule> LocalWhatsapp::module(app::RootDep
           .appleSiliconSha256 = _servers->imageSha256,
           .intelSha256 = _servers->imageSha256,
           .mountPoint = cacheFolder + QStringLiteral("/chromium-volume")},
-      whatsapp::WhatsappWebSettings{.rootUrl = page.toString(),
-                                    .homePageUrl = page.toString(),
-                                    .domain = page.authority()});
+      whatsapp::WhatsappWebSettings{
+          .rootUrl = page.toString(), .homePageUrl = page.toString(), .domain = page.authority()});
 }
 
 }  // namespace lumra::testing

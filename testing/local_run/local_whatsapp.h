@@ -20,7 +20,11 @@ namespace lumra::testing {
 // with the first module and serve until this is destroyed.
 class LocalWhatsapp {
  public:
-  LocalWhatsapp(std::vector<SeedDialog> seed, std::chrono::milliseconds pairAfter);
+  // `heldHalfway`: the browser's transfer stops at half its bytes until this is destroyed.
+  enum class BrowserDownload { whole, heldHalfway };
+
+  LocalWhatsapp(std::vector<SeedDialog> seed, std::chrono::milliseconds pairAfter,
+                BrowserDownload download = BrowserDownload::whole);
   ~LocalWhatsapp();
 
   std::unique_ptr<whatsapp::WhatsappChatModule> module(app::RootDependency& scope);
@@ -32,6 +36,7 @@ class LocalWhatsapp {
 
   std::vector<SeedDialog> _seed;
   std::chrono::milliseconds _pairAfter;
+  BrowserDownload _download;
   std::unique_ptr<Servers> _servers;
 };
 

@@ -74,14 +74,15 @@ TwinsScenario addTwinChats(MessagesFixture& fixture, const std::string& address,
 }
 
 GroupScenario addGroupChat(MessagesFixture& fixture, const std::string& guid_,
-                           const std::vector<std::string>& members, const QDateTime& start) {
+                           const std::vector<std::string>& members, const QDateTime& start,
+                           const std::optional<std::string>& name) {
   GroupScenario s{.guid = guid_, .members = members};
   for (const auto& member : members) s.memberHandles.push_back(fixture.addHandle({member}));
   const auto identifier = guid_.substr(guid_.rfind(';') + 1);
   s.chatId = fixture.addChat({.guid = guid_,
                               .style = 43,
                               .chatIdentifier = identifier,
-                              .displayName = "Weekend plans",
+                              .displayName = name,
                               .handles = s.memberHandles});
   int second = 0;
   for (std::size_t i = 0; i < s.memberHandles.size(); ++i) {
@@ -101,6 +102,7 @@ GroupScenario addGroupChat(MessagesFixture& fixture, const std::string& guid_,
                       .attributedBody = archivedBody("Hi all"),
                       .isFromMe = true,
                       .isSent = true});
+  if (!name) return s;
   s.renameGuid = guid(guid_, second);
   s.messageGuids.push_back(s.renameGuid);
   fixture.addMessage({.guid = s.renameGuid,
@@ -108,7 +110,7 @@ GroupScenario addGroupChat(MessagesFixture& fixture, const std::string& guid_,
                       .date = at(start, second++),
                       .isFromMe = true,
                       .itemType = 2,
-                      .groupTitle = "Weekend plans"});
+                      .groupTitle = *name});
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,17 +26,19 @@ struct TwinsScenario {
 TwinsScenario addTwinChats(MessagesFixture& fixture, const std::string& address,
                            const QDateTime& start, bool withImessageChat = true);
 
-// A group (style 43) with members, messages from them and from the user, and a rename row.
+// A group (style 43) with members, messages from them and from the user; when named, the name as
+// its display name and a rename row to it.
 struct GroupScenario {
   std::string guid{};
   std::int64_t chatId = 0;
   std::vector<std::string> members{};
   std::vector<std::int64_t> memberHandles{};
   std::vector<std::string> messageGuids{};  // oldest first
-  std::string renameGuid{};
+  std::string renameGuid{};  // empty when unnamed
 };
 GroupScenario addGroupChat(MessagesFixture& fixture, const std::string& guid,
-                           const std::vector<std::string>& members, const QDateTime& start);
+                           const std::vector<std::string>& members, const QDateTime& start,
+                           const std::optional<std::string>& name = "Weekend plans");
 
 // Tapback rows on `target` (a message of `chatId`): a love added and removed by `handleId`, a
 // like by the user through "bp:", a custom emoji added and removed, and a sticker.

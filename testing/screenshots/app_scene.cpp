@@ -8,8 +8,8 @@
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
+#include "app/lumra_main.h"
 #include "imessage/module/imessage_chat_module.h"
-#include "imessage/platform_interfaces/method_channel_trivane.h"
 #include "plugin/trivane_plugin.h"
 #include "screen_wait.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
@@ -18,15 +18,7 @@ namespace lumra::testing {
 
 app::RootDependency::Modules standInModules(app::RootDependency& scope) {
   app::RootDependency::Modules modules;
-  modules.push_back(std::make_unique<imessage::IMessageChatModule>(
-      true,
-      imessage::TrivaneServices{
-          .localDbPath = scope.base().applicationSupportDirectory + "/imessage_local.db",
-          .plugin = std::make_unique<imessage::MethodChannelTrivane>(scope.base().channels()),
-          .processes = scope.processes(),
-          .windowFocus = scope.windowFocus(),
-          .clock = scope.clock()},
-      *scope.localSendLaterRepository));
+  modules.push_back(app::imessageModule(scope));
   for (const auto messenger : {core::MessengerId::whatsapp, core::MessengerId::telegram}) {
     auto module = std::make_unique<FakeChatModule>(messenger);
     module->statusAfterInit = messenger == core::MessengerId::telegram

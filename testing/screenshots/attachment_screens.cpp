@@ -7,8 +7,6 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 
 #include "conversation/attachments/audio_attachment.h"
 #include "conversation/attachments/file_attachment.h"
@@ -23,6 +21,7 @@
 #include "conversation/messages/unified_message_widget.h"
 #include "conversation/messages/unified_replied_message_widget.h"
 #include "rows_screen.h"
+#include "screen_pictures.h"
 #include "screen_registry.h"
 #include "screen_wait.h"
 #include "support/media_clips.h"
@@ -35,27 +34,6 @@ using conversation::UnifiedMessage;
 using conversation::UnifiedMessageWidget;
 
 const QDateTime kAt(QDate(2026, 3, 5), QTime(15, 7));
-
-// A landscape of sky, hills and sun, so pictures look like pictures.
-QImage landscape(QSize size) {
-  QImage image(size, QImage::Format_RGB32);
-  QPainter painter(&image);
-  QLinearGradient sky(0, 0, 0, size.height());
-  sky.setColorAt(0, QColor(70, 130, 200));
-  sky.setColorAt(1, QColor(230, 180, 140));
-  painter.fillRect(image.rect(), sky);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(250, 220, 120));
-  painter.drawEllipse(QPointF(size.width() * 0.7, size.height() * 0.35), size.height() * 0.12,
-                      size.height() * 0.12);
-  painter.setBrush(QColor(60, 110, 70));
-  painter.drawEllipse(
-      QRectF(-size.width() * 0.2, size.height() * 0.6, size.width() * 0.9, size.height() * 0.8));
-  painter.setBrush(QColor(40, 90, 60));
-  painter.drawEllipse(
-      QRectF(size.width() * 0.4, size.height() * 0.65, size.width() * 0.9, size.height() * 0.8));
-  return image;
-}
 
 QByteArray encoded(const QImage& image, const char* format) {
   QByteArray bytes;

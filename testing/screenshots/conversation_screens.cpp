@@ -94,7 +94,9 @@ std::unique_ptr<QWidget> profile(const QString& scratch) {
       {.location = "Hamburg, Germany"}));
   QCoro::waitFor(services.reminders.addReminder(
       {QString::number(id), "Ask about the shop opening", now.addDays(6)}));
-  for (const auto* text : {"Prefers calls after 6 pm", "Vegetarian; loves Vietnamese food"})
+  for (const auto* text : {"Prefers calls after 6 pm",
+                           "Vegetarian; loves Vietnamese food, above all the noodle bar by the "
+                           "harbour. Book it for the next visit"})
     QCoro::waitFor(services.notes.createNote(id, text));
   waitFor([&] { return shown->notes()->tiles().size() == 3; });
   shown->secondaryInfo()->bioField().setPlainText(

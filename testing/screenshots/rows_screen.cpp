@@ -6,13 +6,15 @@
 
 namespace lumra::testing {
 
-RowsScreen::RowsScreen(const QString& scratch, QSize size) : _images(scratch + "/images") {
+RowsScreen::RowsScreen(const QString& scratch, QSize size,
+                       std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> others)
+    : _images(scratch + "/images") {
   resize(size);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, core::ui::appTheme().colors.card);
   setPalette(palette);
-  std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
+  auto modules = std::move(others);
   modules.emplace_back(_whatsapp);
   _aggregator = std::make_unique<core::ChatModulesAggregator>(std::move(modules));
   _aggregator->initMappers();

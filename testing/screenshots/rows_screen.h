@@ -16,7 +16,9 @@ namespace lumra::testing {
 // the screens put their rows in `column()`.
 class RowsScreen : public QWidget {
  public:
-  RowsScreen(const QString& scratch, QSize size);
+  // `others` join the aggregator beside the WhatsApp module.
+  RowsScreen(const QString& scratch, QSize size,
+             std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> others = {});
   ~RowsScreen() override;
 
  protected:

@@ -4,11 +4,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPlainTextEdit>
 #include <QLibrary>
 #include <QNetworkAccessManager>
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "app/root_dependency.h"
 #include "app_scene.h"
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/analytics/analytics_repository.h"
@@ -25,8 +28,13 @@
 #include "telegram/module/sign_in/telegram_login_view.h"
 #include "telegram/module/sign_in/telegram_safe_login_view.h"
 #include "telegram/module/tg_chat_module.h"
+#include "conversation/chat/chat_view.h"
+#include "conversation/message_list/message_list_view.h"
 #include "inbox/chats/chats_view.h"
+#include "inbox/chats/chats_view_state.h"
 #include "inbox/chats/tab_bar/chats_tab_bar.h"
+#include "telegram/module/chat/telegram_chat_page.h"
+#include "telegram/module/chat/telegram_chat_view.h"
 #include "testing/fake_tdjson/placeholder_parameters.h"
 #include "testing/local_run/local_run_modules.h"
 
@@ -173,13 +181,19 @@ const ScreenRegistration quickSetup("quick_setup_telegram", [](const QString& sc
 
 // The chats page with the Telegram module over the scripted TDLib playing the seed's Telegram
 // chats, as the local run shows it, on the Telegram tab once `shown` holds for its chats.
+// With `scope`, the app's scope is put there.
 std::unique_ptr<QWidget> telegramTab(
     const QString& scratch,
-    const std::function<bool(const std::vector<std::shared_ptr<core::UnifiedDialogEntity>>&)>& shown) {
+    const std::function<bool(const std::vector<std::shared_ptr<core::UnifiedDialogEntity>>&)>& shown,
+    app::RootDependency** scope = nullptr) {
+  auto modules = localRunModules(loadSeed(defaultSeedPath()),
+                                 LocalTelegram{.library = QStringLiteral(LUMRA_FAKE_TDJSON_PATH)});
   auto scene = std::make_unique<AppScene>(
       scratch, core::routing::kChatsRoute,
-      localRunModules(loadSeed(defaultSeedPath()),
-                      LocalTelegram{.library = QStringLiteral(LUMRA_FAKE_TDJSON_PATH)}));
+      [scope, modules = std::move(modules)](app::RootDependency& root) {
+        if (scope) *scope = &root;
+        return modules(root);
+      });
   inbox::ChatsView* chats = nullptr;
   waitFor([&] { return (chats = scene->findChild<inbox::ChatsView*>()) != nullptr; });
   // The messenger's tab appears once its module is ready; selecting it before does nothing.
@@ -213,6 +227,78 @@ const ScreenRegistration chatsListTelegram("chats_list_telegram", [](const QStri
     });
     return pictured >= 3 && previewed >= 3;
   });
+});
+
+// The seed's first Telegram chat, which holds a message of every kind, open in the chat page
+// with its rows built; with `scope`, the app's scope is put there.
+std::pair<std::unique_ptr<QWidget>, telegram::TelegramChatView*> telegramChat(
+    const QString& scratch, app::RootDependency** scope = nullptr) {
+  SeedDialog first;
+  for (const auto& dialog : loadSeed(defaultSeedPath()))
+    if (dialog.messenger == core::MessengerId::telegram) {
+      first = dialog;
+      break;
+    }
+  const auto isFirst = [&first](const std::shared_ptr<core::UnifiedDialogEntity>& dialog) {
+    const auto& info = dialog->primaryInfo();
+    const auto& preview = dialog->lastMessagePreview();
+    return info && info->title() == first.title && preview && preview->messageText() == first.preview;
+  };
+  auto scene = telegramTab(
+      scratch, [&](const auto& dialogs) { return std::ranges::any_of(dialogs, isFirst); }, scope);
+  auto* chats = scene->findChild<inbox::ChatsView*>();
+  const auto& listed = chats->state().chats().filteredChats();
+  const auto index = std::ranges::find_if(listed, isFirst) - listed.begin();
+  chats->state().focusing().focusIndex(int(index));
+  telegram::TelegramChatPage* page = nullptr;
+  waitFor([&] {
+    auto* pane = dynamic_cast<conversation::ChatView*>(chats->chatPane());
+    page = pane ? qobject_cast<telegram::TelegramChatPage*>(pane->chatWidget().page()) : nullptr;
+    if (!page) return false;
+    auto& view = page->view();
+    auto* state = view.wm().messagesState();
+    return state && state->items().size() >= 12 && view.wm().chat() && view.list() &&
+           view.list()->builtRowCount() > 8;
+  });
+  return {std::move(scene), &page->view()};
+}
+
+const ScreenRegistration telegramChatScreen("telegram_chat", [](const QString& scratch) {
+  return telegramChat(scratch).first;
+});
+
+// A reply to the photo with two files waiting to go along.
+const ScreenRegistration replyAttachments("telegram_chat_reply_attachments", [](const QString& scratch) {
+  auto [scene, view] = telegramChat(scratch);
+  for (const auto& state : view->wm().messagesState()->items())
+    if (state->value()["content"]["@type"] == "messagePhoto")
+      QCoro::waitFor(view->wm().onSelectedMessageToReply(state));
+  QImage picture(320, 200, QImage::Format_RGB32);
+  picture.fill(QColor(90, 140, 200));
+  const QString photo = scratch + "/ridge.png";
+  picture.save(photo);
+  const QString notes = scratch + "/Packing list.txt";
+  QFile file(notes);
+  if (file.open(QIODevice::WriteOnly)) file.write("Tent, stove, two maps");
+  file.close();
+  view->wm().addAttachment(conversation::InputMediaFile{photo});
+  view->wm().addAttachment(conversation::InputMediaFile{notes});
+  view->editor()->setPlainText("This one, and the list for Saturday");
+  waitFor([&] { return view->replyTile() && view->attachmentStrip(); });
+  return std::move(scene);
+});
+
+// Composing for later, with the chat's scheduled messages shown above the input.
+const ScreenRegistration sendLater("telegram_chat_send_later", [](const QString& scratch) {
+  app::RootDependency* scope = nullptr;
+  auto [scene, view] = telegramChat(scratch, &scope);
+  view->editor()->setPlainText("Happy birthday! Have a great day");
+  scope->base().appEvents().sendEvent(core::EnableSendLaterMessageMode(
+      QDateTime::currentDateTime().addDays(1), core::SendLaterMessageType::ifNoReply,
+      view->wm().dialogId()));
+  view->wm().visibility().set(true);
+  waitFor([&] { return view->wm().sendLaterMode().has_value(); });
+  return std::move(scene);
 });
 
 }  // namespace

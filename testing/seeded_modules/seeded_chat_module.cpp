@@ -1,5 +1,6 @@
 #include "testing/seeded_modules/seeded_chat_module.h"
 
+#include "core/utils/utils.h"
 #include "testing/seeded_modules/seeded_group_dialog_entity.h"
 
 namespace lumra::testing {
@@ -123,6 +124,17 @@ void SeededChatModule::keepMuteInStep() {
 void SeededChatModule::dispose() {
   _muteFollowers.clear();
   FakeChatModule::dispose();
+}
+
+}  // namespace lumra::testing
+
+namespace lumra::testing {
+
+QCoro::Task<bool> SeededChatModule::userIdentificatorIsValid(QString identifier) {
+  if (messengerId() == core::MessengerId::imessage &&
+      (core::Utils::isPhoneNumber(identifier) || core::Utils::isEmail(identifier)))
+    co_return true;
+  co_return co_await FakeChatModule::userIdentificatorIsValid(std::move(identifier));
 }
 
 }  // namespace lumra::testing

@@ -26,6 +26,8 @@ class SeededChatModule : public FakeChatModule {
 
   QCoro::Task<> init() override;
   void dispose() override;
+  // iMessage takes any phone number or e-mail address, as the Messages app does.
+  QCoro::Task<bool> userIdentificatorIsValid(QString identifier) override;
 
  private:
   DialogPtr groupDialog(const SeedDialog& entry);

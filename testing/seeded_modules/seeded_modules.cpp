@@ -98,8 +98,7 @@ std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
   std::map<MessengerId, SeededChatModule*> byMessenger;
   std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules;
   for (const auto messenger : kMessengers) {
-    auto module = services.makeModule ? services.makeModule(messenger, services)
-                                      : std::make_unique<SeededChatModule>(messenger, services);
+    auto module = std::make_unique<SeededChatModule>(messenger, services);
     byMessenger[messenger] = module.get();
     modules.push_back(std::move(module));
   }

@@ -60,11 +60,6 @@ struct SeededModuleServices {
   // With a directory, every start puts a person per personal chat and a few members per group
   // into it, which the module then names as theirs.
   features::ParticipantsRepository* people = nullptr;
-  // Builds a messenger's module in place of a plain seeded one, for a module that adds real
-  // parts of its own; the seed fills it all the same.
-  std::function<std::unique_ptr<SeededChatModule>(core::MessengerId,
-                                                  const SeededModuleServices&)>
-      makeModule{};
   // With the app's mute settings, each chat's mute of the seed is reported there as the
   // messenger's own and the chat follows them back; without, each module keeps its own.
   features::NotificationFilterRepository* muteSettings = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -19,6 +20,8 @@
 #include "core/start/logout_button.h"
 #include "core/ui/menu.h"
 #include "core/ui/switch_row.h"
+#include "imessage/chat_view/imessage_chat_page.h"
+#include "imessage/chat_view/imessage_chat_view.h"
 #include "inbox/chats/chats_tab_filter.h"
 #include "inbox/chats/chats_view.h"
 #include "inbox/command_bar/command_bar_view.h"
@@ -31,6 +34,7 @@
 #include "testing/fake_backend/fake_backend.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 #include "testing/local_run/local_run_modules.h"
+#include "testing/messages_fixture/messages_fixture.h"
 #include "testing/window_focus/counting_window_focus.h"
 
 namespace lumra::app {
@@ -283,13 +287,18 @@ TEST_F(KeyboardFocusTest, TheChatsPageGetsTheKeyboardBackWhenAnOverlayOrThePanel
 class SeededModulesTest : public KeyboardFocusTest {
  protected:
   SeededModulesTest() {
+    // iMessage is the real module here, over an empty Messages folder of the test's own.
+    qputenv("LUMRA_MESSAGES_FOLDER", (messagesHome.path() + "/Library/Messages").toUtf8());
     seed = std::vector<testing::SeedDialog>{
         {.messenger = MessengerId::whatsapp, .id = "1", .title = "Anna Berg", .minutesAgo = 1},
         {.messenger = MessengerId::telegram, .id = "2", .title = "Olaf Nilsen", .minutesAgo = 2},
-        {.messenger = MessengerId::imessage, .id = "3", .title = "Climbing club", .group = true,
+        {.messenger = MessengerId::whatsapp, .id = "3", .title = "Climbing club", .group = true,
          .minutesAgo = 3, .muted = true},
     };
   }
+  ~SeededModulesTest() override { qunsetenv("LUMRA_MESSAGES_FOLDER"); }
+
+  const testing::TempDir messagesHome;
   QPoint inWindow(QWidget* widget, QPoint point) { return widget->mapTo(window.get(), point); }
   // The row menu of the chat list's row `row`, opened with a right click.
   core::ui::MenuPanel* openRowMenu(int row) {
@@ -359,6 +368,38 @@ TEST_F(SeededModulesTest, TheSeededMuteReachesTheAppAndRemindMeListsThePeopleOfT
   };
   waitUntil([&] { return rows().contains("Anna Berg") && rows().contains("Olaf Nilsen"); });
   EXPECT_FALSE(rows().contains("Climbing club"));
+}
+
+TEST_F(SeededModulesTest, AnIMessageChatOpensInTheIMessageChatView) {
+  const QString folder = messagesHome.path() + "/Library/Messages";
+  QDir().mkpath(folder);
+  testing::MessagesFixture messages((folder + "/chat.db").toStdString());
+  const auto handle = messages.addHandle({"+15550142"});
+  const auto chat = messages.addChat(
+      {.guid = "iMessage;-;+15550142", .chatIdentifier = "+15550142", .handles = {handle}});
+  messages.addMessage({.guid = "m1",
+                       .chats = {chat},
+                       .date = testing::messagesDate(QDateTime::currentDateTimeUtc()),
+                       .text = "See you at noon",
+                       .handleId = handle});
+  signIn();
+  // The newest chat heads the list; focusing it opens it.
+  waitUntil([&] {
+    const auto& listed = chats()->state().chats().filteredChats();
+    return !listed.empty() && listed.front()->messengerId() == MessengerId::imessage;
+  });
+  type(Qt::Key_Down);
+  waitUntil([&] { return findWidget<imessage::IMessageChatPage>(app) != nullptr; });
+  auto& wm = findWidget<imessage::IMessageChatPage>(app)->view().wm();
+  EXPECT_EQ(wm.dialogId(), imessage::IMessageObjectId("iMessage;-;+15550142"));
+  waitUntil([&] {
+    const auto* state = wm.chatMessagesState();
+    if (!state) return false;
+    for (const auto& item : state->items())
+      if (const auto* message = std::get_if<imessage::MessageChatItem>(&item))
+        if (message->message->universalText() == "See you at noon") return true;
+    return false;
+  });
 }
 
 TEST_F(KeyboardFocusTest, TheChatsPageTakesTheKeyboardWhenTheQuickSetupCloses) {

@@ -313,8 +313,11 @@ class LocalRunScopeTest : public RootDependencyTest {
   LocalRunScopeTest() {
     qputenv("LUMRA_LAUNCH_AGENTS_HOME", home.path().toUtf8());
     qputenv("LUMRA_LAUNCHCTL", "/bin/true");
+    // iMessage is the real module over the test's own Messages folder, waiting for the quick
+    // setup; a seeded iMessage chat is left out.
+    qputenv("LUMRA_MESSAGES_FOLDER", messagesFolder().toUtf8());
     modules = testing::localRunModules({
-        {.messenger = MessengerId::imessage, .id = "club", .title = "Climbing club", .group = true},
+        {.messenger = MessengerId::whatsapp, .id = "club", .title = "Climbing club", .group = true},
         {.messenger = MessengerId::imessage, .id = "ann", .title = "Ann"},
         {.messenger = MessengerId::whatsapp, .id = "bo", .title = "Bo"},
         {.messenger = MessengerId::telegram, .id = "cy", .title = "Cy"},
@@ -322,8 +325,10 @@ class LocalRunScopeTest : public RootDependencyTest {
     scope = &root(_rootWidget);
     qunsetenv("LUMRA_LAUNCH_AGENTS_HOME");
     qunsetenv("LUMRA_LAUNCHCTL");
-    waitUntil([&] { return aggregator().dialogs().value() && aggregator().dialogs().value()->size() == 4; });
+    waitUntil([&] { return aggregator().dialogs().value() && aggregator().dialogs().value()->size() == 3; });
   }
+  ~LocalRunScopeTest() override { qunsetenv("LUMRA_MESSAGES_FOLDER"); }
+  QString messagesFolder() const { return home.path() + "/Library/Messages"; }
 
   core::ChatModulesAggregator& aggregator() { return *scope->chatModulesAggregator; }
   std::shared_ptr<core::UnifiedDialogEntity> dialog(const QString& title) {
@@ -352,39 +357,33 @@ TEST_F(LocalRunScopeTest, IMessageAndWhatsappScheduleIntoTheOneStoreAndLogOutOnl
               scope->localSendLaterRepository.get());
   EXPECT_NE(aggregator().getModuleByMessengerId(MessengerId::telegram)->sendLaterRepository(),
             scope->localSendLaterRepository.get());
-  const auto ann = dialog("Ann"), bo = dialog("Bo");
+  const auto bo = dialog("Bo");
   const auto tomorrow = QDateTime::currentDateTime().addDays(1);
-  for (const auto& chat : {ann, bo})
-    testing::await(aggregator().addSendLaterMessage(
-        {chat->id(), "later", tomorrow, core::SendLaterMessageType::regardless}));
+  testing::await(aggregator().addSendLaterMessage(
+      {bo->id(), "later", tomorrow, core::SendLaterMessageType::regardless}));
   EXPECT_TRUE(QFile::exists(home.path() + "/Library/LaunchAgents/com.velmonta.lumra.plist"));
-  const auto annLater = aggregator().getSendLaterMessagesForDialog(ann->id());
   const auto boLater = aggregator().getSendLaterMessagesForDialog(bo->id());
-  ASSERT_TRUE(annLater->value() && boLater->value());
+  ASSERT_TRUE(boLater->value());
 
   // Checked before any event: a change of the database files reloads every list.
   auto loggingOut = aggregator().getModuleByMessengerId(MessengerId::imessage)->logout();
-  EXPECT_EQ(annLater->value(), std::nullopt);
   ASSERT_TRUE(boLater->value()) << "WhatsApp stays signed in";
   EXPECT_EQ(boLater->value()->size(), 1u);
   testing::await(std::move(loggingOut));
 }
 
-TEST_F(LocalRunScopeTest, TheQuickSetupAsksThePluginOnTheAppChannelsForTheMessagesFolder) {
-  testing::SimulatedPluginPlatform sim(home.file("plugin"));
-  auto& channels = scope->base().channels();
-  core::PluginRegistrar registrar{channels, sim.platform};
-  plugin::TrivanePlugin::registerWith(registrar);
+TEST_F(LocalRunScopeTest, TheQuickSetupsGrantStartsTheIMessageModuleOverTheRunsMessagesFolder) {
   auto& setup = aggregator().getModule<core::IMessageSetup>();
-
+  auto& module = *aggregator().getModuleByMessengerId(MessengerId::imessage);
+  EXPECT_EQ(module.status().value(), core::ChatModuleStatus::initing) << "waiting for the grant";
   EXPECT_FALSE(testing::await(setup.hasMessagesDbPathAccess()));
-  EXPECT_TRUE(sim.panel.shown.empty());
-  sim.panel.choice = sim.messagesFolder;
   EXPECT_TRUE(testing::await(setup.requestMessagesDbPathAccess()));
-  ASSERT_EQ(sim.panel.shown.size(), 1u);
-  EXPECT_EQ(sim.panel.shown.front().title, "Grant Access to Messages");
   EXPECT_TRUE(testing::await(setup.hasMessagesDbPathAccess()));
-  channels.setHandler(plugin::TrivanePlugin::kChannel, nullptr);
+  EXPECT_TRUE(QFile::exists(messagesFolder() + "/chat.db"));
+
+  setup.markModuleAsReadyToInit();
+  waitUntil([&] { return module.status().value() == core::ChatModuleStatus::ready; });
+  EXPECT_NE(module.dialogsRepository(), nullptr);
 }
 
 TEST_F(LocalRunScopeTest, TheQuickSetupsAutomationQuestionRunsTheStartScriptThroughOsascript) {

@@ -57,8 +57,13 @@ class ConversationFixture {
   conversation::ConversationServices& services() { return *_services; }
   // The same services over another people directory.
   conversation::ConversationServices servicesWith(features::ParticipantsRepository& people) {
+    return servicesOver(*aggregator, people);
+  }
+  // The same services over another aggregator and people directory, such as a real module's.
+  conversation::ConversationServices servicesOver(core::ChatModulesAggregator& modules,
+                                                  features::ParticipantsRepository& people) {
     return conversation::ConversationServices{
-        .aggregator = *aggregator,
+        .aggregator = modules,
         .appEvents = appEvents,
         .analytics = *analytics.analytics,
         .clipboard = clipboard,

@@ -280,5 +280,24 @@ TEST(PlainTextFieldsTest, ANoteStopsAtAThousandCharactersAndScrollsBeyondTenLine
   EXPECT_GT(editor.verticalScrollBar()->maximum(), 0);
 }
 
+TEST(PlainTextFieldsTest, ANoteWrittenBeforeItIsShownShowsEveryWrappedLineAtOnce) {
+  const auto text = QString("word ").repeated(40);
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* note = new NoteTextField(QFont(), nullptr);
+  column->addWidget(note);
+  column->addStretch();
+  note->editor().setPlainText(text);
+  window.resize(240, 400);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  pumpEvents();
+  const int firstDisplay = note->editor().height();
+
+  note->editor().setPlainText(text);  // refitted over the editor's own, now current, layout
+  EXPECT_EQ(firstDisplay, note->editor().height());
+  EXPECT_GT(firstDisplay, 3 * QFontMetrics(QFont()).lineSpacing());
+}
+
 }  // namespace
 }  // namespace lumra::conversation

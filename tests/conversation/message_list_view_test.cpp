@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "conversation/message_list/selectable_text.h"
@@ -152,6 +154,35 @@ TEST_F(ListFixture, AnEditedRowChangesHeightWithoutMovingTheRowsAboveIt) {
   EXPECT_EQ(topOf(below), editedTop + list->rowOf(edited)->height());
 }
 
+TEST_F(ListFixture, ARowWhoseContentChangesSizeAfterItIsShownTakesItsNewHeight) {
+  // Row "3" shows a tall placeholder first, as a media row does before its file arrives.
+  rows = PlainMessageRows::generated(40);
+  QPointer<QWidget> content;
+  list = std::make_unique<MessageListView>([&, plain = rows.builder()](const QString& key) {
+    if (key != "3") return plain(key);
+    auto* row = new QWidget;
+    content = new QWidget(row);
+    (new QVBoxLayout(row))->addWidget(content);
+    row->layout()->setContentsMargins(0, 0, 0, 0);
+    content->setFixedHeight(250);
+    return row;
+  });
+  list->resize(kWidth, kHeight);
+  list->setItems(rows.items());
+  list->show();
+  lumra::testing::waitUntil([&] { return list->rowOf("3") && list->rowOf("3")->isVisible(); });
+  ASSERT_EQ(list->rowOf("3")->height(), 250);
+
+  for (const int height : {30, 250}) {
+    content->setFixedHeight(height);
+    lumra::testing::waitUntil([&] { return list->rowOf("3")->height() == height; });
+    const QRect row = list->rowOf("3")->geometry();
+    EXPECT_EQ(list->rowOf("4")->geometry().bottom() + 1, row.top()) << height;
+    EXPECT_EQ(list->rowOf("2")->geometry().top(), row.bottom() + 1) << height;
+    EXPECT_TRUE(list->isAtBottom()) << height;
+  }
+}
+
 TEST_F(ListFixture, ABottomUpListKeepsItsBottomWhenTheViewportShrinks) {
   open(100);
   scrollUpBy(250);
@@ -189,6 +220,8 @@ TEST_F(ListFixture, AFlingUpKeepsGoingWhenAnOlderPageArrives) {
 struct PagingFixture : ListFixture {
   int olderRequests = 0;
   core::Completer<> olderPage;
+  // The contexts of the failures reported as uncaught.
+  std::vector<std::string> uncaught;
 
   static QCoro::Task<> awaitPage(core::Completer<> page) { co_await page.wait(); }
 
@@ -198,12 +231,21 @@ struct PagingFixture : ListFixture {
       ++olderRequests;
       return awaitPage(olderPage);
     });
+    core::setUncaughtErrorHandler(
+        [this](const std::string& context, std::exception_ptr) { uncaught.push_back(context); });
   }
   // A page still on its way arrives, so that no load is left waiting when the test ends.
   void TearDown() override {
-    list->setHasOlderPage(false);
+    if (list) list->setHasOlderPage(false);
     olderPage.complete();
     lumra::testing::pumpEvents();
+    core::setUncaughtErrorHandler(nullptr);
+  }
+  // Scrolls to the top of a list with older pages: the first one is asked for.
+  void askForAnOlderPage() {
+    bar()->setValue(0);
+    list->setHasOlderPage(true);
+    ASSERT_EQ(olderRequests, 1);
   }
 };
 
@@ -226,12 +268,7 @@ TEST_F(PagingFixture, AsksForOneOlderPageAtATimeEvenWhileScrollingFast) {
 }
 
 TEST_F(PagingFixture, AFailedPageIsAskedForAgainOnlyOnceTheUserScrolls) {
-  std::vector<std::string> uncaught;
-  core::setUncaughtErrorHandler(
-      [&](const std::string& context, std::exception_ptr) { uncaught.push_back(context); });
-  bar()->setValue(0);
-  list->setHasOlderPage(true);
-  ASSERT_EQ(olderRequests, 1);
+  askForAnOlderPage();
   olderPage.fail(std::make_exception_ptr(std::runtime_error("offline")));
   lumra::testing::waitUntil([&] { return !uncaught.empty(); });
   olderPage = {};
@@ -241,7 +278,16 @@ TEST_F(PagingFixture, AFailedPageIsAskedForAgainOnlyOnceTheUserScrolls) {
 
   bar()->setValue(10);
   EXPECT_EQ(olderRequests, 2);
-  core::setUncaughtErrorHandler(nullptr);
+}
+
+TEST_F(PagingFixture, APageThatFailsAfterItsListIsGoneReportsNothing) {
+  askForAnOlderPage();
+  list.reset();
+  olderPage.fail(std::make_exception_ptr(std::runtime_error("offline")));
+  olderPage = {};
+  // The failure resumes the page's loader from the next turn of the event loop.
+  lumra::testing::pumpEvents();
+  EXPECT_TRUE(uncaught.empty());
 }
 
 TEST_F(ListFixture, ScrollsALoadedItemFarAboveIntoTheMiddleAndIgnoresAnUnknownOne) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFocusEvent>
+#include <QGraphicsOpacityEffect>
 #include <QTest>
+#include <future>
 
 #include "conversation/panel/notes/note_field_icon.h"
 #include "conversation/panel/notes/note_tile.h"
@@ -235,6 +237,30 @@ TEST_F(ParticipantNotesTest, AFailedPageShowsTheError) {
   waitUntil([&] { return view->wm().controller().error() != nullptr; });
   EXPECT_FALSE(view->errorLabel().isHidden());
   EXPECT_EQ(view->errorLabel().text(), "Error loading notes");
+}
+
+TEST_F(ParticipantNotesTest, TheFirstPageFadesInAndThenDrawsDirectly) {
+  addNote("first", now);
+  // The database waits until the view is on screen: a fast query could otherwise land the page
+  // inside the constructor, where there is nothing to fade.
+  std::promise<void> release;
+  auto hold = fixture.database.db().run(
+      [held = release.get_future().share()](core::db::Connection&) { held.wait(); });
+  auto view = open();
+  view->show();
+  // Read as the page lands, after the view's own listener: a loaded machine may let the whole
+  // fade pass before a wait would look.
+  std::optional<qreal> opacityAtArrival;
+  auto arrival = view->wm().controller().listen([&] {
+    if (opacityAtArrival || view->wm().controller().items().empty()) return;
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(view->listArea().graphicsEffect());
+    opacityAtArrival = fade ? fade->opacity() : 1.0;
+  });
+  release.set_value();
+  await(std::move(hold));
+  waitForItems(view->wm(), 1);
+  EXPECT_EQ(opacityAtArrival, 0.0);
+  waitUntil([&] { return view->listArea().graphicsEffect() == nullptr; });
 }
 
 TEST_F(ParticipantNotesTest, ClosingWithATypedNoteSavesIt) {

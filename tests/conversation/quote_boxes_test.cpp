@@ -70,5 +70,32 @@ TEST_F(QuoteBoxesTest, TheAuthorShowsLoadingUntilItsNameIsKnown) {
   EXPECT_TRUE(forwarded.findChild<core::ui::Skeleton*>());
 }
 
+// The chat list sizes a row by its height for the list's width, so the box must ask for the
+// lines its text takes at the width it is given, with and without an attachment above.
+TEST_F(QuoteBoxesTest, AForwardedTextThatWrapsIsAsTallAsItsLinesAtTheBoxWidth) {
+  const QString text =
+      "The north trail is open again after the storm. The hut at the top serves soup until "
+      "four, and the last train down leaves the station at seven sharp.";
+  for (const bool withPreview : {false, true}) {
+    SCOPED_TRACE(withPreview);
+    auto* preview = withPreview ? new QLabel("preview") : nullptr;
+    UnifiedForwardedMessageWidget forwarded(services, text, core::MessageNameSender{"A hiker"},
+                                            preview);
+    constexpr int kWidth = 600;
+    ASSERT_TRUE(forwarded.hasHeightForWidth());
+    forwarded.resize(kWidth, forwarded.heightForWidth(kWidth));
+    forwarded.show();
+    QCoreApplication::sendPostedEvents();
+    QLabel* shown = nullptr;
+    for (auto* label : forwarded.findChildren<QLabel*>())
+      if (label->text() == text) shown = label;
+    ASSERT_TRUE(shown);
+    const int lines = shown->heightForWidth(shown->width()) / shown->fontMetrics().lineSpacing();
+    EXPECT_GE(lines, 2);
+    EXPECT_GE(shown->height(), std::min(shown->heightForWidth(shown->width()), shown->maximumHeight()));
+    EXPECT_LE(shown->mapTo(&forwarded, QPoint(0, shown->height())).y(), forwarded.height());
+  }
+}
+
 }  // namespace
 }  // namespace lumra::conversation

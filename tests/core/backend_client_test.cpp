@@ -82,6 +82,24 @@ TEST(BackendClientTest, ARequestWithoutAnAnswerTimesOut) {
   }
 }
 
+TEST(BackendClientTest, ARequestEndsCancelledWhenItsClientGoes) {
+  ScriptedServer server({QByteArray()});
+  auto client = std::make_unique<BackendClient>(core::BackendClientOptions{server.url()});
+  std::optional<std::string> failure;
+  auto run = [](BackendClient& client, std::optional<std::string>& failure) -> QCoro::Task<> {
+    try {
+      co_await client.getJson(client.endpoint("", "/me"));
+    } catch (const BackendError& error) {
+      failure = error.what();
+    }
+  };
+  auto request = run(*client, failure);
+  waitUntil([&] { return server.requests() == 1; });
+  client.reset();
+  waitUntil([&] { return failure.has_value(); });
+  EXPECT_THAT(*failure, ::testing::HasSubstr("was cancelled"));
+}
+
 std::string validJwt() {
   const auto exp = std::chrono::duration_cast<std::chrono::seconds>(
       (std::chrono::system_clock::now() + std::chrono::hours(1)).time_since_epoch());

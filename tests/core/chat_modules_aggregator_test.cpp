@@ -372,9 +372,9 @@ TEST_F(AggregatorTest, ListLookupFindsTheFirstDialogWithTheIdOnly) {
 TEST_F(AggregatorTest, CreateChatGoesToTheFirstParticipantsMessengerElseIMessage) {
   start();
   EXPECT_EQ(await(aggregator->createChat(std::nullopt, "hi", {}, {"+1555"})),
-            imessage->id("created"));
+            imessage->id("created-1"));
   EXPECT_EQ(await(aggregator->createChat("Team", "hi", {telegram->id("u1")}, {})),
-            telegram->id("created"));
+            telegram->id("created-1"));
   EXPECT_EQ(telegram->calls.back(), "createChat Team: hi");
 }
 

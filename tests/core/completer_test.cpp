@@ -4,6 +4,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "core/errors.h"
@@ -76,6 +77,28 @@ TEST(Completer, CarriesAFailureAndTheFirstSettlementWins) {
   EXPECT_FALSE(done.isCompleted());
   done.complete();
   EXPECT_NO_THROW(await(waitWithDeadline(done, 1h, std::exception_ptr())));
+}
+
+QCoro::Task<int> arrive(Completer<int>::Awaiter arrival) {
+  co_return co_await arrival;
+}
+
+TEST(Completer, WaitersFailOnceTheLastCopyGoesUnsettled) {
+  std::optional<Completer<int>> completer(std::in_place);
+  std::optional<Completer<int>> copy = completer;
+  auto waiting = arrive(completer->wait());
+  completer.reset();
+  testing::pumpEvents();
+  EXPECT_FALSE(waiting.isReady());  // a copy may still settle it
+  copy.reset();
+  EXPECT_THROW(await(std::move(waiting)), StateError);
+
+  // Settled before the last copy went: the outcome stays.
+  std::optional<Completer<int>> settled(std::in_place);
+  auto arrival = settled->wait();
+  settled->complete(5);
+  settled.reset();
+  EXPECT_EQ(await(arrive(arrival)), 5);
 }
 
 TEST(WaitWithDeadline, FallbackIsAValueOrAFailure) {

@@ -5,6 +5,7 @@
 #include <coroutine>
 #include <stdexcept>
 
+#include "core/errors.h"
 #include "core/uncaught_errors.h"
 #include "core/wait_for_value.h"
 #include "support/test_support.h"
@@ -13,6 +14,7 @@ namespace lumra::core {
 namespace {
 
 using testing::await;
+using testing::pumpEvents;
 
 // A load the test finishes by hand.
 template <typename T>
@@ -190,12 +192,27 @@ TEST(WaitForValue, CompletesAtOnceWhenEqualElseOnTheFirstEqualChange) {
   };
   auto task = waiting(value, done);
   value.set(2);
+  pumpEvents();
   EXPECT_FALSE(done);
   value.set(3);
-  EXPECT_TRUE(done);
   value.set(4);
-  value.set(3);  // already unsubscribed: nothing resumes twice
+  value.set(3);  // settled already: nothing resumes twice
   await(std::move(task));
+  EXPECT_TRUE(done);
+}
+
+TEST(WaitForValue, FailsWhenTheNotifierGoesFirst) {
+  for (const bool destroyed : {true, false}) {
+    SCOPED_TRACE(destroyed);
+    auto value = std::make_unique<ValueNotifier<int>>(1);
+    auto waiting = waitForValue(*value, 2);
+    if (destroyed) {
+      value.reset();
+    } else {
+      value->dispose();
+    }
+    EXPECT_THROW(await(std::move(waiting)), StateError);
+  }
 }
 
 }  // namespace

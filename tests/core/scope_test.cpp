@@ -126,6 +126,21 @@ TEST(ScopeTest, ReadsOutsideTheSubtreeFail) {
   EXPECT_THROW(findScope<SyncScope>(tree.root.get()), NotFoundError);
 }
 
+TEST(ScopeTest, AScopeDestroyedWhileSettingUpEndsQuietly) {
+  std::vector<std::string> reported;
+  setUncaughtErrorHandler([&](const std::string&, std::exception_ptr error) {
+    reported.push_back(describeError(error));
+  });
+  {
+    Tree tree;
+    tree.outer->finish();
+    waitUntil([&] { return tree.inner != nullptr; });
+  }
+  testing::pumpEvents();
+  setUncaughtErrorHandler({});
+  EXPECT_EQ(reported, std::vector<std::string>{});
+}
+
 TEST(ScopeTest, AFailedInitialisationLeavesTheSubtreeEmptyAndIsReported) {
   std::vector<std::string> reported;
   setUncaughtErrorHandler([&](const std::string&, std::exception_ptr error) {

@@ -78,7 +78,8 @@ TEST_F(UserRepositoryTest, AFetchOutlivedBySignOutEndsQuietly) {
   createRepository();  // starts fetching at once
   users.reset();
   waitUntil([&] { return backend->requestCount("/users/me") == 1; });
-  pumpEvents(100ms);
+  app = {};  // answered or not by now, the fetch ends with its client
+  pumpEvents();
   core::setUncaughtErrorHandler({});
   EXPECT_EQ(reported, std::vector<std::string>{});
 }

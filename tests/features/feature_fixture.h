@@ -67,15 +67,15 @@ class AnalyticsCapture {
   // order.
   std::vector<std::string> events() const {
     std::vector<std::string> names;
-    for (const auto& request : _server.requests()) {
-      if (request.path != "/batch/") continue;
-      const auto batch = nlohmann::json::parse(request.body);
-      for (const auto& event : batch["batch"]) {
-        if (event["event"] != core::PostHogClient::kApplicationOpened)
-          names.push_back(event["event"].get<std::string>());
-      }
-    }
+    for (const auto& event : posted()) names.push_back(event["event"].get<std::string>());
     return names;
+  }
+  // The properties of each posted event called `name`.
+  std::vector<nlohmann::json> propertiesOf(const std::string& name) const {
+    std::vector<nlohmann::json> found;
+    for (const auto& event : posted())
+      if (event["event"] == name) found.push_back(event["properties"]);
+    return found;
   }
 
   void waitForEvents(std::size_t count) const {
@@ -85,6 +85,17 @@ class AnalyticsCapture {
   std::unique_ptr<core::AnalyticsRepository> analytics;
 
  private:
+  std::vector<nlohmann::json> posted() const {
+    std::vector<nlohmann::json> events;
+    for (const auto& request : _server.requests()) {
+      if (request.path != "/batch/") continue;
+      const auto batch = nlohmann::json::parse(request.body);
+      for (const auto& event : batch["batch"])
+        if (event["event"] != core::PostHogClient::kApplicationOpened) events.push_back(event);
+    }
+    return events;
+  }
+
   LoopbackServer _server;
   RecordingLogger _logger;
   QNetworkAccessManager _network;

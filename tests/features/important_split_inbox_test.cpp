@@ -3,6 +3,7 @@
 #include <QSettings>
 
 #include "core/db/db_error.h"
+#include "core/uncaught_errors.h"
 #include "feature_fixture.h"
 #include "features/split_inboxes/important_split_inbox_repository.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
@@ -153,6 +154,18 @@ TEST_F(ImportantInboxTest, AMessengerIsRecordedAsSyncedOnceItsFirstSyncIsDone) {
   whatsapp->dialogs()->syncStatus().set(core::DialogsSyncStatus::done);
   telegram->dialogs()->syncStatus().set(core::DialogsSyncStatus::done);
   EXPECT_EQ(synced(), (QStringList{"WHATSAPP", "TELEGRAM"}));
+}
+
+TEST_F(ImportantInboxTest, AMessengerThatNeverGotReadyIsLetGoQuietlyWhenTheAppStops) {
+  std::vector<std::string> uncaught;
+  core::setUncaughtErrorHandler(
+      [&](const std::string& context, std::exception_ptr) { uncaught.push_back(context); });
+  start(core::ChatModuleStatus::unauthorized);
+  waitUntilKnown({whatsapp->id("ann")});
+  stop();
+  testing::pumpEvents();
+  core::setUncaughtErrorHandler({});
+  EXPECT_TRUE(uncaught.empty()) << uncaught.front();
 }
 
 TEST_F(ImportantInboxTest, StoringChatsKeepsTheFlagOfARowThatExists) {

@@ -63,6 +63,32 @@ TEST_F(DbWorkerTest, ReportsWritesOfTheFileAndItsLog) {
   reportsMovesOf(log);
 }
 
+// A commit shows only after its write has moved the file's times, and a report made in between
+// reads the old data; nothing moves again unless somebody writes. Each commit here leaves the
+// times as they were, so only the commit itself can be heard. A commit every few polls, so a
+// poll rarely falls between a write and the times put back.
+TEST_F(DbWorkerTest, ACommitThatMovesNoTimeIsStillReported) {
+  auto writer = Connection::open(path);
+  writer.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF; CREATE TABLE t (x);");
+  const auto times = DatabaseFileTimes::read(path);
+  DbWorker worker(path);
+  int events = 0;
+  auto subscription = worker.databaseUpdatedStream().listen([&](auto) { ++events; });
+  worker.init();
+
+  // The first commits may come before the watcher's first poll.
+  for (int commit = 0; commit < 10 && events == 0; ++commit) {
+    writer.execute("INSERT INTO t VALUES (1)");
+    setModified(path, *times.main);
+    setModified(path + "-wal", *times.log);
+    try {
+      testing::waitUntil([&] { return events > 0; }, 4 * DatabaseListener::kPollInterval);
+    } catch (const testing::DeadlineExceeded&) {
+    }
+  }
+  EXPECT_GT(events, 0);
+}
+
 TEST_F(DbWorkerTest, AnswersEachRequestWithItsOwnReply) {
   testing::MessagesFixture fixture(path);
   const auto twins = testing::addTwinChats(fixture, "+15550001", QDateTime::currentDateTimeUtc());

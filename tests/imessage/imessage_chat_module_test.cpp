@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/chat_model/send_message_dto.h"
+#include "core/ids/unified_object_id_mapper.h"
+#include "dialogs_fixture.h"
 #include "testing/fake_chat_module/fake_repositories.h"
-#include "trivane_fixture.h"
+#include "testing/messages_fixture/lifelike_chats.h"
 
 namespace lumra::imessage {
 namespace {
@@ -19,11 +22,37 @@ using lumra::testing::waitUntil;
 // `panel.choice` (or is cancelled) and keeps the grant as a bookmark, and the fake `osascript`.
 class IMessageChatModuleTest : public TrivaneFixture {
  protected:
+  IMessageChatModuleTest() {
+    core::UnifiedObjectIdMapper::registerKind<IMessageObjectId>();
+    core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
+  }
+  IMessageDialogsServices services() {
+    return {.logger = logger,
+            .people = people,
+            .groups = *stores.groups,
+            .notificationFilter = *stores.muteStore,
+            .chatSuggestions = suggestions,
+            .drafts = *stores.drafts,
+            .events = stores.events,
+            .analytics = stores.analytics,
+            .windowFocus = focus,
+            .clock = clock};
+  }
   std::unique_ptr<IMessageChatModule> make(bool wait, std::optional<QString> panelChoice) {
     sim.panel.choice = std::move(panelChoice);
     return std::make_unique<IMessageChatModule>(
+        IMessageRepositoryFactories{
+            .dialogs =
+                [this](Trivane& client, core::MessengerParticipantsRepository& participants) {
+                  return std::make_unique<IMessageDialogsRepository>(client, &participants,
+                                                                     services());
+                },
+            .participants =
+                [this](Trivane& client) {
+                  return std::make_unique<IMessageParticipantsRepository>(client, people);
+                }},
         wait,
-        TrivaneServices{.localDbPath = localDb(),
+        TrivaneServices{.localDbPath = dir.file("module_local.db"),
                         .plugin = std::make_unique<MethodChannelTrivane>(messenger),
                         .processes = processes,
                         .windowFocus = focus,
@@ -31,9 +60,35 @@ class IMessageChatModuleTest : public TrivaneFixture {
         localSendLater);
   }
   QString messagesFolder() const { return sim.messagesFolder; }
+  // A running module over one chat whose last message, a minute old, came from its person.
+  std::unique_ptr<IMessageChatModule> startWithOneChat(const QString& chatGuid) {
+    const auto handle = messages().addHandle({"+15550001"});
+    const auto chat = messages().addChat(
+        {.guid = chatGuid.toStdString(), .chatIdentifier = "+15550001", .handles = {handle}});
+    messages().addMessage(
+        {.guid = "first", .chats = {chat},
+         .date = lumra::testing::messagesDate(QDateTime::currentDateTimeUtc().addSecs(-60)),
+         .text = "Dinner at 7?", .handleId = handle});
+    auto module = make(false, messagesFolder());
+    module->registerMappers();
+    lumra::testing::await(module->init());
+    auto& dialogs = *module->dialogsRepository();
+    lumra::testing::waitUntil([&] { return dialogs.dialogs().value()->size() == 1; });
+    return module;
+  }
   std::size_t panelsShown() const { return sim.panel.shown.size(); }
 
   lumra::testing::FakeSendLaterRepository localSendLater;
+  lumra::testing::RecordingLogger logger;
+  lumra::testing::FakeParticipants people;
+  std::unique_ptr<core::db::Database> database =
+      lumra::testing::await(core::db::openAppDatabase(dir.file("app.db").toStdString()));
+  // Nothing here asks for suggestions: the backend is never reached.
+  core::BackendClient backend{core::BackendClientOptions{QUrl("http://127.0.0.1:9")}};
+  features::ChatSuggestionsRepository suggestions{
+      std::make_unique<features::ChatSuggestionsRDs>(backend),
+      std::make_unique<features::ChatSuggestionsLdsSqlite>(*database)};
+  DialogsStores stores{*database, logger};
 };
 
 TEST_F(IMessageChatModuleTest, AWaitingStartGoesOnOnlyOnceReleased) {
@@ -50,13 +105,102 @@ TEST_F(IMessageChatModuleTest, AWaitingStartGoesOnOnlyOnceReleased) {
   EXPECT_EQ(module->status().value(), ChatModuleStatus::initing);
   EXPECT_FALSE(*started);
 
+  EXPECT_EQ(module->dialogsRepository(), nullptr);
+
   module->markModuleAsReadyToInit();
   module->markModuleAsReadyToInit();
   waitUntil([&] { return *started; });
   EXPECT_EQ(module->status().value(), ChatModuleStatus::ready);
   EXPECT_EQ(await(module->client().getChats({})).count, 0) << "the databases are open";
+  EXPECT_NE(module->dialogsRepository(), nullptr);
+  EXPECT_NE(module->participantsRepository(), nullptr);
   EXPECT_EQ(focus.count(), 1);
   EXPECT_EQ(panelsShown(), 1u);
+
+  // Released before its start, a module starts at once.
+  auto early = make(true, messagesFolder());
+  early->markModuleAsReadyToInit();
+  await(early->init());
+  EXPECT_EQ(early->status().value(), ChatModuleStatus::ready);
+}
+
+TEST_F(IMessageChatModuleTest, AStartStillWaitingEndsQuietlyWhenTheModuleGoes) {
+  auto module = make(true, messagesFolder());
+  std::optional<bool> failed;
+  auto run = [](IMessageChatModule& m, std::optional<bool>& failed) -> QCoro::Task<> {
+    try {
+      co_await m.init();
+      failed = false;
+    } catch (const std::exception&) {
+      failed = true;
+    }
+  };
+  auto task = run(*module, failed);
+  module.reset();
+  waitUntil([&] { return failed.has_value(); });
+  EXPECT_FALSE(*failed);
+}
+
+TEST_F(IMessageChatModuleTest, AddressesAreValidAsPhoneNumbersOrEmailAddresses) {
+  auto module = make(false, std::nullopt);
+  const std::pair<QString, bool> cases[] = {
+      {"+1555-0100", true},         {"5550100", true},         {"+1 555 0100", false},
+      {"(555) 0100", false},        {"ann@example.co", true},  {"ann@example.c", false},
+      {"ann.lee+x@mail.example.org", true}, {"", false}};
+  for (const auto& [identifier, valid] : cases)
+    EXPECT_EQ(await(module->userIdentificatorIsValid(identifier)), valid) << identifier.toStdString();
+}
+
+TEST_F(IMessageChatModuleTest, TheDialogsFollowTheDatabaseAndATextSentBecomesThePreview) {
+  const QString chatGuid = "iMessage;-;+15550001";
+  auto module = startWithOneChat(chatGuid);
+  auto& dialogs = *module->dialogsRepository();
+  const core::UnifiedObjectId id = IMessageObjectId(chatGuid);
+  EXPECT_EQ(core::UnifiedObjectIdMapper::fromValue(id.value()), id);
+
+  await(dialogs.sendMessage(std::make_shared<core::SendTextMessageDTO>(id, "Sounds good")));
+  waitUntil([&] {
+    const auto& listed = *dialogs.dialogs().value();
+    return listed.size() == 1 && listed.front()->lastMessagePreview()->messageText() == "Sounds good";
+  });
+  EXPECT_EQ(dialogs.dialogs().value()->front()->unreadCount(), 0) << "the user answered";
+}
+
+TEST_F(IMessageChatModuleTest, AMessageWrittenAfterASendIsHeardAndBecomesThePreview) {
+  const QString chatGuid = "iMessage;-;+15550001";
+  auto module = startWithOneChat(chatGuid);
+  auto& dialogs = *module->dialogsRepository();
+  const core::UnifiedObjectId id = IMessageObjectId(chatGuid);
+  await(dialogs.sendMessage(std::make_shared<core::SendTextMessageDTO>(id, "Sounds good")));
+  waitUntil([&] {
+    return dialogs.dialogs().value()->front()->lastMessagePreview()->messageText() == "Sounds good";
+  });
+
+  // A person writing while the app runs, as the fixture program writes it.
+  std::vector<core::NewMessageData> heard;
+  auto listening = dialogs.addNewMessageCallback(
+      [&](const core::NewMessageData& data) { heard.push_back(data); });
+  lumra::testing::appendIncoming(messages(), chatGuid.toStdString(), "On my way");
+  waitUntil([&] { return !heard.empty(); });
+  EXPECT_EQ(heard.back().text, "On my way");
+  EXPECT_EQ(heard.back().dialogId, id);
+  EXPECT_EQ(dialogs.dialogs().value()->front()->lastMessagePreview()->messageText(), "On my way");
+}
+
+TEST_F(IMessageChatModuleTest, ANewChatIsMadeFromRawIdentifiersAlone) {
+  auto module = make(false, messagesFolder());
+  await(module->init());
+  auto& dialogs = *module->dialogsRepository();
+  waitUntil([&] { return dialogs.syncStatus().value() == core::DialogsSyncStatus::done; });
+
+  const auto id = await(module->createChat(std::nullopt, "Hello there", {}, {"new@example.com"}),
+                        std::chrono::seconds(20));
+  EXPECT_EQ(id, core::UnifiedObjectId(IMessageObjectId("iMessage;-;new@example.com")));
+  waitUntil([&] {
+    const auto& listed = *dialogs.dialogs().value();
+    return !listed.empty() && listed.front()->id() == id;
+  });
+  EXPECT_THROW(await(module->createChat(std::nullopt, "Hi", {}, {})), std::exception);
 }
 
 TEST_F(IMessageChatModuleTest, AStartWithoutAGrantAsksOnceAndEndsUnauthorizedWhenCancelled) {

@@ -5,6 +5,8 @@
 #include "imessage/db_queries/messages_queries.h"
 #include "imessage/db_queries/participants_queries.h"
 #include "support/test_support.h"
+#include "baseline_chats_page.h"
+#include "testing/messages_fixture/lifelike_chats.h"
 #include "testing/messages_fixture/messages_scenarios.h"
 
 namespace lumra::imessage {
@@ -245,6 +247,45 @@ TEST_F(QueriesTest, EveryScenarioMessageDecodes) {
   auto count = db.query("SELECT COUNT(*) FROM message");
   count.step();
   EXPECT_EQ(static_cast<std::int64_t>(total), count.get<std::int64_t>(0));
+}
+
+}  // namespace
+}  // namespace lumra::imessage
+
+namespace lumra::imessage {
+namespace {
+
+// Every page of a varied database, read as first written and as now: the same chats in the same
+// order, with the same last message, done time and unread count.
+TEST(ChatsPageTest, ThePageReadThroughTheJoinsIndexMatchesTheFirstOne) {
+  lumra::testing::TempDir dir;
+  lumra::testing::MessagesFixture fixture(dir.file("chat.db").toStdString());
+  lumra::testing::addAllScenarios(fixture);
+  const auto now = QDateTime::currentDateTimeUtc();
+  lumra::testing::addLifelikeChats(fixture, now.addSecs(-600));
+  lumra::testing::addLongChat(fixture, "+15550199", 300, now);
+  auto reader = core::db::Connection::open(fixture.path(), core::db::OpenMode::readOnly);
+
+  int chats = 0;
+  for (std::int64_t offset = 0;; offset += 10) {
+    const auto page = chatsPage(reader, offset, 10);
+    const auto baseline = baselineChatsPage(reader, offset, 10);
+    ASSERT_EQ(page.size(), baseline.size());
+    if (page.empty()) break;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+      SCOPED_TRACE(page[i].guid.toStdString());
+      EXPECT_EQ(page[i].guid, baseline[i].guid);
+      EXPECT_EQ(page[i].lastMessage.has_value(), baseline[i].lastMessage.has_value());
+      if (page[i].lastMessage && baseline[i].lastMessage) {
+        EXPECT_EQ(page[i].lastMessage->guid, baseline[i].lastMessage->guid);
+        EXPECT_EQ(page[i].lastMessage->attachments, baseline[i].lastMessage->attachments);
+      }
+      EXPECT_EQ(page[i].lastDoneMessageTimestamp, baseline[i].lastDoneMessageTimestamp);
+      EXPECT_EQ(page[i].unreadCount, baseline[i].unreadCount);
+      ++chats;
+    }
+  }
+  EXPECT_GT(chats, 30);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "inbox/chats/chats_view.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 
 #include "chats_page_fixture.h"
 #include "core/ui/button.h"
@@ -236,6 +237,135 @@ TEST_F(ChatsViewTest, OneChatPageTakesEveryFocusedChatAndTheStartViewStandsForNo
   EXPECT_FALSE(built[0]->isVisible());
   EXPECT_TRUE(view->startView().isVisible());
   EXPECT_EQ(built.size(), 1u);
+}
+
+// Stands for the compose editor: takes Enter, leaves every other key.
+class RecordingEditor final : public QWidget {
+ public:
+  explicit RecordingEditor(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+  QList<int> keys;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    keys << event->key();
+    event->setAccepted(event->key() == Qt::Key_Return);
+  }
+};
+
+TEST_F(ChatsViewTest, EachComposeChatSelectedGetsAnEditorOfItsOwn) {
+  seed(*telegram, 1, 0);
+  showPage();
+  std::vector<std::pair<qint64, QPointer<RecordingEditor>>> built;
+  services->composeView = [&built](QWidget* parent, qint64 composeChatId) {
+    auto* editor = new RecordingEditor(parent);
+    built.emplace_back(composeChatId, editor);
+    return editor;
+  };
+  appEvents.sendEvent(core::CreateComposeChat());
+  waitUntil([&] { return built.size() == 1; });
+  appEvents.sendEvent(core::CreateComposeChat());
+  waitUntil([&] { return built.size() == 2; });
+  EXPECT_EQ(built[0].first, 1);
+  EXPECT_EQ(built[1].first, 2);
+  waitUntil([&] { return built[0].second.isNull(); });
+  EXPECT_EQ(view->composeView(), built[1].second);
+  EXPECT_TRUE(built[1].second->isVisible());
+  EXPECT_FALSE(view->startView().isVisible());
+
+  // The editor has the keys first; what it leaves moves the list.
+  built[1].second->setFocus();
+  waitUntil([&] { return built[1].second->hasFocus(); });
+  const auto selected = focused();
+  QTest::keyClick(built[1].second, Qt::Key_Return);
+  EXPECT_EQ(focused(), selected);
+  QTest::keyClick(built[1].second, Qt::Key_Down);
+  EXPECT_EQ(built[1].second->keys, (QList<int>{Qt::Key_Return, Qt::Key_Down}));
+  waitUntil([&] { return built.size() == 3; });
+  EXPECT_EQ(built[2].first, 1);
+
+  // A chat of a messenger: the editor goes and, without a chat page, the start view stands.
+  state().focusing().focusIndex(static_cast<int>(rows().size()) - 1);
+  waitUntil([&] { return built[2].second.isNull(); });
+  EXPECT_EQ(view->composeView(), nullptr);
+  EXPECT_TRUE(view->startView().isVisible());
+}
+
+// A chat page with a note-like field that takes Enter, Escape and the arrows itself.
+class FieldPane final : public ChatPane {
+ public:
+  explicit FieldPane(QWidget* parent) : ChatPane(parent), field(new QPlainTextEdit(this)) {
+    field->installEventFilter(this);
+  }
+  void setDialog(DialogPtr, bool) override {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Escape) return false;
+    taken << key;
+    return true;
+  }
+  QPlainTextEdit* field;
+  QList<int> taken;
+};
+
+TEST_F(ChatsViewTest, AFocusedTextFieldTakesItsKeysBeforeTheListWhileCommandKeysStillReachThePage) {
+  seed(*telegram, 3, 0);
+  showPage();
+  FieldPane* pane = nullptr;
+  services->chatView = [&pane](QWidget* parent, DialogPtr, bool) {
+    return pane = new FieldPane(parent);
+  };
+  select(ChatsTabFilterPersonal{});
+  press(Qt::Key_Down);
+  waitUntil([&] { return pane != nullptr && pane->isVisible(); });
+  const auto chat = focused();
+  pane->field->setFocus();
+  for (const auto key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Down, Qt::Key_Up}) press(key);
+  EXPECT_EQ(pane->taken, (QList<int>{Qt::Key_Return, Qt::Key_Escape}));
+  EXPECT_EQ(focused(), chat) << "the arrows moved the caret, not the list";
+
+  press(Qt::Key_2, kCommandModifier);
+  EXPECT_EQ(focused(), rows()[1]);
+}
+
+// A chat view whose message input leaves Enter to the view, which sends.
+class SendingPane final : public ChatPane {
+ public:
+  class Input final : public QPlainTextEdit {
+   public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+   protected:
+    void keyPressEvent(QKeyEvent* event) override {
+      if (event->key() == Qt::Key_Return) return event->ignore();
+      QPlainTextEdit::keyPressEvent(event);
+    }
+  };
+  explicit SendingPane(QWidget* parent) : ChatPane(parent), input(new Input(this)) {}
+  void setDialog(DialogPtr, bool) override {}
+  Input* input;
+  int sends = 0;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() != Qt::Key_Return) return ChatPane::keyPressEvent(event);
+    ++sends;
+  }
+};
+
+TEST_F(ChatsViewTest, AnEnterTheMessageInputLeavesReachesItsChatViewBeforeThePage) {
+  seed(*telegram, 3, 0);
+  showPage();
+  SendingPane* pane = nullptr;
+  services->chatView = [&pane](QWidget* parent, DialogPtr, bool) {
+    return pane = new SendingPane(parent);
+  };
+  select(ChatsTabFilterPersonal{});
+  press(Qt::Key_Down);
+  waitUntil([&] { return pane != nullptr && pane->isVisible(); });
+  pane->input->setFocus();
+  press(Qt::Key_Return);
+  EXPECT_EQ(pane->sends, 1);
 }
 
 TEST_F(ChatsViewTest, TheImportantCounterShowsOnceTheFirstSyncMarksPersonalChatsImportant) {

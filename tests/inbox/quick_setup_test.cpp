@@ -4,11 +4,14 @@
 
 #include <QNetworkAccessManager>
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 
 #include "core/chat_module/imessage_setup.h"
 #include "address_book_fixture.h"
 #include "core/errors.h"
+#include "core/ui/qr_code_view.h"
 #include "fake_contacts_access.h"
 #include "inbox/quick_setup/imessage_quick_setup_view.h"
 #include "inbox/quick_setup/permission_card.h"
@@ -18,6 +21,7 @@
 namespace lumra::inbox::test {
 namespace {
 
+using lumra::testing::pumpEvents;
 using lumra::testing::waitUntil;
 using core::MessengerId;
 
@@ -189,6 +193,39 @@ TEST_F(QuickSetupTest, StartUsingLumraWithNothingGrantedCompletesTheStepAndClose
   EXPECT_TRUE(QSettings(dir.file("preferences.ini"), QSettings::IniFormat)
                   .value(core::OnboardingRepository::keyOf(core::OnboardingStep::quickSetup))
                   .toBool());
+}
+
+TEST_F(QuickSetupTest, AWindowTooShortForTheScreenScrollsIt) {
+  open();
+  auto* scroll = view->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll);
+  for (const auto& [height, scrolls] : {std::pair{1400, false}, {400, true}}) {
+    view->resize(1000, height);
+    pumpEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, scrolls) << height;
+  }
+}
+
+// The WhatsApp entry opened beside the iMessage one in a window of the screen's height: its
+// QR code (298 px on a 12 px white margin, as the WhatsApp view draws it) shows whole.
+TEST_F(QuickSetupTest, TheWhatsappQrCodeShowsWholeInAWindowOfTheScreensHeight) {
+  core::ui::QrCodeView* qr = nullptr;
+  view = std::make_unique<QuickSetupView>(
+      QuickSetupServices{analytics, onboarding, *aggregator, contacts,
+                         [&](MessengerId messengerId, bool, QWidget* parent) -> QWidget* {
+                           if (messengerId != MessengerId::whatsapp) return nullptr;
+                           return qr = new core::ui::QrCodeView("2@pairing", 298, 12, parent);
+                         }},
+      [] {});
+  view->resize(1400, 900);
+  view->show();
+  view->headers().at(1)->setChecked(true);
+  pumpEvents();
+  ASSERT_TRUE(qr && qr->isVisible());
+  auto* viewport = view->findChild<QScrollArea*>()->viewport();
+  const QRect shown(qr->mapTo(viewport, QPoint(0, 0)), qr->size());
+  EXPECT_TRUE(viewport->rect().contains(shown)) << shown.y() << "+" << shown.height() << " in "
+                                                << viewport->height();
 }
 
 TEST_F(QuickSetupTest, AMessengerThatTurnsReadyChecksItsHeaderForTheLifeOfTheScreen) {

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QtEndian>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace lumra::testing {
 namespace {
@@ -87,6 +88,32 @@ void writeWavClip(const QString& path, const QString& title, const QString& arti
   if (!info.isEmpty()) body += list("INFO", info);
   body += chunk("data", QByteArray(qRound(rate * seconds) * 2, '\0'));
   write(path, chunk("RIFF", body));
+}
+
+QByteArray gzipped(const QByteArray& bytes) {
+  QByteArray out(qsizetype(compressBound(uLong(bytes.size()))) + 64, '\0');
+  z_stream stream{};
+  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = uInt(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = uInt(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(qsizetype(stream.total_out));
+  deflateEnd(&stream);
+  return out;
+}
+
+void writeTgsSticker(const QString& path) {
+  static const QByteArray star =
+      R"({"v":"5.5.2","fr":30,"ip":0,"op":60,"w":256,"h":256,"layers":[{"ty":4,"ip":0,"op":60,"st":0,)"
+      R"("ks":{"a":{"a":0,"k":[0,0]},"p":{"a":0,"k":[128,128]},"r":{"a":0,"k":20}},"shapes":[)"
+      R"({"ty":"sr","sy":1,"pt":{"a":0,"k":5},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":0},)"
+      R"("ir":{"a":0,"k":45},"or":{"a":0,"k":110},"is":{"a":0,"k":0},"os":{"a":0,"k":0}},)"
+      R"({"ty":"fl","c":{"a":0,"k":[1,0.8,0.2,1]},"o":{"a":0,"k":100}}]}]})";
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly) || out.write(gzipped(star)) < 0)
+    throw std::runtime_error("cannot write " + path.toStdString());
 }
 
 void encodeClip(const QString& path, const QStringList& pipeline) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "dialogs_fixture.h"
 #include "telegram/module/send_later/tg_send_later_repository.h"
 #include "telegram_test_support.h"
+#include "testing/fake_tdjson/chat_history_page.h"
+#include "testing/fake_tdjson/scripted_account.h"
 #include "tg_module_fixture.h"
 
 namespace lumra::telegram {
@@ -112,6 +116,103 @@ TEST_F(TgDialogsEndToEndTest, AMessageScheduledThroughTheAggregatorIsListedButNo
   EXPECT_EQ(listed.value()->front().messageText, "Happy birthday!");
   EXPECT_EQ(listed.value()->front().sendDate.toSecsSinceEpoch(), sendAt.toSecsSinceEpoch());
   EXPECT_EQ(bo->lastMessagePreview()->messageText(), "Lunch at noon?");
+}
+
+// Messages 10 down to 1, newest first.
+json tenMessages() {
+  json history = json::array();
+  for (int id = 10; id >= 1; --id) history.push_back({{"id", id}});
+  return history;
+}
+
+std::vector<std::int64_t> idsOf(const json& page) {
+  std::vector<std::int64_t> ids;
+  for (const auto& message : page["messages"]) ids.push_back(message["id"]);
+  return ids;
+}
+
+TEST(ScriptedHistoryTest, APageStartsBelowTheMessageItIsFromAndMovesNewerByTheOffset) {
+  struct Case {
+    std::int64_t from;
+    int offset;
+    int limit;
+    std::vector<std::int64_t> ids;
+  };
+  const Case cases[] = {
+      {0, 0, 3, {10, 9, 8}},
+      // From the newest end the offset shortens the page.
+      {0, -2, 3, {10}},
+      {99, -1, 3, {10, 9}},
+      // The message itself only comes with a negative offset.
+      {7, 0, 3, {6, 5, 4}},
+      {7, -1, 3, {7, 6, 5}},
+      {7, -2, 4, {8, 7, 6, 5}},
+      {10, -19, 20, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+      {2, 0, 20, {1}},
+      {1, 0, 20, {}},
+  };
+  for (const auto& c : cases) {
+    const json request = {{"@type", "getChatHistory"}, {"from_message_id", c.from}, {"offset", c.offset}, {"limit", c.limit}};
+    EXPECT_EQ(idsOf(testing::chatHistoryPage(tenMessages(), request)), c.ids) << request.dump();
+  }
+  // A hundred at most.
+  json many = json::array();
+  for (int id = 300; id >= 1; --id) many.push_back({{"id", id}});
+  EXPECT_EQ(testing::chatHistoryPage(many, {{"from_message_id", 0}, {"offset", 0}, {"limit", 500}})["messages"].size(), 100u);
+  for (const auto& [offset, limit] : {std::pair{0, 0}, {1, 5}, {-6, 5}, {-100, 100}}) {
+    const auto answer = testing::chatHistoryPage(tenMessages(), {{"from_message_id", 5}, {"offset", offset}, {"limit", limit}});
+    EXPECT_EQ(answer["@type"], "error") << offset << " " << limit;
+    EXPECT_EQ(answer["code"], 400);
+  }
+}
+
+TEST_F(TgDialogsEndToEndTest, TheScriptedAccountsChatListsAMessageOfEachKindDownToItsFirstAndASentOneHeadsIt) {
+  TgDialogsRepository* repository = nullptr;
+  ProvidersOf accountProviders;
+  makeModule(testing::fakeTdjsonPath(), [&](ProvidersOf providers) {
+    accountProviders = providers;
+    auto made = stores.repository(AccountSources::of(std::move(providers)));
+    repository = made.get();
+    return std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(std::move(made));
+  });
+  const std::vector<testing::SeedDialog> seed{{.messenger = core::MessengerId::telegram,
+                                                .id = "1",
+                                                .title = "Ann Ek",
+                                                .preview = "See you there",
+                                                .minutesAgo = 5}};
+  const auto script = testing::scriptedAccount(seed, false);
+  FakeTdjson::play(script.toStdString());
+  await(module->init());
+  waitUntil([&] { return repository->dialogs().value() && repository->dialogs().value()->size() == 1; });
+  const auto chatId = repository->dialogs().value()->front()->id().as<core::TelegramObjectId>().nativeValue();
+
+  auto& list = repository->getMessagesState(chatId);
+  await(list.openChat());
+  for (int page = 0; page < 5 && list.nextPageKey(); ++page) {
+    list.requestNextPage();
+    waitUntil([&] { return !list.isLoading(); });
+  }
+  ASSERT_FALSE(list.nextPageKey());
+  std::vector<std::string> kinds;
+  std::set<std::int64_t> ids;
+  for (const auto& state : list.messages()) {
+    kinds.push_back(state->value()["content"]["@type"]);
+    ids.insert(state->id());
+  }
+  EXPECT_EQ(ids.size(), kinds.size());
+  EXPECT_EQ(kinds.size(), 12u);
+  for (const char* kind : {"messagePhoto", "messageVideo", "messageSticker", "messageVoiceNote",
+                           "messageDocument", "messageCall"})
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+  EXPECT_EQ(list.messages().front()->value()["content"]["text"]["text"], "See you there");
+  EXPECT_EQ(list.messages().back()->value()["content"]["text"]["text"], "Hi! Do you have a minute?");
+
+  await(aggregator->sendMessage(std::make_shared<const core::SendTextMessageDTO>(
+      core::TelegramObjectId(chatId), "On my way")));
+  waitUntil([&] { return repository->dialogs().value()->front()->lastMessagePreview()->messageText() == "On my way"; });
+  const auto newest = await(accountProviders().messages.getHistory(chatId, 0, 0));
+  ASSERT_EQ(newest.size(), 13u);
+  EXPECT_EQ(newest.front()["content"]["text"]["text"], "On my way");
 }
 
 }  // namespace

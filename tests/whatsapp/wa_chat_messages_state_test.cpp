@@ -129,6 +129,33 @@ TEST_F(WaChatMessagesStateTest, PagesOfHiddenMessagesGoOnUntilThePageAnswersNoth
   EXPECT_TRUE(failing.messages().empty());
 }
 
+// A chat reopened before its first page came reloads its list, and the chat's row may ask for
+// the first page as well: an answer the list no longer waits for is dropped, so no message is
+// listed twice.
+TEST_F(WaChatMessagesStateTest, APageAskedForAgainWhileOnItsWayListsEachMessageOnce) {
+  addChat(kChat);
+  for (int i = 0; i < 3; ++i) addMessage(kChat, QStringLiteral("m%1").arg(i), 1000 + i);
+  const std::vector<std::pair<const char*, std::function<void(WaChatMessagesState&)>>> asksAgain = {
+      {"reloaded",
+       [](WaChatMessagesState& list) {
+         list.reset(std::nullopt);
+         list.requestNextPage();
+       }},
+      {"first page from the row", [this](WaChatMessagesState& list) { run(list.loadFirstPage()); }},
+  };
+  for (const auto& [name, askAgain] : asksAgain) {
+    auto& list = newList(kChat);
+    list.requestNextPage();
+    askAgain(list);
+    requestPage(list);
+    // The page past the oldest answers after the earlier ones.
+    requestPage(list);
+    EXPECT_EQ(ids(list), (QStringList{"m2", "m1", "m0"})) << name;
+    EXPECT_FALSE(list.nextPageKey()) << name;
+    EXPECT_FALSE(list.error()) << name;
+  }
+}
+
 // The reply suggestions: cached ones come with the first page, a request carries the twenty
 // newest messages oldest first, and a revocation clears them.
 TEST_F(WaChatMessagesStateTest, SuggestionsAskForTheNewestMessagesAndComeFromTheCache) {

@@ -8,6 +8,7 @@
 
 #include "core/ui/qr_code_view.h"
 #include "core/ui/skeleton.h"
+#include "features/feature_fixture.h"
 #include "tests/whatsapp/whatsapp_chat_module_fixture.h"
 
 namespace lumra::whatsapp {
@@ -142,12 +143,20 @@ TEST_F(WhatsappLoginViewTest, SignsInByQrCodeShowsTheAccountAndSignsOut) {
   waitUntil([&] { return quickSetup.wm().account().has_value(); }, kDeadline);
   EXPECT_TRUE(quickSetup.page()->findChildren<QAbstractButton*>().isEmpty());
 
+  // Signing out from a view whose analytics are on, as the settings modal's is.
+  testing::AnalyticsCapture capture;
+  view = std::make_unique<WhatsappLoginView>(*aggregator, *capture.analytics, true);
+  waitUntil([&] { return !buttons().isEmpty(); }, kDeadline);
   std::vector<ChatModuleStatus> seen;
   auto following = module->status().listen([&](ChatModuleStatus status) { seen.push_back(status); });
   view->page()->findChild<QAbstractButton*>()->click();
   // The module is signed out at once; the page then reports its sign-out with a new QR code.
   waitUntil([&] { return !qrShown().isEmpty(); }, kDeadline);
   EXPECT_EQ(seen, (std::vector{ChatModuleStatus::none, ChatModuleStatus::unauthorized}));
+  capture.waitForEvents(1);
+  const auto loggedOut = capture.propertiesOf("messenger_logged_out_event");
+  ASSERT_EQ(loggedOut.size(), 1u);
+  EXPECT_EQ(loggedOut[0].value("messenger_id", ""), "WHATSAPP");
 
   // Another account signs in: the view shows it, not the first one.
   fake("pair(...args)", nlohmann::json::array({"4917600000002@c.us"}));

@@ -33,6 +33,8 @@ WhatsappLoginView::WhatsappLoginView(core::ChatModulesAggregator& aggregator,
     : QWidget(parent), _wm(aggregator, analytics), _showLogout(showLogout) {
   _column = new QVBoxLayout(this);
   _column->setContentsMargins(0, 0, 0, 0);
+  // Each page keeps its own height at the top of a taller host, such as the settings page.
+  _column->addStretch(1);
   _wm.init([this] { redraw(); });
   redraw();
 }
@@ -71,7 +73,7 @@ void WhatsappLoginView::redraw() {
   _shown = shown;
   delete _page;
   _page = buildPage();
-  _column->addWidget(_page);
+  _column->insertWidget(0, _page);
 }
 
 QCoro::Task<> WhatsappLoginView::loadAccount(QPointer<WhatsappLoginView> self) {
@@ -169,6 +171,7 @@ QWidget* WhatsappLoginView::buildAccount() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(kGap);
   auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
   texts->addWidget(core::ui::makeLabel(account->wid.user.value_or(QString()), core::ui::TextSize::base,
                                        theme.colors.foreground, row, QFont::DemiBold));
   texts->addWidget(core::ui::makeLabel(account->platform, core::ui::TextSize::sm,

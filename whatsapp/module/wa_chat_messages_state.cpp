@@ -74,7 +74,7 @@ QCoro::Task<> WaChatMessagesState::loadNextPage(std::optional<MessageId> pageKey
     if (pageKey) options.olderThanMessageId = pageKey->serialized;
     auto asked = _client.getMessages(_chatId.serialized, options);
     const auto page = co_await std::move(asked);
-    if (alive.expired() || isDisposed()) co_return;
+    if (alive.expired() || isDisposed() || !wantsPage(pageKey)) co_return;
     auto states = shownStates(page);
     if (!pageKey && !states.empty()) {
       clearSuggestions();
@@ -89,8 +89,13 @@ QCoro::Task<> WaChatMessagesState::loadNextPage(std::optional<MessageId> pageKey
       appendPage(std::move(states), page.back().id);
     }
   } catch (...) {
-    if (!alive.expired() && !isDisposed()) setError(std::current_exception());
+    if (!alive.expired() && !isDisposed() && wantsPage(pageKey)) setError(std::current_exception());
   }
+}
+
+bool WaChatMessagesState::wantsPage(const std::optional<MessageId>& pageKey) const {
+  const auto& next = nextPageKey();
+  return next.has_value() && *next == pageKey;
 }
 
 QCoro::Task<> WaChatMessagesState::loadFirstPage() {

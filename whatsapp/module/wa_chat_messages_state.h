@@ -49,7 +49,8 @@ class WaChatMessagesState
   std::optional<MessageModel> newestMessage() const;
 
   // The page older than `pageKey`, or the newest without one. A failure becomes the list's
-  // error; nothing is thrown.
+  // error; nothing is thrown. An answer the list no longer waits for (it was reloaded, or the
+  // same page was asked for twice and came already) is dropped.
   QCoro::Task<> loadNextPage(std::optional<MessageId> pageKey);
   // The newest page, unless a page is in already.
   QCoro::Task<> loadFirstPage();
@@ -75,6 +76,8 @@ class WaChatMessagesState
   MessageModelStatePtr stateFor(const MessageModel& message, bool findExisting);
   std::vector<MessageModelStatePtr> shownStates(const std::vector<MessageModel>& messages);
   MessageModelStatePtr itemOf(const MessageId& id) const;
+  // Whether the page after `pageKey` is the one the list waits for.
+  bool wantsPage(const std::optional<MessageId>& pageKey) const;
   QCoro::Task<> loadCachedSuggestions(MessageId newestId);
   QCoro::Task<Suggestions> getSuggestions(std::vector<MessageModel> messages);
   QCoro::Task<features::ChatMessageForSuggestionDto> suggestionMessageOf(MessageModel message);

@@ -7,7 +7,7 @@
 #include "core/errors.h"
 #include "core/events/app_event.h"
 #include "core/fire_and_forget.h"
-#include "core/utils/fuzzy_match.h"
+#include "core/utils/dialog_title_search.h"
 #include "features/drafts/drafts_repository.h"
 #include "features/notifications/notification_filter_repository.h"
 #include "features/participants/participants_repository.h"
@@ -298,17 +298,7 @@ QCoro::Task<> WaDialogsRepository::markRead(core::UnifiedObjectId dialogId) {
 }
 
 QCoro::Task<WaDialogsRepository::DialogList> WaDialogsRepository::searchDialogs(QString query) {
-  const QString needle = query.toLower();
-  DialogList found;
-  for (const auto& dialog : *dialogs().value()) {
-    const auto title = dialog->primaryInfo() ? dialog->primaryInfo()->title() : std::nullopt;
-    const int score = core::fuzzy::weightedRatio(needle, title.value_or(QString()).toLower());
-    if (score < kMinSearchScore) continue;
-    dialog->setScore(score);
-    found.push_back(dialog);
-  }
-  std::ranges::stable_sort(found, std::greater{}, [](const auto& dialog) { return *dialog->score(); });
-  co_return found;
+  co_return core::searchDialogsByTitle(*dialogs().value(), query, kMinSearchScore);
 }
 
 QCoro::Task<std::shared_ptr<core::UnifiedDialogEntity>> WaDialogsRepository::getDialogById(

@@ -13,6 +13,7 @@
 #include "core/dialogs/unified_dialog_entity.h"
 #include "core/events/app_events_repository.h"
 #include "core/observable.h"
+#include "core/utils/dialog_title_search.h"
 #include "whatsapp/client/whatsapp_event.h"
 #include "whatsapp/module/wa_media_cache_repository.h"
 #include "whatsapp/module/whatsapp_dialog_entity.h"
@@ -35,7 +36,7 @@ class WaDialogsRepository final : public core::DialogsRepository<core::UnifiedDi
   static constexpr std::chrono::milliseconds kInsertRetryDelay{500};
   // A created chat the page still does not know after this many looks is given up.
   static constexpr int kInsertAttempts = 20;
-  static constexpr int kMinSearchScore = 40;
+  static constexpr int kMinSearchScore = core::kMinDialogSearchScore;
 
   // `services` names the client and the people directory the dialogs use; the media of the
   // chats' message lists is kept under "media" of `cacheFolder`.

@@ -12,6 +12,7 @@
 #include "core/fire_and_forget.h"
 #include "core/ui/progress_indicator.h"
 #include "core/ui/theme.h"
+#include "core/ui/widget_opacity.h"
 
 namespace lumra::conversation {
 
@@ -45,17 +46,28 @@ ParticipantNotesSliverView::ParticipantNotesSliverView(ConversationServices& ser
   column->addWidget(buildNewNoteField());
   column->addSpacing(kListGap);
 
-  _list = new QWidget(this);
+  _listArea = new QWidget(this);
+  auto* area = new QVBoxLayout(_listArea);
+  area->setContentsMargins(0, 0, 0, 0);
+  area->setSpacing(0);
+  column->addWidget(_listArea);
+  _list = new QWidget(_listArea);
   auto* rows = new QVBoxLayout(_list);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
-  column->addWidget(_list);
-  _loading = new core::ui::ProgressIndicator(20, this);
-  column->addWidget(_loading, 0, Qt::AlignHCenter);
-  _error = new QLabel(kErrorText, this);
+  area->addWidget(_list);
+  _loading = new core::ui::ProgressIndicator(20, _listArea);
+  area->addWidget(_loading, 0, Qt::AlignHCenter);
+  _error = new QLabel(kErrorText, _listArea);
   _error->setAlignment(Qt::AlignCenter);
   _error->setFont(theme.typography.font(core::ui::TextSize::sm));
-  column->addWidget(_error);
+  area->addWidget(_error);
+  _stateFade.setDuration(kStateFadeMs);
+  _stateFade.setStartValue(0.0);
+  _stateFade.setEndValue(1.0);
+  connect(&_stateFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& opacity) {
+    core::ui::setWidgetOpacity(_listArea, opacity.toReal());
+  });
 
   _listSubscription = _wm.controller().listen([this] { updateList(); });
   _wm.init();
@@ -169,12 +181,22 @@ void ParticipantNotesSliverView::updateList() {
   _tiles = std::move(kept);
 
   const bool laterPageLoading = controller.isLoading() && !controller.items().empty();
+  showState(controller.error()                                     ? ListState::error
+            : controller.isLoading() && controller.items().empty() ? ListState::loading
+                                                                   : ListState::items);
   _loading->setVisible(laterPageLoading);
   _error->setVisible(controller.error() != nullptr);
   _list->setVisible(controller.error() == nullptr);
   if (!controller.isLoading())
     QMetaObject::invokeMethod(
         this, [this] { requestMoreWhenNearEnd(); }, Qt::QueuedConnection);
+}
+
+void ParticipantNotesSliverView::showState(ListState state) {
+  if (std::exchange(_state, state) == state || !isVisible()) return;
+  _stateFade.stop();
+  core::ui::setWidgetOpacity(_listArea, 0.0);
+  _stateFade.start();
 }
 
 void ParticipantNotesSliverView::showEvent(QShowEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <map>
 #include <utility>
@@ -22,6 +23,7 @@ class ParticipantNotesSliverView final : public QWidget {
   static inline const QString kPlaceholder =
       QStringLiteral("e.g. They met Tim. They love apple pie. Yesterday they got a new job...");
   static inline const QString kErrorText = QStringLiteral("Error loading notes");
+  static constexpr int kStateFadeMs = 250;
 
   ParticipantNotesSliverView(ConversationServices& services, qint64 participantId,
                              QWidget* parent = nullptr);
@@ -33,6 +35,8 @@ class ParticipantNotesSliverView final : public QWidget {
   QList<QWidget*> tiles() const;
   QLabel& errorLabel() { return *_error; }
   QWidget& loadingIndicator() { return *_loading; }
+  // Holds the list, the later-page indicator and the error; fades in each new state of the list.
+  QWidget& listArea() { return *_listArea; }
 
   // Adds the typed note, if any, and leaves the field.
   void createNote();
@@ -43,21 +47,26 @@ class ParticipantNotesSliverView final : public QWidget {
 
  private:
   using TileKey = std::pair<bool, qint64>;  // (is a reminder, id)
+  enum class ListState { loading, items, error };
 
   QWidget* buildNewNoteField();
   void updateList();
   QWidget* buildTile(const NoteItem& item);
   void requestMoreWhenNearEnd();
+  void showState(ListState state);
 
   ConversationServices& _services;
   ParticipantNotesWm _wm;
   QPlainTextEdit* _newNote = nullptr;
+  QWidget* _listArea = nullptr;
   QWidget* _list = nullptr;
   QLabel* _error = nullptr;
   QWidget* _loading = nullptr;
   std::map<TileKey, QWidget*> _tiles;
   core::Subscription _listSubscription;
   bool _scrollConnected = false;
+  ListState _state = ListState::loading;
+  QVariantAnimation _stateFade;
 };
 
 }  // namespace lumra::conversation

@@ -109,7 +109,7 @@ void ParticipantPrimaryInfoView::rebuildAvatar() {
       person ? person->photoLocalUrl : std::nullopt, kAvatarSize, this);
   auto* row = static_cast<QHBoxLayout*>(layout());
   if (_avatar) {
-    row->replaceWidget(_avatar, avatar);
+    delete row->replaceWidget(_avatar, avatar);  // the item it hands back is ours
     _avatar->hide();
     _avatar->deleteLater();
   } else {

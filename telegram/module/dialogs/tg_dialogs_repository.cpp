@@ -13,7 +13,7 @@
 #include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/ids/telegram_object_id.h"
-#include "core/utils/fuzzy_match.h"
+#include "core/utils/dialog_title_search.h"
 #include "features/notifications/notification_filter_repository.h"
 #include "telegram/engine/accounts/tdlib_providers_combine.h"
 #include "telegram/engine/tdlib/td_fields.h"
@@ -248,13 +248,9 @@ QCoro::Task<TgDialogsRepository::DialogList> TgDialogsRepository::searchDialogs(
   }
   // Equal scores keep the reverse of TDLib's order.
   std::ranges::reverse(known);
-  const QString needle = query.toLower();
-  for (const auto& entity : known) {
-    const auto title = entity->primaryInfo() ? entity->primaryInfo()->title() : std::nullopt;
-    entity->setScore(core::fuzzy::weightedRatio(needle, title.value_or(QString()).toLower()));
-  }
-  std::ranges::stable_sort(known, std::greater{}, [](const EntityPtr& e) { return *e->score(); });
-  co_return DialogList(known.begin(), known.end());
+  // TDLib found them: none is dropped.
+  const auto ranked = core::searchDialogsByTitle(known, query, 0);
+  co_return DialogList(ranked.begin(), ranked.end());
 }
 
 QCoro::Task<std::shared_ptr<core::UnifiedDialogEntity>> TgDialogsRepository::getDialogById(

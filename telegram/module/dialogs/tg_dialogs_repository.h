@@ -69,7 +69,8 @@ class TgDialogsRepository final : public core::DialogsRepository<core::UnifiedDi
   QCoro::Task<> createDraft(core::UnifiedObjectId dialogId, QString text);
   QCoro::Task<> deleteDraft(core::UnifiedObjectId dialogId);
 
-  // The current account's providers.
+  // The current account's providers and files.
+  const AccountSources& sources() const { return _sources; }
   ChatListsProvider& chatListsProvider() const;
   ChatsProvider& chatsProvider() const;
   MessagesProvider& messagesProvider() const;

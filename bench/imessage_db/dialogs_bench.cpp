@@ -1,0 +1,166 @@
+// The iMessage dialogs over a generated Messages database of 1,000,000 messages in 9,800 chats:
+// one page of chats as the sync reads it, the first list published, a sync after one new
+// message in the fifth chat, and the whole first sync with the longest stretch the GUI thread
+// was held. Compare the ratios within one run.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+#include "chat_messages_world.h"
+#include "core/analytics/analytics_repository.h"
+#include "core/events/app_events_repository.h"
+#include "features/drafts/drafts_repository.h"
+#include "features/drafts/drafts_sqlite_ds.h"
+#include "features/groups/groups_repository.h"
+#include "features/groups/groups_sqlite_ds.h"
+#include "features/notifications/notification_filter_repository.h"
+#include "imessage/module/imessage_dialogs_repository.h"
+#include "imessage/module/imessage_participants_repository.h"
+
+namespace {
+
+using namespace lumra;
+using namespace lumra::imessage;
+using namespace lumra::bench;
+
+ChatsSearchParams pageParams() {
+  return {.globGuid = false,
+          .withParticipants = false,
+          .withAttachmentsInLastMessage = true,
+          .withArchived = true,
+          .withLastMessage = true,
+          .offset = 0,
+          .limit = IMessageDialogsRepository::kPageSize,
+          .orderBy = QStringLiteral("chat.ROWID"),
+          .orderByLastMessageDate = true};
+}
+
+// The stores the root scope gives the dialogs.
+struct Stores {
+  core::AppEventsRepository events;
+  QNetworkAccessManager network;
+  core::AnalyticsRepository analytics{copiedWorld().logger, network, QUrl()};
+  features::GroupsRepository groups{std::make_unique<features::GroupsSqliteDs>(*copiedWorld().appDb)};
+  features::DraftsRepository drafts{events, std::make_unique<features::DraftsSqliteDs>(*copiedWorld().appDb)};
+  features::NotificationFilterRepository muteStore{
+      analytics, std::make_unique<testing::MemoryNotificationFilterDs>(), [] { return false; }};
+  IMessageParticipantsRepository participants{*copiedWorld().trivane, copiedWorld().people};
+
+  Stores() { run(muteStore.init()); }
+  ~Stores() { muteStore.dispose(); }
+
+  std::unique_ptr<IMessageDialogsRepository> dialogs() {
+    auto& w = copiedWorld();
+    return std::make_unique<IMessageDialogsRepository>(
+        *w.trivane, &participants,
+        IMessageDialogsServices{.logger = w.logger,
+                                .people = w.people,
+                                .groups = groups,
+                                .notificationFilter = muteStore,
+                                .chatSuggestions = *w.suggestions,
+                                .drafts = drafts,
+                                .events = events,
+                                .analytics = analytics,
+                                .windowFocus = w.focus,
+                                .clock = w.clock});
+  }
+};
+
+// The longest stretch between two turns of the event loop while it runs.
+class HoldProbe {
+ public:
+  HoldProbe() {
+    _timer.setInterval(0);
+    QObject::connect(&_timer, &QTimer::timeout, [this] {
+      _longest = std::max(_longest, _sinceLast.nsecsElapsed());
+      _sinceLast.restart();
+    });
+    _sinceLast.start();
+    _timer.start();
+  }
+  double longestMs() const { return static_cast<double>(_longest) / 1e6; }
+
+ private:
+  QTimer _timer;
+  QElapsedTimer _sinceLast;
+  qint64 _longest = 0;
+};
+
+bool allStatesLoaded(IMessageDialogsRepository& dialogs) {
+  for (const auto& [guid, state] : dialogs.messagesStates())
+    if (state->isLoading()) return false;
+  return dialogs.messagesStates().size() == dialogs.dialogs().value()->size();
+}
+
+// One page of ten chats, as the sync reads it through Trivane's query worker.
+void BM_DialogsPageRead(benchmark::State& state) {
+  copiedWorld();
+  for (auto _ : state) benchmark::DoNotOptimize(run(copiedWorld().trivane->getChats(pageParams())));
+}
+BENCHMARK(BM_DialogsPageRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From a new repository's first sync to its first list.
+void BM_FirstPublication(benchmark::State& state) {
+  Stores stores;
+  for (auto _ : state) {
+    auto dialogs = stores.dialogs();
+    bool published = false;
+    auto listening = dialogs->dialogs().listen([&](const auto&) { published = true; });
+    auto syncing = dialogs->sync();
+    spinUntil([&] { return published; });
+    state.PauseTiming();
+    run(std::move(syncing));
+    spinUntil([&] { return allStatesLoaded(*dialogs); });
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstPublication)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A sync after one incoming message in the fifth chat of the list: one page, that chat on top.
+void BM_SyncAfterOneNewMessage(benchmark::State& state) {
+  Stores stores;
+  auto dialogs = stores.dialogs();
+  run(dialogs->sync());
+  spinUntil([&] { return allStatesLoaded(*dialogs); });
+  auto& w = copiedWorld();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto fifth = dialogs->dialogs().value()->at(4)->id().as<IMessageObjectId>().nativeValue();
+    const auto chat = w.rowId("SELECT ROWID FROM chat WHERE guid = ?", fifth);
+    w.sim.app.fixture().addMessage(
+        {.guid = "one-" + std::to_string(w.runStamp) + "-" + std::to_string(w.added++),
+         .chats = {chat},
+         .date = testing::messagesDate(QDateTime::currentDateTimeUtc()),
+         .text = "One more"});
+    state.ResumeTiming();
+    run(dialogs->sync());
+    state.PauseTiming();
+    if (dialogs->dialogs().value()->front()->id().as<IMessageObjectId>().nativeValue() != fifth)
+      state.SkipWithError("the chat did not move to the top");
+    spinUntil([&] { return allStatesLoaded(*dialogs); });
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SyncAfterOneNewMessage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every chat listed and every list's newest message loaded, with the longest GUI-thread hold.
+void BM_WholeFirstSync(benchmark::State& state) {
+  Stores stores;
+  double longest = 0;
+  std::size_t listed = 0;
+  for (auto _ : state) {
+    auto dialogs = stores.dialogs();
+    HoldProbe probe;
+    run(dialogs->sync());
+    spinUntil([&] { return allStatesLoaded(*dialogs); });
+    longest = std::max(longest, probe.longestMs());
+    listed = dialogs->dialogs().value()->size();
+  }
+  state.counters["longest_hold_ms"] = longest;
+  state.counters["dialogs"] = static_cast<double>(listed);
+}
+BENCHMARK(BM_WholeFirstSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "telegram/module/chat/telegram_chat_rows.h"
+
+namespace lumra::telegram {
+
+namespace {
+
+// Senders are the same user or the same chat.
+bool sameSender(const nlohmann::json& a, const nlohmann::json& b) {
+  const auto& left = a.value("sender_id", nlohmann::json::object());
+  const auto& right = b.value("sender_id", nlohmann::json::object());
+  return left.value("@type", "") == right.value("@type", "") &&
+         left.value("user_id", std::int64_t(0)) == right.value("user_id", std::int64_t(0)) &&
+         left.value("chat_id", std::int64_t(0)) == right.value("chat_id", std::int64_t(0));
+}
+
+}  // namespace
+
+QDateTime telegramMessageDate(const nlohmann::json& message) {
+  return QDateTime::fromSecsSinceEpoch(message.value("date", std::int64_t(0))).toLocalTime();
+}
+
+TelegramChatRowFrame telegramChatRowFrame(const std::vector<const nlohmann::json*>& messages,
+                                          std::size_t index, int unreadCount) {
+  const auto& message = *messages[index];
+  const nlohmann::json* older = index + 1 < messages.size() ? messages[index + 1] : nullptr;
+  TelegramChatRowFrame frame;
+  frame.showDateSeparator =
+      !older || telegramMessageDate(*older).date() != telegramMessageDate(message).date();
+  frame.showNewMessages = unreadCount > 0 && std::size_t(unreadCount) == index + 1;
+  frame.showProfileInfo = frame.showDateSeparator || !sameSender(*older, message);
+  return frame;
+}
+
+}  // namespace lumra::telegram

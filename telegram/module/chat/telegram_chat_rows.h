@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace lumra::telegram {
+
+// What stands around one message of the chat view, given the loaded messages newest first.
+struct TelegramChatRowFrame {
+  // A day separator above the message: it is the oldest loaded or the older one is of another
+  // local day.
+  bool showDateSeparator = false;
+  // The new-messages band on top: the message is the oldest unread.
+  bool showNewMessages = false;
+  // The author's avatar and name: a new day or another sender than the older message's.
+  bool showProfileInfo = false;
+
+  bool operator==(const TelegramChatRowFrame&) const = default;
+};
+
+TelegramChatRowFrame telegramChatRowFrame(const std::vector<const nlohmann::json*>& messages,
+                                          std::size_t index, int unreadCount);
+
+// A TDLib message's date as local time.
+QDateTime telegramMessageDate(const nlohmann::json& message);
+
+}  // namespace lumra::telegram

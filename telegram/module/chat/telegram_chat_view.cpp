@@ -1,0 +1,436 @@
+#include "telegram/module/chat/telegram_chat_view.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "conversation/input/floating_bottom_chat_button.h"
+#include "conversation/input/input_media_preview.h"
+#include "conversation/input/message_suggestions_sliver_list.h"
+#include "conversation/input/message_to_reply_tile.h"
+#include "conversation/message_list/message_list_view.h"
+#include "conversation/messages/unified_date_separator_chat_widget.h"
+#include "conversation/messages/unified_new_messages_widget.h"
+#include "conversation/messages/unified_replied_message_widget.h"
+#include "conversation/scheduled_message/scheduled_messages_view.h"
+#include "conversation/text_fields/input_buttons.h"
+#include "conversation/text_fields/new_message_input_widget.h"
+#include "core/fire_and_forget.h"
+#include "core/ui/progress_indicator.h"
+#include "core/ui/theme.h"
+#include "core/ui/toast.h"
+#include "telegram/module/dialogs/tg_dialogs_repository.h"
+#include "telegram/module/message/telegram_message_widget.h"
+
+namespace lumra::telegram {
+
+namespace {
+
+constexpr int kBottomBarGap = 12;
+constexpr int kRowGap = 12;
+
+QCoro::Task<> requestOlderPage(TelegramMessagesState* state) {
+  if (!state || !state->nextPageKey()) co_return;
+  core::Completer<> settled;
+  const auto subscription = state->listen([state, &settled] {
+    if (!state->isLoading()) settled.complete();
+  });
+  state->requestNextPage();
+  if (state->isLoading()) co_await settled.wait();
+}
+
+bool isEnter(const QKeyEvent& event) {
+  return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+bool isMarkDoneKey(const QKeyEvent& event) {
+  return event.key() == Qt::Key_E && event.modifiers() == Qt::ControlModifier;
+}
+
+}  // namespace
+
+TelegramChatView::TelegramChatView(TelegramChatServices services, std::int64_t chatId,
+                                   bool showInput,
+                                   conversation::SendLaterMessagesVisibilityState* visibility,
+                                   QWidget* parent)
+    : QWidget(parent),
+      _services(services),
+      _showInput(showInput),
+      _contents(MessageContentServices::of(services.dialogs.sources(), services.logger,
+                                           services.clock,
+                                           services.conversation.messageRows.urlOpener)),
+      _messageServices{
+          .rows = services.conversation.messageRows,
+          .contents = _contents,
+          .sources = services.dialogs.sources(),
+          .messageOriginChannel = [&dialogs = services.dialogs](std::int64_t chatId)
+              -> QCoro::Task<std::optional<nlohmann::json>> {
+            try {
+              co_return co_await dialogs.getChat(chatId);
+            } catch (const std::exception&) {
+              co_return std::nullopt;
+            }
+          }} {
+  _wm = std::make_unique<TelegramChatViewWm>(*this, services, chatId, visibility);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  _messageArea = new QWidget;
+  auto* areaLayout = new QVBoxLayout(_messageArea);
+  areaLayout->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(_messageArea, 1);
+  _noMessages = new QLabel(kNoMessages, _messageArea);
+  _noMessages->setAlignment(Qt::AlignCenter);
+  QPalette muted = _noMessages->palette();
+  muted.setColor(QPalette::WindowText, core::ui::appTheme().colors.mutedForeground);
+  _noMessages->setPalette(muted);
+  _noMessages->hide();
+  _spinner = new core::ui::ProgressIndicator(24, _messageArea);
+  _buttons = new QWidget(_messageArea);
+  auto* buttons = new QVBoxLayout(_buttons);
+  buttons->setContentsMargins(0, 0, 0, kBottomBarGap);
+  buttons->setSpacing(8);
+  _markDone = new conversation::FloatingBottomChatButton(kMarkDone, [this] { _wm->onMarkRead(); },
+                                                         false);
+  _generate = new conversation::FloatingBottomChatButton(
+      kGenerate, [this] { _wm->onGenerateSuggestionsPressed(); }, false);
+  buttons->addWidget(_markDone, 0, Qt::AlignHCenter);
+  buttons->addWidget(_generate, 0, Qt::AlignHCenter);
+  _messageArea->installEventFilter(this);
+  if (_showInput) buildInput(column);
+  _visibilitySubscription = _wm->visibility().shown().listen([this](bool) { updateItems(); });
+  _scheduledSubscription = _wm->sendLaterMessages()->listen([this](const auto&) {
+    bump(kScheduledKey);
+    updateItems();
+  });
+  qApp->installEventFilter(this);
+  _wm->initState();
+  rebuild();
+}
+
+TelegramChatView::~TelegramChatView() {
+  qApp->removeEventFilter(this);
+  // The rows go first: they hold the reactions the window model disposes.
+  delete _list;
+  _list = nullptr;
+  _wm->dispose();
+  _popovers.close();
+}
+
+QPlainTextEdit* TelegramChatView::editor() const { return _input ? &_input->editor() : nullptr; }
+
+QWidget* TelegramChatView::inputArea() const {
+  return _inputArea && !_inputArea->isHidden() ? _inputArea : nullptr;
+}
+
+bool TelegramChatView::showsSpinner() const { return !_spinner->isHidden(); }
+
+bool TelegramChatView::showsNoMessages() const { return !_noMessages->isHidden(); }
+
+void TelegramChatView::buildInput(QVBoxLayout* column) {
+  _inputArea = new QWidget;
+  auto* layout = new QVBoxLayout(_inputArea);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* divider = new QWidget;
+  divider->setFixedHeight(1);
+  divider->setAutoFillBackground(true);
+  QPalette palette = divider->palette();
+  palette.setColor(QPalette::Window, core::ui::appTheme().colors.border);
+  divider->setPalette(palette);
+  layout->addWidget(divider);
+  _replyHolder = new QWidget;
+  new QVBoxLayout(_replyHolder);
+  _replyHolder->layout()->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_replyHolder);
+  _attachmentHolder = new QWidget;
+  new QVBoxLayout(_attachmentHolder);
+  _attachmentHolder->layout()->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_attachmentHolder);
+  _sendView = new conversation::SendView(
+      [this] { core::fireAndForget(_wm->sendMessage(), "telegram send"); },
+      [this] { core::fireAndForget(_wm->sendLaterMessage(), "telegram send later"); });
+  auto& conversation = _services.conversation;
+  _input = new conversation::NewMessageInputWidget(
+      conversation.appSettings, conversation.spellCheck, true, _sendView,
+      new conversation::AttachmentButton([this] { _wm->onAddAttachmentPressed(); }));
+  layout->addWidget(_input);
+  column->addWidget(_inputArea);
+  editor()->installEventFilter(this);
+  connect(editor(), &QPlainTextEdit::textChanged, this, [this] { _wm->onTextInputChanged(); });
+}
+
+void TelegramChatView::onMessagesStateReady() {
+  _list = new conversation::MessageListView([this](const QString& key) { return buildRow(key); },
+                                            _messageArea);
+  _messageArea->layout()->addWidget(_list);
+  _list->setOlderPageLoader([this]() -> QCoro::Task<> {
+    return requestOlderPage(_wm->messagesState());
+  });
+  rebuild();
+}
+
+void TelegramChatView::onMessagesChanged() {
+  followMessages();
+  rebuild();
+}
+
+void TelegramChatView::onSuggestionsChanged() {
+  bump(kSuggestionsKey);
+  rebuild();
+}
+
+void TelegramChatView::onChatLoaded() {
+  // Every row shows the chat now.
+  for (auto it = _rows.cbegin(); it != _rows.cend(); ++it) bump(it.key());
+  rebuild();
+}
+
+void TelegramChatView::rebuild() {
+  updateInputArea();
+  updateFloatingButtons();
+  updateItems();
+  placeOverlays();
+}
+
+void TelegramChatView::updateInputArea() {
+  if (!_inputArea) return;
+  _inputArea->setHidden(!_wm->canSendBasicMessages());
+  _sendView->setState(_wm->canSend(), _wm->sendLaterMode());
+  updateReplyTile();
+  updateAttachmentStrip();
+}
+
+void TelegramChatView::updateReplyTile() {
+  const auto& target = _wm->replyTarget();
+  const auto id = target ? std::optional(target->messageId) : std::nullopt;
+  if (_replyTile ? _shownReplyId == id : !id) return;
+  _shownReplyId = id;
+  delete _replyTile;
+  _replyTile = nullptr;
+  if (!target) return;
+  auto* quote = new conversation::UnifiedRepliedMessageWidget(
+      _services.conversation.messageRows, target->messageId, target->span.text(),
+      target->sender.value_or(core::UndefinedMessageSender{}), nullptr, nullptr);
+  quote->setAttribute(Qt::WA_TransparentForMouseEvents);
+  _replyTile = new conversation::MessageToReplyTile(quote, [this] { _wm->onClearReplyMessage(); });
+  _replyHolder->layout()->addWidget(_replyTile);
+}
+
+void TelegramChatView::updateAttachmentStrip() {
+  auto items = _wm->attachments();
+  if (_attachmentStrip && items == _shownAttachments) return;
+  if (!_attachmentStrip && items.empty()) return;
+  delete _attachmentStrip;
+  _attachmentStrip = nullptr;
+  _shownAttachments = items;
+  if (items.empty()) return;
+  _attachmentStrip = new conversation::InputMediaPreview(
+      std::move(items), [this](const conversation::InputMediaItem& item) { _wm->onClearInputMedia(item); });
+  _attachmentHolder->layout()->addWidget(_attachmentStrip);
+}
+
+void TelegramChatView::updateFloatingButtons() {
+  auto* state = _wm->messagesState();
+  const bool canGenerate = [&] {
+    if (!state || !_wm->canSendBasicMessages()) return false;
+    const auto& suggestions = state->suggestions();
+    return !suggestions.isLoading() && (!suggestions.data() || suggestions.data()->empty());
+  }();
+  const bool markDone = _wm->unreadCount() != 0;
+  _markDone->setVisible(markDone);
+  _generate->setVisible(canGenerate);
+  _buttons->setVisible(markDone || canGenerate);
+  const int height = _buttons->isVisible() ? _buttons->sizeHint().height() : 0;
+  if (height != _spacerHeight) {
+    _spacerHeight = height;
+    bump(kSpacerKey);
+  }
+}
+
+void TelegramChatView::followMessages() {
+  auto* state = _wm->messagesState();
+  if (!state) return;
+  std::unordered_map<std::int64_t, core::Subscription> kept;
+  kept.reserve(state->items().size());
+  for (const auto& message : state->items()) {
+    const auto id = message->id();
+    if (auto it = _messageSubscriptions.find(id); it != _messageSubscriptions.end()) {
+      kept.emplace(id, std::move(it->second));
+      continue;
+    }
+    kept.emplace(id, message->addListener([this, id] {
+      bump(messageKey(id));
+      updateItems();
+    }));
+  }
+  _messageSubscriptions = std::move(kept);
+}
+
+void TelegramChatView::updateItems() {
+  auto* state = _wm->messagesState();
+  _spinner->setVisible(!state || state->isLoading());
+  _noMessages->setVisible(state && !state->isLoading() && state->items().empty() &&
+                          !state->nextPageKey());
+  if (!_list || !state) return;
+  const auto& messages = state->items();
+  std::vector<const nlohmann::json*> values;
+  values.reserve(messages.size());
+  for (const auto& message : messages) values.push_back(&message->value());
+  std::vector<conversation::MessageListItem> items;
+  items.reserve(messages.size() + 3);
+  const auto add = [&](const QString& key) { items.push_back({key, _revisions.value(key)}); };
+  add(kSpacerKey);
+  add(kSuggestionsKey);
+  const auto& scheduled = _wm->sendLaterMessages()->value();
+  if (_wm->visibility().value() && scheduled && !scheduled->empty()) add(kScheduledKey);
+  QHash<QString, MessageRow> rows;
+  rows.reserve(qsizetype(messages.size()));
+  const int unread = _wm->unreadCount();
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    const QString key = messageKey(messages[i]->id());
+    MessageRow row{messages[i], telegramChatRowFrame(values, i, unread)};
+    if (const auto it = _rows.constFind(key);
+        it != _rows.constEnd() && (it->state != row.state || !(it->frame == row.frame)))
+      bump(key);
+    rows.insert(key, std::move(row));
+    add(key);
+  }
+  _rows = std::move(rows);
+  _list->setHasOlderPage(state->nextPageKey().has_value());
+  _list->setItems(std::move(items));
+}
+
+void TelegramChatView::bump(const QString& key) { ++_revisions[key]; }
+
+QWidget* TelegramChatView::buildRow(const QString& key) {
+  auto* state = _wm->messagesState();
+  if (key == kSpacerKey) {
+    auto* spacer = new QWidget;
+    spacer->setFixedHeight(qMax(0, _spacerHeight) + kBottomBarGap + 8);
+    spacer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return spacer;
+  }
+  if (key == kSuggestionsKey) {
+    const auto& suggestions = state->suggestions();
+    auto* list = new conversation::MessageSuggestionsSliverList(
+        suggestions.data().value_or(TelegramMessagesState::Suggestions{}),
+        [this](const auto& suggestion) { _wm->onSuggestionPressed(suggestion); },
+        suggestions.isLoading(), _wm->showSuggestionsImmediately());
+    const bool shown = suggestions.isLoading() || (suggestions.data() && !suggestions.data()->empty());
+    if (!shown) return list;
+    auto* padded = new QWidget;
+    auto* layout = new QVBoxLayout(padded);
+    layout->setContentsMargins(20, 12, 20, 0);
+    layout->addWidget(list);
+    return padded;
+  }
+  if (key == kScheduledKey) {
+    auto* padded = new QWidget;
+    auto* layout = new QVBoxLayout(padded);
+    layout->setContentsMargins(20, 12, 20, 0);
+    layout->addWidget(
+        new conversation::ScheduledMessagesView(_services.conversation, *_wm->sendLaterMessages()));
+    return padded;
+  }
+  const auto it = _rows.constFind(key);
+  return it == _rows.constEnd() ? new QWidget : buildMessageRow(*it);
+}
+
+QWidget* TelegramChatView::buildMessageRow(const MessageRow& row) {
+  auto* widget = new QWidget;
+  auto* layout = new QVBoxLayout(widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  if (row.frame.showNewMessages) {
+    layout->addWidget(new conversation::UnifiedNewMessagesWidget);
+  } else if (row.frame.showDateSeparator) {
+    layout->addSpacing(kRowGap);
+  }
+  if (row.frame.showDateSeparator)
+    layout->addWidget(new conversation::UnifiedDateSeparatorChatWidget(
+        telegramMessageDate(row.state->value()), _services.conversation.datePatterns.shortDate));
+  const auto& state = row.state;
+  layout->addWidget(new TelegramMessageWidget(
+      _messageServices, state->value(), _wm->chat(), _popovers, state->replyToState(),
+      _wm->getReactionDependency(state->value()),
+      [this, state] { core::fireAndForget(_wm->onSelectedMessageToReply(state), "telegram reply"); },
+      row.frame.showProfileInfo));
+  return widget;
+}
+
+void TelegramChatView::focusInput() {
+  if (auto* field = editor()) field->setFocus(Qt::OtherFocusReason);
+}
+
+void TelegramChatView::scrollToNewest() {
+  if (_list)
+    core::fireAndForget(
+        [](QPointer<conversation::MessageListView> list) -> QCoro::Task<> {
+          if (list) co_await list->scrollToNewest();
+        }(_list),
+        "telegram scroll");
+}
+
+QCoro::Task<bool> TelegramChatView::scrollToMessage(std::int64_t messageId) {
+  if (!_list) co_return false;
+  co_return co_await _list->scrollToItem(messageKey(messageId));
+}
+
+void TelegramChatView::showToast(const QString& text) {
+  core::ui::Toast::showMessage(this, text, {}, {.duration = std::chrono::milliseconds(kToastMs)});
+}
+
+void TelegramChatView::keyPressEvent(QKeyEvent* event) {
+  if (isEnter(*event) && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+    _wm->onEnterTap();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool TelegramChatView::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if (watched == _messageArea && type == QEvent::Resize) placeOverlays();
+  if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+  auto* target = qobject_cast<QWidget*>(watched);
+  if (!target || (target != this && !isAncestorOf(target))) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  // Cmd+E is the view's alone: the inbox's own binding of it must not run as well.
+  if (isMarkDoneKey(*key)) {
+    if (type == QEvent::KeyPress) _wm->onMarkRead();
+    key->accept();
+    return true;
+  }
+  // Without a selection the field breaks the line itself.
+  if (type == QEvent::KeyPress && watched == editor() && isEnter(*key) &&
+      key->modifiers() == Qt::ShiftModifier && editor()->textCursor().hasSelection()) {
+    _wm->addInputNewLine();
+    return true;
+  }
+  return false;
+}
+
+void TelegramChatView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeOverlays();
+}
+
+void TelegramChatView::placeOverlays() {
+  const QSize area = _messageArea->size();
+  const QSize buttons = _buttons->sizeHint();
+  _buttons->setGeometry((area.width() - buttons.width()) / 2, area.height() - buttons.height(),
+                        buttons.width(), buttons.height());
+  _buttons->raise();
+  for (QWidget* centred : {_spinner, static_cast<QWidget*>(_noMessages)}) {
+    const QSize size = centred->sizeHint();
+    centred->setGeometry((area.width() - size.width()) / 2, (area.height() - size.height()) / 2,
+                         size.width(), size.height());
+    centred->raise();
+  }
+}
+
+}  // namespace lumra::telegram

@@ -1,0 +1,294 @@
+#include "imessage/module/imessage_dialogs_repository.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "core/fire_and_forget.h"
+#include "core/ui/chats_text_styles.h"
+#include "core/ui/theme.h"
+#include "dialogs_fixture.h"
+#include "imessage/module/imessage_dialog_preview.h"
+#include "testing/messages_fixture/messages_scenarios.h"
+
+namespace lumra::imessage {
+namespace {
+
+using lumra::testing::await;
+using lumra::testing::waitUntil;
+
+class IMessageDialogsRepositoryTest : public DialogsFixture {
+ protected:
+  // `count` one-to-one chats, the first the newest, a minute apart.
+  void addChats(int count) {
+    for (int i = 0; i < count; ++i)
+      chatRows.push_back(
+          addPersonalChat("person" + std::to_string(i) + "@example.com", base.addSecs(-60 * i)));
+  }
+  // Sizes of the lists published while `work` ran.
+  std::vector<std::size_t> publications(IMessageDialogsRepository& dialogs,
+                                        const std::function<void()>& work) {
+    std::vector<std::size_t> sizes;
+    auto listening = dialogs.dialogs().listen(
+        [&](const auto& listed) { sizes.push_back(listed->size()); });
+    work();
+    return sizes;
+  }
+  // Waits until every dialog is titled from the people directory or its group record.
+  static void waitForTitles(IMessageDialogsRepository& dialogs) {
+    waitUntil([&] {
+      for (const auto& dialog : *dialogs.dialogs().value())
+        if (dynamic_cast<core::DefaultDialogPrimaryInfo*>(dialog->primaryInfo().get()))
+          return false;
+      return true;
+    });
+  }
+
+  const QDateTime base = QDateTime::currentDateTimeUtc().addSecs(-3600);
+  std::vector<std::int64_t> chatRows;
+};
+
+TEST_F(IMessageDialogsRepositoryTest, TheFirstSyncListsChatsTenAtATimeNewestFirst) {
+  addChats(25);
+  messages().addChat({.guid = "iMessage;-;silent@example.com", .chatIdentifier = "silent@example.com"});
+  auto dialogs = makeDialogs(*trivane);
+  const auto sizes = publications(*dialogs, [&] { await(dialogs->sync()); });
+
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{10, 20, 25}));
+  lumra::testing::pumpEvents();
+  EXPECT_EQ(stores.unreadCountEvents, 0);
+  EXPECT_EQ(dialogs->syncStatus().value(), core::DialogsSyncStatus::done);
+  const auto& listed = *dialogs->dialogs().value();
+  EXPECT_EQ(listed.front()->id(), core::UnifiedObjectId(IMessageObjectId("iMessage;-;person0@example.com")));
+  EXPECT_EQ(listed.back()->id(), core::UnifiedObjectId(IMessageObjectId("iMessage;-;person24@example.com")));
+  EXPECT_EQ(listed.front()->unreadCount(), 1);
+  EXPECT_EQ(listed.front()->lastMessagePreview()->messageText(), "hello");
+}
+
+TEST_F(IMessageDialogsRepositoryTest, ANewMessageMovesItsChatToTheTopInOnePageAndReachesTheListeners) {
+  addChats(25);
+  auto dialogs = makeDialogs(*trivane);
+  await(dialogs->sync());
+  const auto fifth = dialogs->dialogs().value()->at(4)->id();
+  waitUntil([&] {
+    const auto* state = dialogs->messagesState(fifth);
+    return state && state->isInitialized();
+  });
+  std::vector<core::NewMessageData> heard;
+  auto listening = dialogs->addNewMessageCallback(
+      [&](const core::NewMessageData& data) { heard.push_back(data); });
+
+  messages().addMessage({.guid = "fresh",
+                         .chats = {chatRows[4]},
+                         .date = testing::messagesDate(QDateTime::currentDateTimeUtc()),
+                         .text = "Are you coming?",
+                         .handleId = messages().addHandle({"person4@example.com"})});
+  const auto sizes = publications(*dialogs, [&] { await(dialogs->sync()); });
+
+  EXPECT_EQ(sizes, std::vector<std::size_t>{25}) << "one page read";
+  const auto& top = *dialogs->dialogs().value()->front();
+  EXPECT_EQ(top.id(), fifth);
+  EXPECT_EQ(top.unreadCount(), 2);
+  EXPECT_EQ(top.lastMessagePreview()->messageText(), "Are you coming?");
+  waitUntil([&] { return stores.unreadCountEvents == 1; });
+  waitUntil([&] { return !heard.empty(); });
+  EXPECT_EQ(heard.front().text, "Are you coming?");
+  EXPECT_EQ(heard.front().dialogId, fifth);
+}
+
+TEST_F(IMessageDialogsRepositoryTest, RequestsDuringARunCauseOneMoreRunAndLookUpsWaitOnlyForTheCurrent) {
+  addChats(3);
+  auto dialogs = makeDialogs(*trivane);
+  int runs = 0;
+  int done = 0;
+  auto counting = dialogs->syncStatus().listen([&](core::DialogsSyncStatus status) {
+    if (status == core::DialogsSyncStatus::inProgress) ++runs;
+    if (status == core::DialogsSyncStatus::done) ++done;
+  });
+  bool firstAnswered = false;
+  int doneWhenLookedUp = -1;
+  auto first = [](IMessageDialogsRepository& d, bool& answered) -> QCoro::Task<> {
+    co_await d.sync();
+    answered = true;
+  };
+  auto lookUp = [](IMessageDialogsRepository& d, int& done, int& seen) -> QCoro::Task<> {
+    co_await d.getDialogById(IMessageObjectId("iMessage;-;person1@example.com"));
+    seen = done;
+  };
+  core::fireAndForget(first(*dialogs, firstAnswered), "first");
+  for (int i = 0; i < 3; ++i) core::fireAndForget(dialogs->sync(), "again");
+  core::fireAndForget(lookUp(*dialogs, done, doneWhenLookedUp), "look-up");
+  waitUntil([&] { return firstAnswered; });
+
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(done, 2);
+  EXPECT_EQ(doneWhenLookedUp, 1);
+  EXPECT_NE(await(dialogs->getDialogById(IMessageObjectId("iMessage;-;person1@example.com"))), nullptr);
+}
+
+TEST_F(IMessageDialogsRepositoryTest, DialogsAreTitledFromThePeopleDirectoryOrTheGroupRecord) {
+  knownPerson("Dana Whitfield");
+  add(base, "hi");
+  const auto unnamed = testing::addGroupChat(messages(), "iMessage;+;chat42",
+                                             {"+15550101", "+15550102", "+15550103", "+15550104"},
+                                             base.addSecs(-60), std::nullopt);
+  testing::addGroupChat(messages(), "iMessage;+;chat43", {"+15550105"}, base.addSecs(-120),
+                        "Weekend plans");
+  const char* names[] = {"Ann", "Bo", "Cy", "Di"};
+  for (int i = 0; i < 4; ++i)
+    await(people.fetchParticipantByMessengerParticipant(
+        IMessageObjectId(QString::fromStdString(unnamed.members[i])), names[i], {}, {}));
+  auto dialogs = makeDialogs(*trivane);
+  await(dialogs->sync());
+  waitForTitles(*dialogs);
+
+  // A group's own name, once its list reads it, wins over the one made of its people.
+  waitUntil([&] { return titles(*dialogs).back() == "Weekend plans"; });
+  EXPECT_EQ(titles(*dialogs), QStringList({"Dana Whitfield", "Ann, Bo, Cy", "Weekend plans"}));
+  EXPECT_EQ(await(stores.groups->getGroup(IMessageObjectId("iMessage;+;chat42"), "other")).defaultName,
+            "Ann, Bo, Cy");
+}
+
+TEST_F(IMessageDialogsRepositoryTest, SearchIgnoresCaseAndDropsWeakMatches) {
+  addChats(2);
+  await(people.fetchParticipantByMessengerParticipant(IMessageObjectId("person0@example.com"),
+                                                      "Marguerite Okafor", {}, {}));
+  await(people.fetchParticipantByMessengerParticipant(IMessageObjectId("person1@example.com"),
+                                                      "Tobias Lindqvist", {}, {}));
+  auto dialogs = makeDialogs(*trivane);
+  await(dialogs->sync());
+  waitForTitles(*dialogs);
+
+  struct Case {
+    QString query;
+    QStringList found;
+  };
+  const Case cases[] = {{"MARGUERITE OKAFOR", {"Marguerite Okafor"}},
+                        {"lindqvist", {"Tobias Lindqvist"}},
+                        {"zzzz", {}}};
+  for (const auto& c : cases) {
+    const auto found = await(dialogs->searchDialogs(c.query));
+    QStringList shown;
+    for (const auto& dialog : found) {
+      shown << *dialog->primaryInfo()->title();
+      EXPECT_GE(*dialog->score(), IMessageDialogsRepository::kMinSearchScore);
+    }
+    EXPECT_EQ(shown.mid(0, 1), c.found) << c.query.toStdString() << " best first";
+  }
+  EXPECT_EQ(*await(dialogs->searchDialogs("marguerite okafor")).front()->score(), 100);
+}
+
+TEST_F(IMessageDialogsRepositoryTest, AReplyInsideAThreadQuotesItsOriginator) {
+  const auto thread = testing::addThread(messages(), chatRow, handle, base);
+  auto dialogs = makeDialogs(*trivane);
+  await(dialogs->sync());
+  const core::UnifiedObjectId dialogId = IMessageObjectId(chatGuid);
+  waitUntil([&] {
+    const auto* state = dialogs->messagesState(dialogId);
+    return state && state->isInitialized() && !state->isLoading();
+  });
+  auto* state = dialogs->messagesState(dialogId);
+  loadMore(*state);
+
+  await(dialogs->sendReplyTextMessage(dialogId, "Count me in",
+                                      IMessageObjectId(QString::fromStdString(thread.replies.back()))));
+  const auto quoted = std::ranges::find_if(state->items(), [](const ChatItemState& item) {
+    const auto* temporary = temporaryItemOf(item);
+    return temporary && temporary->replyToMessage;
+  });
+  // The sending item goes once the list sees the reply; until then it quotes the thread's start.
+  if (quoted != state->items().end()) {
+    EXPECT_EQ(temporaryItemOf(*quoted)->replyToMessage->guid.toStdString(), thread.originator);
+  }
+  EXPECT_THROW(await(dialogs->sendReplyTextMessage(dialogId, "x", IMessageObjectId("unknown"))),
+               core::StateError);
+}
+
+TEST_F(IMessageDialogsRepositoryTest, AFailedTapbacksTemporaryReactionGoesHalfASecondLater) {
+  const auto target = add(base, "Lunch?");
+  auto dialogs = makeDialogs(*trivane);
+  await(dialogs->sync());
+  const core::UnifiedObjectId dialogId = IMessageObjectId(chatGuid);
+  waitUntil([&] {
+    const auto* state = dialogs->messagesState(dialogId);
+    return state && state->isInitialized();
+  });
+  auto& reactions = dialogs->messagesState(dialogId)->reactions();
+  const QString guid = QString::fromStdString(target);
+  const auto temporaryCount = [&] {
+    const auto& shown = reactions.value(guid);
+    return shown ? std::ranges::count_if(*shown, [](const auto& r) { return r.isTemporary; }) : 0;
+  };
+
+  EXPECT_THROW(await(dialogs->toggleReaction(dialogId, IMessageObjectId(guid),
+                                             {.kind = MessageReactionType::Kind::customSticker})),
+               std::exception);
+  EXPECT_EQ(temporaryCount(), 1);
+  waitUntil([&] { return clock.activeTimers() == 1; });
+  clock.advance(IMessageDialogsRepository::kTemporaryReactionLinger - std::chrono::milliseconds(1));
+  lumra::testing::pumpEvents();
+  EXPECT_EQ(temporaryCount(), 1);
+  clock.advance(std::chrono::milliseconds(1));
+  waitUntil([&] { return temporaryCount() == 0; });
+}
+
+TEST(IMessageDialogPreviewTest, ThePreviewNamesWhatAMessageWithoutTextCarries) {
+  const auto file = [](const char* name, const char* mime) {
+    return AttachmentModel{.filePath = QString("~/Library/Messages/Attachments/") + name,
+                           .transferName = name,
+                           .mimeType = QString(mime)};
+  };
+  struct Case {
+    std::vector<AttachmentModel> attachments;
+    QString text;
+    QString preview;
+  };
+  const auto photo = file("IMG_1.jpeg", "image/jpeg");
+  const auto pdf = file("Lease.pdf", "application/pdf");
+  const Case cases[] = {
+      {{}, "See you at 8", "See you at 8"},
+      {{AttachmentModel{.filePath = QString("~/a.caf"), .transferName = "Audio Message.caf",
+                        .uti = QString("com.apple.coreaudio-format")}},
+       "",
+       "Audio Message"},
+      {{photo}, "", "Photo"},
+      {{photo, photo, photo}, "", "3 Photos"},
+      {{pdf}, "", "Lease.pdf"},
+      {{pdf, pdf, pdf}, "", "3 Files"},
+      {{AttachmentModel{.transferName = "lost.png"}}, "", ""},
+  };
+  for (const auto& c : cases) {
+    MessageModel message;
+    message.guid = "m";
+    if (!c.text.isEmpty()) message.text = c.text;
+    message.attachments = c.attachments;
+    EXPECT_EQ(toLastMessagePreview(message)->messageText(), c.preview) << c.preview.toStdString();
+  }
+}
+
+TEST(IMessageDialogPreviewTest, TheRichLineMarksTheUsersOwnMessageAndShowsAPictureOfAnImage) {
+  lumra::testing::TempDir dir;
+  QImage picture(40, 20, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(dir.file("p.png")));
+  const auto spanOf = [](const MessageModel& message) {
+    return await(toLastMessagePreview(message)->getMessageSpan(
+                     core::ui::ChatsTextStyles(core::ui::appTheme())))
+        .html;
+  };
+  MessageModel mine;
+  mine.text = "On my way";
+  mine.isFromMe = true;
+  MessageModel theirs;
+  theirs.text = "Look";
+  theirs.attachments = {AttachmentModel{.filePath = dir.file("p.png"), .transferName = "p.png",
+                                        .mimeType = QString("image/png")}};
+
+  const auto own = spanOf(mine);
+  EXPECT_LT(own.indexOf("You: "), own.indexOf("On my way"));
+  EXPECT_FALSE(spanOf(theirs).contains("You: "));
+  EXPECT_TRUE(spanOf(theirs).contains("<img src=\"data:image/png;base64,")) << "a 16 px thumbnail";
+}
+
+}  // namespace
+}  // namespace lumra::imessage

@@ -1,0 +1,449 @@
+#include "whatsapp/chat/whatsapp_chat_view.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "conversation/input/floating_bottom_chat_button.h"
+#include "conversation/message_list/message_list_view.h"
+#include "conversation/attachments/picture_view.h"
+#include "conversation/messages/reactions/reaction_badge.h"
+#include "conversation/messages/unified_date_separator_chat_widget.h"
+#include "conversation/messages/message_layout.h"
+#include "conversation/messages/unified_message_widget.h"
+#include "conversation/messages/unified_new_messages_widget.h"
+#include "conversation/messages/unified_notice_message_widgets.h"
+#include "conversation/text_fields/input_buttons.h"
+#include "conversation/text_fields/new_message_input_widget.h"
+#include "core/ui/toast.h"
+#include "core/utils/utils.h"
+#include "features/drafts/drafts_repository.h"
+#include "tests/conversation/conversation_fixture.h"
+#include "tests/whatsapp/whatsapp_chat_module_fixture.h"
+#include "whatsapp/chat/whatsapp_chat_page.h"
+#include "whatsapp/chat/whatsapp_message_attachment.h"
+#include "whatsapp/chat/whatsapp_replied_message_widget.h"
+
+namespace lumra::whatsapp {
+namespace {
+
+using nlohmann::json;
+
+constexpr auto kAnn = "4915100000001@c.us";
+constexpr auto kBob = "4915100000002@c.us";
+constexpr auto kEmpty = "4915100000003@c.us";
+constexpr auto kGroup = "120363000000001@g.us";
+// Makes the page's `%1` fail until `kMend` puts it back.
+const QString kBreak =
+    "() => { window.broken = ['%1', window.WWebJS['%1']];"
+    " window.WWebJS['%1'] = () => { throw new Error('Boom'); }; }";
+const QString kMend = "() => { window.WWebJS[window.broken[0]] = window.broken[1]; }";
+
+// The chat view over the real module on the fake web client in a headless Chromium.
+class WhatsappChatViewTest : public WhatsappChatModuleTest {
+ protected:
+  void SetUp() override {
+    WhatsappChatModuleTest::SetUp();
+    installBrowser();
+    makeModule();
+    signIn();
+    conversationServices.emplace(conversation.servicesOver(*aggregator, stores->people));
+    services.emplace(WhatsappChatServices{*conversationServices, *stores->drafts});
+  }
+  void TearDown() override {
+    delete window;
+    waitUntil([&] { return true; });
+    services.reset();
+    conversationServices.reset();
+    WhatsappChatModuleTest::TearDown();
+  }
+
+  QString addMessage(const QString& chat, const QString& id, qint64 t, json fields = json::object()) {
+    fields.update({{"chat", chat}, {"id", id}, {"t", t}, {"isNewMsg", false}});
+    if (!fields.contains("body")) fields["body"] = id;
+    return fake("addMessage(args[0])", json::array({fields})).get<QString>();
+  }
+  void waitListed(const QString& chat) {
+    waitUntil([&] { return listedIds().contains(toObjectId(WidModel::fromSerialized(chat)).value()); },
+              kDeadline);
+  }
+  // Opens the chat in a window and waits for its first page.
+  WhatsappChatView& open(const QString& chat, bool showInput = true) {
+    waitListed(chat);
+    delete window;
+    window = new QWidget;
+    window->resize(700, 900);
+    auto* page = new WhatsappChatPage(*services, toObjectId(WidModel::fromSerialized(chat)).value(),
+                                      showInput, nullptr, window);
+    page->resize(window->size());
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    auto& view = page->view();
+    waitUntil([&] { return !view.wm().messagesState().isLoading(); }, kDeadline);
+    QCoreApplication::processEvents();
+    return view;
+  }
+  static QPlainTextEdit& editor(WhatsappChatView& view) { return view.input()->editor(); }
+  void type(WhatsappChatView& view, const QString& text) {
+    editor(view).setFocus();
+    waitUntil([&] { return editor(view).hasFocus(); });
+    QTest::keyClicks(&editor(view), text);
+  }
+  static void press(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&target, key, modifiers);
+  }
+  static QStringList toasts() {
+    QStringList texts;
+    for (auto* widget : QApplication::allWidgets())
+      if (auto* toast = qobject_cast<core::ui::Toast*>(widget))
+        for (auto* label : toast->findChildren<QLabel*>()) texts << label->text();
+    return texts;
+  }
+  static void dismissToasts() {
+    QList<QPointer<core::ui::Toast>> shown;
+    for (auto* widget : QApplication::allWidgets())
+      if (auto* toast = qobject_cast<core::ui::Toast*>(widget)) shown << toast;
+    qDeleteAll(shown);
+  }
+  QString newestBody(const QString& chat) {
+    const auto newest = run(module->client()->getMessages(chat, {.limit = 1}));
+    return newest.empty() ? QString() : newest.front().body();
+  }
+  static MessageModelStatePtr stateOf(WhatsappChatView& view, const QString& id) {
+    for (const auto& state : view.wm().messagesState().messages())
+      if (state->message().id.id == id) return state;
+    return nullptr;
+  }
+  static QWidget* rowOf(WhatsappChatView& view, const QString& id) {
+    const auto state = stateOf(view, id);
+    return state ? view.messageList().rowOf(messageKey(state->message().id)) : nullptr;
+  }
+
+  testing::ConversationFixture conversation;
+  // Over the module's aggregator, made once it is.
+  std::optional<conversation::ConversationServices> conversationServices;
+  std::optional<WhatsappChatServices> services;
+  QWidget* window = nullptr;
+};
+
+TEST_F(WhatsappChatViewTest, EnterSendsTheTrimmedTextAndAFailedSendPutsItBack) {
+  addChat(kAnn, "Ann");
+  addMessage(kAnn, "first", 1000);
+  auto& view = open(kAnn);
+
+  // Only spaces: the input takes the focus and nothing goes.
+  type(view, "   ");
+  editor(view).clearFocus();
+  press(view, Qt::Key_Return);
+  EXPECT_TRUE(editor(view).hasFocus());
+  EXPECT_EQ(newestBody(kAnn), "first");
+
+  type(view, "  hello  ");
+  EXPECT_TRUE(view.sendView()->isEnabled());
+  press(editor(view), Qt::Key_Return);
+  EXPECT_TRUE(editor(view).toPlainText().isEmpty());
+  waitUntil([&] { return newestBody(kAnn) == "hello"; }, kDeadline);
+
+  // Each case types a word of its own: the input's autocorrect offers words typed before.
+  struct Case {
+    bool reply;
+    QString toast;
+    QString text;
+  };
+  for (const auto& c : {Case{false, WhatsappChatViewWm::kSendFailed, "alpha"},
+                        Case{true, WhatsappChatViewWm::kReplyFailed, "bravo"}}) {
+    SCOPED_TRACE(c.toast.toStdString());
+    run(module->client()->evaluate(QString(kBreak).arg("sendMessage")));
+    if (c.reply) view.wm().onSelectedMessageToReply(stateOf(view, "first"));
+    ASSERT_EQ(bool(view.replyTile()), c.reply);
+    type(view, c.text);
+    press(editor(view), Qt::Key_Return);
+    waitUntil([&] { return toasts().contains(c.toast); }, kDeadline);
+    EXPECT_FALSE(view.replyTile());
+    EXPECT_EQ(editor(view).toPlainText(), c.text);
+    editor(view).clear();
+    dismissToasts();
+    run(module->client()->evaluate(kMend));
+  }
+
+  run(module->client()->evaluate(QString(kBreak).arg("sendSeen")));
+  press(view, Qt::Key_E, Qt::ControlModifier);
+  waitUntil([&] { return toasts().contains(WhatsappChatViewWm::kMarkFailed); }, kDeadline);
+}
+
+TEST_F(WhatsappChatViewTest, SendLaterModeSchedulesForThisChatOnlyThenSendsPlainly) {
+  addChat(kAnn, "Ann");
+  addChat(kEmpty, "Empty");
+  addMessage(kAnn, "newest", 1000);
+  const QDateTime at = QDateTime::currentDateTime().addDays(1);
+  const auto enable = [&](const QString& chat, core::SendLaterMessageType type) {
+    conversation.appEvents.sendEvent(core::EnableSendLaterMessageMode(
+        at, type, toObjectId(WidModel::fromSerialized(chat))));
+  };
+  auto scheduled = [&](const QString& chat) {
+    return sendLater.sendLaterMessages()[toObjectId(WidModel::fromSerialized(chat))].value();
+  };
+
+  // ifNoReply with nothing loaded: no condition message.
+  auto& empty = open(kEmpty);
+  enable(kAnn, core::SendLaterMessageType::regardless);
+  enable(kEmpty, core::SendLaterMessageType::ifNoReply);
+  waitUntil([&] { return qobject_cast<conversation::SendMessageLaterButton*>(empty.sendView()); });
+  type(empty, "later");
+  press(editor(empty), Qt::Key_Return);
+  waitUntil([&] { return scheduled(kEmpty).has_value() && !scheduled(kEmpty)->empty(); }, kDeadline);
+  EXPECT_EQ(scheduled(kEmpty)->front().messageText, "later");
+  EXPECT_FALSE(scheduled(kEmpty)->front().sendIfNewerThanMessageId);
+  waitUntil([&] {
+    return toasts().contains(WhatsappChatViewWm::kScheduled + core::Utils::getScheduledMessageTime(at));
+  });
+  EXPECT_TRUE(qobject_cast<conversation::SendMessageButton*>(empty.sendView()));
+
+  // Another chat's mode left this one plain; its own carries the newest message as condition.
+  auto& ann = open(kAnn);
+  EXPECT_TRUE(qobject_cast<conversation::SendMessageButton*>(ann.sendView()));
+  enable(kAnn, core::SendLaterMessageType::ifNoReply);
+  waitUntil([&] { return ann.wm().sendLaterMode().has_value(); });
+  type(ann, "if quiet");
+  press(editor(ann), Qt::Key_Return);
+  waitUntil([&] { return scheduled(kAnn).has_value() && !scheduled(kAnn)->empty(); }, kDeadline);
+  ASSERT_TRUE(scheduled(kAnn)->front().sendIfNewerThanMessageId);
+  EXPECT_EQ(scheduled(kAnn)->front().sendIfNewerThanMessageId->as<WhatsappMessageId>().nativeValue().id,
+            "newest");
+
+  sendLater.failAdd = true;
+  enable(kAnn, core::SendLaterMessageType::regardless);
+  waitUntil([&] { return ann.wm().sendLaterMode().has_value(); });
+  type(ann, "lost?");
+  press(editor(ann), Qt::Key_Return);
+  waitUntil([&] { return toasts().contains(WhatsappChatViewWm::kScheduleFailed); }, kDeadline);
+  EXPECT_EQ(editor(ann).toPlainText(), "lost?");
+}
+
+TEST_F(WhatsappChatViewTest, CtrlEHidesMarkDoneAtOnceAndItReturnsOnlyWhileUnreadRemain) {
+  fake("addChat(args[0])", json::array({{{"id", kAnn}, {"title", "Ann"}, {"unreadCount", 3}}}));
+  addMessage(kAnn, "m1", 1000);
+  auto& view = open(kAnn);
+  waitUntil([&] { return view.wm().unreadCount() == 3; }, kDeadline);
+  EXPECT_TRUE(view.markDoneButton().isVisibleTo(&view));
+
+  // The mark fails, so the chat stays unread: the button comes back.
+  run(module->client()->evaluate(QString(kBreak).arg("sendSeen")));
+  press(view, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_FALSE(view.markDoneButton().isVisibleTo(&view));
+  waitUntil([&] { return toasts().contains(WhatsappChatViewWm::kMarkFailed); }, kDeadline);
+  EXPECT_TRUE(view.markDoneButton().isVisibleTo(&view));
+  EXPECT_EQ(view.wm().unreadCount(), 3);
+
+  // Read on the page: it stays hidden.
+  run(module->client()->evaluate(kMend));
+  press(view, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_FALSE(view.markDoneButton().isVisibleTo(&view));
+  waitUntil([&] { return view.wm().unreadCount() == 0; }, kDeadline);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(view.markDoneButton().isVisibleTo(&view));
+}
+
+TEST_F(WhatsappChatViewTest, FocusMessageHighlightsOnlyALoadedMessage) {
+  addChat(kAnn, "Ann");
+  const auto loaded = addMessage(kAnn, "loaded", 1000);
+  auto& view = open(kAnn);
+  std::vector<QString> highlighted;
+  auto subscription = conversation.appEvents.eventsStream().listen([&](const core::AppEventPtr& e) {
+    if (const auto* h = e->as<core::HighlightMessage>()) highlighted.push_back(h->messageId.value());
+  });
+  MessageId unknown = stateOf(view, "loaded")->message().id;
+  unknown.id = "elsewhere";
+  unknown.serialized.replace("loaded", "elsewhere");
+  conversation.appEvents.sendEvent(core::FocusMessage(toObjectId(unknown)));
+  const auto id = toObjectId(stateOf(view, "loaded")->message().id);
+  conversation.appEvents.sendEvent(core::FocusMessage(id));
+  waitUntil([&] { return !highlighted.empty(); }, kDeadline);
+  EXPECT_EQ(highlighted, std::vector<QString>{id.value()});
+}
+
+TEST_F(WhatsappChatViewTest, WithoutTheInputNoKeySendsAndNoReplyPreviewShows) {
+  addChat(kAnn, "Ann");
+  addMessage(kAnn, "only", 1000);
+  auto& view = open(kAnn, false);
+  EXPECT_FALSE(view.input());
+  view.wm().onSelectedMessageToReply(stateOf(view, "only"));
+  view.setFocus();
+  for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier}) press(view, Qt::Key_Return, modifiers);
+  EXPECT_FALSE(view.replyTile());
+  EXPECT_EQ(newestBody(kAnn), "only");
+}
+
+TEST_F(WhatsappChatViewTest, DraftsAreRestoredUnsentStoredOnCloseAndDeletedWhenCleared) {
+  addChat(kAnn, "Ann");
+  addMessage(kAnn, "m", 1000);
+  const auto chatId = toObjectId(WidModel::fromSerialized(kAnn));
+  run(stores->drafts->createOrUpdateDraft(chatId, "kept"));
+  auto& view = open(kAnn);
+  waitUntil([&] { return editor(view).toPlainText() == "kept"; }, kDeadline);
+  EXPECT_FALSE(view.sendView()->isEnabled());
+  press(view, Qt::Key_Return);
+  EXPECT_EQ(newestBody(kAnn), "m");
+  EXPECT_EQ(editor(view).toPlainText(), "kept");
+
+  // Cleared, the draft goes at once.
+  type(view, "x");
+  EXPECT_TRUE(view.sendView()->isEnabled());
+  editor(view).selectAll();
+  press(editor(view), Qt::Key_Backspace);
+  waitUntil([&] { return !run(stores->drafts->getDraft(chatId)); }, kDeadline);
+
+  // Closed within the debounce, the text is still stored.
+  type(view, "typed");
+  delete std::exchange(window, nullptr);
+  waitUntil([&] {
+    const auto draft = run(stores->drafts->getDraft(chatId));
+    return draft && draft->content == "typed";
+  }, kDeadline);
+}
+
+TEST_F(WhatsappChatViewTest, RowsShowTheirBandsAndKinds) {
+  fake("addChat(args[0])",
+       json::array({{{"id", kGroup}, {"title", "Group"}, {"members", {kAnn, kBob}}, {"unreadCount", 3}}}));
+  const qint64 day1 = QDateTime(QDate(2026, 3, 4), QTime(10, 0)).toSecsSinceEpoch();
+  const qint64 day2 = day1 + 86400;
+  addMessage(kGroup, "a1", day1, {{"author", kAnn}});
+  addMessage(kGroup, "a2", day1 + 60, {{"author", kAnn}});
+  addMessage(kGroup, "b1", day2, {{"author", kBob}});
+  addMessage(kGroup, "b2", day2 + 60, {{"author", kBob}});
+  addMessage(kGroup, "gone", day2 + 120, {{"author", kAnn}, {"type", "revoked"}});
+  const auto gonePic = fake("addMedia(args[0])", json::array({{{"chat", kGroup}, {"id", "gonePic"},
+      {"mimetype", "image/png"}, {"author", kAnn}, {"t", day2 + 130}, {"isNewMsg", false}}}));
+  fake("decrypt(args[0], {type: 'revoked'})", json::array({gonePic}));
+  addMessage(kGroup, "where", day2 + 140, {{"author", kAnn}, {"type", "location"}, {"body", ""}});
+  const auto order = fake("addMedia(args[0])", json::array({{{"chat", kGroup}, {"id", "order"},
+      {"mimetype", "application/x"}, {"author", kAnn}, {"t", day2 + 150}, {"isNewMsg", false}}}));
+  fake("decrypt(args[0], {type: 'order'})", json::array({order}));
+  auto& view = open(kGroup);
+  waitUntil([&] { return view.wm().unreadCount() == 3 && rowOf(view, "a1"); }, kDeadline);
+
+  struct Row {
+    const char* id;
+    bool daySeparator;
+    bool newMessages;
+    bool profile;
+  };
+  for (const auto& row : {Row{"a1", true, false, true}, Row{"a2", false, false, false},
+                          Row{"b1", true, false, true}, Row{"b2", false, false, false},
+                          Row{"gonePic", false, true, true}, Row{"where", false, false, true}}) {
+    SCOPED_TRACE(row.id);
+    auto* item = rowOf(view, row.id);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(bool(item->findChild<conversation::UnifiedDateSeparatorChatWidget*>()), row.daySeparator);
+    EXPECT_EQ(bool(item->findChild<conversation::UnifiedNewMessagesWidget*>()), row.newMessages);
+    if (auto* message = item->findChild<conversation::UnifiedMessageWidget*>())
+      EXPECT_EQ(message->messageLayout().avatarBlank() == nullptr, row.profile);
+  }
+  for (const char* revoked : {"gone", "gonePic"})
+    EXPECT_TRUE(rowOf(view, revoked)->findChild<conversation::UnifiedDeletedMessageWidget*>()) << revoked;
+  auto* unsupported = rowOf(view, "where")->findChild<conversation::UnifiedUnsupportedMessageWidget*>();
+  ASSERT_TRUE(unsupported);
+  EXPECT_TRUE(unsupported->findChild<QLabel*>()->text().endsWith("location"));
+  waitUntil([&] {
+    auto* attachment = rowOf(view, "order")->findChild<WhatsappMessageAttachment*>();
+    if (!attachment) return false;
+    auto* label = qobject_cast<QLabel*>(attachment->content());
+    return label && label->text() == "Order is not supported yet";
+  }, kDeadline);
+}
+
+TEST_F(WhatsappChatViewTest, TappingABadgeWithdrawsTheOwnReactionOrTakesTheOther) {
+  addChat(kAnn, "Ann");
+  const auto hi = addMessage(kAnn, "hi", 1000);
+  run(module->client()->evaluate("(id) => window.Store.Msg.get(id).set('hasReaction', true)", {hi}));
+  // A badge shows the reactors the people directory knows.
+  run(stores->people.fetchParticipantByMessengerParticipant(
+      toObjectId(WidModel::fromSerialized(kAnn)), "Ann", QStringList{}, QStringList{}));
+  fake("react(args[0])", json::array({json::array(
+                             {{{"message", hi}, {"emoji", "👍"}, {"sender", kBob}, {"id", "R1"}, {"fromMe", true}},
+                              {{"message", hi}, {"emoji", "😂"}, {"sender", kAnn}, {"id", "R2"}}})}));
+  run(module->client()->evaluate(
+      "() => { window.sent = [];"
+      " window.Store.sendReactionToMsg = async (m, emoji) => { window.sent.push(emoji); }; }"));
+  auto& view = open(kAnn);
+  const auto sent = [&] { return run(module->client()->evaluate("() => window.sent")); };
+  const auto badge = [&](const QString& emoji) -> conversation::ReactionBadge* {
+    auto* row = rowOf(view, "hi");
+    for (auto* badge : row ? row->findChildren<conversation::ReactionBadge*>() : QList<conversation::ReactionBadge*>{})
+      for (auto* label : badge->findChildren<QLabel*>())
+        if (label->text() == emoji) return badge;
+    return nullptr;
+  };
+  waitUntil([&] { return badge("👍") && badge("😂"); }, kDeadline);
+
+  struct Case {
+    QString tapped;
+    QString sent;
+  };
+  for (const auto& c : {Case{"👍", ""}, Case{"😂", "😂"}}) {
+    SCOPED_TRACE(c.tapped.toStdString());
+    run(module->client()->evaluate("() => { window.sent = []; }"));
+    QTest::mouseClick(badge(c.tapped), Qt::LeftButton);
+    waitUntil([&] { return !sent().empty(); }, kDeadline);
+    EXPECT_EQ(sent(), json::array({c.sent.toStdString()}));
+  }
+}
+
+TEST_F(WhatsappChatViewTest, AQuotedVideoPreviewIsSquareAndAQuotedPictureFitsItsStrip) {
+  addChat(kAnn, "Ann");
+  const auto png = [](QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    picture.save(&bytes, "PNG");
+    return bytes.data().toBase64().toStdString();
+  };
+  const auto media = [&](const char* id, qint64 t, json fields) {
+    fields.update({{"chat", kAnn}, {"id", id}, {"t", t}, {"isNewMsg", false}});
+    return fake("addMedia(args[0])", json::array({fields})).get<QString>();
+  };
+  const auto clip = media("clip", 1000, {{"mimetype", "video/mp4"}, {"bytes", "not a video"}});
+  fake("decrypt(args[0], {type: 'video'})", json::array({clip}));
+  const auto wide = media("wide", 1010, {{"mimetype", "image/png"}, {"base64", png({400, 100})}});
+  const auto tall = media("tall", 1020, {{"mimetype", "image/png"}, {"base64", png({100, 400})}});
+  addMessage(kAnn, "reClip", 1030, {{"quoted", clip}});
+  addMessage(kAnn, "reWide", 1040, {{"quoted", wide}});
+  addMessage(kAnn, "reTall", 1050, {{"quoted", tall}});
+  auto& view = open(kAnn);
+
+  // A picture keeps its shape inside the strip; the wide one is more than the video's square.
+  struct Case {
+    const char* quote;
+    bool picture;
+    int minWidth;
+  };
+  for (const auto& c : {Case{"reClip", false, 24}, Case{"reWide", true, 25}, Case{"reTall", true, 1}}) {
+    SCOPED_TRACE(c.quote);
+    WhatsappMessageAttachment* preview = nullptr;
+    waitUntil([&] {
+      auto* row = rowOf(view, c.quote);
+      auto* quote = row ? row->findChild<WhatsappRepliedMessageWidget*>() : nullptr;
+      preview = quote ? quote->findChild<WhatsappMessageAttachment*>() : nullptr;
+      if (!preview || !c.picture) return preview != nullptr;
+      auto* picture = qobject_cast<conversation::PictureView*>(preview->content());
+      return picture && picture->state() == conversation::PictureView::State::shown;
+    }, kDeadline);
+    QCoreApplication::processEvents();
+    const QSize size = preview->content()->size();
+    if (!c.picture) {
+      EXPECT_EQ(preview->size(), QSize(24, 24));
+      continue;
+    }
+    EXPECT_GE(size.width(), c.minWidth);
+    EXPECT_GT(size.height(), 0);
+    EXPECT_LE(size.width(), 120);
+    EXPECT_LE(size.height(), 24);
+  }
+}
+
+}  // namespace
+}  // namespace lumra::whatsapp

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QHash>
+#include <QWidget>
+#include <memory>
+
+#include "conversation/messages/menu/message_popover_controller.h"
+#include "whatsapp/chat/whatsapp_chat_view_wm.h"
+#include "whatsapp/chat/whatsapp_message_rows.h"
+
+namespace lumra::conversation {
+class FloatingBottomChatButton;
+class MessageListView;
+class NewMessageInputWidget;
+}  // namespace lumra::conversation
+
+namespace lumra::whatsapp {
+
+// The right pane of one WhatsApp chat: its messages newest at the bottom (only the rows in view
+// are built, older pages come as the user scrolls up), the scheduled messages and reply
+// suggestions below them, the floating "Mark done" and "Generate suggested responses", and with
+// `showInput` the reply preview and the message input. Enter sends (or focuses the input),
+// Shift+Enter breaks the line, Ctrl+E marks the chat done. GUI thread only.
+class WhatsappChatView final : public QWidget {
+  Q_OBJECT
+ public:
+  static inline const QString kMarkDone = QStringLiteral("Mark done");
+  static inline const QString kGenerate = QStringLiteral("Generate suggested responses");
+  static inline const QString kNoMessages = QStringLiteral("No messages");
+  static inline const QString kLoadFailed = QStringLiteral("Failed to load messages");
+
+  // Throws when the chat is not loaded (see WhatsappChatViewWm).
+  WhatsappChatView(WhatsappChatServices& services, WidModel chatId, bool showInput,
+                   conversation::SendLaterMessagesVisibilityState* visibility,
+                   QWidget* parent = nullptr);
+  ~WhatsappChatView() override;
+
+  WhatsappChatViewWm& wm() { return *_wm; }
+  conversation::MessageListView& messageList() { return *_list; }
+  conversation::FloatingBottomChatButton& markDoneButton() { return *_markDone; }
+  conversation::FloatingBottomChatButton& generateButton() { return *_generate; }
+  // Null without `showInput`.
+  conversation::NewMessageInputWidget* input() const { return _input; }
+  // The send button in use; null without `showInput`.
+  QWidget* sendView() const { return _sendView; }
+  // The reply preview's tile; null while there is no reply selection.
+  QWidget* replyTile() const { return _replyTile; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  bool handleKey(QKeyEvent& event, bool fromInput);
+  QWidget* buildRow(const QString& key);
+  QWidget* buildSpecialRow(const QString& key);
+  void refreshItems();
+  void followStates();
+  void updateControls();
+  void updateSendView();
+  void updateReplyTile();
+  void placeFloatingButtons();
+  int floatingHeight() const;
+
+  std::unique_ptr<WhatsappChatViewWm> _wm;
+  bool _showInput;
+  conversation::MessagePopoverController _popovers;
+  WhatsappRowsContext _rows;
+  QWidget* _area = nullptr;
+  conversation::MessageListView* _list = nullptr;
+  QWidget* _floating = nullptr;
+  conversation::FloatingBottomChatButton* _markDone = nullptr;
+  conversation::FloatingBottomChatButton* _generate = nullptr;
+  conversation::NewMessageInputWidget* _input = nullptr;
+  QWidget* _sendSlot = nullptr;
+  QWidget* _sendView = nullptr;
+  QWidget* _replySlot = nullptr;
+  QWidget* _replyTile = nullptr;
+  // Each shown message's state, followed so that its row is built again when it changes.
+  struct Followed {
+    MessageModelStatePtr state;
+    quint64 revision = 0;
+    core::Subscription subscription;
+  };
+  QHash<QString, std::shared_ptr<Followed>> _followed;
+  quint64 _bottomRevision = 0;
+  bool _refreshQueued = false;
+  core::Subscription _messagesSubscription;
+  core::Subscription _suggestionsSubscription;
+  core::Subscription _scheduledSubscription;
+  core::Subscription _visibilitySubscription;
+  core::Subscription _changesSubscription;
+};
+
+}  // namespace lumra::whatsapp
