@@ -76,17 +76,24 @@ class Completer {
   // Await a named one: `auto arrival = completer.wait(); T value = co_await arrival;`.
   class Awaiter {
    public:
-    explicit Awaiter(std::shared_ptr<State> state) : _state(std::move(state)) {}
+    Awaiter(std::shared_ptr<State> state, bool inTurn) : _state(std::move(state)), _inTurn(inTurn) {}
     bool await_ready() const {
+      if (_inTurn) return false;
       std::lock_guard lock(_state->mutex);
       return _state->settled();
     }
     bool await_suspend(std::coroutine_handle<> handle) {
       auto* loop = QAbstractEventDispatcher::instance();
       if (!loop) throw std::logic_error("Completer awaited on a thread without an event loop");
-      std::lock_guard lock(_state->mutex);
-      if (_state->settled()) return false;
-      _state->waiters.push_back({handle, loop});
+      {
+        std::lock_guard lock(_state->mutex);
+        if (!_state->settled()) {
+          _state->waiters.push_back({handle, loop});
+          return true;
+        }
+      }
+      if (!_inTurn) return false;
+      QMetaObject::invokeMethod(loop, [handle] { handle.resume(); }, Qt::QueuedConnection);
       return true;
     }
     T await_resume() const {
@@ -97,6 +104,7 @@ class Completer {
 
    private:
     std::shared_ptr<State> _state;
+    bool _inTurn;
   };
 
   Completer() : _settler(std::make_shared<Settler>()) {}
@@ -111,7 +119,11 @@ class Completer {
     std::lock_guard lock(state().mutex);
     return state().settled();
   }
-  Awaiter wait() const { return Awaiter(_settler->state); }
+  Awaiter wait() const { return Awaiter(_settler->state, false); }
+  // Like wait(), but resumes from the event loop even when already settled, behind the
+  // resumptions queued before it: results settled in turn on another thread reach their
+  // awaiters in that turn, even when a later one is settled by the time it is awaited.
+  Awaiter waitInTurn() const { return Awaiter(_settler->state, true); }
   bool operator==(const Completer& other) const { return _settler == other._settler; }
 
  private:

@@ -47,7 +47,8 @@ class WorkJob final : public Job {
 
 // A connection owned by its own thread, used from the GUI thread: `run` hands work to that
 // thread and resumes the awaiting coroutine on the GUI thread with the result or the failure.
-// Jobs run one at a time in the order they were handed over.
+// Jobs run one at a time in the order they were handed over, and their awaiters resume in
+// that order too.
 class Database {
  public:
   using Connect = std::function<Connection()>;
@@ -76,7 +77,8 @@ template <typename Work>
 auto Database::run(Work work) -> QCoro::Task<std::invoke_result_t<Work&, Connection&>> {
   using Result = std::invoke_result_t<Work&, Connection&>;
   Completer<> done;
-  auto finished = done.wait();
+  // A job finished before it is awaited must not overtake earlier jobs' resumptions.
+  auto finished = done.waitInTurn();
   if constexpr (std::is_void_v<Result>) {
     post(std::make_unique<detail::WorkJob<Work>>(std::move(work), done));
     co_await finished;

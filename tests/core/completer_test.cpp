@@ -6,6 +6,7 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/request_registry.h"
@@ -99,6 +100,26 @@ TEST(Completer, WaitersFailOnceTheLastCopyGoesUnsettled) {
   settled->complete(5);
   settled.reset();
   EXPECT_EQ(await(arrive(arrival)), 5);
+}
+
+QCoro::Task<> arriveAndRecord(Completer<int>::Awaiter arrival, std::vector<int>* order) {
+  const int value = co_await arrival;
+  order->push_back(value);
+}
+
+// Results settled one after another (a database thread's jobs) reach their awaiters in that
+// order, even when the later one is settled before anyone awaits it.
+TEST(Completer, AWaitInTurnResumesBehindTheResumptionsQueuedBeforeIt) {
+  Completer<int> first;
+  Completer<int> second;
+  std::vector<int> order;
+  auto earlier = arriveAndRecord(first.wait(), &order);
+  first.complete(1);
+  second.complete(2);
+  auto later = arriveAndRecord(second.waitInTurn(), &order);
+  EXPECT_TRUE(order.empty());
+  waitUntil([&] { return order.size() == 2; });
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
 TEST(WaitWithDeadline, FallbackIsAValueOrAFailure) {
