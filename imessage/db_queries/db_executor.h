@@ -52,7 +52,8 @@ template <typename Operation>
 auto DbExecutor::runQuery(std::string label, Operation operation)
     -> QCoro::Task<std::invoke_result_t<Operation&, core::db::Connection&>> {
   auto state = _state;
-  auto ready = state->ready.wait();
+  // In turn: a request made just after the opening must not overtake those that waited for it.
+  auto ready = state->ready.waitInTurn();
   if (auto failed = co_await ready) std::rethrow_exception(failed);
   if (!state->database) throw core::StateError("Database executor isolate not initialized");
   try {

@@ -124,6 +124,9 @@ TEST_F(ComposeNewChatTest, ATypedAddressAloneBecomesAnIMessageChatBeforeItIsFocu
   open();
   choose({Unknown{"+15550100", core::MessengerId::whatsapp}});
   write("  hello  ");
+  // Events arrive queued, so a busy machine can delay the first one's arrival: the delay is
+  // measured from the key, which comes before the first event is sent.
+  const qint64 pressedAt = clock.elapsed();
   pressInMessage(Qt::Key_Return);
 
   waitUntil([&] { return eventIndex<core::FocusChat>() >= 0; });
@@ -138,8 +141,9 @@ TEST_F(ComposeNewChatTest, ATypedAddressAloneBecomesAnIMessageChatBeforeItIsFocu
             core::MessengerId::imessage);
   const auto& chat = received[eventIndex<core::FocusChat>()];
   EXPECT_EQ(chat.event->as<core::FocusChat>()->dialogId, fixture.imessage->id("created-1"));
+  EXPECT_LT(eventIndex<core::FocusMessengerSplitInbox>(), eventIndex<core::FocusChat>());
   // A coarse timer may fire up to 5 % early.
-  EXPECT_GE(chat.at - inbox.at, ComposeNewChatViewWm::kFocusChatDelay.count() * 95 / 100);
+  EXPECT_GE(chat.at - pressedAt, ComposeNewChatViewWm::kFocusChatDelay.count() * 95 / 100);
   EXPECT_FALSE(stored());
   fixture.analytics.waitForEvents(1);
   EXPECT_EQ(fixture.analytics.events(), std::vector<std::string>{"compose_new_chat_created_event"});
