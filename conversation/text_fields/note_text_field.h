@@ -6,7 +6,8 @@
 namespace lumra::conversation {
 
 // The side panel's borderless multi-line note field: a grey bullet, the text (1 to 10 lines, at
-// most 1000 characters, smart dashes and quotes) and a trailing view. GUI thread.
+// most 1000 characters, smart dashes and quotes) and a trailing view. Its height follows its
+// width (height for width), so a layout gives it room for every wrapped line. GUI thread.
 class NoteTextField final : public QWidget {
   Q_OBJECT
  public:
@@ -24,7 +25,6 @@ class NoteTextField final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QPlainTextEdit* _editor;

@@ -41,12 +41,12 @@ struct WrappedLines {
   int lineHeight = 0;
 };
 
-// Lays the text out here at the editor's width rather than reading the editor's own layout: that
-// one is lazy and lags a resize until the editor is shown, so a field filled before it appears
-// would be fitted to stale line counts.
-WrappedLines wrapLines(const QPlainTextEdit& edit) {
+// Lays the text out here at the given width rather than reading the editor's own layout: that
+// one is lazy and lags a resize until the editor is shown, and it only knows the current width.
+WrappedLines wrapLines(const QPlainTextEdit& edit, int width) {
   const auto* document = edit.document();
-  const qreal width = edit.contentsRect().width() - 2 * document->documentMargin();
+  const qreal textWidth =
+      width - (edit.width() - edit.contentsRect().width()) - 2 * document->documentMargin();
   WrappedLines lines;
   for (auto block = document->begin(); block.isValid(); block = block.next()) {
     QTextLayout layout(block.text(), document->defaultFont());
@@ -55,7 +55,7 @@ WrappedLines wrapLines(const QPlainTextEdit& edit) {
     int count = 0;
     for (auto line = layout.createLine(); line.isValid(); line = layout.createLine(), ++count) {
       line.setLeadingIncluded(true);
-      line.setLineWidth(width);
+      line.setLineWidth(textWidth);
       if (lines.lineHeight == 0) lines.lineHeight = qCeil(line.height());
     }
     layout.endLayout();
@@ -66,17 +66,23 @@ WrappedLines wrapLines(const QPlainTextEdit& edit) {
 
 }  // namespace
 
-void fitPlainTextHeight(QPlainTextEdit& edit, int minLines, std::optional<int> maxLines) {
-  const auto laidOut = wrapLines(edit);
+PlainTextFit plainTextFitForWidth(const QPlainTextEdit& edit, int width, int minLines,
+                                  std::optional<int> maxLines) {
+  const auto laidOut = wrapLines(edit, width);
   int lines = qMax(minLines, laidOut.count);
   if (maxLines) lines = qMin(lines, *maxLines);
-  // The scroll bar only shows once the text outgrows the field.
-  edit.setVerticalScrollBarPolicy(lines < laidOut.count ? Qt::ScrollBarAsNeeded
-                                                        : Qt::ScrollBarAlwaysOff);
   const auto margins = edit.contentsMargins();
-  const int height = lines * laidOut.lineHeight + qRound(2 * edit.document()->documentMargin()) +
-                     margins.top() + margins.bottom();
-  if (edit.height() != height || edit.minimumHeight() != height) edit.setFixedHeight(height);
+  return {lines * laidOut.lineHeight + qRound(2 * edit.document()->documentMargin()) +
+              margins.top() + margins.bottom(),
+          lines < laidOut.count};
+}
+
+void fitPlainTextHeight(QPlainTextEdit& edit, int minLines, std::optional<int> maxLines) {
+  const auto fit = plainTextFitForWidth(edit, edit.width(), minLines, maxLines);
+  // The scroll bar only shows once the text outgrows the field.
+  edit.setVerticalScrollBarPolicy(fit.scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  if (edit.height() != fit.height || edit.minimumHeight() != fit.height)
+    edit.setFixedHeight(fit.height);
 }
 
 }  // namespace lumra::conversation

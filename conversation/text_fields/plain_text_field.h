@@ -11,8 +11,17 @@ namespace lumra::conversation {
 // 1 px wide, smart dashes and quotes.
 void applyPlainTextFieldStyle(QPlainTextEdit& edit, const QFont& font);
 
-// Keeps `edit` as tall as its wrapped lines, at least `minLines` and at most `maxLines` (none:
-// unbounded); beyond that it scrolls.
+struct PlainTextFit {
+  int height = 0;
+  bool scrolls = false;  // more lines than fit in `height`
+};
+
+// How tall `edit` is when `width` wide and as tall as its wrapped lines, at least `minLines` and
+// at most `maxLines` (none: unbounded); beyond that it scrolls.
+PlainTextFit plainTextFitForWidth(const QPlainTextEdit& edit, int width, int minLines,
+                                  std::optional<int> maxLines);
+
+// Fixes `edit`'s height to that fit at its current width.
 void fitPlainTextHeight(QPlainTextEdit& edit, int minLines, std::optional<int> maxLines);
 
 // Keeps `edit`'s text to `maxLength` characters: what went in last, just before the caret,

@@ -261,22 +261,29 @@ TEST(PlainTextFieldsTest, TheSearchPlaceholderGivesWayToTextAndReturnsWhenCleare
 }
 
 TEST(PlainTextFieldsTest, ANoteStopsAtAThousandCharactersAndScrollsBeyondTenLines) {
-  NoteTextField note(QFont(), nullptr);
-  note.resize(300, 100);
-  note.show();
-  auto& editor = note.editor();
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* note = new NoteTextField(QFont(), nullptr);
+  column->addWidget(note);
+  column->addStretch();
+  window.resize(300, 600);
+  window.show();
+  auto& editor = note->editor();
   editor.insertPlainText(QString(995, 'a'));
   QTest::keyClicks(&editor, "bcdefghij");
   EXPECT_EQ(editor.toPlainText().size(), NoteTextField::kMaxLength);
   EXPECT_TRUE(editor.toPlainText().endsWith("bcdef"));
 
-  editor.setPlainText("one");
-  const int oneLine = editor.height();
-  editor.setPlainText(QStringList(NoteTextField::kMaxLines, "line").join('\n'));
-  const int tenLines = editor.height();
+  // The height follows through the layout, a pass after the text.
+  const auto shownHeight = [&](const QString& text) {
+    editor.setPlainText(text);
+    pumpEvents();
+    return editor.height();
+  };
+  const int oneLine = shownHeight("one");
+  const int tenLines = shownHeight(QStringList(NoteTextField::kMaxLines, "line").join('\n'));
   EXPECT_GT(tenLines, oneLine * 5);
-  editor.setPlainText(QString("line\n").repeated(20));
-  EXPECT_EQ(editor.height(), tenLines);
+  EXPECT_EQ(shownHeight(QString("line\n").repeated(20)), tenLines);
   EXPECT_GT(editor.verticalScrollBar()->maximum(), 0);
 }
 
@@ -295,6 +302,7 @@ TEST(PlainTextFieldsTest, ANoteWrittenBeforeItIsShownShowsEveryWrappedLineAtOnce
   const int firstDisplay = note->editor().height();
 
   note->editor().setPlainText(text);  // refitted over the editor's own, now current, layout
+  pumpEvents();
   EXPECT_EQ(firstDisplay, note->editor().height());
   EXPECT_GT(firstDisplay, 3 * QFontMetrics(QFont()).lineSpacing());
 }

@@ -2,7 +2,10 @@
 
 #include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <future>
 
 #include "conversation/panel/notes/note_field_icon.h"
@@ -146,6 +149,87 @@ TEST_F(ParticipantNotesTest, EnterAddsTheTrimmedNoteAtTheTopAndABlankOneOnlyLeav
   waitForItems(view->wm(), 2);
   EXPECT_EQ(shown(*view), QStringList({"note:Loves pie\nand tea", "reminder:next week"}));
   EXPECT_EQ(stored("content", "notes"), std::vector<std::string>({"Loves pie\nand tea"}));
+}
+
+// Whether `editor` is as tall as its wrapped lines: the last line inside the visible text, no
+// line's room beyond it, not scrolled, and the whole field inside its tile.
+::testing::AssertionResult showsAllItsLines(QPlainTextEdit& editor, QWidget& tile) {
+  auto end = editor.textCursor();
+  end.movePosition(QTextCursor::End);
+  const QRect last = editor.cursorRect(end);
+  const int shown = editor.viewport()->height();
+  const QRect field(editor.mapTo(&tile, QPoint(0, 0)), editor.size());
+  if (last.bottom() < shown && shown <= last.bottom() + last.height() &&
+      editor.verticalScrollBar()->value() == 0 && tile.rect().contains(field))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "last line " << last.top() << ".." << last.bottom() << ", text area " << shown
+         << " high, scrolled to " << editor.verticalScrollBar()->value() << ", field at "
+         << field.y() << "+" << field.height() << " in a tile " << tile.height() << " high";
+}
+
+TEST_F(ParticipantNotesTest, AWrappingNoteShowsAllItsLinesAtFirstShowAndAfterAResize) {
+  addNote(
+      "Vegetarian; loves Vietnamese food, above all the noodle bar by the harbour. Book it "
+      "for the next visit and ask for the corner table by the window",
+      now.addDays(-1));
+  addNote("Prefers calls", now.addDays(-2));
+  // Laid out like the profile: the list in a scrolling column as wide as the panel.
+  QScrollArea panel;
+  panel.setWidgetResizable(true);
+  panel.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  auto* view = new ParticipantNotesSliverView(fixture.services(), kPerson, body);
+  column->addWidget(view);
+  column->addStretch(1);
+  panel.setWidget(body);
+  // The notes are there before the panel shows, as when a chat with them opens.
+  waitForItems(view->wm(), 2);
+  // The panel slides open: its width grows frame by frame from nothing.
+  panel.resize(1, 700);
+  panel.show();
+  for (int width = 1; width <= 360; width += 30) {
+    panel.resize(width, 700);
+    testing::pumpEvents(0ms);
+  }
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+
+  int linesBefore = 0;
+  for (const int width : {360, 280, 460}) {
+    panel.resize(width, 700);
+    testing::pumpEvents(200ms);
+    for (auto* tile : view->tiles()) {
+      auto& editor = qobject_cast<NoteTile*>(tile)->field().editor();
+      EXPECT_TRUE(showsAllItsLines(editor, *tile))
+          << width << ": " << editor.toPlainText().toStdString();
+    }
+    auto& wrapping = qobject_cast<NoteTile*>(view->tiles().front())->field().editor();
+    auto end = wrapping.textCursor();
+    end.movePosition(QTextCursor::End);
+    const QRect last = wrapping.cursorRect(end);
+    const int lines = last.top() / last.height() + 1;
+    EXPECT_GE(lines, 3) << width;
+    if (width == 280) EXPECT_GT(lines, linesBefore);
+    if (width == 460) EXPECT_LT(lines, linesBefore);
+    linesBefore = lines;
+  }
+
+  // The text narrows while the field keeps its width: a wider date beside it.
+  auto* first = qobject_cast<NoteTile*>(view->tiles().front());
+  first->dateLabel().setText("December 31, 2025");
+  testing::pumpEvents(200ms);
+  EXPECT_TRUE(showsAllItsLines(first->field().editor(), *first));
+
+  // A note rewritten in the same pass as the panel narrows.
+  auto* tile = view->tiles().back();
+  auto& editor = qobject_cast<NoteTile*>(tile)->field().editor();
+  editor.setPlainText(
+      "Prefers calls after 6 pm, never before noon, and only on weekdays unless "
+      "it is about the shop");
+  panel.resize(300, 700);
+  testing::pumpEvents(200ms);
+  EXPECT_TRUE(showsAllItsLines(editor, *tile));
 }
 
 TEST_F(ParticipantNotesTest, LeavingANoteWritesItEvenUnchangedAndAnEmptiedNoteStaysListed) {
