@@ -1,5 +1,7 @@
 #include "conversation/messages/message_text.h"
 
+#include <QMouseEvent>
+
 #include "core/ui/chats_text_styles.h"
 #include "core/ui/theme.h"
 
@@ -44,6 +46,12 @@ MessageText::MessageText(const QString& text, platform::UrlOpener& urlOpener, QW
 
 void MessageText::openLink(const QUrl& link) {
   if (isOpenableLink(link) && _urlOpener.canOpen(link)) _urlOpener.openUrl(link);
+}
+
+// Pressing and dragging selects text; a double click passes on to the row, which answers it
+// with a reply instead of selecting a word.
+void MessageText::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->ignore();
 }
 
 }  // namespace lumra::conversation

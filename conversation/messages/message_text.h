@@ -20,6 +20,9 @@ class MessageText final : public QLabel {
   // Opens web and e-mail links the platform can open; anything else does nothing.
   void openLink(const QUrl& link);
 
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
  private:
   QString _text;
   std::vector<TextSegment> _segments;

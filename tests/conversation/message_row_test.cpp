@@ -83,6 +83,29 @@ TEST_F(MessageRowTest, CopyPutsTheTextEvenEmptyOnTheClipboardAndNothingWithoutOn
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
 }
 
+TEST_F(MessageRowTest, ADoubleClickOnTheTextOrOnEmptySpaceRepliesAndADragSelects) {
+  auto& r = row(message("hello world"));
+  auto* text = r.findChild<MessageText*>();
+  ASSERT_TRUE(text);
+  const int middle = text->height() / 2;
+
+  // Delivered where a real click lands: the text, then the bare inset in the row's corner.
+  QTest::mouseDClick(text, Qt::LeftButton, {}, QPoint(3, middle));
+  EXPECT_EQ(replies, 1);
+  EXPECT_FALSE(text->hasSelectedText());
+  QWidget* bare = r.childAt(r.width() - 3, 1);
+  ASSERT_TRUE(bare);
+  QTest::mouseDClick(bare, Qt::LeftButton, {}, bare->mapFrom(&r, QPoint(r.width() - 3, 1)));
+  EXPECT_EQ(replies, 2);
+  EXPECT_FALSE(r.menuButton().isMenuOpen().value());
+
+  QTest::mousePress(text, Qt::LeftButton, {}, QPoint(1, middle));
+  QTest::mouseMove(text, QPoint(text->width() - 1, middle));
+  QTest::mouseRelease(text, Qt::LeftButton, {}, QPoint(text->width() - 1, middle));
+  EXPECT_EQ(text->selectedText(), "hello world");
+  EXPECT_EQ(replies, 2);
+}
+
 TEST_F(MessageRowTest, LaterMessagesOfARunShowABlankForTheAvatarAndSitFurtherApart) {
   auto first = message();
   auto later = message();

@@ -84,6 +84,31 @@ TEST_F(WaParticipantsRepositoryTest, GroupMembersComePageByPageWithoutUnknownLid
   EXPECT_EQ(run(repository->getParticipantId(wid("4915112345670@c.us"))), std::nullopt);
 }
 
+// Walked as the panel's paged list walks it: each page starts where the ids so far end.
+TEST_F(WaParticipantsRepositoryTest, PagedMembersListEachPersonOnceWhenSomeHaveNoPersonOrShareOne) {
+  const QString a = "4915112345671@c.us", b = "4915112345672@c.us", c = "4915112345673@c.us";
+  for (const auto& member : {a, b, c}) addContact(member, {{"pushname", member.left(13).toStdString()}});
+  const qint64 personA = run(repository->getParticipantId(wid(a))).value();
+  // The same person again under a second account, and a member the page has no contact of.
+  people.accounts.emplace(wid("81234567890123@lid"), personA);
+  const QStringList members{"4915112345670@c.us", a, b, "81234567890123@lid", c};
+  for (const int limit : {20, 2, 1}) {
+    const QString group = QStringLiteral("1203630000001%1@g.us").arg(limit, 2, 10, QChar('0'));
+    fake("addChat(args[0])", {{{"id", group}, {"members", members}}});
+    std::vector<qint64> listed;
+    for (int pages = 0; pages < 10; ++pages) {
+      const auto page = run(repository->getParticipantIds(wid(group), int(listed.size()), limit));
+      if (page.empty()) break;
+      EXPECT_LE(page.size(), std::size_t(limit));
+      listed.insert(listed.end(), page.begin(), page.end());
+    }
+    ASSERT_EQ(listed.size(), 3u) << "page size " << limit;
+    EXPECT_EQ(listed[0], personA);
+    EXPECT_EQ(person(listed[1])->displayName, b.left(13));
+    EXPECT_EQ(person(listed[2])->displayName, c.left(13));
+  }
+}
+
 TEST_F(WaParticipantsRepositoryTest, ASavedPersonIsAnsweredWithoutAskingThePage) {
   const auto saved =
       run(people.fetchParticipantByMessengerParticipant(wid("4915112345678@c.us"), "Ann", {}, {}));

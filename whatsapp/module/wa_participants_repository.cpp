@@ -31,26 +31,39 @@ QString WaParticipantsRepository::avatarsFolder() const {
 QCoro::Task<std::vector<qint64>> WaParticipantsRepository::getParticipantIds(
     core::UnifiedObjectId dialogId, int offset, int limit) {
   const auto chat = dialogId.as<WhatsappWid>();
+  std::weak_ptr<const void> alive = _alive;
   auto kept = _groupMembers.find(chat);
   if (kept == _groupMembers.end()) {
-    std::weak_ptr<const void> alive = _alive;
     auto fetching = _client.getChatById(chat.nativeValue().serialized);
     const auto fetched = co_await std::move(fetching);
     core::requireAlive(alive, kOwner);
     if (!fetched.groupMetadata) co_return std::vector<qint64>{};
-    kept = _groupMembers.try_emplace(chat, fetched.groupMetadata->participants).first;
+    kept = _groupMembers.try_emplace(chat, GroupMembers{.members = fetched.groupMetadata->participants})
+               .first;
   }
-  const auto& members = kept->second;
-  const auto from = std::clamp<qsizetype>(offset, 0, std::ssize(members));
-  const auto to = std::clamp<qsizetype>(from + std::max(limit, 0), from, std::ssize(members));
-  std::vector<QCoro::Task<std::optional<qint64>>> lookUps;
-  for (auto i = from; i < to; ++i) lookUps.push_back(participantOf(members[i].id));
-  auto all = core::awaitAll(std::move(lookUps));
-  const auto found = co_await std::move(all);
-  std::vector<qint64> ids;
-  for (const auto& id : found)
-    if (id) ids.push_back(*id);
-  co_return ids;
+  // (Entries are never removed, so `group` stays valid across the awaits.)
+  auto& group = kept->second;
+  const auto from = std::size_t(std::max(offset, 0));
+  const auto wanted = from + std::size_t(std::max(limit, 0));
+  const auto batch = std::size_t(std::max(limit, 1));
+  // Members are resolved a page's worth at a time, side by side, until the page is full.
+  while (group.persons.size() < wanted && group.resolvedMembers < group.members.size()) {
+    const auto start = group.resolvedMembers;
+    const auto end = std::min(group.members.size(), start + batch);
+    std::vector<QCoro::Task<std::optional<qint64>>> lookUps;
+    for (auto i = start; i < end; ++i) lookUps.push_back(participantOf(group.members[i].id));
+    auto all = core::awaitAll(std::move(lookUps));
+    const auto found = co_await std::move(all);
+    core::requireAlive(alive, kOwner);
+    // Another page request resolved these members meanwhile.
+    if (group.resolvedMembers != start) continue;
+    for (const auto& id : found)
+      if (id && group.listed.insert(*id).second) group.persons.push_back(*id);
+    group.resolvedMembers = end;
+  }
+  const auto first = std::min(from, group.persons.size());
+  const auto last = std::min(wanted, group.persons.size());
+  co_return std::vector<qint64>(group.persons.begin() + first, group.persons.begin() + last);
 }
 
 QCoro::Task<std::optional<core::UnifiedObjectId>>

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/chat_model/participant_entity.h"
@@ -29,7 +30,9 @@ class WaParticipantsRepository final : public core::MessengerParticipantsReposit
                            QNetworkAccessManager& network);
 
   // A group's members are fetched once and kept for the life of the repository; a personal
-  // chat has none.
+  // chat has none. Offsets count persons already listed, not members: a member without a
+  // person leaves no gap that would make the next page repeat someone, and a person reached
+  // through two members is listed once.
   QCoro::Task<std::vector<qint64>> getParticipantIds(core::UnifiedObjectId dialogId, int offset,
                                                      int limit) override;
   QCoro::Task<std::optional<core::UnifiedObjectId>> findDialogIdWithSameParticipants(
@@ -53,7 +56,14 @@ class WaParticipantsRepository final : public core::MessengerParticipantsReposit
   QString _cacheFolder;
   features::ParticipantsRepository& _people;
   QNetworkAccessManager& _network;
-  std::unordered_map<WhatsappWid, std::vector<ParticipantModel>> _groupMembers;
+  struct GroupMembers {
+    std::vector<ParticipantModel> members;
+    // The distinct persons of members[0, resolvedMembers), in member order.
+    std::vector<qint64> persons;
+    std::unordered_set<qint64> listed;
+    std::size_t resolvedMembers = 0;
+  };
+  std::unordered_map<WhatsappWid, GroupMembers> _groupMembers;
   // Updates run on their own and may outlive the repository.
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

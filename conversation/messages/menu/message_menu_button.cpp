@@ -57,6 +57,11 @@ void MessageMenuButton::mouseReleaseEvent(QMouseEvent*) {
   _longPress.stop();
 }
 
+// A double click is the row's (a reply), not a press of the menu.
+void MessageMenuButton::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->ignore();
+}
+
 void MessageMenuButton::showPopoverMenu(QPoint position) {
   if (_isMenuOpen.value()) return closeMenu();
   if (_onHighlightChanged) _onHighlightChanged(true);
