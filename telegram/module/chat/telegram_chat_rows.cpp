@@ -6,8 +6,14 @@ namespace {
 
 // Senders are the same user or the same chat.
 bool sameSender(const nlohmann::json& a, const nlohmann::json& b) {
-  const auto& left = a.value("sender_id", nlohmann::json::object());
-  const auto& right = b.value("sender_id", nlohmann::json::object());
+  static const nlohmann::json kNone = nlohmann::json::object();
+  // References: `value` would copy each sender.
+  const auto senderOf = [](const nlohmann::json& message) -> const nlohmann::json& {
+    const auto found = message.find("sender_id");
+    return found != message.end() && found->is_object() ? *found : kNone;
+  };
+  const auto& left = senderOf(a);
+  const auto& right = senderOf(b);
   return left.value("@type", "") == right.value("@type", "") &&
          left.value("user_id", std::int64_t(0)) == right.value("user_id", std::int64_t(0)) &&
          left.value("chat_id", std::int64_t(0)) == right.value("chat_id", std::int64_t(0));

@@ -185,7 +185,7 @@ void TelegramChatView::onSuggestionsChanged() {
 
 void TelegramChatView::onChatLoaded() {
   // Every row shows the chat now.
-  for (auto it = _rows.cbegin(); it != _rows.cend(); ++it) bump(it.key());
+  for (const auto& row : std::as_const(_rows)) bump(row.key);
   rebuild();
 }
 
@@ -254,20 +254,20 @@ void TelegramChatView::updateFloatingButtons() {
 void TelegramChatView::followMessages() {
   auto* state = _wm->messagesState();
   if (!state) return;
-  std::unordered_map<std::int64_t, core::Subscription> kept;
-  kept.reserve(state->items().size());
+  // In place: a page or a new message leaves the other subscriptions as they are.
+  const quint64 pass = ++_followPass;
   for (const auto& message : state->items()) {
     const auto id = message->id();
-    if (auto it = _messageSubscriptions.find(id); it != _messageSubscriptions.end()) {
-      kept.emplace(id, std::move(it->second));
-      continue;
-    }
-    kept.emplace(id, message->addListener([this, id] {
+    auto& followed = _messageSubscriptions[id];
+    followed.pass = pass;
+    if (followed.subscription.active()) continue;
+    followed.subscription = message->addListener([this, id] {
       bump(messageKey(id));
       updateItems();
-    }));
+    });
   }
-  _messageSubscriptions = std::move(kept);
+  if (_messageSubscriptions.size() > state->items().size())
+    std::erase_if(_messageSubscriptions, [pass](const auto& entry) { return entry.second.pass != pass; });
 }
 
 void TelegramChatView::updateItems() {
@@ -287,19 +287,34 @@ void TelegramChatView::updateItems() {
   add(kSuggestionsKey);
   const auto& scheduled = _wm->sendLaterMessages()->value();
   if (_wm->visibility().value() && scheduled && !scheduled->empty()) add(kScheduledKey);
-  QHash<QString, MessageRow> rows;
-  rows.reserve(qsizetype(messages.size()));
+  // Rows kept from the last pass keep their frame while the message and the one before it stay
+  // the same: a page or a new message works out only its own rows' days and senders.
+  const quint64 pass = ++_rowsPass;
   const int unread = _wm->unreadCount();
   for (std::size_t i = 0; i < messages.size(); ++i) {
-    const QString key = messageKey(messages[i]->id());
-    MessageRow row{messages[i], telegramChatRowFrame(values, i, unread)};
-    if (const auto it = _rows.constFind(key);
-        it != _rows.constEnd() && (it->state != row.state || !(it->frame == row.frame)))
-      bump(key);
-    rows.insert(key, std::move(row));
-    add(key);
+    const auto& message = messages[i];
+    const TelegramMessageStatePtr older = i + 1 < messages.size() ? messages[i + 1] : nullptr;
+    auto it = _rows.find(message->id());
+    if (it == _rows.end()) {
+      it = _rows.insert(message->id(), MessageRow{message, older, telegramChatRowFrame(values, i, unread),
+                                                  messageKey(message->id())});
+    } else {
+      TelegramChatRowFrame frame = it->frame;
+      if (it->state != message || it->older != older) {
+        frame = telegramChatRowFrame(values, i, unread);
+      } else {
+        frame.showNewMessages = unread > 0 && std::size_t(unread) == i + 1;
+      }
+      if (it->state != message || !(it->frame == frame)) bump(it->key);
+      it->state = message;
+      it->older = older;
+      it->frame = frame;
+    }
+    it->pass = pass;
+    add(it->key);
   }
-  _rows = std::move(rows);
+  if (std::size_t(_rows.size()) > messages.size())
+    _rows.removeIf([pass](const auto& entry) { return entry.value().pass != pass; });
   _list->setHasOlderPage(state->nextPageKey().has_value());
   _list->setItems(std::move(items));
 }
@@ -336,7 +351,8 @@ QWidget* TelegramChatView::buildRow(const QString& key) {
         new conversation::ScheduledMessagesView(_services.conversation, *_wm->sendLaterMessages()));
     return padded;
   }
-  const auto it = _rows.constFind(key);
+  const auto it = key.startsWith(u"msg-") ? _rows.constFind(QStringView(key).sliced(4).toLongLong())
+                                           : _rows.constEnd();
   return it == _rows.constEnd() ? new QWidget : buildMessageRow(*it);
 }
 

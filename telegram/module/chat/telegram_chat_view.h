@@ -89,7 +89,16 @@ class TelegramChatView final : public QWidget {
  private:
   struct MessageRow {
     TelegramMessageStatePtr state;
+    // The next older message when the frame was worked out; null for the oldest loaded.
+    TelegramMessageStatePtr older;
     TelegramChatRowFrame frame;
+    QString key;
+    // The last pass of `updateItems` that listed it.
+    quint64 pass = 0;
+  };
+  struct FollowedMessage {
+    core::Subscription subscription;
+    quint64 pass = 0;
   };
 
   void buildInput(QVBoxLayout* column);
@@ -125,10 +134,12 @@ class TelegramChatView final : public QWidget {
   std::vector<conversation::InputMediaItem> _shownAttachments;
   conversation::SendView* _sendView = nullptr;
   conversation::NewMessageInputWidget* _input = nullptr;
-  // The message rows by key, each key's revision, and each message's change subscription.
-  QHash<QString, MessageRow> _rows;
+  // The message rows by message id, each key's revision, and each message's change subscription.
+  QHash<std::int64_t, MessageRow> _rows;
+  quint64 _rowsPass = 0;
   QHash<QString, quint64> _revisions;
-  std::unordered_map<std::int64_t, core::Subscription> _messageSubscriptions;
+  std::unordered_map<std::int64_t, FollowedMessage> _messageSubscriptions;
+  quint64 _followPass = 0;
   int _spacerHeight = -1;
   core::Subscription _scheduledSubscription;
   core::Subscription _visibilitySubscription;

@@ -19,7 +19,7 @@ json openedContent(json content) {
 
 TelegramMessageState::TelegramMessageState(const AccountSources& sources, std::int64_t chatId,
                                            json message)
-    : _chatId(chatId), _message(std::move(message)) {
+    : _chatId(chatId), _message(std::move(message)), _id(td::idOf(_message)) {
   if (const auto replyTo = _message.find("reply_to");
       replyTo != _message.end() && !replyTo->is_null())
     _replyToState = std::make_unique<TelegramReplyToState>(sources, _message);
@@ -28,8 +28,6 @@ TelegramMessageState::TelegramMessageState(const AccountSources& sources, std::i
        "updateMessageInteractionInfo"},
       [this](const MessageUpdate& item) { apply(item); }, _chatId, id());
 }
-
-std::int64_t TelegramMessageState::id() const { return td::idOf(_message); }
 
 void TelegramMessageState::apply(const MessageUpdate& item) {
   const json& update = *item.update;

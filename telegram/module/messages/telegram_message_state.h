@@ -20,7 +20,7 @@ class TelegramMessageState : public core::ChangeNotifier {
   TelegramMessageState(const AccountSources& sources, std::int64_t chatId, nlohmann::json message);
 
   const nlohmann::json& value() const { return _message; }
-  std::int64_t id() const;
+  std::int64_t id() const { return _id; }
   std::int64_t chatId() const { return _chatId; }
   // Null unless the message replies to something.
   TelegramReplyToState* replyToState() const { return _replyToState.get(); }
@@ -32,6 +32,8 @@ class TelegramMessageState : public core::ChangeNotifier {
 
   std::int64_t _chatId;
   nlohmann::json _message;
+  // Read once: the chat view asks every loaded message for it at every change of the list.
+  std::int64_t _id;
   std::unique_ptr<TelegramReplyToState> _replyToState;
   core::Subscription _updates;
 };
