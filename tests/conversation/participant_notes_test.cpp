@@ -15,6 +15,7 @@
 #include "conversation/text_fields/note_text_field.h"
 #include "conversation_fixture.h"
 #include "core/errors.h"
+#include "core/ui/cross_fade.h"
 #include "core/uncaught_errors.h"
 #include "core/utils/utils.h"
 
@@ -302,6 +303,32 @@ TEST_F(ParticipantNotesTest, AnEmptiedReminderKeepsItsTextAndClosePressedTwiceDe
   testing::pumpEvents(50ms);
   EXPECT_TRUE(stored("text", "reminders").empty());
   EXPECT_TRUE(uncaught.empty()) << uncaught.front();
+}
+
+TEST_F(ParticipantNotesTest, ARemindersDueLineFollowsItsTextWhenTheTextMovesInsideTheTile) {
+  addReminder("Call Ann about the lease renewal and the parking space", now.addDays(1));
+  auto view = open();
+  view->show();
+  waitForItems(view->wm(), 1);
+  auto* tile = qobject_cast<ReminderNoteTile*>(view->tiles().front());
+  ASSERT_TRUE(tile);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  const auto textArea = [&] {
+    const auto* text = tile->field().editor().viewport();
+    return QRect(text->mapTo(tile, QPoint(0, 0)), text->size());
+  };
+  testing::pumpEvents(50ms);
+  ASSERT_EQ(tile->dueLine().geometry().topLeft(), textArea().topLeft());
+
+  // The icons beside the text widen: the text narrows while the tile keeps its size.
+  auto* trailing = tile->findChild<core::ui::CrossFade*>();
+  ASSERT_TRUE(trailing);
+  const QSize tileSize = tile->size();
+  trailing->setFixedWidth(trailing->width() + 40);
+  testing::pumpEvents(100ms);
+  EXPECT_EQ(tile->size().width(), tileSize.width());
+  EXPECT_EQ(tile->dueLine().geometry().topLeft(), textArea().topLeft());
+  EXPECT_EQ(tile->dueLine().width(), textArea().width());
 }
 
 TEST_F(ParticipantNotesTest, AnUnknownReminderShowsNothingAndCannotBeDeleted) {

@@ -41,6 +41,7 @@ ReminderNoteTile::ReminderNoteTile(features::RemindersRepository& reminders, qin
   editor.setPlainText(_reminder.value() ? _reminder.value()->text : QString());
   new Unfocuser(&editor);
   editor.installEventFilter(this);
+  editor.viewport()->installEventFilter(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(_field);
@@ -59,6 +60,7 @@ ReminderNoteTile::ReminderNoteTile(features::RemindersRepository& reminders, qin
 
 ReminderNoteTile::~ReminderNoteTile() {
   _field->editor().removeEventFilter(this);
+  _field->editor().viewport()->removeEventFilter(this);
   if (!_deleted) _saveNote();
 }
 
@@ -106,7 +108,12 @@ QCoro::Task<> ReminderNoteTile::onReminderDeletePressed() {
 }
 
 bool ReminderNoteTile::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &_field->editor() && event->type() == QEvent::FocusOut) _saveNote();
+  auto& editor = _field->editor();
+  if (watched == &editor && event->type() == QEvent::FocusOut) _saveNote();
+  // The text can move or narrow inside a tile that keeps its size (the icons beside it grow).
+  if ((watched == &editor && event->type() == QEvent::Move) ||
+      (watched == editor.viewport() && event->type() == QEvent::Resize))
+    updateDueLine();
   return false;
 }
 
