@@ -32,7 +32,7 @@ TelegramChatRowFrame telegramChatRowFrame(const std::vector<const nlohmann::json
   TelegramChatRowFrame frame;
   frame.showDateSeparator =
       !older || telegramMessageDate(*older).date() != telegramMessageDate(message).date();
-  frame.showNewMessages = unreadCount > 0 && std::size_t(unreadCount) == index + 1;
+  frame.showNewMessages = showsNewMessagesBand(index, unreadCount);
   frame.showProfileInfo = frame.showDateSeparator || !sameSender(*older, message);
   return frame;
 }

@@ -19,6 +19,11 @@ struct TelegramChatRowFrame {
   bool operator==(const TelegramChatRowFrame&) const = default;
 };
 
+// Whether the message at `index` (newest first) is the oldest of `unreadCount` unread ones.
+inline bool showsNewMessagesBand(std::size_t index, int unreadCount) {
+  return unreadCount > 0 && std::size_t(unreadCount) == index + 1;
+}
+
 TelegramChatRowFrame telegramChatRowFrame(const std::vector<const nlohmann::json*>& messages,
                                           std::size_t index, int unreadCount);
 

@@ -303,7 +303,7 @@ void TelegramChatView::updateItems() {
       if (it->state != message || it->older != older) {
         frame = telegramChatRowFrame(values, i, unread);
       } else {
-        frame.showNewMessages = unread > 0 && std::size_t(unread) == i + 1;
+        frame.showNewMessages = showsNewMessagesBand(i, unread);
       }
       if (it->state != message || !(it->frame == frame)) bump(it->key);
       it->state = message;
