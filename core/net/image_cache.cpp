@@ -1,10 +1,11 @@
 #include "core/net/image_cache.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
+#include <QPointer>
 
 #include "core/net/owned_reply.h"
+#include "core/next_emission.h"
 
 namespace lumra::core {
 
@@ -32,7 +33,17 @@ QCoro::Task<QImage> ImageCache::image(QUrl url) {
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                        QNetworkRequest::PreferCache);
   OwnedReply reply(_network.get(request));
-  co_await qCoro(reply.get()).waitForFinished();
+  const QPointer<QNetworkReply> alive = reply.get();
+  // Not QCoro's wait: a reply deleted with this cache's network manager never finishes, and that
+  // wait would stay suspended for good.
+  if (!reply->isFinished()) {
+    auto finishing = nextEmission(reply.get(), &QNetworkReply::finished);
+    co_await std::move(finishing);
+  }
+  if (!alive) {
+    reply.release();  // gone with the cache, which must not be touched either
+    co_return QImage();
+  }
   QImage image;
   if (reply->error() == QNetworkReply::NoError) image.loadFromData(reply->readAll());
   if (!image.isNull()) _loaded[url] = image;
