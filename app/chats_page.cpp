@@ -1,6 +1,5 @@
 #include "app/chats_page.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QFileDialog>
 #include <QPointer>
@@ -14,6 +13,7 @@
 #include "conversation/panel/participant/image_picker.h"
 #include "conversation/text_fields/mac_spell_check_service.h"
 #include "core/scope/base_dependency.h"
+#include "core/next_emission.h"
 #include "core/routing/app_routes.h"
 #include "core/routing/router.h"
 #include "core/routing/router_outlet.h"
@@ -48,7 +48,9 @@ QCoro::Task<> openDialog(core::routing::Router& router, QPointer<core::routing::
   if (outlet && !outlet->dialog()) co_await QCoro::sleepFor(0ms);
   QPointer<QWidget> dialog = outlet ? outlet->dialog() : nullptr;
   if (!dialog) co_return;
-  co_await qCoro(dialog.data(), &QObject::destroyed);
+  // Not QCoro's signal wait: its queued resumption is dropped with the object it waits on.
+  auto closing = core::nextEmission(dialog.data(), &QObject::destroyed);
+  co_await std::move(closing);
 }
 
 // Holds what the home screen reads from the scopes for as long as the screen lives.

@@ -5,6 +5,7 @@
 
 #include "conversation/input/suggestion_sending.h"
 #include "core/completer.h"
+#include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/utils/utils.h"
 #include "imessage/chat_view/imessage_chat_view.h"
@@ -276,12 +277,22 @@ void IMessageChatViewWm::onGenerateSuggestionsPressed() {
 QCoro::Task<bool> IMessageChatViewWm::loadOlderPage() {
   auto* state = _state;
   if (!state || !state->nextPageKey()) co_return false;
+  // Only the listener holds the completer: a state destroyed while it loads takes it along,
+  // which ends this wait instead of leaving it suspended for good.
   core::Completer<> settled;
-  const auto subscription = state->listen([state, &settled] {
+  auto arrival = settled.wait();
+  const auto subscription = state->listen([state, settled]() mutable {
     if (!state->isLoading()) settled.complete();
   });
+  settled = {};
   state->requestNextPage();
-  if (state->isLoading()) co_await settled.wait();
+  if (state->isLoading()) {
+    try {
+      co_await arrival;
+    } catch (const core::StateError&) {
+      co_return false;  // the state is gone
+    }
+  }
   co_return !state->error();
 }
 

@@ -1,9 +1,11 @@
 #include "app_scene.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "core/onboarding/onboarding_repository.h"
 #include "core/routing/app_routes.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
@@ -42,6 +44,16 @@ AppScene::AppScene(const QString& scratch, const char* route,
   const auto url = QByteArray::fromStdString(_backend.baseUrl());
   env.write("SECURE_STORAGE_PASSWORD=dev\nAPI_URL=" + url + "\nGOOGLE_OAUTH_URL=" + url + "\n");
   env.close();
+  // The first-run hints would float over the page a screen is about; the quick setup still opens.
+  {
+    QSettings prefs;
+    core::OnboardingRepository onboarding(prefs);
+    using core::OnboardingStep;
+    for (const auto step : {OnboardingStep::welcome, OnboardingStep::commandBar,
+                            OnboardingStep::sideBar, OnboardingStep::reminder,
+                            OnboardingStep::sendLater})
+      onboarding.setCompleted(step);
+  }
   // The plug-in over the simulated Messages app, whose panel grants its Messages folder.
   _messages = std::make_unique<SimulatedPluginPlatform>(scratch);
   _messages->panel.choice = _messages->messagesFolder;

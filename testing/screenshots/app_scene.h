@@ -12,9 +12,9 @@
 
 namespace lumra::testing {
 
-// The whole app in a scratch support folder, signed in, showing one dialog route; the modules
-// are iMessage over the plug-in on a simulated Messages app in the scratch folder and stand-ins
-// for WhatsApp and Telegram unless `modules` builds others.
+// The whole app in a scratch support folder, signed in and past the first-run hints, showing one
+// dialog route; the modules are iMessage over the plug-in on a simulated Messages app in the
+// scratch folder and stand-ins for WhatsApp and Telegram unless `modules` builds others.
 class AppScene final : public QWidget {
  public:
   AppScene(const QString& scratch, const char* route, app::RootDependency::ModulesFactory modules = {});

@@ -16,6 +16,8 @@ std::map<QString, ScreenFactory>& screenRegistry() {
 
 namespace {
 
+constexpr int kMaxGrabs = 12;
+
 // One colour all over: the screen drew nothing but its background.
 bool isBlank(const QImage& picture) {
   const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
@@ -55,21 +57,33 @@ int main(int argc, char** argv) {
   QApplication::setPalette(theme.palette());
   app.setStyleSheet(theme.styleSheet());
   QApplication::setFont(theme.typography.font(lumra::core::ui::TextSize::sm));
+  QApplication::setCursorFlashTime(0);  // a blinking caret would never let the picture settle
   QTemporaryDir scratch;
   std::unique_ptr<QWidget> screen = found->second(scratch.path());
   screen->show();
-  // Let layouts, queued loads and short animations settle before the picture.
+  // Let layouts, queued loads and short animations settle: the picture is taken once two grabs
+  // a moment apart agree (content that arrives late, e.g. on a loaded machine, is waited for),
+  // or after a few seconds for a screen that never stops moving.
   int status = 1;
-  QTimer::singleShot(400, [&] {
-    const QImage picture = screen->grab().toImage();
-    status = picture.save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
-    if (status == 0 && isBlank(picture)) {
+  QImage last;
+  int grabs = 0;
+  QTimer settle;
+  settle.setInterval(250);
+  QObject::connect(&settle, &QTimer::timeout, [&] {
+    QImage picture = screen->grab().toImage();
+    const bool settled = picture == last;
+    last = std::move(picture);
+    if (!settled && ++grabs < kMaxGrabs) return;
+    settle.stop();
+    status = last.save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    if (status == 0 && isBlank(last)) {
       err << "blank picture: " << argv[1] << " drew nothing but its background\n";
       status = 3;
     }
     screen.reset();
     app.quit();
   });
+  QTimer::singleShot(150, &settle, qOverload<>(&QTimer::start));
   app.exec();
   return status;
 }

@@ -431,6 +431,14 @@ TEST_F(AppTest, TheFirstSignInOpensTheQuickSetupOnceAndClosingItReturnsToTheChat
         .isCompleted(core::OnboardingStep::quickSetup);
   });
   EXPECT_TRUE(shows(routes::kRootRoute, routes::kChatsRoute));
+  // The onboarding goes on once the quick setup is gone: its first hint shows.
+  waitUntil([&] {
+    for (auto* widget : QApplication::allWidgets())
+      if (auto* label = qobject_cast<QLabel*>(widget);
+          label && label->text() == "Welcome to Lumra!" && label->isVisible())
+        return true;
+    return false;
+  });
 }
 
 TEST_F(SettingsTest, ListsEveryModuleWhateverItsStatusAndOpensOnTheAppPage) {

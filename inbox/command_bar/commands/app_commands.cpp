@@ -2,8 +2,8 @@
 
 #include <QPointer>
 #include <QUrl>
-#include <QCoroSignal>
 
+#include "core/next_emission.h"
 #include "core/routing/app_routes.h"
 #include "core/routing/router_outlet.h"
 
@@ -15,7 +15,9 @@ QCoro::Task<> OpenSettingsCommand::runAction() {
   auto* outlet = page ? page->findChild<core::routing::RouterOutlet*>() : nullptr;
   QPointer<QWidget> settings = outlet ? outlet->dialog() : nullptr;
   if (!settings || _router.currentChild() != QLatin1String(core::routing::kSettingsRoute)) co_return;
-  co_await qCoro(settings.data(), &QObject::destroyed);
+  // Not QCoro's signal wait: its queued resumption is dropped with the object it waits on.
+  auto closing = core::nextEmission(settings.data(), &QObject::destroyed);
+  co_await std::move(closing);
 }
 
 QCoro::Task<> ToggleSidebarCommand::runAction() {
