@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "core/fire_and_forget.h"
+#include "core/uncaught_errors.h"
 #include "core/ui/chats_text_styles.h"
 #include "core/ui/theme.h"
 #include "dialogs_fixture.h"
@@ -230,6 +231,39 @@ TEST_F(IMessageDialogsRepositoryTest, AFailedTapbacksTemporaryReactionGoesHalfAS
   EXPECT_EQ(temporaryCount(), 1);
   clock.advance(std::chrono::milliseconds(1));
   waitUntil([&] { return temporaryCount() == 0; });
+}
+
+TEST_F(IMessageDialogsRepositoryTest, GoingAwayWhileChatsAreTitledLeavesNoUncaughtError) {
+  addChats(10);
+  testing::addGroupChat(messages(), "iMessage;+;chat7", {"+15550101", "+15550102"}, base,
+                        std::nullopt);
+  std::vector<std::string> uncaught;
+  const struct Restore {
+    ~Restore() { core::setUncaughtErrorHandler({}); }
+  } restore;
+  core::setUncaughtErrorHandler([&](const std::string& context, std::exception_ptr error) {
+    uncaught.push_back(context + ": " + core::describeError(error));
+  });
+  auto dialogs = makeDialogs(*trivane);
+  bool published = false;
+  auto listening = dialogs->dialogs().listen([&](const auto&) { published = true; });
+  core::fireAndForget(dialogs->sync(), "syncing");
+  waitUntil([&] { return published; });
+  const bool titling = std::ranges::any_of(*dialogs->dialogs().value(), [](const auto& dialog) {
+    return dynamic_cast<core::DefaultDialogPrimaryInfo*>(dialog->primaryInfo().get()) != nullptr;
+  });
+
+  // As the module goes: the dialogs first, then the participants they were asking.
+  listening.cancel();
+  dialogs.reset();
+  participants.reset();
+  // The queries are answered in order: each look-up lets every binding take one more step,
+  // and none takes more than two before it meets the participants.
+  for (int step = 0; step < 3; ++step) await(trivane->getChatRowIdByGuid(chatGuid));
+  lumra::testing::pumpEvents();
+
+  ASSERT_TRUE(titling) << "every binding ended before the teardown; nothing was tried";
+  EXPECT_EQ(uncaught, std::vector<std::string>{});
 }
 
 TEST(IMessageDialogPreviewTest, ThePreviewNamesWhatAMessageWithoutTextCarries) {
