@@ -237,8 +237,20 @@ void IMessageDialogsRepository::syncChatMessagesState(const EntityPtr& dialog,
       state->lastMessageId() ? std::optional<core::UnifiedObjectId>(*state->lastMessageId())
                              : std::nullopt;
   if (state->isInitialized() && listed != newest)
-    core::fireAndForget(state->syncMessages(), "syncing an iMessage chat's messages");
+    core::fireAndForget(catchUp(*state), "syncing an iMessage chat's messages");
   state->updateChat(chat);
+}
+
+QCoro::Task<> IMessageDialogsRepository::catchUp(IMessageChatMessagesState& state) {
+  const std::weak_ptr<const bool> alive = _alive;
+  try {
+    auto syncing = state.syncMessages();
+    co_await std::move(syncing);
+  } catch (...) {
+    // The lists go with the repository, failing the reads they were making.
+    if (alive.expired()) co_return;
+    throw;
+  }
 }
 
 void IMessageDialogsRepository::onNewMessages(const std::vector<core::NewMessageData>& messages) {
