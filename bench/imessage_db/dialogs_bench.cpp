@@ -129,9 +129,6 @@ void BM_FirstPublication(benchmark::State& state) {
     previous = std::move(dialogs);
     state.ResumeTiming();
   }
-  state.PauseTiming();
-  previous.reset();
-  state.ResumeTiming();
 }
 BENCHMARK(BM_FirstPublication)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
