@@ -11,6 +11,7 @@
 #include "chat_messages_world.h"
 #include "core/analytics/analytics_repository.h"
 #include "core/events/app_events_repository.h"
+#include "core/utils/utils.h"
 #include "features/drafts/drafts_repository.h"
 #include "features/drafts/drafts_sqlite_ds.h"
 #include "features/groups/groups_repository.h"
@@ -48,7 +49,11 @@ struct Stores {
       analytics, std::make_unique<testing::MemoryNotificationFilterDs>(), [] { return false; }};
   IMessageParticipantsRepository participants{*copiedWorld().trivane, copiedWorld().people};
 
-  Stores() { run(muteStore.init()); }
+  Stores() {
+    run(muteStore.init());
+    // As the module does before its first sync.
+    core::Utils::loadPhoneNumberTables().waitForFinished();
+  }
   ~Stores() { muteStore.dispose(); }
 
   std::unique_ptr<IMessageDialogsRepository> dialogs() {
@@ -101,18 +106,27 @@ void BM_DialogsPageRead(benchmark::State& state) {
 }
 BENCHMARK(BM_DialogsPageRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// From a new repository's first sync to its first list.
+// From a new repository's first sync to its first list, measured as the page read is: on a
+// quiet query worker that has just read the page. The previous repository goes untimed.
 void BM_FirstPublication(benchmark::State& state) {
   Stores stores;
+  std::unique_ptr<IMessageDialogsRepository> previous;
   for (auto _ : state) {
+    state.PauseTiming();
+    previous.reset();
+    // Queued behind whatever the previous repository's lists still asked for.
+    run(copiedWorld().trivane->getChats(pageParams()));
+    state.ResumeTiming();
     auto dialogs = stores.dialogs();
     bool published = false;
     auto listening = dialogs->dialogs().listen([&](const auto&) { published = true; });
     auto syncing = dialogs->sync();
     spinUntil([&] { return published; });
     state.PauseTiming();
+    listening.cancel();
     run(std::move(syncing));
     spinUntil([&] { return allStatesLoaded(*dialogs); });
+    previous = std::move(dialogs);
     state.ResumeTiming();
   }
 }

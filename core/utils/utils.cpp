@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QtConcurrent>
 #include <cstdlib>
 #include <optional>
 
@@ -47,6 +48,13 @@ bool Utils::isPhoneNumber(const QString& text) {
   if (text.isEmpty()) return false;
   const auto number = parseInternational(text);
   return number && phoneNumbers().IsValidNumber(*number);
+}
+
+QFuture<void> Utils::loadPhoneNumberTables() {
+  return QtConcurrent::run([] {
+    // One check as well: parsing builds and caches its patterns the first time.
+    isPhoneNumber(QStringLiteral("+15555550123"));
+  });
 }
 
 bool Utils::isEmail(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFuture>
 #include <QString>
 
 namespace lumra::core {
@@ -21,6 +22,9 @@ class Utils {
   // written with spaces, parentheses, dashes, a Russian trunk "8" or without "+"; the input
   // when it does not parse.
   static QString preparePhoneNumber(const QString& text);
+  // Loads the phone-number library's tables on a pool thread: loaded on first use instead, they
+  // hold the caller for tens of milliseconds. Later calls find them loaded.
+  static QFuture<void> loadPhoneNumberTables();
 
   // "Just now" within a minute either way, the lower-cased "hh:mma" today, else "MMM d".
   static QString getReminderTime(const QDateTime& date,

@@ -1,11 +1,13 @@
 #include "imessage/module/imessage_chat_module.h"
 
+#include <QCoroFuture>
 #include <QRegularExpression>
 
 #include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/ids/unified_object_id_mapper.h"
 #include "core/require_alive.h"
+#include "core/utils/utils.h"
 
 namespace lumra::imessage {
 
@@ -38,6 +40,8 @@ QCoro::Task<> IMessageChatModule::init() {
     co_return;  // the module was destroyed before it was released
   }
   if (alive.expired()) co_return;
+  // Every dialog title goes through the phone-number library; its tables load meanwhile.
+  auto tables = core::Utils::loadPhoneNumberTables();
   try {
     auto starting = _client.init();
     co_await std::move(starting);
@@ -46,6 +50,8 @@ QCoro::Task<> IMessageChatModule::init() {
     if (!alive.expired()) status().set(core::ChatModuleStatus::unauthorized);
     co_return;
   }
+  if (alive.expired()) co_return;
+  co_await tables;
   if (alive.expired()) co_return;
   _participants = _factories.participants(_client);
   _dialogs = _factories.dialogs(_client, *_participants);

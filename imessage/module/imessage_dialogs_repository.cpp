@@ -178,18 +178,25 @@ QCoro::Task<> IMessageDialogsRepository::updateDialogByAdditionalData(EntityPtr 
   const auto id = dialog->id();
   const bool group = chat.isGroup();
   std::vector<qint64> members;
-  if (_participants && group) {
-    auto listing = _participants->getParticipantIds(id, 0, kTitleParticipants);
-    members = co_await std::move(listing);
-  } else if (_participants) {
-    auto finding = _participants->getParticipantIdForPersonalDialog(id);
-    const auto person = co_await std::move(finding);
+  std::optional<qint64> person;
+  // The participants go right after the dialogs when the module does, failing what they were
+  // still answering; a binding whose dialogs are gone ends without a word.
+  try {
+    if (_participants && group) {
+      auto listing = _participants->getParticipantIds(id, 0, kTitleParticipants);
+      members = co_await std::move(listing);
+    } else if (_participants) {
+      auto finding = _participants->getParticipantIdForPersonalDialog(id);
+      person = co_await std::move(finding);
+    }
+  } catch (...) {
     if (alive.expired()) co_return;
-    if (person)
-      dialog->updatePrimaryInfo(std::make_shared<features::PersonalDialogInfo>(
-          _services.people.participants()[*person]));
+    throw;
   }
   if (alive.expired()) co_return;
+  if (person)
+    dialog->updatePrimaryInfo(
+        std::make_shared<features::PersonalDialogInfo>(_services.people.participants()[*person]));
   if (!group) {
     syncChatMessagesState(dialog, chat);
     co_return;
@@ -230,8 +237,20 @@ void IMessageDialogsRepository::syncChatMessagesState(const EntityPtr& dialog,
       state->lastMessageId() ? std::optional<core::UnifiedObjectId>(*state->lastMessageId())
                              : std::nullopt;
   if (state->isInitialized() && listed != newest)
-    core::fireAndForget(state->syncMessages(), "syncing an iMessage chat's messages");
+    core::fireAndForget(catchUp(*state), "syncing an iMessage chat's messages");
   state->updateChat(chat);
+}
+
+QCoro::Task<> IMessageDialogsRepository::catchUp(IMessageChatMessagesState& state) {
+  const std::weak_ptr<const bool> alive = _alive;
+  try {
+    auto syncing = state.syncMessages();
+    co_await std::move(syncing);
+  } catch (...) {
+    // The lists go with the repository, failing the reads they were making.
+    if (alive.expired()) co_return;
+    throw;
+  }
 }
 
 void IMessageDialogsRepository::onNewMessages(const std::vector<core::NewMessageData>& messages) {

@@ -117,6 +117,8 @@ class IMessageDialogsRepository final : public core::DialogsRepository<core::Uni
   EntityPtr toUnifiedDialog(const ChatModel& chat);
   QCoro::Task<> updateDialogByAdditionalData(EntityPtr dialog, ChatModel chat);
   void syncChatMessagesState(const EntityPtr& dialog, const ChatModel& chat);
+  // The list reads what is newer than what it shows.
+  QCoro::Task<> catchUp(IMessageChatMessagesState& state);
   void onNewMessages(const std::vector<core::NewMessageData>& messages);
   QCoro::Task<> onGroupNativeNameChanged(IMessageObjectId dialogId, QString name, QDateTime date);
   const MessageModel* loadedMessage(const IMessageChatMessagesState& state,

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "core/fire_and_forget.h"
+#include "core/uncaught_errors.h"
 #include "core/ui/chats_text_styles.h"
 #include "core/ui/theme.h"
 #include "dialogs_fixture.h"
@@ -42,6 +43,26 @@ class IMessageDialogsRepositoryTest : public DialogsFixture {
           return false;
       return true;
     });
+  }
+
+  // Destroys the dialogs, then the participants, as the module does, and answers what reached
+  // the uncaught-error handler once the worker has answered everything they had asked.
+  std::vector<std::string> uncaughtAfterTeardown(
+      std::unique_ptr<IMessageDialogsRepository>& dialogs) {
+    std::vector<std::string> uncaught;
+    const struct Restore {
+      ~Restore() { core::setUncaughtErrorHandler({}); }
+    } restore;
+    core::setUncaughtErrorHandler([&](const std::string& context, std::exception_ptr error) {
+      uncaught.push_back(context + ": " + core::describeError(error));
+    });
+    dialogs.reset();
+    participants.reset();
+    // Queries are answered in order: each look-up lets every pending task take one more step,
+    // and none takes more than two before it meets what is gone.
+    for (int step = 0; step < 3; ++step) await(trivane->getChatRowIdByGuid(chatGuid));
+    lumra::testing::pumpEvents();
+    return uncaught;
   }
 
   const QDateTime base = QDateTime::currentDateTimeUtc().addSecs(-3600);
@@ -230,6 +251,24 @@ TEST_F(IMessageDialogsRepositoryTest, AFailedTapbacksTemporaryReactionGoesHalfAS
   EXPECT_EQ(temporaryCount(), 1);
   clock.advance(std::chrono::milliseconds(1));
   waitUntil([&] { return temporaryCount() == 0; });
+}
+
+TEST_F(IMessageDialogsRepositoryTest, GoingAwayWhileChatsAreTitledLeavesNoUncaughtError) {
+  addChats(10);
+  testing::addGroupChat(messages(), "iMessage;+;chat7", {"+15550101", "+15550102"}, base,
+                        std::nullopt);
+  auto dialogs = makeDialogs(*trivane);
+  bool published = false;
+  auto listening = dialogs->dialogs().listen([&](const auto&) { published = true; });
+  core::fireAndForget(dialogs->sync(), "syncing");
+  waitUntil([&] { return published; });
+  listening.cancel();
+  const bool titling = std::ranges::any_of(*dialogs->dialogs().value(), [](const auto& dialog) {
+    return dynamic_cast<core::DefaultDialogPrimaryInfo*>(dialog->primaryInfo().get()) != nullptr;
+  });
+
+  EXPECT_EQ(uncaughtAfterTeardown(dialogs), std::vector<std::string>{});
+  EXPECT_TRUE(titling) << "every binding ended before the teardown; nothing was tried";
 }
 
 TEST(IMessageDialogPreviewTest, ThePreviewNamesWhatAMessageWithoutTextCarries) {
