@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCoroSignal>
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +11,7 @@
 #include <algorithm>
 
 #include "core/fire_and_forget.h"
+#include "core/next_emission.h"
 #include "core/ui/resilient_scroll_behavior.h"
 
 namespace lumra::conversation {
@@ -302,7 +302,10 @@ QCoro::Task<bool> MessageListView::animateScroll(std::function<int()> target, in
   connect(animation, &QAbstractAnimation::finished, animation, [reached] { *reached = true; });
   _scrollAnimation = animation;
   animation->start(QAbstractAnimation::DeleteWhenStopped);
-  co_await qCoro(animation, &QAbstractAnimation::stateChanged);
+  // Not QCoro's signal wait: its queued resumption is dropped when the animation goes with
+  // the list, and the wait would stay suspended for good.
+  auto stopping = core::nextEmission(animation, &QAbstractAnimation::stateChanged);
+  co_await std::move(stopping);
   co_return *reached;
 }
 

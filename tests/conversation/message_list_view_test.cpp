@@ -305,6 +305,14 @@ TEST_F(ListFixture, ScrollsALoadedItemFarAboveIntoTheMiddleAndIgnoresAnUnknownOn
   EXPECT_TRUE(list->isAtBottom());
 }
 
+TEST_F(ListFixture, AScrollStillMovingWhenTheListGoesEndsUnreached) {
+  open(1'000);
+  ASSERT_TRUE(lumra::testing::await(list->scrollToItem("500")));
+  auto scrolling = list->scrollToNewest();
+  list.reset();
+  EXPECT_FALSE(lumra::testing::await(std::move(scrolling)));
+}
+
 TEST_F(ListFixture, ASelectionAcrossThreeRowsCopiesTheirTextsInOrderWithoutTimesOrNames) {
   // Newest first: the rows read c, b, a from the top.
   rows.prepend("c", {"Carol", "third row text", "10:03"});
