@@ -56,6 +56,8 @@ MicroPlayer::MicroPlayer(QString path, qreal radius, QWidget* parent)
 
 MicroPlayer::~MicroPlayer() {
   for (const auto& connection : _watch) disconnect(connection);
+  // The surface stops its player as it goes, after this part of the object is gone.
+  _surface->player().disconnect(this);
 }
 
 bool MicroPlayer::isPlaying() const {
