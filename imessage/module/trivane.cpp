@@ -1,9 +1,9 @@
 #include "imessage/module/trivane.h"
 
-#include <QCoroTimer>
 #include <QHash>
 
 #include "core/await_all.h"
+#include "core/clock_waits.h"
 #include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/require_alive.h"
@@ -291,23 +291,42 @@ QCoro::Task<> Trivane::sendMessage(QString chatGuid, QString text) {
   co_await sent;
 }
 
-// The caller hears the outcome before the pause; the next send waits for the pause too.
+// The caller hears the outcome at once; the pause falls on the next send, so that nothing is left
+// waiting once the last send is done.
 QCoro::Task<> Trivane::queuedSend(QString chatGuid, QString text, core::Completer<> outcome) {
   std::weak_ptr<const bool> alive = _alive;
+  const auto gone = [&outcome] {
+    outcome.fail(std::make_exception_ptr(core::StateError("Trivane was destroyed")));
+  };
   auto turn = _sendQueue.acquire();
   auto held = co_await std::move(turn);
   if (alive.expired()) {
-    outcome.fail(std::make_exception_ptr(core::StateError("Trivane was destroyed")));
+    gone();
     co_return;
   }
+  const auto pause = std::chrono::ceil<std::chrono::milliseconds>(_nextSendFrom - _clock.now());
+  if (pause.count() > 0) {
+    auto pausing = core::sleepFor(_clock, pause);
+    co_await std::move(pausing);
+    if (alive.expired()) {
+      gone();
+      co_return;
+    }
+  }
+  std::exception_ptr failure;
   try {
     auto sending = sendWithAppleScript(_processes, chatGuid, text);
     co_await std::move(sending);
-    outcome.complete();
   } catch (...) {
-    outcome.fail(std::current_exception());
+    failure = std::current_exception();
   }
-  co_await QCoro::sleepFor(kPauseAfterSend);
+  // Before the caller hears: it may let Trivane go.
+  if (!alive.expired()) _nextSendFrom = _clock.now() + kPauseAfterSend;
+  if (failure) {
+    outcome.fail(failure);
+  } else {
+    outcome.complete();
+  }
 }
 
 }  // namespace lumra::imessage

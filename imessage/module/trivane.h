@@ -166,6 +166,7 @@ class Trivane {
   std::unique_ptr<TemporaryMessagesDS> _temporaryMessagesDS;
   core::Subscription _changes;
   core::AsyncLock _sendQueue;
+  core::Clock::TimePoint _nextSendFrom;
   core::Completer<> _initialized;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

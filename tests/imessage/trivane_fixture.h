@@ -62,7 +62,7 @@ class TrivaneFixture : public ::testing::Test {
   core::ChannelMessenger messenger;
   platform::SystemProcessRunner processes;
   lumra::testing::CountingWindowFocus focus;
-  // Trivane's waits and pauses run on it; sends still pause in real time.
+  // Trivane's waits and pauses run on it.
   lumra::testing::ManualClock clock{std::chrono::system_clock::now()};
 };
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QDateTime>
+#include <QCoreApplication>
 
 #include "trivane_fixture.h"
 
@@ -24,22 +24,23 @@ QStringList sentTexts(lumra::testing::MessagesFixture& messages, const QString& 
   return texts;
 }
 
-// The send's error text, or "sent".
-QString outcomeOf(Trivane& trivane, const QString& chatGuid, const QString& text) {
-  try {
-    await(trivane.sendMessage(chatGuid, text));
-    return "sent";
-  } catch (const std::exception& error) {
-    return QString::fromUtf8(error.what());
-  }
-}
-
 class TrivaneSendTest : public TrivaneFixture {
  protected:
   void addChat(const QString& guid, const QString& address) {
     const auto handle = messages().addHandle({address.toStdString()});
     messages().addChat(
         {.guid = guid.toStdString(), .chatIdentifier = address.toStdString(), .handles = {handle}});
+  }
+
+  // The send's error text, or "sent"; the pause after an earlier send is over by then.
+  QString outcomeOf(Trivane& trivane, const QString& chatGuid, const QString& text) {
+    clock.advance(Trivane::kPauseAfterSend);
+    try {
+      await(trivane.sendMessage(chatGuid, text));
+      return "sent";
+    } catch (const std::exception& error) {
+      return QString::fromUtf8(error.what());
+    }
   }
 };
 
@@ -56,28 +57,26 @@ TEST_F(TrivaneSendTest, TheTextArrivesIntactAndTheChangeReachesTheListeners) {
   EXPECT_EQ(runs(), QStringList({kStartRun, "send " + kChat}));
 }
 
-TEST_F(TrivaneSendTest, SendsQueueWithAPauseAndTheFirstCallerHearsBeforeIt) {
+TEST_F(TrivaneSendTest, SendsQueueWithAPauseAndNothingWaitsAfterTheLast) {
   addChat(kChat, "+15550100");
   auto trivane = make();
-  qint64 firstAnswered = 0;
+  bool firstDone = false;
   bool secondDone = false;
-  auto send = [](Trivane& t, QString text, qint64* answeredAt, bool* done) -> QCoro::Task<> {
+  auto send = [](Trivane& t, QString text, bool* done) -> QCoro::Task<> {
     co_await t.sendMessage(kChat, text);
-    if (answeredAt) *answeredAt = QDateTime::currentMSecsSinceEpoch();
-    if (done) *done = true;
+    *done = true;
   };
-  auto first = send(*trivane, "one", &firstAnswered, nullptr);
-  auto second = send(*trivane, "two", nullptr, &secondDone);
-  waitUntil([&] { return secondDone; });
+  auto first = send(*trivane, "one", &firstDone);
+  auto second = send(*trivane, "two", &secondDone);
+  waitUntil([&] { return firstDone && clock.hasTimerDueIn(Trivane::kPauseAfterSend); });
+  clock.advance(Trivane::kPauseAfterSend - std::chrono::milliseconds(1));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sentTexts(messages(), kChat), QStringList({"one"}));
 
-  std::vector<qint64> starts;
-  for (const auto& call : sim.app.state().calls)
-    if (call.call == "osascript") starts.push_back(call.atMs);
-  ASSERT_EQ(starts.size(), 2u);
-  EXPECT_GE(starts[1] - starts[0], Trivane::kPauseAfterSend.count());
-  EXPECT_GT(firstAnswered, 0);
-  EXPECT_LT(firstAnswered, starts[1]);
+  clock.advance(std::chrono::milliseconds(1));
+  waitUntil([&] { return secondDone; });
   EXPECT_EQ(sentTexts(messages(), kChat), QStringList({"one", "two"}));
+  EXPECT_EQ(clock.activeTimers(), 0);
 }
 
 TEST_F(TrivaneSendTest, FailedRunsRestartMessagesOrFallBack) {
