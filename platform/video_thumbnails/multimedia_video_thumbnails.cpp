@@ -37,6 +37,12 @@ class FirstFrame : public QObject {
     _player.play();
   }
 
+  // The player hands its sink a last frame while it is destroyed, after `_still` already went.
+  ~FirstFrame() override {
+    _sink.disconnect(this);
+    _player.disconnect(this);
+  }
+
   bool over() const { return _over; }
   const QImage& still() const { return _still; }
 

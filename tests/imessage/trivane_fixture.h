@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <memory>
 
 #include "core/channel/channel_messenger.h"
@@ -18,6 +19,22 @@
 
 namespace lumra::imessage {
 
+// The system's runner, counting the runs still going.
+class TrackedProcessRunner final : public platform::ProcessRunner {
+ public:
+  QCoro::Task<platform::ProcessResult> run(QString program, QStringList arguments) override {
+    ++_running;
+    const auto done = qScopeGuard([this] { --_running; });
+    auto running = _system.run(std::move(program), std::move(arguments));
+    co_return co_await std::move(running);
+  }
+  int running() const { return _running; }
+
+ private:
+  platform::SystemProcessRunner _system;
+  int _running = 0;
+};
+
 // Trivane over the plug-in on the simulated Messages app, with `osascript` being the fake one
 // playing on that app. The folder panel grants the Messages folder unless told otherwise.
 class TrivaneFixture : public ::testing::Test {
@@ -30,6 +47,8 @@ class TrivaneFixture : public ::testing::Test {
     qputenv(testing::FakeOsascript::kDatabaseVariable, chatDb().toUtf8());
   }
   ~TrivaneFixture() override {
+    // A save Trivane forced in the background may still run: it ends before the next test.
+    lumra::testing::waitUntil([&] { return processes.running() == 0; });
     qunsetenv(IMessageUtils::kOsascriptVariable);
     qunsetenv(testing::FakeOsascript::kDatabaseVariable);
   }
@@ -60,7 +79,7 @@ class TrivaneFixture : public ::testing::Test {
   lumra::testing::TempDir dir;
   lumra::testing::SimulatedPluginPlatform sim{dir.path()};
   core::ChannelMessenger messenger;
-  platform::SystemProcessRunner processes;
+  TrackedProcessRunner processes;
   lumra::testing::CountingWindowFocus focus;
   // Trivane's waits and pauses run on it.
   lumra::testing::ManualClock clock{std::chrono::system_clock::now()};
