@@ -46,7 +46,28 @@ MessageListView::~MessageListView() {
 
 void MessageListView::setItems(std::vector<MessageListItem> items) {
   const auto anchor = placedAnchor(false);
-  const std::vector<QString> changed = _layout.setItems(std::move(items));
+  itemsChanged(anchor, _layout.setItems(std::move(items)));
+}
+
+void MessageListView::changeItems(std::vector<MessageListSplice> splices,
+                                  std::vector<MessageListItem> revised) {
+  const auto anchor = placedAnchor(false);
+  std::vector<QString> changed;
+  const auto note = [&changed](const std::vector<QString>& keys) {
+    changed.insert(changed.end(), keys.begin(), keys.end());
+  };
+  for (MessageListSplice& splice : splices)
+    note(_layout.splice(splice.first, splice.count, std::move(splice.inserted)));
+  for (MessageListItem& item : revised) {
+    const int index = _layout.indexOf(item.key);
+    if (index >= 0 && _layout.items()[size_t(index)].revision != item.revision)
+      note(_layout.splice(index, 1, {std::move(item)}));
+  }
+  itemsChanged(anchor, changed);
+}
+
+void MessageListView::itemsChanged(const std::optional<Anchor>& anchor,
+                                   const std::vector<QString>& changed) {
   // A changed item's row is rebuilt with its new values.
   for (const QString& key : changed) dropRow(key);
   for (const QString& key : _rows.keys())

@@ -350,19 +350,20 @@ TEST(TelegramChatRowFrameTest, AuthorRunsRestartPerDayAndPerSenderAndTheBandMark
   // Newest first: Bob twice today, Ann once today, Ann twice yesterday.
   const std::vector<json> messages{from(2, at(1, 3)), from(2, at(1, 2)), from(1, at(1, 1)),
                                    from(1, at(0, 2)), from(1, at(0, 1))};
-  std::vector<const json*> pointers;
-  for (const auto& message : messages) pointers.push_back(&message);
+  const auto olderOf = [&](std::size_t i) {
+    return i + 1 < messages.size() ? &messages[i + 1] : nullptr;
+  };
   const struct {
     bool separator, profile, band;
   } expected[] = {
       {false, false, false}, {false, true, false}, {true, true, true}, {false, false, false}, {true, true, false}};
   for (std::size_t i = 0; i < messages.size(); ++i) {
-    const auto frame = telegramChatRowFrame(pointers, i, 3);
+    const auto frame = telegramChatRowFrame(messages[i], olderOf(i), i, 3);
     EXPECT_EQ(frame.showDateSeparator, expected[i].separator) << i;
     EXPECT_EQ(frame.showProfileInfo, expected[i].profile) << i;
     EXPECT_EQ(frame.showNewMessages, expected[i].band) << i;
   }
-  EXPECT_FALSE(telegramChatRowFrame(pointers, 0, 0).showNewMessages);
+  EXPECT_FALSE(telegramChatRowFrame(messages[0], olderOf(0), 0, 0).showNewMessages);
 }
 
 TEST_F(TelegramChatViewTest, TheNewMessagesBandStandsAboveTheThirdNewestWithThreeUnread) {
