@@ -196,6 +196,8 @@ void IMessageChatView::updateFloatingButtons() {
 void IMessageChatView::updateItems() {
   auto* state = _wm->chatMessagesState();
   if (!_list || !state) return;
+  // First: a page asked for now may change the items, and the change below starts from them.
+  _list->setHasOlderPage(state->nextPageKey().has_value());
   std::vector<conversation::MessageListSplice> splices;
   conversation::spliceLeadingItems(_header, headerItems(), splices);
   // Only the items between the shown ones that stay at either end change in the list.
@@ -207,10 +209,8 @@ void IMessageChatView::updateItems() {
     splices.push_back(
         {int(_header.size() + head), int(shownTo - head), replaceRows(items, head, to, shownTo)});
   auto revised = _revisions.takeBumped();
-  // Handed over before the page flag: a page asked for on the way finds the list up to date.
   if (!splices.empty() || !revised.empty())
     _list->changeItems(std::move(splices), std::move(revised));
-  _list->setHasOlderPage(state->nextPageKey().has_value());
 }
 
 std::vector<conversation::MessageListItem> IMessageChatView::headerItems() const {

@@ -255,7 +255,10 @@ void TelegramChatView::updateItems() {
   _spinner->setVisible(!state || state->isLoading());
   _noMessages->setVisible(state && !state->isLoading() && state->items().empty() &&
                           !state->nextPageKey());
-  if (_list && state) scheduleListUpdate();
+  if (!_list || !state) return;
+  // At once: the list asks for pages by it, and one that has none must not ask.
+  _list->setHasOlderPage(state->nextPageKey().has_value());
+  scheduleListUpdate();
 }
 
 void TelegramChatView::scheduleListUpdate() {
@@ -302,10 +305,8 @@ void TelegramChatView::updateList() {
   }
   _shownUnread = unread;
   auto revised = _revisions.takeBumped();
-  // Handed over before the page flag: a page asked for on the way finds the list up to date.
   if (!splices.empty() || !revised.empty())
     _list->changeItems(std::move(splices), std::move(revised));
-  _list->setHasOlderPage(state->nextPageKey().has_value());
 }
 
 std::vector<conversation::MessageListItem> TelegramChatView::headerItems() const {
