@@ -36,6 +36,8 @@ MessageListView::MessageListView(RowBuilder buildRow, QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::ClickFocus);
   verticalScrollBar()->setSingleStep(20);
+  _droppedRows = new QWidget(this);
+  _droppedRows->hide();
   _autoScroll.setInterval(kAutoScrollIntervalMs);
   connect(&_autoScroll, &QTimer::timeout, this, &MessageListView::autoScrollTick);
 }
@@ -220,9 +222,19 @@ void MessageListView::dropRow(const QString& key) {
   if (!_rows.contains(key)) return;
   _selection.rowDropping(key);
   QWidget* row = _rows.take(key);
-  row->hide();
-  // The row may be what is running now (its button asked for the change).
-  row->deleteLater();
+  // Out of the viewport at once, deleted a turn later: the row may be what is running now (its
+  // button asked for the change). Not by `deleteLater`, which waits for the event loop that
+  // asked to return, and a scroll made outside any event would leave every row it dropped
+  // alive, painted over and listening, until then.
+  row->setParent(_droppedRows);
+  if (std::exchange(_deletionScheduled, true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        _deletionScheduled = false;
+        qDeleteAll(_droppedRows->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+      },
+      Qt::QueuedConnection);
 }
 
 void MessageListView::placeRows() {

@@ -131,6 +131,9 @@ class MessageListView : public QAbstractScrollArea {
   RowBuilder _buildRow;
   MessageListLayout _layout{kEstimatedRowHeight};
   QHash<QString, QWidget*> _rows;
+  // Dropped rows until their deletion on the next turn.
+  QWidget* _droppedRows = nullptr;
+  bool _deletionScheduled = false;
   // The items whose rows were last built: [first, last], newest first.
   std::pair<int, int> _builtRange{0, -1};
   bool _updating = false;

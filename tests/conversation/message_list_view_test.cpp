@@ -85,6 +85,22 @@ TEST_F(ListFixture, BuildsOnlyTheRowsInViewOfTenThousandAndOpensAtTheBottom) {
   EXPECT_LE(rows.builtRows(), 4 * most);
 }
 
+// Rows scrolled out of view are gone by the next turn, also when the scroll came from outside
+// any event (a direct scroll-bar change): none is left to paint or to hear events.
+TEST_F(ListFixture, RowsScrolledAwayAreGoneByTheNextTurn) {
+  open(2'000);
+  QCoreApplication::processEvents();
+  const auto before = QApplication::allWidgets().size();
+  const int builds = rows.builtRows();
+  for (int frame = 0; frame < 200; ++frame) {
+    scrollUpBy(90);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_GT(rows.builtRows() - builds, 200);
+  // As many rows in view as before, give or take their heights.
+  EXPECT_LT(QApplication::allWidgets().size() - before, 100);
+}
+
 TEST_F(ListFixture, OpensWithOnlyTheRowsInViewAndBuildsTheMarginATurnLater) {
   // Handed its items before it is shown, as a chat view does.
   rows = PlainMessageRows::generated(10'000);
