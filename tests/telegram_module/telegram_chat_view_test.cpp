@@ -380,6 +380,37 @@ TEST_F(TelegramChatViewTest, TheNewMessagesBandStandsAboveTheThirdNewestWithThre
   }
 }
 
+// The band follows the oldest unread message as messages arrive and as the count changes.
+TEST_F(TelegramChatViewTest, TheNewMessagesBandMovesWithNewMessagesAndTheUnreadCount) {
+  fillHistory(6);
+  listChat(3);
+  show();
+  const auto bands = [&] {
+    std::vector<std::int64_t> ids;
+    for (std::int64_t id = 1; id <= 7; ++id) {
+      auto* row = view->list()->rowOf(TelegramChatView::messageKey(id));
+      if (row && row->findChild<conversation::UnifiedNewMessagesWidget*>()) ids.push_back(id);
+    }
+    return ids;
+  };
+  const auto readInbox = [&](int unread) {
+    deliverToChat({{"@type", "updateChatReadInbox"},
+                   {"chat_id", kChat},
+                   {"last_read_inbox_message_id", 0},
+                   {"unread_count", unread}});
+  };
+  waitUntil([&] { return bands() == std::vector<std::int64_t>{4}; });
+
+  // A message arrives before its count: the third newest is 5 now.
+  deliver({{"@type", "updateNewMessage"}, {"message", message(7, kOther, 7 * 60)}}, kChat);
+  waitUntil([&] { return view->list()->rowOf(TelegramChatView::messageKey(7)) != nullptr; });
+  EXPECT_EQ(bands(), std::vector<std::int64_t>{5});
+  readInbox(4);
+  waitUntil([&] { return bands() == std::vector<std::int64_t>{4}; });
+  readInbox(0);
+  waitUntil([&] { return bands().empty(); });
+}
+
 TEST_F(TelegramChatViewTest, TheFloatingButtonsFollowTheUnreadCountAndTheSuggestions) {
   fillHistory(2);
   listChat(1);

@@ -299,7 +299,7 @@ void TelegramChatView::updateList() {
   if (changed || unread != _shownUnread) {
     const auto bandBefore = std::size_t(_shownUnread - 1);
     if (_shownUnread > 0 && bandBefore < head) reframe(messages, bandBefore, unread);
-    if (_shownUnread > 0 && bandBefore >= shownTo && bandBefore < _shown.size())
+    if (_shownUnread > 0 && bandBefore >= shownTo && bandBefore < shownTo + tail)
       reframe(messages, bandBefore - shownTo + to, unread);
     if (unread > 0) reframe(messages, std::size_t(unread - 1), unread);
   }
