@@ -431,26 +431,32 @@ TEST_F(TelegramChatViewTest, TheFloatingButtonsFollowTheUnreadCountAndTheSuggest
   } cases[] = {{TelegramMessagesState::Suggestions{{"Sure!"}}, false},
                {TelegramMessagesState::Suggestions{}, true},
                {std::nullopt, false}};
+  // Loading: a run that does not end before the check.
+  core::Completer<TelegramMessagesState::Suggestions> loading;
   for (const auto& [data, generateShown] : cases) {
     if (data) {
       suggestions.setData(*data);
     } else {
-      // Loading: a run that does not end before the check.
-      core::Completer<TelegramMessagesState::Suggestions> never;
-      core::fireAndForget(suggestions.runFuture([never]() -> QCoro::Task<TelegramMessagesState::Suggestions> {
-        auto arrival = never.wait();
-        co_return co_await arrival;
-      }), "test");
+      core::fireAndForget(
+          suggestions.runFuture([&loading]() -> QCoro::Task<TelegramMessagesState::Suggestions> {
+            auto arrival = loading.wait();
+            co_return co_await arrival;
+          }),
+          "test");
     }
     EXPECT_EQ(!view->generateButton().isHidden(), generateShown);
   }
+  loading.complete({});
+  testing::pumpEvents();
 }
 
 TEST_F(TelegramChatViewTest, AChatForbiddingBasicMessagesShowsNoInputAndNoGenerateButton) {
   fillHistory(2);
   listChat(0, {{"@type", "chatPermissions"}, {"can_send_basic_messages", false}});
   show();
-  waitUntil([&] { return view->wm().messagesState() && view->wm().messagesState()->permissions().value(); });
+  waitUntil([&] {
+    return view->wm().messagesState() && view->wm().messagesState()->permissions().value();
+  });
   EXPECT_EQ(view->inputArea(), nullptr);
   EXPECT_TRUE(view->generateButton().isHidden());
 }
