@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -51,8 +52,13 @@ class PagingController {
   }
   void appendLastPage(std::vector<Item> items) { append(std::move(items), std::nullopt); }
 
-  // Back to an empty list whose next request asks for `firstPageKey`.
-  void reset(Key firstPageKey) { replace({}, std::move(firstPageKey)); }
+  // Back to an empty list whose next request asks for `firstPageKey`. A request on its way
+  // belongs to the list as it was: its loader drops its answer once the generation moved on.
+  void reset(Key firstPageKey) {
+    ++_generation;
+    replace({}, std::move(firstPageKey));
+  }
+  std::uint64_t generation() const { return _generation; }
 
   // The whole state at once: these rows, then `nextPageKey` (none: the list is complete).
   void replace(std::vector<Item> items, std::optional<Key> nextPageKey) {
@@ -95,6 +101,7 @@ class PagingController {
   std::optional<Key> _nextPageKey;
   bool _loading = false;
   std::exception_ptr _error;
+  std::uint64_t _generation = 0;
   PageLoader _loader;
   ChangeNotifier _changes;
 };

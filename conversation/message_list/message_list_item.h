@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <vector>
 
 namespace lumra::conversation {
 
@@ -13,6 +14,13 @@ struct MessageListItem {
   quint64 revision = 0;
 
   bool operator==(const MessageListItem&) const = default;
+};
+
+// A change of a list in place: `inserted` takes the place of the `count` items from `first` on.
+struct MessageListSplice {
+  int first = 0;
+  int count = 0;
+  std::vector<MessageListItem> inserted;
 };
 
 }  // namespace lumra::conversation

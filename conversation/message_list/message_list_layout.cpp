@@ -1,71 +1,179 @@
 #include "conversation/message_list/message_list_layout.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
+
+#include "conversation/message_list/message_list_diff.h"
 
 namespace lumra::conversation {
 
+namespace {
+// The fewest slots a layout keeps: a short list grows a while before it is laid out again.
+constexpr size_t kMinCapacity = 64;
+}  // namespace
+
 std::vector<QString> MessageListLayout::setItems(std::vector<MessageListItem> items) {
+  const auto old = this->items();
+  const auto [head, tail] = commonEnds(old, items, std::equal_to<>());
+  items.erase(items.end() - std::ptrdiff_t(tail), items.end());
+  items.erase(items.begin(), items.begin() + std::ptrdiff_t(head));
+  return splice(int(head), int(old.size() - head - tail), std::move(items));
+}
+
+std::vector<QString> MessageListLayout::splice(int first, int count,
+                                               std::vector<MessageListItem> inserted) {
   std::vector<QString> changed;
-  std::vector<Entry> entries;
-  entries.reserve(items.size());
-  for (const MessageListItem& item : items) {
-    const int old = _items.empty() ? -1 : indexOf(item.key);
-    if (old < 0) {
-      entries.push_back({_estimatedHeight, 0});
-    } else if (_items[size_t(old)].revision != item.revision) {
-      // Keep the old height as the estimate: most changes barely move it.
-      entries.push_back({_entries[size_t(old)].height, 0});
-      changed.push_back(item.key);
+  std::vector<Entry> entries = entriesFor(first, count, inserted, changed);
+  const int delta = int(inserted.size()) - count;
+  const int newCount = _count + delta;
+  const bool headFits = delta <= _first;
+  const bool tailFits = size_t(_first + _count + delta) <= capacity();
+  const bool roomy = capacity() > 4 * kMinCapacity && size_t(newCount) * 8 < capacity();
+  if ((!headFits && !tailFits) || roomy) {
+    relayout(first, count, std::move(inserted), std::move(entries));
+    return changed;
+  }
+  for (int i = first; i < first + count; ++i) {
+    const size_t slot = slotOf(i);
+    _slotByKey.remove(_items[slot].key);
+    add(slot, -_entries[slot].height);
+    _items[slot] = {};
+    _entries[slot] = {};
+  }
+  // The shorter side moves, to make room or to close the gap, where there is room for it.
+  if (delta != 0) {
+    const int head = first;
+    const int tail = _count - first - count;
+    if (headFits && (head <= tail || !tailFits)) {
+      moveSlots(slotOf(0), slotOf(first), -delta);
+      _first -= delta;
     } else {
-      entries.push_back(_entries[size_t(old)]);
+      moveSlots(slotOf(first + count), slotOf(_count), delta);
     }
   }
+  _count = newCount;
+  for (size_t j = 0; j < inserted.size(); ++j) {
+    const size_t slot = slotOf(first + int(j));
+    _slotByKey.insert(inserted[j].key, int(slot));
+    _items[slot] = std::move(inserted[j]);
+    _entries[slot] = entries[j];
+    add(slot, entries[j].height);
+  }
+  return changed;
+}
+
+std::vector<MessageListLayout::Entry> MessageListLayout::entriesFor(
+    int first, int count, const std::vector<MessageListItem>& inserted,
+    std::vector<QString>& changed) const {
+  std::vector<Entry> entries;
+  entries.reserve(inserted.size());
+  const int from = int(slotOf(first));
+  const int to = int(slotOf(first + count));
+  for (const MessageListItem& item : inserted) {
+    const int slot = _slotByKey.value(item.key, -1);
+    if (slot < from || slot >= to) {
+      entries.push_back({_estimatedHeight, 0});
+    } else if (_items[size_t(slot)].revision != item.revision) {
+      // Keep the old height as the estimate: most changes barely move it.
+      entries.push_back({_entries[size_t(slot)].height, 0});
+      changed.push_back(item.key);
+    } else {
+      entries.push_back(_entries[size_t(slot)]);
+    }
+  }
+  return entries;
+}
+
+void MessageListLayout::moveSlots(size_t from, size_t to, std::ptrdiff_t by) {
+  // Point updates while they cost less than summing the tree again.
+  const bool rebuild = (to - from) * 2 * size_t(std::bit_width(capacity())) > capacity();
+  const auto move = [&](size_t slot) {
+    const size_t target = size_t(std::ptrdiff_t(slot) + by);
+    if (!rebuild) {
+      add(slot, -_entries[slot].height);
+      add(target, _entries[slot].height);
+    }
+    _slotByKey[_items[slot].key] = int(target);
+    _items[target] = std::move(_items[slot]);
+    _items[slot] = {};
+    _entries[target] = std::exchange(_entries[slot], {});
+  };
+  if (by > 0) {
+    for (size_t slot = to; slot-- > from;) move(slot);
+  } else {
+    for (size_t slot = from; slot < to; ++slot) move(slot);
+  }
+  if (rebuild) rebuildTree();
+}
+
+void MessageListLayout::relayout(int first, int count, std::vector<MessageListItem> inserted,
+                                 std::vector<Entry> entries) {
+  const int newCount = _count - count + int(inserted.size());
+  const size_t size = 2 * size_t(newCount) + kMinCapacity;
+  std::vector<MessageListItem> items(size);
+  std::vector<Entry> itemEntries(size);
+  const int newFirst = int(size - size_t(newCount)) / 2;
+  size_t slot = size_t(newFirst);
+  const auto take = [&](int index) {
+    items[slot] = std::move(_items[slotOf(index)]);
+    itemEntries[slot++] = _entries[slotOf(index)];
+  };
+  for (int i = 0; i < first; ++i) take(i);
+  for (size_t j = 0; j < inserted.size(); ++j) {
+    items[slot] = std::move(inserted[j]);
+    itemEntries[slot++] = entries[j];
+  }
+  for (int i = first + count; i < _count; ++i) take(i);
   _items = std::move(items);
-  _entries = std::move(entries);
-  _indexByKey.clear();
-  _indexed = false;
+  _entries = std::move(itemEntries);
+  _first = newFirst;
+  _count = newCount;
+  _slotByKey.clear();
+  _slotByKey.reserve(newCount);
+  for (int i = 0; i < _count; ++i) _slotByKey.insert(_items[slotOf(i)].key, int(slotOf(i)));
+  rebuildTree();
+}
+
+void MessageListLayout::rebuildTree() {
   // Built in one pass: each node passes its sum on to its parent.
-  _tree.assign(_entries.size() + 1, 0);
+  _tree.assign(capacity() + 1, 0);
   _contentHeight = 0;
   for (size_t i = 1; i < _tree.size(); ++i) {
     _tree[i] += _entries[i - 1].height;
     _contentHeight += _entries[i - 1].height;
     if (const size_t parent = i + (i & -i); parent < _tree.size()) _tree[parent] += _tree[i];
   }
-  return changed;
+}
+
+void MessageListLayout::add(size_t slot, qint64 delta) {
+  if (delta == 0) return;
+  _contentHeight += delta;
+  for (size_t i = slot + 1; i < _tree.size(); i += i & -i) _tree[i] += delta;
+}
+
+qint64 MessageListLayout::prefix(size_t count) const {
+  qint64 sum = 0;
+  for (size_t i = count; i > 0; i -= i & -i) sum += _tree[i];
+  return sum;
 }
 
 int MessageListLayout::indexOf(const QString& key) const {
-  ensureIndex();
-  return _indexByKey.value(key, -1);
-}
-
-void MessageListLayout::ensureIndex() const {
-  if (_indexed) return;
-  _indexByKey.reserve(qsizetype(_items.size()));
-  for (int i = 0; i < int(_items.size()); ++i) _indexByKey.insert(_items[size_t(i)].key, i);
-  _indexed = true;
+  const auto found = _slotByKey.constFind(key);
+  return found == _slotByKey.constEnd() ? -1 : *found - _first;
 }
 
 bool MessageListLayout::isMeasured(int index, int width) const {
-  return _entries[size_t(index)].measuredWidth == width;
+  return _entries[slotOf(index)].measuredWidth == width;
 }
 
 bool MessageListLayout::setMeasuredHeight(int index, int width, int height) {
-  Entry& entry = _entries[size_t(index)];
+  Entry& entry = _entries[slotOf(index)];
   entry.measuredWidth = width;
   if (entry.height == height) return false;
-  const int delta = height - entry.height;
+  add(slotOf(index), height - entry.height);
   entry.height = height;
-  _contentHeight += delta;
-  for (size_t i = size_t(index) + 1; i < _tree.size(); i += i & -i) _tree[i] += delta;
   return true;
-}
-
-qint64 MessageListLayout::bottomOf(int index) const {
-  qint64 sum = 0;
-  for (size_t i = size_t(index); i > 0; i -= i & -i) sum += _tree[i];
-  return sum;
 }
 
 int MessageListLayout::countWithin(qint64 distance) const {
@@ -79,12 +187,13 @@ int MessageListLayout::countWithin(qint64 distance) const {
       distance -= _tree[count];
     }
   }
-  return int(count);
+  // The empty slots below the first item count no height, so all of them are within.
+  return int(count) - _first;
 }
 
 std::pair<int, int> MessageListLayout::indexRange(qint64 from, qint64 to) const {
   // The first item whose top lies above `from`, then the last whose bottom lies below `to`.
-  return {std::max(countWithin(from), 0), std::min(countWithin(to - 1), count() - 1)};
+  return {std::clamp(countWithin(from), 0, count()), std::min(countWithin(to - 1), count() - 1)};
 }
 
 }  // namespace lumra::conversation

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <span>
 #include <vector>
 
 #include "conversation/message_list/message_list_item.h"
@@ -10,16 +11,29 @@ namespace lumra::conversation {
 // Where the items of a bottom-up list sit, newest (index 0) at the bottom: each item's height,
 // measured at a row width or estimated until its row is first built, and its distance from the
 // bottom of the content. Heights stay cached per key across changes of the item sequence, until
-// the item's revision or the row width changes. Distances are sums over a Fenwick tree, so a
-// row measured anywhere in a long list costs a logarithm, not a pass over the list.
+// the item's revision or the row width changes.
+//
+// A change costs what it changes, not what is loaded: the items sit in a run of slots with room
+// at both ends, so a new message at the bottom or an older page at the top takes free slots,
+// and a change in the middle moves only the shorter side. Distances are sums over a Fenwick
+// tree of the slots, so a row measured anywhere costs a logarithm, and the key index holds each
+// key's slot, updated with the slots that move.
 class MessageListLayout {
  public:
   explicit MessageListLayout(int estimatedHeight) : _estimatedHeight(estimatedHeight) {}
 
-  // The new sequence, newest first. Returns the keys whose revision changed.
+  // The new sequence, newest first: only the run between the unchanged head and tail changes.
+  // Returns the keys whose revision changed.
   std::vector<QString> setItems(std::vector<MessageListItem> items);
-  const std::vector<MessageListItem>& items() const { return _items; }
-  int count() const { return int(_items.size()); }
+  // Puts `inserted` in place of the `count` items from `first` on. An inserted key must not be
+  // elsewhere in the list; one that was among the replaced keeps its height. Returns the keys
+  // whose revision changed.
+  std::vector<QString> splice(int first, int count, std::vector<MessageListItem> inserted);
+
+  std::span<const MessageListItem> items() const {
+    return {_items.data() + _first, size_t(_count)};
+  }
+  int count() const { return _count; }
   // -1 when the key is not in the list.
   int indexOf(const QString& key) const;
 
@@ -27,11 +41,11 @@ class MessageListLayout {
   bool isMeasured(int index, int width) const;
   // Records a measured height; returns whether the item's height changed.
   bool setMeasuredHeight(int index, int width, int height);
-  int height(int index) const { return _entries[size_t(index)].height; }
+  int height(int index) const { return _entries[slotOf(index)].height; }
 
   qint64 contentHeight() const { return _contentHeight; }
   // Distance from the content's bottom edge to the item's bottom edge.
-  qint64 bottomOf(int index) const;
+  qint64 bottomOf(int index) const { return prefix(slotOf(index)); }
   qint64 topOf(int index) const { return bottomOf(index) + height(index); }
   // The items overlapping [from, to), in distances from the content's bottom: [first, last],
   // first the newest. Empty (first > last) when none.
@@ -42,17 +56,32 @@ class MessageListLayout {
     int height = 0;
     int measuredWidth = 0;  // 0: estimated
   };
-  void ensureIndex() const;
+
+  size_t slotOf(int index) const { return size_t(_first + index); }
+  size_t capacity() const { return _items.size(); }
+  // The Fenwick tree's point update and prefix sum over the slots.
+  void add(size_t slot, qint64 delta);
+  qint64 prefix(size_t count) const;
+  // The entries of the inserted items: kept for keys among the replaced ones.
+  std::vector<Entry> entriesFor(int first, int count, const std::vector<MessageListItem>& inserted,
+                                std::vector<QString>& changed) const;
+  // Moves the items of slots [from, to) by `by` slots.
+  void moveSlots(size_t from, size_t to, std::ptrdiff_t by);
+  // The whole sequence laid out again in slots of a fitting capacity.
+  void relayout(int first, int count, std::vector<MessageListItem> inserted,
+                std::vector<Entry> entries);
+  void rebuildTree();
   // The number of items, counted from the bottom, whose heights sum to at most `distance`.
   int countWithin(qint64 distance) const;
 
   int _estimatedHeight;
+  // By slot; the slots outside [_first, _first + _count) are empty and count no height.
   std::vector<MessageListItem> _items;
   std::vector<Entry> _entries;
-  // Made on the first look-up after a change: opening a long list at the bottom needs none.
-  mutable QHash<QString, int> _indexByKey;
-  mutable bool _indexed = true;
-  std::vector<qint64> _tree{0};  // 1-based Fenwick tree over the heights
+  std::vector<qint64> _tree{0};  // 1-based
+  int _first = 0;
+  int _count = 0;
+  QHash<QString, int> _slotByKey;
   qint64 _contentHeight = 0;
 };
 

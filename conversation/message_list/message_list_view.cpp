@@ -36,6 +36,8 @@ MessageListView::MessageListView(RowBuilder buildRow, QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::ClickFocus);
   verticalScrollBar()->setSingleStep(20);
+  _droppedRows = new QWidget(this);
+  _droppedRows->hide();
   _autoScroll.setInterval(kAutoScrollIntervalMs);
   connect(&_autoScroll, &QTimer::timeout, this, &MessageListView::autoScrollTick);
 }
@@ -46,7 +48,28 @@ MessageListView::~MessageListView() {
 
 void MessageListView::setItems(std::vector<MessageListItem> items) {
   const auto anchor = placedAnchor(false);
-  const std::vector<QString> changed = _layout.setItems(std::move(items));
+  itemsChanged(anchor, _layout.setItems(std::move(items)));
+}
+
+void MessageListView::changeItems(std::vector<MessageListSplice> splices,
+                                  std::vector<MessageListItem> revised) {
+  const auto anchor = placedAnchor(false);
+  std::vector<QString> changed;
+  const auto note = [&changed](const std::vector<QString>& keys) {
+    changed.insert(changed.end(), keys.begin(), keys.end());
+  };
+  for (MessageListSplice& splice : splices)
+    note(_layout.splice(splice.first, splice.count, std::move(splice.inserted)));
+  for (MessageListItem& item : revised) {
+    const int index = _layout.indexOf(item.key);
+    if (index >= 0 && _layout.items()[size_t(index)].revision != item.revision)
+      note(_layout.splice(index, 1, {std::move(item)}));
+  }
+  itemsChanged(anchor, changed);
+}
+
+void MessageListView::itemsChanged(const std::optional<Anchor>& anchor,
+                                   const std::vector<QString>& changed) {
   // A changed item's row is rebuilt with its new values.
   for (const QString& key : changed) dropRow(key);
   for (const QString& key : _rows.keys())
@@ -199,9 +222,19 @@ void MessageListView::dropRow(const QString& key) {
   if (!_rows.contains(key)) return;
   _selection.rowDropping(key);
   QWidget* row = _rows.take(key);
-  row->hide();
-  // The row may be what is running now (its button asked for the change).
-  row->deleteLater();
+  // Out of the viewport at once, deleted a turn later: the row may be what is running now (its
+  // button asked for the change). Not by `deleteLater`, which waits for the event loop that
+  // asked to return, and a scroll made outside any event would leave every row it dropped
+  // alive, painted over and listening, until then.
+  row->setParent(_droppedRows);
+  if (std::exchange(_deletionScheduled, true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        _deletionScheduled = false;
+        qDeleteAll(_droppedRows->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+      },
+      Qt::QueuedConnection);
 }
 
 void MessageListView::placeRows() {

@@ -44,8 +44,13 @@ class MessageListView : public QAbstractScrollArea {
   explicit MessageListView(RowBuilder buildRow, QWidget* parent = nullptr);
   ~MessageListView() override;
 
-  // The items, newest first (the bottom item first).
+  // The items, newest first (the bottom item first). Rows of the items that stay as they were
+  // are kept where they stand; only the changed ones are built again.
   void setItems(std::vector<MessageListItem> items);
+  // The same for a change the caller knows: the splices in turn, then the new revisions of
+  // items wherever they are now (keys not in the list are passed over).
+  void changeItems(std::vector<MessageListSplice> splices,
+                   std::vector<MessageListItem> revised = {});
   const MessageListLayout& layout() const { return _layout; }
 
   // Older pages are asked for near the top while `hasOlderPage`; newer pages near the bottom
@@ -90,6 +95,8 @@ class MessageListView : public QAbstractScrollArea {
     bool failed = false;
   };
 
+  // Drops the rows of changed and removed items and places the list again.
+  void itemsChanged(const std::optional<Anchor>& anchor, const std::vector<QString>& changed);
   int scrollMax() const;
   // Distance from the content's bottom to the viewport's bottom.
   qint64 offset() const;
@@ -124,6 +131,9 @@ class MessageListView : public QAbstractScrollArea {
   RowBuilder _buildRow;
   MessageListLayout _layout{kEstimatedRowHeight};
   QHash<QString, QWidget*> _rows;
+  // Dropped rows until their deletion on the next turn.
+  QWidget* _droppedRows = nullptr;
+  bool _deletionScheduled = false;
   // The items whose rows were last built: [first, last], newest first.
   std::pair<int, int> _builtRange{0, -1};
   bool _updating = false;

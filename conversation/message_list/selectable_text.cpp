@@ -15,6 +15,7 @@ SelectableText::SelectableText(QWidget* parent) : QWidget(parent) {
   QSizePolicy policy = sizePolicy();
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
+  connect(&_document, &QTextDocument::contentsChanged, this, [this] { _idealWidth = -1; });
 }
 
 void SelectableText::setText(const QString& text) {
@@ -35,9 +36,11 @@ int SelectableText::heightForWidth(int width) const {
 
 QSize SelectableText::sizeHint() const {
   // As wide as the text wants, up to a comfortable line length; wrapped beyond it.
-  _document.setTextWidth(-1);
-  const int ideal = int(std::ceil(_document.idealWidth()));
-  const int width = std::min(ideal, 600);
+  if (_idealWidth < 0) {
+    _document.setTextWidth(-1);
+    _idealWidth = int(std::ceil(_document.idealWidth()));
+  }
+  const int width = std::min(_idealWidth, 600);
   return {width, heightForWidth(width)};
 }
 
@@ -89,6 +92,7 @@ void SelectableText::resizeEvent(QResizeEvent* event) {
 void SelectableText::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) {
     _document.setDefaultFont(font());
+    _idealWidth = -1;
     updateGeometry();
   }
   QWidget::changeEvent(event);

@@ -40,6 +40,9 @@ class SelectableText : public QWidget {
   void layOut(int width) const;
 
   mutable QTextDocument _document;
+  // The unwrapped text's width, worked out once per content and font: finding it lays the text
+  // out again, and layouts ask for the size hint many times.
+  mutable int _idealWidth = -1;
   int _selectionStart = 0;
   int _selectionEnd = 0;
 };

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "conversation/input/floating_bottom_chat_button.h"
 #include "conversation/input/message_suggestions_sliver_list.h"
@@ -195,27 +196,57 @@ void IMessageChatView::updateFloatingButtons() {
 void IMessageChatView::updateItems() {
   auto* state = _wm->chatMessagesState();
   if (!_list || !state) return;
-  std::vector<conversation::MessageListItem> items;
-  items.reserve(state->items().size() + 3);
-  const auto add = [&](const QString& key) { items.push_back({key, _revisions.value(key)}); };
-  add(kSpacerKey);
-  add(kSuggestionsKey);
-  const auto& scheduled = _wm->sendLaterMessages()->value();
-  if (_wm->visibility().value() && scheduled && !scheduled->empty()) add(kScheduledKey);
-  QHash<QString, ChatItemState> current;
-  current.reserve(qsizetype(state->items().size()));
-  for (const auto& item : state->items()) {
-    const QString key = keyOf(item);
-    if (const auto it = _items.constFind(key); it != _items.constEnd() && !(*it == item)) bump(key);
-    current.insert(key, item);
-    add(key);
-  }
-  _items = std::move(current);
+  // First: a page asked for now may change the items, and the change below starts from them.
   _list->setHasOlderPage(state->nextPageKey().has_value());
-  _list->setItems(std::move(items));
+  std::vector<conversation::MessageListSplice> splices;
+  conversation::spliceLeadingItems(_header, headerItems(), splices);
+  // Only the items between the shown ones that stay at either end change in the list.
+  const auto& items = state->items();
+  const auto [head, tail] = conversation::commonEnds(_shown, items, std::equal_to<>());
+  const std::size_t shownTo = _shown.size() - tail;
+  const std::size_t to = items.size() - tail;
+  if (head < shownTo || head < to)
+    splices.push_back(
+        {int(_header.size() + head), int(shownTo - head), replaceRows(items, head, to, shownTo)});
+  auto revised = _revisions.takeBumped();
+  if (!splices.empty() || !revised.empty())
+    _list->changeItems(std::move(splices), std::move(revised));
 }
 
-void IMessageChatView::bump(const QString& key) { ++_revisions[key]; }
+std::vector<conversation::MessageListItem> IMessageChatView::headerItems() const {
+  std::vector<conversation::MessageListItem> items{_revisions.item(kSpacerKey),
+                                                   _revisions.item(kSuggestionsKey)};
+  const auto& scheduled = _wm->sendLaterMessages()->value();
+  if (_wm->visibility().value() && scheduled && !scheduled->empty())
+    items.push_back(_revisions.item(kScheduledKey));
+  return items;
+}
+
+std::vector<conversation::MessageListItem> IMessageChatView::replaceRows(
+    const std::vector<ChatItemState>& items, std::size_t from, std::size_t to,
+    std::size_t shownTo) {
+  QHash<QString, ChatItemState> replaced;
+  for (std::size_t i = from; i < shownTo; ++i) {
+    const QString key = keyOf(_shown[i]);
+    if (const auto it = _items.find(key); it != _items.end()) {
+      replaced.insert(key, std::move(*it));
+      _items.erase(it);
+    }
+  }
+  std::vector<conversation::MessageListItem> inserted;
+  inserted.reserve(to - from);
+  for (std::size_t i = from; i < to; ++i) {
+    const QString key = keyOf(items[i]);
+    if (const auto it = replaced.constFind(key); it != replaced.constEnd() && !(*it == items[i]))
+      bump(key);
+    _items.insert(key, items[i]);
+    inserted.push_back(_revisions.item(key));
+  }
+  _shown.erase(_shown.begin() + std::ptrdiff_t(from), _shown.begin() + std::ptrdiff_t(shownTo));
+  _shown.insert(_shown.begin() + std::ptrdiff_t(from), items.begin() + std::ptrdiff_t(from),
+                items.begin() + std::ptrdiff_t(to));
+  return inserted;
+}
 
 QWidget* IMessageChatView::buildRow(const QString& key) {
   auto* state = _wm->chatMessagesState();

@@ -4,9 +4,11 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <deque>
 #include <memory>
 
 #include "conversation/chat/send_later_messages_visibility_state.h"
+#include "conversation/message_list/message_list_diff.h"
 #include "conversation/messages/menu/message_popover_controller.h"
 #include "imessage/chat_view/imessage_chat_services.h"
 #include "imessage/chat_view/imessage_chat_view_wm.h"
@@ -83,10 +85,15 @@ class IMessageChatView final : public QWidget {
   void updateReplyPreview();
   void updateFloatingButtons();
   void updateItems();
+  std::vector<conversation::MessageListItem> headerItems() const;
+  // Rows for the items [from, to) that took the place of the shown ones [from, shownTo).
+  std::vector<conversation::MessageListItem> replaceRows(const std::vector<ChatItemState>& items,
+                                                         std::size_t from, std::size_t to,
+                                                         std::size_t shownTo);
   void placeOverlays();
   QWidget* buildRow(const QString& key);
   QWidget* buildItemRow(const ChatItemState& item, const QString& key);
-  void bump(const QString& key);
+  void bump(const QString& key) { _revisions.bump(key); }
 
   IMessageChatServices _services;
   bool _showInput;
@@ -105,7 +112,10 @@ class IMessageChatView final : public QWidget {
   conversation::NewMessageInputWidget* _input = nullptr;
   // The rows' items by key, and each key's revision.
   QHash<QString, ChatItemState> _items;
-  QHash<QString, quint64> _revisions;
+  conversation::MessageListRevisions _revisions;
+  // What the list was last given: its leading items' keys and the chat's items.
+  std::vector<QString> _header;
+  std::deque<ChatItemState> _shown;
   int _spacerHeight = -1;
   core::Subscription _scheduledSubscription;
   core::Subscription _visibilitySubscription;

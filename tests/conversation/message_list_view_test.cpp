@@ -85,6 +85,22 @@ TEST_F(ListFixture, BuildsOnlyTheRowsInViewOfTenThousandAndOpensAtTheBottom) {
   EXPECT_LE(rows.builtRows(), 4 * most);
 }
 
+// Rows scrolled out of view are gone by the next turn, also when the scroll came from outside
+// any event (a direct scroll-bar change): none is left to paint or to hear events.
+TEST_F(ListFixture, RowsScrolledAwayAreGoneByTheNextTurn) {
+  open(2'000);
+  QCoreApplication::processEvents();
+  const auto before = QApplication::allWidgets().size();
+  const int builds = rows.builtRows();
+  for (int frame = 0; frame < 200; ++frame) {
+    scrollUpBy(90);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_GT(rows.builtRows() - builds, 200);
+  // As many rows in view as before, give or take their heights.
+  EXPECT_LT(QApplication::allWidgets().size() - before, 100);
+}
+
 TEST_F(ListFixture, OpensWithOnlyTheRowsInViewAndBuildsTheMarginATurnLater) {
   // Handed its items before it is shown, as a chat view does.
   rows = PlainMessageRows::generated(10'000);
@@ -152,6 +168,50 @@ TEST_F(ListFixture, AnEditedRowChangesHeightWithoutMovingTheRowsAboveIt) {
   EXPECT_EQ(rows.builtRows(), builds + 1) << "only the edited row is rebuilt";
   const QString below = QString::number(edited.toInt() - 1);
   EXPECT_EQ(topOf(below), editedTop + list->rowOf(edited)->height());
+}
+
+// A new message below the view, an older page above it and an edit in view: every built row
+// that stays is the same widget where it stood, and only the edited one is built again, whether
+// the list works out the change itself or is handed it.
+TEST_F(ListFixture, AChangeKeepsTheBuiltRowsWhereTheyStandAndRebuildsOnlyTheChangedOne) {
+  for (const bool handed : {false, true}) {
+    open(200);
+    scrollUpBy(600);
+    deleteDropped();
+    QHash<QString, std::pair<QWidget*, QRect>> built;
+    for (const MessageListItem& item : list->layout().items())
+      if (QWidget* row = list->rowOf(item.key)) built.insert(item.key, {row, row->geometry()});
+    const QString edited = QString::number(firstVisible().first.toInt() - 2);
+    ASSERT_TRUE(built.contains(edited));
+    const int builds = rows.builtRows();
+
+    rows.prepend("new", {"", "Just in", "12:00"});
+    rows.append("old", {"Old", "An older message", "8:00"});
+    rows.edit(edited, rows.message(edited));
+    const auto items = rows.items();
+    if (handed) {
+      const auto revised = *std::find_if(items.begin(), items.end(),
+                                         [&](const auto& item) { return item.key == edited; });
+      list->changeItems({{0, 0, {items.front()}}, {int(items.size()) - 1, 0, {items.back()}}},
+                        {revised});
+    } else {
+      list->setItems(items);
+    }
+
+    EXPECT_EQ(rows.builtRows(), builds + 1) << handed;
+    ASSERT_NE(list->rowOf(edited), nullptr);
+    EXPECT_NE(list->rowOf(edited), built.value(edited).first) << handed;
+    EXPECT_EQ(list->rowOf(edited)->geometry(), built.value(edited).second) << handed;
+    for (auto it = built.cbegin(); it != built.cend(); ++it) {
+      if (it.key() == edited) continue;
+      EXPECT_EQ(list->rowOf(it.key()), it.value().first) << it.key().toStdString() << handed;
+      if (list->rowOf(it.key()))
+        EXPECT_EQ(list->rowOf(it.key())->geometry(), it.value().second) << handed;
+    }
+    ASSERT_EQ(list->layout().count(), int(items.size()));
+    for (size_t i = 0; i < items.size(); ++i)
+      ASSERT_EQ(list->layout().items()[i], items[i]) << i << handed;
+  }
 }
 
 TEST_F(ListFixture, ARowWhoseContentChangesSizeAfterItIsShownTakesItsNewHeight) {

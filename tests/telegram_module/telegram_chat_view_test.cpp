@@ -350,19 +350,20 @@ TEST(TelegramChatRowFrameTest, AuthorRunsRestartPerDayAndPerSenderAndTheBandMark
   // Newest first: Bob twice today, Ann once today, Ann twice yesterday.
   const std::vector<json> messages{from(2, at(1, 3)), from(2, at(1, 2)), from(1, at(1, 1)),
                                    from(1, at(0, 2)), from(1, at(0, 1))};
-  std::vector<const json*> pointers;
-  for (const auto& message : messages) pointers.push_back(&message);
+  const auto olderOf = [&](std::size_t i) {
+    return i + 1 < messages.size() ? &messages[i + 1] : nullptr;
+  };
   const struct {
     bool separator, profile, band;
   } expected[] = {
       {false, false, false}, {false, true, false}, {true, true, true}, {false, false, false}, {true, true, false}};
   for (std::size_t i = 0; i < messages.size(); ++i) {
-    const auto frame = telegramChatRowFrame(pointers, i, 3);
+    const auto frame = telegramChatRowFrame(messages[i], olderOf(i), i, 3);
     EXPECT_EQ(frame.showDateSeparator, expected[i].separator) << i;
     EXPECT_EQ(frame.showProfileInfo, expected[i].profile) << i;
     EXPECT_EQ(frame.showNewMessages, expected[i].band) << i;
   }
-  EXPECT_FALSE(telegramChatRowFrame(pointers, 0, 0).showNewMessages);
+  EXPECT_FALSE(telegramChatRowFrame(messages[0], olderOf(0), 0, 0).showNewMessages);
 }
 
 TEST_F(TelegramChatViewTest, TheNewMessagesBandStandsAboveTheThirdNewestWithThreeUnread) {
@@ -377,6 +378,37 @@ TEST_F(TelegramChatViewTest, TheNewMessagesBandStandsAboveTheThirdNewestWithThre
       EXPECT_EQ(shown->findChild<conversation::UnifiedNewMessagesWidget*>(), nullptr) << other;
     }
   }
+}
+
+// The band follows the oldest unread message as messages arrive and as the count changes.
+TEST_F(TelegramChatViewTest, TheNewMessagesBandMovesWithNewMessagesAndTheUnreadCount) {
+  fillHistory(6);
+  listChat(3);
+  show();
+  const auto bands = [&] {
+    std::vector<std::int64_t> ids;
+    for (std::int64_t id = 1; id <= 7; ++id) {
+      auto* row = view->list()->rowOf(TelegramChatView::messageKey(id));
+      if (row && row->findChild<conversation::UnifiedNewMessagesWidget*>()) ids.push_back(id);
+    }
+    return ids;
+  };
+  const auto readInbox = [&](int unread) {
+    deliverToChat({{"@type", "updateChatReadInbox"},
+                   {"chat_id", kChat},
+                   {"last_read_inbox_message_id", 0},
+                   {"unread_count", unread}});
+  };
+  waitUntil([&] { return bands() == std::vector<std::int64_t>{4}; });
+
+  // A message arrives before its count: the third newest is 5 now.
+  deliver({{"@type", "updateNewMessage"}, {"message", message(7, kOther, 7 * 60)}}, kChat);
+  waitUntil([&] { return view->list()->rowOf(TelegramChatView::messageKey(7)) != nullptr; });
+  EXPECT_EQ(bands(), std::vector<std::int64_t>{5});
+  readInbox(4);
+  waitUntil([&] { return bands() == std::vector<std::int64_t>{4}; });
+  readInbox(0);
+  waitUntil([&] { return bands().empty(); });
 }
 
 TEST_F(TelegramChatViewTest, TheFloatingButtonsFollowTheUnreadCountAndTheSuggestions) {

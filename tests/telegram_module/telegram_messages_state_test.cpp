@@ -96,7 +96,13 @@ class TelegramMessagesStateTest : public testing::AccountFixture {
         sources, chat, *suggestions, [this] { return lastMessage(); }, participants);
     return *list;
   }
-  QCoro::Task<json> lastMessage() const { co_return last; }
+  QCoro::Task<json> lastMessage() const {
+    if (lastMessageGate) {
+      auto opening = lastMessageGate->wait();
+      co_await std::move(opening);
+    }
+    co_return last;
+  }
   // A list opened with a reload answered by `ids`.
   TelegramMessagesState& openedList(std::vector<json> page) {
     auto& opened = makeList();
@@ -124,6 +130,8 @@ class TelegramMessagesStateTest : public testing::AccountFixture {
 
   std::deque<std::vector<json>> pages;
   json last = tdMessage(40);
+  // While set, the chat's last message comes only once it completes.
+  std::optional<core::Completer<>> lastMessageGate;
   testing::TempDir folder;
   testing::LoopbackServer server;
   std::unique_ptr<core::BackendClient> client;
@@ -161,6 +169,37 @@ TEST_F(TelegramMessagesStateTest, PagesGoBackFromTheOldestLoadedMessageUntilAnEm
   list->requestNextPage();  // complete: asks nothing
   EXPECT_EQ(historyRequests(),
             (std::vector<json>{{40, -19, 20}, {21, 0, 20}, {1, 0, 20}}));
+}
+
+// A list reset while an older page is on its way drops that page, whether it waited for the
+// chat's last message or for the history: the list stays empty and its next page is the newest.
+TEST_F(TelegramMessagesStateTest, AnOlderPageOnItsWayWhenTheListIsResetIsDropped) {
+  for (const bool atHistory : {true, false}) {
+    openedList(messages(range(40, 21)));
+    pages = {messages(range(20, 1))};
+    if (atHistory) {
+      account.hold("getChatHistory");
+    } else {
+      lastMessageGate.emplace();
+    }
+    list->requestNextPage();
+    if (atHistory) waitUntil([&] { return account.heldCount() == 1; });
+    list->reset(std::nullopt);
+    if (atHistory) {
+      account.releaseNewestFirst();
+    } else {
+      lastMessageGate->complete();
+      lastMessageGate.reset();
+    }
+    testing::pumpEvents(20ms);
+    EXPECT_TRUE(ids().empty()) << atHistory;
+    EXPECT_FALSE(list->isLoading()) << atHistory;
+    EXPECT_FALSE(list->error()) << atHistory;
+
+    pages = {messages(range(40, 21))};
+    requestPage();
+    EXPECT_EQ(ids(), range(40, 21)) << atHistory;
+  }
 }
 
 TEST_F(TelegramMessagesStateTest, FailuresBecomeTheListsErrorAndKeepItsItems) {

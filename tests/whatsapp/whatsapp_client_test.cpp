@@ -27,6 +27,17 @@ using nlohmann::json;
 using testing::await;
 using testing::waitUntil;
 
+// "ready", or the text init failed with.
+QCoro::Task<> recordInit(WhatsappClient& client, std::shared_ptr<QString> outcome) {
+  try {
+    auto starting = client.init();
+    co_await std::move(starting);
+    *outcome = "ready";
+  } catch (const std::exception& error) {
+    *outcome = QString::fromUtf8(error.what());
+  }
+}
+
 TEST_F(WhatsappClientTest, AFreshStartShowsTheQrCodeAndPairingMakesItReady) {
   auto& client = newClient();
   auto started = std::make_shared<bool>(false);
@@ -214,10 +225,17 @@ TEST_F(WhatsappClientTest, ABrowserThatNeverStartsFailsClearlyAfterBoundedAttemp
   options.puppeteerOptions.executablePath = cache.file("no-such-browser");
   auto& client = newClient(options);
   EXPECT_THROW(run(client.checkConnection()), core::StateError);
-  startInit(client, std::make_shared<bool>(false));
+  auto init = std::make_shared<QString>();
+  pending.push_back(recordInit(client, init));
   waitUntil([&] { return !errors.isEmpty(); }, kDeadline);
   EXPECT_TRUE(errors[0].startsWith("The browser could not be started after 3 attempts: "))
       << errors[0].toStdString();
+
+  // Its init waits for a start that will not come, until the client goes.
+  EXPECT_TRUE(init->isEmpty());
+  clients.clear();
+  waitUntil([&] { return !init->isEmpty(); });
+  EXPECT_EQ(*init, "Nobody will settle this");
 }
 
 // A request must not run late, or twice: neither after its caller gave up, nor on the next

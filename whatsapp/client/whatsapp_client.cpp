@@ -64,7 +64,6 @@ WhatsappClient::~WhatsappClient() {
 
 QCoro::Task<> WhatsappClient::init() {
   if (_ready.isCompleted()) _ready = core::Completer<>();
-  auto ready = _ready;
   // The old worker's replies are no longer wanted, queued ones included, and those waiting for
   // them would wait in vain.
   const int generation = ++_generation;
@@ -80,7 +79,8 @@ QCoro::Task<> WhatsappClient::init() {
   _worker = std::make_unique<WhatsappWorker>(
       WhatsappWorkerStart{_responses->sendPort(), _options, _localSqlitePath});
   _worker->start();
-  auto arrival = ready.wait();
+  // Holds no copy of `_ready`: a client that goes before it is ready fails this wait.
+  auto arrival = _ready.wait();
   co_await arrival;
 }
 

@@ -25,10 +25,9 @@ QDateTime telegramMessageDate(const nlohmann::json& message) {
   return QDateTime::fromSecsSinceEpoch(message.value("date", std::int64_t(0))).toLocalTime();
 }
 
-TelegramChatRowFrame telegramChatRowFrame(const std::vector<const nlohmann::json*>& messages,
-                                          std::size_t index, int unreadCount) {
-  const auto& message = *messages[index];
-  const nlohmann::json* older = index + 1 < messages.size() ? messages[index + 1] : nullptr;
+TelegramChatRowFrame telegramChatRowFrame(const nlohmann::json& message,
+                                          const nlohmann::json* older, std::size_t index,
+                                          int unreadCount) {
   TelegramChatRowFrame frame;
   frame.showDateSeparator =
       !older || telegramMessageDate(*older).date() != telegramMessageDate(message).date();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <cstddef>
 #include <nlohmann/json.hpp>
-#include <vector>
 
 namespace lumra::telegram {
 
@@ -24,8 +24,11 @@ inline bool showsNewMessagesBand(std::size_t index, int unreadCount) {
   return unreadCount > 0 && std::size_t(unreadCount) == index + 1;
 }
 
-TelegramChatRowFrame telegramChatRowFrame(const std::vector<const nlohmann::json*>& messages,
-                                          std::size_t index, int unreadCount);
+// The frame of the message at `index`, newest first, whose older neighbour is `older` (null for
+// the oldest loaded).
+TelegramChatRowFrame telegramChatRowFrame(const nlohmann::json& message,
+                                          const nlohmann::json* older, std::size_t index,
+                                          int unreadCount);
 
 // A TDLib message's date as local time.
 QDateTime telegramMessageDate(const nlohmann::json& message);

@@ -174,7 +174,6 @@ void TelegramChatView::onMessagesStateReady() {
 }
 
 void TelegramChatView::onMessagesChanged() {
-  followMessages();
   rebuild();
 }
 
@@ -185,7 +184,7 @@ void TelegramChatView::onSuggestionsChanged() {
 
 void TelegramChatView::onChatLoaded() {
   // Every row shows the chat now.
-  for (const auto& row : std::as_const(_rows)) bump(row.key);
+  for (const auto& [id, row] : _rows) bump(row.key);
   rebuild();
 }
 
@@ -251,75 +250,121 @@ void TelegramChatView::updateFloatingButtons() {
   }
 }
 
-void TelegramChatView::followMessages() {
-  auto* state = _wm->messagesState();
-  if (!state) return;
-  // In place: a page or a new message leaves the other subscriptions as they are.
-  const quint64 pass = ++_followPass;
-  for (const auto& message : state->items()) {
-    const auto id = message->id();
-    auto& followed = _messageSubscriptions[id];
-    followed.pass = pass;
-    if (followed.subscription.active()) continue;
-    followed.subscription = message->addListener([this, id] {
-      bump(messageKey(id));
-      updateItems();
-    });
-  }
-  if (_messageSubscriptions.size() > state->items().size())
-    std::erase_if(_messageSubscriptions, [pass](const auto& entry) { return entry.second.pass != pass; });
-}
-
 void TelegramChatView::updateItems() {
   auto* state = _wm->messagesState();
   _spinner->setVisible(!state || state->isLoading());
   _noMessages->setVisible(state && !state->isLoading() && state->items().empty() &&
                           !state->nextPageKey());
   if (!_list || !state) return;
-  const auto& messages = state->items();
-  std::vector<const nlohmann::json*> values;
-  values.reserve(messages.size());
-  for (const auto& message : messages) values.push_back(&message->value());
-  std::vector<conversation::MessageListItem> items;
-  items.reserve(messages.size() + 3);
-  const auto add = [&](const QString& key) { items.push_back({key, _revisions.value(key)}); };
-  add(kSpacerKey);
-  add(kSuggestionsKey);
-  const auto& scheduled = _wm->sendLaterMessages()->value();
-  if (_wm->visibility().value() && scheduled && !scheduled->empty()) add(kScheduledKey);
-  // Rows kept from the last pass keep their frame while the message and the one before it stay
-  // the same: a page or a new message works out only its own rows' days and senders.
-  const quint64 pass = ++_rowsPass;
-  const int unread = _wm->unreadCount();
-  for (std::size_t i = 0; i < messages.size(); ++i) {
-    const auto& message = messages[i];
-    const TelegramMessageStatePtr older = i + 1 < messages.size() ? messages[i + 1] : nullptr;
-    auto it = _rows.find(message->id());
-    if (it == _rows.end()) {
-      it = _rows.insert(message->id(), MessageRow{message, older, telegramChatRowFrame(values, i, unread),
-                                                  messageKey(message->id())});
-    } else {
-      TelegramChatRowFrame frame = it->frame;
-      if (it->state != message || it->older != older) {
-        frame = telegramChatRowFrame(values, i, unread);
-      } else {
-        frame.showNewMessages = showsNewMessagesBand(i, unread);
-      }
-      if (it->state != message || !(it->frame == frame)) bump(it->key);
-      it->state = message;
-      it->older = older;
-      it->frame = frame;
-    }
-    it->pass = pass;
-    add(it->key);
-  }
-  if (std::size_t(_rows.size()) > messages.size())
-    _rows.removeIf([pass](const auto& entry) { return entry.value().pass != pass; });
+  // At once: the list asks for pages by it, and one that has none must not ask.
   _list->setHasOlderPage(state->nextPageKey().has_value());
-  _list->setItems(std::move(items));
+  scheduleListUpdate();
 }
 
-void TelegramChatView::bump(const QString& key) { ++_revisions[key]; }
+void TelegramChatView::scheduleListUpdate() {
+  if (std::exchange(_listUpdateScheduled, true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (_listUpdateScheduled) updateList();
+      },
+      Qt::QueuedConnection);
+}
+
+void TelegramChatView::updateList() {
+  _listUpdateScheduled = false;
+  auto* state = _wm->messagesState();
+  if (!_list || !state) return;
+  std::vector<conversation::MessageListSplice> splices;
+  conversation::spliceLeadingItems(_header, headerItems(), splices);
+  // Only the messages between the shown ones that stay at either end change in the list: a
+  // page or a new message costs its own rows, however many are loaded.
+  const auto& messages = state->items();
+  const int unread = _wm->unreadCount();
+  const auto [head, tail] = conversation::commonEnds(
+      _shown, messages,
+      [](const TelegramMessageState* shown, const TelegramMessageStatePtr& message) {
+        return shown == message.get();
+      });
+  const std::size_t shownTo = _shown.size() - tail;
+  const std::size_t to = messages.size() - tail;
+  const bool changed = head < shownTo || head < to;
+  if (changed) {
+    splices.push_back({int(_header.size() + head), int(shownTo - head),
+                       replaceRows(messages, head, to, shownTo, unread)});
+    // The newer neighbour stands on another message now.
+    if (head > 0) reframe(messages, head - 1, unread);
+  }
+  // The band moves with the unread count and with the messages below it.
+  if (changed || unread != _shownUnread) {
+    const auto bandBefore = std::size_t(_shownUnread - 1);
+    if (_shownUnread > 0 && bandBefore < head) reframe(messages, bandBefore, unread);
+    if (_shownUnread > 0 && bandBefore >= shownTo && bandBefore < shownTo + tail)
+      reframe(messages, bandBefore - shownTo + to, unread);
+    if (unread > 0) reframe(messages, std::size_t(unread - 1), unread);
+  }
+  _shownUnread = unread;
+  auto revised = _revisions.takeBumped();
+  if (!splices.empty() || !revised.empty())
+    _list->changeItems(std::move(splices), std::move(revised));
+}
+
+std::vector<conversation::MessageListItem> TelegramChatView::headerItems() const {
+  std::vector<conversation::MessageListItem> items{_revisions.item(kSpacerKey),
+                                                   _revisions.item(kSuggestionsKey)};
+  const auto& scheduled = _wm->sendLaterMessages()->value();
+  if (_wm->visibility().value() && scheduled && !scheduled->empty())
+    items.push_back(_revisions.item(kScheduledKey));
+  return items;
+}
+
+std::vector<conversation::MessageListItem> TelegramChatView::replaceRows(
+    const std::vector<TelegramMessageStatePtr>& messages, std::size_t from, std::size_t to,
+    std::size_t shownTo, int unread) {
+  // A message shown before keeps its subscription while its state stays.
+  std::unordered_map<std::int64_t, MessageRow> replaced;
+  for (std::size_t i = from; i < shownTo; ++i)
+    if (auto row = _rows.extract(_shown[i]->id()); !row.empty()) replaced.insert(std::move(row));
+  std::vector<conversation::MessageListItem> items;
+  items.reserve(to - from);
+  std::vector<const TelegramMessageState*> shown;
+  shown.reserve(to - from);
+  for (std::size_t i = from; i < to; ++i) {
+    const auto& message = messages[i];
+    const auto id = message->id();
+    const auto* older = i + 1 < messages.size() ? &messages[i + 1]->value() : nullptr;
+    MessageRow row{
+        message, telegramChatRowFrame(message->value(), older, i, unread), messageKey(id), {}};
+    if (const auto before = replaced.find(id); before != replaced.end()) {
+      if (before->second.state != message || !(before->second.frame == row.frame)) bump(row.key);
+      if (before->second.state == message)
+        row.subscription = std::move(before->second.subscription);
+    }
+    if (!row.subscription.active())
+      row.subscription = message->addListener([this, id] {
+        bump(messageKey(id));
+        updateItems();
+      });
+    items.push_back(_revisions.item(row.key));
+    shown.push_back(message.get());
+    _rows.insert_or_assign(id, std::move(row));
+  }
+  _shown.erase(_shown.begin() + std::ptrdiff_t(from), _shown.begin() + std::ptrdiff_t(shownTo));
+  _shown.insert(_shown.begin() + std::ptrdiff_t(from), shown.begin(), shown.end());
+  return items;
+}
+
+void TelegramChatView::reframe(const std::vector<TelegramMessageStatePtr>& messages,
+                               std::size_t index, int unread) {
+  if (index >= messages.size()) return;
+  const auto row = _rows.find(messages[index]->id());
+  if (row == _rows.end()) return;
+  const auto* older = index + 1 < messages.size() ? &messages[index + 1]->value() : nullptr;
+  const auto frame = telegramChatRowFrame(messages[index]->value(), older, index, unread);
+  if (frame == row->second.frame) return;
+  row->second.frame = frame;
+  bump(row->second.key);
+}
 
 QWidget* TelegramChatView::buildRow(const QString& key) {
   auto* state = _wm->messagesState();
@@ -351,9 +396,9 @@ QWidget* TelegramChatView::buildRow(const QString& key) {
         new conversation::ScheduledMessagesView(_services.conversation, *_wm->sendLaterMessages()));
     return padded;
   }
-  const auto it = key.startsWith(u"msg-") ? _rows.constFind(QStringView(key).sliced(4).toLongLong())
-                                           : _rows.constEnd();
-  return it == _rows.constEnd() ? new QWidget : buildMessageRow(*it);
+  const auto it =
+      key.startsWith(u"msg-") ? _rows.find(QStringView(key).sliced(4).toLongLong()) : _rows.end();
+  return it == _rows.end() ? new QWidget : buildMessageRow(it->second);
 }
 
 QWidget* TelegramChatView::buildMessageRow(const MessageRow& row) {
@@ -393,6 +438,8 @@ void TelegramChatView::scrollToNewest() {
 
 QCoro::Task<bool> TelegramChatView::scrollToMessage(std::int64_t messageId) {
   if (!_list) co_return false;
+  // The message may have come this turn.
+  if (_listUpdateScheduled) updateList();
   co_return co_await _list->scrollToItem(messageKey(messageId));
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QHash>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 
 #include "conversation/chat/send_later_messages_visibility_state.h"
+#include "conversation/message_list/message_list_diff.h"
 #include "conversation/messages/menu/message_popover_controller.h"
 #include "telegram/module/chat/telegram_chat_rows.h"
 #include "telegram/module/chat/telegram_chat_services.h"
@@ -89,16 +89,10 @@ class TelegramChatView final : public QWidget {
  private:
   struct MessageRow {
     TelegramMessageStatePtr state;
-    // The next older message when the frame was worked out; null for the oldest loaded.
-    TelegramMessageStatePtr older;
     TelegramChatRowFrame frame;
     QString key;
-    // The last pass of `updateItems` that listed it.
-    quint64 pass = 0;
-  };
-  struct FollowedMessage {
+    // A change of the message itself rebuilds its row.
     core::Subscription subscription;
-    quint64 pass = 0;
   };
 
   void buildInput(QVBoxLayout* column);
@@ -107,11 +101,20 @@ class TelegramChatView final : public QWidget {
   void updateAttachmentStrip();
   void updateFloatingButtons();
   void updateItems();
-  void followMessages();
+  // The list follows the state once per turn of the event loop, however many changes came.
+  void scheduleListUpdate();
+  void updateList();
+  std::vector<conversation::MessageListItem> headerItems() const;
+  // Rows for the messages [from, to) that took the place of the shown ones [from, shownTo).
+  std::vector<conversation::MessageListItem> replaceRows(
+      const std::vector<TelegramMessageStatePtr>& messages, std::size_t from, std::size_t to,
+      std::size_t shownTo, int unread);
+  // Works out the frame of the message at `index` again; a changed one rebuilds its row.
+  void reframe(const std::vector<TelegramMessageStatePtr>& messages, std::size_t index, int unread);
   void placeOverlays();
   QWidget* buildRow(const QString& key);
   QWidget* buildMessageRow(const MessageRow& row);
-  void bump(const QString& key);
+  void bump(const QString& key) { _revisions.bump(key); }
 
   TelegramChatServices _services;
   bool _showInput;
@@ -134,12 +137,15 @@ class TelegramChatView final : public QWidget {
   std::vector<conversation::InputMediaItem> _shownAttachments;
   conversation::SendView* _sendView = nullptr;
   conversation::NewMessageInputWidget* _input = nullptr;
-  // The message rows by message id, each key's revision, and each message's change subscription.
-  QHash<std::int64_t, MessageRow> _rows;
-  quint64 _rowsPass = 0;
-  QHash<QString, quint64> _revisions;
-  std::unordered_map<std::int64_t, FollowedMessage> _messageSubscriptions;
-  quint64 _followPass = 0;
+  // The message rows by message id, and each key's revision.
+  std::unordered_map<std::int64_t, MessageRow> _rows;
+  conversation::MessageListRevisions _revisions;
+  // What the list was last given: its leading items' keys, the messages (each kept alive by its
+  // row) and the unread count their frames were worked out with.
+  std::vector<QString> _header;
+  std::vector<const TelegramMessageState*> _shown;
+  int _shownUnread = 0;
+  bool _listUpdateScheduled = false;
   int _spacerHeight = -1;
   core::Subscription _scheduledSubscription;
   core::Subscription _visibilitySubscription;

@@ -78,15 +78,20 @@ MessagesProvider& TelegramMessagesState::messagesProvider() const {
 
 QCoro::Task<> TelegramMessagesState::loadNextPage() {
   const std::weak_ptr<const bool> alive = _alive;
+  // A reset on the way empties the list this page was asked for.
+  const auto asked = generation();
+  const auto current = [this, &alive, asked] {
+    return !alive.expired() && !isDisposed() && generation() == asked;
+  };
   co_await _opened.wait();
-  if (alive.expired() || isDisposed()) co_return;
+  if (!current()) co_return;
   _permissions.set(_chat.value("permissions", json(nullptr)));
   const auto guard = co_await _mutex.acquire();
-  if (alive.expired() || isDisposed()) co_return;
+  if (!current()) co_return;
   try {
     const bool firstPage = items().empty();
     const json last = co_await _lastMessage();
-    if (alive.expired() || isDisposed()) co_return;
+    if (!current()) co_return;
     const auto from = firstPage ? idOfMessage(last) : std::optional(items().back()->id());
     if (!from) {
       _listed = true;
@@ -97,7 +102,7 @@ QCoro::Task<> TelegramMessagesState::loadNextPage() {
       core::fireAndForget(loadChatSuggestionsFromCache(*from), "TelegramMessagesState cache");
     const auto messages = co_await messagesProvider().getHistory(
         _chatId, *from, firstPage ? kFirstPageOffset : 0);
-    if (alive.expired() || isDisposed()) co_return;
+    if (!current()) co_return;
     auto page = statesOf(messages);
     _listed = true;
     if (page.empty()) {
@@ -107,7 +112,7 @@ QCoro::Task<> TelegramMessagesState::loadNextPage() {
       appendPage(std::move(page), oldest);
     }
   } catch (...) {
-    if (!alive.expired() && !isDisposed()) setError(std::current_exception());
+    if (current()) setError(std::current_exception());
   }
 }
 
