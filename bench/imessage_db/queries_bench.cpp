@@ -31,14 +31,14 @@ struct GeneratedDatabase {
   }
 };
 
-GeneratedDatabase& database() {
+GeneratedDatabase& generatedDatabase() {
   static GeneratedDatabase instance;
   return instance;
 }
 
 // A page of the chat list as the inbox reads it: 10 chats with last message and participants.
 void BM_GetChatsPage(benchmark::State& state) {
-  auto& db = database().reader;
+  auto& db = generatedDatabase().reader;
   for (auto _ : state) {
     benchmark::DoNotOptimize(ChatsQueries::getChats(db, {.limit = 10}));
   }
@@ -47,7 +47,7 @@ BENCHMARK(BM_GetChatsPage)->Unit(benchmark::kMillisecond);
 
 // The whole chat list in one query, without the per-chat look-ups.
 void BM_GetAllChats(benchmark::State& state) {
-  auto& db = database().reader;
+  auto& db = generatedDatabase().reader;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         ChatsQueries::getChats(db, {.withParticipants = false, .withLastMessage = false}));
@@ -57,7 +57,7 @@ BENCHMARK(BM_GetAllChats)->Unit(benchmark::kMillisecond);
 
 // A page of 30 messages with handles and attachments, and their texts.
 void BM_MessagesPage(benchmark::State& state) {
-  auto& db = database().reader;
+  auto& db = generatedDatabase().reader;
   int chat = 0;
   for (auto _ : state) {
     const QString guid = "iMessage;-;+1555" + QString::number(1'000'000 + chat++ % kChats);
@@ -68,7 +68,7 @@ void BM_MessagesPage(benchmark::State& state) {
 BENCHMARK(BM_MessagesPage)->Unit(benchmark::kMillisecond);
 
 void BM_CountAfterDate(benchmark::State& state) {
-  auto& db = database().reader;
+  auto& db = generatedDatabase().reader;
   int chat = 0;
   const auto middle = kStart.addSecs(kChats * kMessagesPerChat / 2);
   for (auto _ : state) {

@@ -3,11 +3,11 @@
 namespace lumra::conversation {
 
 namespace {
-constexpr int kRadius = 8;
+constexpr int kPreviewRadius = 8;
 }
 
 ImagePreviewAttachment::ImagePreviewAttachment(QByteArray bytes, QWidget* parent)
-    : PictureView(std::move(bytes), heightBox(kHeight), kRadius, parent) {
+    : PictureView(std::move(bytes), heightBox(kHeight), kPreviewRadius, parent) {
   setProgressAlways(true);
 }
 

@@ -14,7 +14,7 @@
 namespace lumra::conversation {
 
 namespace {
-constexpr int kRadius = 8;
+constexpr int kVideoRadius = 8;
 constexpr int kControlsInset = 6;
 }  // namespace
 
@@ -65,7 +65,7 @@ void VideoAttachment::setPath(const QString& path) {
   if (_surface && path == _path) return;
   _path = path;
   delete _surface;
-  _surface = new VideoSurface(path, kRadius, this);
+  _surface = new VideoSurface(path, kVideoRadius, this);
   _surface->hide();
   auto& player = _surface->player();
   connect(_surface, &VideoSurface::firstFrame, this, [this] {
@@ -83,7 +83,7 @@ void VideoAttachment::setPath(const QString& path) {
   _controls->setGeometry(QRect(QPoint(0, 0), size));
   centreIn(*_placeholder, size);
   QPainterPath corners;
-  corners.addRoundedRect(QRectF(0, 0, size.width(), size.height()), kRadius, kRadius);
+  corners.addRoundedRect(QRectF(0, 0, size.width(), size.height()), kVideoRadius, kVideoRadius);
   setMask(QRegion(corners.toFillPolygon().toPolygon()));
   _controls->raise();
   refreshControls();

@@ -9,7 +9,7 @@ namespace lumra::conversation {
 
 namespace {
 
-constexpr int kIconSize = 16;
+constexpr int kClockIconSize = 16;
 constexpr int kBadgeInset = 3;
 constexpr int kBadgeMinSize = 8;
 constexpr int kCountPointSize = 10;
@@ -40,7 +40,7 @@ void ScheduledMessagesIcon::paintEvent(QPaintEvent*) {
   const auto& theme = core::ui::appTheme();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setFont(core::BootstrapIcons::app().font(kIconSize));
+  painter.setFont(core::BootstrapIcons::app().font(kClockIconSize));
   painter.setPen(_shown ? QColor::fromRgba(kShownColor) : theme.colors.foreground);
   painter.drawText(rect(), Qt::AlignCenter, core::BootstrapIcons::app().glyph("clock"));
 

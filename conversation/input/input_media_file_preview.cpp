@@ -11,7 +11,7 @@ namespace lumra::conversation {
 
 namespace {
 
-constexpr int kIconSize = 14;
+constexpr int kFileIconSize = 14;
 constexpr int kSizeTextPixels = 11;
 
 QLabel* label(const QString& text, QFont font, const QColor& color, QWidget* parent) {
@@ -34,8 +34,8 @@ InputMediaFilePreview::InputMediaFilePreview(const QString& file, QWidget* paren
   row->setSpacing(0);
   auto* icon = new QLabel(this);
   icon->setPixmap(inbox::commandIconPixmap(inbox::CommandIcon::radix(QStringLiteral("file")),
-                                           QSize(kIconSize, kIconSize), theme.colors.foreground,
-                                           devicePixelRatioF()));
+                                           QSize(kFileIconSize, kFileIconSize),
+                                           theme.colors.foreground, devicePixelRatioF()));
   row->addWidget(icon, 0, Qt::AlignVCenter);
   row->addSpacing(8);
   auto* column = new QVBoxLayout;

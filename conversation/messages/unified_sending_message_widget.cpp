@@ -15,7 +15,7 @@ namespace lumra::conversation {
 
 namespace {
 
-constexpr int kInset = 20;
+constexpr int kSendingInset = 20;
 
 // The row of the user's own message, with `status` before its time.
 MessageLayout* outgoingRow(MessageRowServices& services, const OutgoingMessage& message,
@@ -35,7 +35,7 @@ MessageLayout* outgoingRow(MessageRowServices& services, const OutgoingMessage& 
 
 QVBoxLayout* insets(QWidget* widget, bool showProfileInfo) {
   auto* layout = new QVBoxLayout(widget);
-  layout->setContentsMargins(kInset, 4, kInset, showProfileInfo ? 4 : 8);
+  layout->setContentsMargins(kSendingInset, 4, kSendingInset, showProfileInfo ? 4 : 8);
   return layout;
 }
 

@@ -11,7 +11,7 @@ namespace lumra::conversation {
 
 namespace {
 constexpr int kSidePadding = 16;
-constexpr int kVerticalPadding = 12;
+constexpr int kNoteVerticalPadding = 12;
 constexpr int kTextPadding = 4;
 
 // As tall as its text wrapped at whatever width a layout offers, so the field is never fixed
@@ -66,8 +66,8 @@ NoteTextField::NoteTextField(const QFont& font, QWidget* trailing, QWidget* pare
 
   auto* row = new QHBoxLayout(this);
   const int gap = theme.spacingPx(2);
-  row->setContentsMargins(kSidePadding + kBulletSize + gap, kVerticalPadding, kSidePadding,
-                          kVerticalPadding);
+  row->setContentsMargins(kSidePadding + kBulletSize + gap, kNoteVerticalPadding, kSidePadding,
+                          kNoteVerticalPadding);
   row->setSpacing(gap);
   row->addWidget(_editor, 1, Qt::AlignTop);
   if (trailing) row->addWidget(trailing, 0, Qt::AlignTop);
@@ -78,7 +78,8 @@ void NoteTextField::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor::fromRgba(kBulletColor));
-  painter.drawEllipse(QRect(kSidePadding, kVerticalPadding + kBulletTop, kBulletSize, kBulletSize));
+  painter.drawEllipse(
+      QRect(kSidePadding, kNoteVerticalPadding + kBulletTop, kBulletSize, kBulletSize));
 }
 
 void NoteTextField::mousePressEvent(QMouseEvent* event) {

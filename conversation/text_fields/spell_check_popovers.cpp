@@ -11,7 +11,7 @@ namespace lumra::conversation {
 namespace {
 
 constexpr int kIconBox = 20;
-constexpr int kIconSize = 12;
+constexpr int kPopoverIconSize = 12;
 constexpr int kTextSide = 4;
 constexpr int kTextBottom = 2;
 constexpr int kDividerClear = 8;
@@ -24,7 +24,7 @@ QFont smallFont() {
 }
 
 void drawGlyph(QPainter& painter, QRect box, char32_t glyph, const QColor& color) {
-  painter.setFont(core::BootstrapIcons::app().font(kIconSize));
+  painter.setFont(core::BootstrapIcons::app().font(kPopoverIconSize));
   painter.setPen(color);
   painter.drawText(box, Qt::AlignCenter, core::BootstrapIcons::glyph(glyph));
 }

@@ -13,20 +13,20 @@ struct Kind {
   UnifiedObjectIdMapper::Decoder decoder;
 };
 
-struct Registry {
+struct KindRegistry {
   std::mutex mutex;
   std::unordered_map<QString, Kind> kinds;
 };
 
-Registry& registry() {
-  static Registry instance;
+KindRegistry& kindRegistry() {
+  static KindRegistry instance;
   return instance;
 }
 
 }  // namespace
 
 void UnifiedObjectIdMapper::store(const QString& identifier, Factory factory, Decoder decoder) {
-  auto& reg = registry();
+  auto& reg = kindRegistry();
   std::lock_guard lock(reg.mutex);
   reg.kinds.insert_or_assign(identifier, Kind{std::move(factory), std::move(decoder)});
 }
@@ -38,7 +38,7 @@ UnifiedObjectId UnifiedObjectIdMapper::fromValue(const QString& value) {
 
   Kind found;
   {
-    auto& reg = registry();
+    auto& reg = kindRegistry();
     std::lock_guard lock(reg.mutex);
     const auto it = reg.kinds.find(kind);
     if (it == reg.kinds.end())

@@ -6,19 +6,19 @@
 namespace lumra::core {
 
 namespace {
-struct Registry {
+struct CatalogueRegistry {
   std::mutex mutex;
   QHash<QString, std::shared_ptr<const MessageTable>> tables;
   QString defaultLocale = QStringLiteral("en");
 };
 
-Registry& registry() {
-  static Registry instance;
+CatalogueRegistry& catalogueRegistry() {
+  static CatalogueRegistry instance;
   return instance;
 }
 
 std::shared_ptr<const MessageTable> tableFor(const QString& localeName) {
-  Registry& r = registry();
+  CatalogueRegistry& r = catalogueRegistry();
   std::lock_guard lock(r.mutex);
   if (auto table = r.tables.value(localeName)) return table;
   return r.tables.value(localeName.section('_', 0, 0));
@@ -27,7 +27,7 @@ std::shared_ptr<const MessageTable> tableFor(const QString& localeName) {
 
 bool MessageCatalogues::registerCatalogue(const QString& localeName,
                                           std::shared_ptr<const MessageTable> table) {
-  Registry& r = registry();
+  CatalogueRegistry& r = catalogueRegistry();
   std::lock_guard lock(r.mutex);
   if (r.tables.contains(localeName)) return false;
   r.tables.insert(localeName, std::move(table));
@@ -35,19 +35,19 @@ bool MessageCatalogues::registerCatalogue(const QString& localeName,
 }
 
 bool MessageCatalogues::isRegistered(const QString& localeName) {
-  Registry& r = registry();
+  CatalogueRegistry& r = catalogueRegistry();
   std::lock_guard lock(r.mutex);
   return r.tables.contains(localeName);
 }
 
 void MessageCatalogues::setDefaultLocale(const QString& localeName) {
-  Registry& r = registry();
+  CatalogueRegistry& r = catalogueRegistry();
   std::lock_guard lock(r.mutex);
   r.defaultLocale = localeName;
 }
 
 QString MessageCatalogues::defaultLocale() {
-  Registry& r = registry();
+  CatalogueRegistry& r = catalogueRegistry();
   std::lock_guard lock(r.mutex);
   return r.defaultLocale;
 }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/ui/painting.h"
+
 namespace lumra::core::ui {
 namespace {
 
@@ -15,11 +17,6 @@ ChatTextStyle style(const Theme& theme, QColor color, int pixelSize,
   QFont font = theme.typography.font(TextSize::sm, weight);
   font.setPixelSize(pixelSize);
   return {font, std::move(color)};
-}
-
-QColor withOpacity(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-  return color;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace lumra::core::ui {
 
 namespace {
 constexpr int kBadgeFadeMs = 50;
-constexpr qreal kPressedScale = 0.97;
+constexpr qreal kAvatarPressedScale = 0.97;
 constexpr qreal kEditIconExtent = 12;
 }  // namespace
 
@@ -71,7 +71,7 @@ void EditAvatarWidget::paintEvent(QPaintEvent*) {
   if (isDown()) {
     const QPointF centre = QRectF(rect()).center();
     painter.translate(centre);
-    painter.scale(kPressedScale, kPressedScale);
+    painter.scale(kAvatarPressedScale, kAvatarPressedScale);
     painter.translate(-centre);
   }
   const QRectF box(0, 0, _size, _size);

@@ -14,7 +14,7 @@ namespace {
 constexpr int kMinimumWidth = 20;
 constexpr int kSubmenuOffsetX = 8;
 constexpr int kSubmenuOffsetY = -4;
-constexpr int kIconExtent = 16;
+constexpr int kItemIconExtent = 16;
 }  // namespace
 
 bool MenuItem::looksLike(const MenuItem& other) const {
@@ -61,7 +61,7 @@ void MenuPanel::relayout() {
   for (const MenuItem& item : _items) {
     if (item.separator) continue;
     int w = theme.spacingPx(2) * 2 + metrics.horizontalAdvance(item.label);
-    if (anyIcon) w += kIconExtent + theme.spacingPx(2);
+    if (anyIcon) w += kItemIconExtent + theme.spacingPx(2);
     if (!item.shortcut.isEmpty())
       w += theme.spacingPx(8) + metrics.horizontalAdvance(item.shortcut);
     if (!item.children.empty()) w += theme.spacingPx(6);
@@ -123,9 +123,9 @@ void MenuPanel::paintEvent(QPaintEvent*) {
     QRect content = r.adjusted(inset, 0, -inset, 0);
     if (anyIcon) {
       if (!item.icon.isNull())
-        item.icon.paint(&painter, QRect(content.left(), r.center().y() - kIconExtent / 2 + 1,
-                                        kIconExtent, kIconExtent));
-      content.setLeft(content.left() + kIconExtent + theme.spacingPx(2));
+        item.icon.paint(&painter, QRect(content.left(), r.center().y() - kItemIconExtent / 2 + 1,
+                                        kItemIconExtent, kItemIconExtent));
+      content.setLeft(content.left() + kItemIconExtent + theme.spacingPx(2));
     }
     painter.setPen(item.labelColor.isValid() ? item.labelColor
                    : item.destructive  ? c.destructive

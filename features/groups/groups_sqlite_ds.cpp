@@ -12,7 +12,7 @@ namespace {
 #define LUMRA_SELECT_GROUP                                                                 \
   "SELECT id, dialog_id, default_name, custom_name, native_name, native_name_updated_at, " \
   "photo_local_url FROM groups "
-constexpr char kSelectById[] = LUMRA_SELECT_GROUP "WHERE id = ?";
+constexpr char kSelectGroupById[] = LUMRA_SELECT_GROUP "WHERE id = ?";
 constexpr char kSelectByDialogId[] = LUMRA_SELECT_GROUP "WHERE dialog_id = ?";
 #undef LUMRA_SELECT_GROUP
 
@@ -31,7 +31,7 @@ GroupEntity readGroup(const Statement& row) {
 }
 
 std::optional<GroupEntity> findById(Connection& db, qint64 id) {
-  Statement row = db.query(kSelectById, id);
+  Statement row = db.query(kSelectGroupById, id);
   if (!row.step()) return std::nullopt;
   return readGroup(row);
 }

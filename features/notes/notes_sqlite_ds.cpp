@@ -8,7 +8,7 @@ using core::db::Statement;
 namespace {
 
 #define LUMRA_SELECT_NOTE "SELECT id, participant_id, content, created_at, updated_at FROM notes "
-constexpr char kSelectByRowId[] = LUMRA_SELECT_NOTE "WHERE rowid = ?";
+constexpr char kSelectNoteByRowId[] = LUMRA_SELECT_NOTE "WHERE rowid = ?";
 // Notes created in the same millisecond keep their order of creation.
 constexpr char kSelectPage[] =
     LUMRA_SELECT_NOTE "WHERE participant_id = ? ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?";
@@ -33,7 +33,7 @@ QCoro::Task<NoteEntity> NotesSqliteDs::createNote(QString participantId, QString
     return core::db::insertAndReadBack(
         db,
         "INSERT INTO notes (participant_id, content, created_at, updated_at) VALUES (?, ?, ?, ?)",
-        kSelectByRowId, readNote, participantId, content, nowMs, nowMs);
+        kSelectNoteByRowId, readNote, participantId, content, nowMs, nowMs);
   });
 }
 

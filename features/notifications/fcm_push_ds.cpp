@@ -6,7 +6,7 @@ namespace lumra::features {
 
 namespace {
 
-QString orNull(const std::optional<QString>& value) {
+QString valueOrNull(const std::optional<QString>& value) {
   return value.value_or(QStringLiteral("null"));
 }
 
@@ -18,11 +18,11 @@ QString dataText(const std::map<QString, QString>& data) {
 
 // Titles and bodies stay out: they are the user's messages and the log goes to disk.
 QString describe(const QString& heading, const platform::RemoteMessage& message, bool details) {
-  QString text = heading + QStringLiteral("\n  Message ID: ") + orNull(message.messageId) +
+  QString text = heading + QStringLiteral("\n  Message ID: ") + valueOrNull(message.messageId) +
                  QStringLiteral("\n  Message Data: ") + dataText(message.data) +
-                 QStringLiteral("\n  Message From: ") + orNull(message.from);
+                 QStringLiteral("\n  Message From: ") + valueOrNull(message.from);
   if (details) {
-    text += QStringLiteral("\n  Message Collapse Key: ") + orNull(message.collapseKey) +
+    text += QStringLiteral("\n  Message Collapse Key: ") + valueOrNull(message.collapseKey) +
             QStringLiteral("\n  Message Sent Time: ") +
             (message.sentTime ? message.sentTime->toString(Qt::ISODate) : QStringLiteral("null")) +
             QStringLiteral("\n  Message TTL: ") +

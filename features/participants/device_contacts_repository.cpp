@@ -12,7 +12,7 @@ namespace lumra::features {
 namespace {
 
 // Names this repository in the failure of a call it did not outlive.
-constexpr char kName[] = "DeviceContactsRepository";
+constexpr char kContactsName[] = "DeviceContactsRepository";
 
 // Given name the first word, family name the second (further words stay out).
 void setStructuredName(platform::AddressBookContact& contact, const QString& displayName) {
@@ -49,14 +49,14 @@ QCoro::Task<> DeviceContactsRepository::init() {
 QCoro::Task<> DeviceContactsRepository::fetchDeviceContacts(bool directToSettings) {
   const std::weak_ptr<const bool> alive = _alive;
   const bool granted = co_await _addressBook.requestPermission();
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kContactsName);
   if (!granted) {
     if (directToSettings) _urlOpener.openUrl(QUrl(QString::fromLatin1(kPrivacySettingsPage)));
     throw ContactsPermissionError();
   }
   auto reading = _addressBook.getContacts();
   const auto contacts = co_await std::move(reading);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kContactsName);
   if (contacts.empty()) co_return;
   // Photos first: a failing one ends the import before anything is written.
   std::vector<ContactEntity> converted;
@@ -84,11 +84,11 @@ QCoro::Task<std::optional<ContactEntity>> DeviceContactsRepository::getContactBy
   const std::weak_ptr<const bool> alive = _alive;
   auto ready = _ready.wait();
   co_await ready;
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kContactsName);
   if (const auto it = _cache.constFind(query); it != _cache.constEnd()) co_return *it;
   auto finding = _ds->getContactByQuery(query);
   auto contact = co_await std::move(finding);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kContactsName);
   if (contact) _cache.insert(query, *contact);
   co_return contact;
 }
@@ -98,7 +98,7 @@ QCoro::Task<std::optional<ContactEntity>> DeviceContactsRepository::getContactBy
   const std::weak_ptr<const bool> alive = _alive;
   auto reading = _addressBook.getContact(contactId);
   const auto stored = co_await std::move(reading);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kContactsName);
   if (!stored) co_return std::nullopt;
   co_return convertContact(*stored);
 }
@@ -112,7 +112,7 @@ QCoro::Task<std::optional<ContactEntity>> DeviceContactsRepository::createContac
     for (const auto& phone : phones) contact.phones.push_back({phone, phone, "mobile", {}, false});
     auto inserting = _addressBook.insertContact(std::move(contact));
     auto inserted = co_await std::move(inserting);
-    core::requireAlive(alive, kName);
+    core::requireAlive(alive, kContactsName);
     co_return co_await saveConverted(std::move(inserted));
   } catch (...) {
     if (!alive.expired())
@@ -126,12 +126,12 @@ QCoro::Task<> DeviceContactsRepository::updateContact(QString contactId, QString
   try {
     auto reading = _addressBook.getContact(contactId);
     auto contact = co_await std::move(reading);
-    core::requireAlive(alive, kName);
+    core::requireAlive(alive, kContactsName);
     if (!contact) co_return;
     setStructuredName(*contact, displayName);
     auto updating = _addressBook.updateContact(std::move(*contact));
     auto updated = co_await std::move(updating);
-    core::requireAlive(alive, kName);
+    core::requireAlive(alive, kContactsName);
     co_await saveConverted(std::move(updated));
   } catch (...) {
     if (!alive.expired())

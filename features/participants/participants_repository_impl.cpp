@@ -12,7 +12,7 @@ using core::UnifiedObjectId;
 namespace {
 
 // Names this repository in the failure of a call it did not outlive.
-constexpr char kName[] = "ParticipantsRepository";
+constexpr char kParticipantsName[] = "ParticipantsRepository";
 
 QStringList normalisedPhones(const QStringList& phones) {
   QStringList normalised;
@@ -21,7 +21,7 @@ QStringList normalisedPhones(const QStringList& phones) {
   return normalised;
 }
 
-QString orNull(const std::optional<QString>& text) {
+QString textOrNull(const std::optional<QString>& text) {
   return text.value_or(QStringLiteral("null"));
 }
 
@@ -37,7 +37,7 @@ ParticipantsRepositoryImpl::~ParticipantsRepositoryImpl() = default;
 QCoro::Task<> ParticipantsRepositoryImpl::init() {
   const std::weak_ptr<const bool> alive = _alive;
   co_await _contacts.init();
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kParticipantsName);
   _contactsReady.complete();
   co_await fetchParticipants();
 }
@@ -46,13 +46,13 @@ QCoro::Task<> ParticipantsRepositoryImpl::fetchParticipants() {
   const std::weak_ptr<const bool> alive = _alive;
   auto loading = _ds->getParticipants();
   auto people = co_await std::move(loading);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kParticipantsName);
   std::vector<QCoro::Task<ParticipantEntity>> refreshes;
   refreshes.reserve(people.size());
   for (auto& person : people) refreshes.push_back(refresh(std::move(person)));
   auto refreshing = core::awaitAll(std::move(refreshes));
   const auto refreshed = co_await std::move(refreshing);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kParticipantsName);
   for (const auto& person : refreshed) _participants.addById(person.id, person);
   for (const auto& person : refreshed) {
     for (const auto& messengerId : person.messengerParticipantIds) _index[messengerId] = person.id;
@@ -103,7 +103,7 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::fetchParticipantByMes
     auto looking = lookUp(messengerParticipantId, std::move(displayName), std::move(phones),
                           std::move(emailAddresses));
     ParticipantEntity person = co_await std::move(looking);
-    core::requireAlive(alive, kName);
+    core::requireAlive(alive, kParticipantsName);
     _index[messengerParticipantId] = person.id;
     _participants.addById(person.id, person);
     _lookups.erase(messengerParticipantId);
@@ -124,7 +124,7 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::lookUp(
   auto reading = _ds->getParticipantByMessengerParticipantId(messengerParticipantId);
   auto known = co_await std::move(reading);
   if (known) co_return std::move(*known);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kParticipantsName);
 
   const QStringList normalised = normalisedPhones(phones);
   if (normalised.isEmpty() && emails.isEmpty()) {
@@ -134,10 +134,10 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::lookUp(
   // looked up together, must meet in one person.
   auto turn = _mergeOrCreate.acquire();
   const auto guard = co_await std::move(turn);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kParticipantsName);
   auto searching = _ds->searchExistingParticipant(emails, normalised);
   auto existing = co_await std::move(searching);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kParticipantsName);
   if (!existing) {
     co_return co_await create(messengerParticipantId, displayName, normalised, emails);
   }
@@ -152,10 +152,10 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::create(
   const std::weak_ptr<const bool> alive = _alive;
   auto ready = _contactsReady.wait();
   co_await ready;
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kParticipantsName);
   auto finding = _contacts.getContactByQuery(displayName, emails, phones);
   const auto contact = co_await std::move(finding);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kParticipantsName);
 
   CreateParticipantEntity request{.messengerParticipantIds = {messengerParticipantId},
                                   .displayName = displayName,
@@ -198,26 +198,26 @@ QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantPrimaryInfo(
   const std::weak_ptr<const bool> alive = _alive;
   auto turn = _updates.acquire();
   const auto guard = co_await std::move(turn);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kParticipantsName);
   if (!_participants.value(participantId)) co_return;
   const ParticipantEntity person = *_participants.value(participantId);
 
   const bool changed = person.displayName != displayName;
   std::optional<QString> contactId = person.contactId;
   if (changed && options.createContactIfChanged) {
-    _logger.d("displayNameChanged: true, contactId: " + orNull(contactId));
+    _logger.d("displayNameChanged: true, contactId: " + textOrNull(contactId));
     if (!contactId && !person.phones.isEmpty()) {
       _logger.d("creating contact: " + displayName);
       auto creating = _contacts.createContact(displayName, person.phones);
       const auto contact = co_await std::move(creating);
-      core::requireAlive(alive, kName);
+      core::requireAlive(alive, kParticipantsName);
       if (contact) contactId = contact->id;
-      _logger.d("created contact: " + orNull(contactId));
+      _logger.d("created contact: " + textOrNull(contactId));
     } else if (contactId) {
       _logger.d("updating contact: " + *contactId);
       auto renaming = _contacts.updateContact(*contactId, displayName);
       co_await std::move(renaming);
-      core::requireAlive(alive, kName);
+      core::requireAlive(alive, kParticipantsName);
       _logger.d("updated contact: " + *contactId);
     }
   }
@@ -228,7 +228,7 @@ QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantPrimaryInfo(
                               photoLocalUrl ? photoLocalUrl : person.photoLocalUrl, contactId},
                              changed);
   const ParticipantEntity stored = co_await std::move(writing);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kParticipantsName);
   _participants.addById(participantId, stored);
 }
 
@@ -237,14 +237,14 @@ QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantSecondaryInfo(qint64 
   const std::weak_ptr<const bool> alive = _alive;
   auto turn = _updates.acquire();
   const auto guard = co_await std::move(turn);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kParticipantsName);
   if (!_participants.value(participantId)) co_return;
   const ParticipantEntity person = *_participants.value(participantId);
   auto writing = _ds->updateParticipant(
       participantId,
       {person.displayName, bio, person.location, person.photoLocalUrl, person.contactId}, false);
   const ParticipantEntity stored = co_await std::move(writing);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kParticipantsName);
   _participants.addById(participantId, stored);
 }
 

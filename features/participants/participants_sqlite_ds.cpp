@@ -14,7 +14,7 @@ using core::db::Statement;
 
 namespace {
 
-constexpr char kSelectById[] =
+constexpr char kSelectParticipantById[] =
     "SELECT id, display_name, bio, location, photo_local_url, contact_id, display_name_changed "
     "FROM participants WHERE id = ?";
 
@@ -27,7 +27,7 @@ std::optional<QString> contactIdOf(std::optional<QString> stored) {
 }
 
 std::optional<ParticipantEntity> findById(Connection& db, qint64 id) {
-  Statement row = db.query(kSelectById, id);
+  Statement row = db.query(kSelectParticipantById, id);
   if (!row.step()) return std::nullopt;
   ParticipantEntity person{
       .id = row.get<qint64>(0),

@@ -13,8 +13,8 @@ namespace {
 
 #define LUMRA_SELECT_REMINDER "SELECT id, participant_id, text, date, is_done FROM reminders "
 constexpr char kSelectAll[] = LUMRA_SELECT_REMINDER "ORDER BY date DESC";
-constexpr char kSelectById[] = LUMRA_SELECT_REMINDER "WHERE id = ?";
-constexpr char kSelectByRowId[] = LUMRA_SELECT_REMINDER "WHERE rowid = ?";
+constexpr char kSelectReminderById[] = LUMRA_SELECT_REMINDER "WHERE id = ?";
+constexpr char kSelectReminderByRowId[] = LUMRA_SELECT_REMINDER "WHERE rowid = ?";
 #undef LUMRA_SELECT_REMINDER
 
 ReminderEntity readReminder(const Statement& row) {
@@ -48,7 +48,7 @@ QCoro::Task<ReminderEntity> RemindersSqliteDs::addReminder(AddReminderDTO remind
   return _db.run([reminder = std::move(reminder)](Connection& db) {
     return core::db::insertAndReadBack(
         db, "INSERT INTO reminders (participant_id, text, date, is_done) VALUES (?, ?, ?, 0)",
-        kSelectByRowId, readReminder, reminder.participantId, reminder.text,
+        kSelectReminderByRowId, readReminder, reminder.participantId, reminder.text,
         reminder.date.toString(Qt::ISODateWithMs));
   });
 }
@@ -69,7 +69,7 @@ QCoro::Task<ReminderEntity> RemindersSqliteDs::updateReminder(qint64 id, QString
   return _db.run([id, text = std::move(text)](Connection& db) {
     return db.writeTransaction([&](Connection& tx) {
       requireChanged(tx.execute("UPDATE reminders SET text = ? WHERE id = ?", text, id));
-      Statement row = tx.query(kSelectById, id);
+      Statement row = tx.query(kSelectReminderById, id);
       row.step();
       return readReminder(row);
     });

@@ -11,7 +11,7 @@ namespace lumra::features {
 
 namespace {
 // Names this repository in the failure of a call it did not outlive.
-constexpr char kName[] = "LocalSendLaterRepository";
+constexpr char kSendLaterName[] = "LocalSendLaterRepository";
 }  // namespace
 
 using core::SendLaterMessageEntity;
@@ -34,10 +34,10 @@ QCoro::Task<> LocalSendLaterRepository::init() {
 QCoro::Task<> LocalSendLaterRepository::addSendLaterMessage(core::CreateSendLaterMessageDto dto) {
   const std::weak_ptr<const bool> alive = _alive;
   co_await LaunchAgentUtils::configureLaterSenderLaunchAgent(_launchAgents);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kSendLaterName);
   auto creating = _ds->createSendLaterMessage(std::move(dto));
   co_await std::move(creating);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kSendLaterName);
   co_await onSendLaterMessagesUpdated();
 }
 
@@ -48,7 +48,7 @@ QCoro::Task<> LocalSendLaterRepository::changeSendLaterMessage(core::CreateSendL
                                               std::move(dto.messageText), dto.sendDate);
   const bool changed = co_await std::move(changing);
   if (!changed) throw core::NotFoundError("Message not found");
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kSendLaterName);
   co_await onSendLaterMessagesUpdated();
 }
 
@@ -57,7 +57,7 @@ QCoro::Task<> LocalSendLaterRepository::deleteSendLaterMessage(UnifiedObjectId,
   const std::weak_ptr<const bool> alive = _alive;
   auto deleting = _ds->deleteSendLaterMessage(messageId.as<core::TemporaryObjectId>());
   co_await std::move(deleting);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kSendLaterName);
   co_await onSendLaterMessagesUpdated();
 }
 
@@ -73,10 +73,10 @@ QCoro::Task<> LocalSendLaterRepository::onSendLaterMessagesUpdated() {
   const std::weak_ptr<const bool> alive = _alive;
   auto turn = _reloads.acquire();
   const auto guard = co_await std::move(turn);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kSendLaterName);
   auto reading = _ds->getUnsentLaterMessages();
   const auto messages = co_await std::move(reading);
-  core::requireAlive(alive, kName);
+  core::requireAlive(alive, kSendLaterName);
 
   std::vector<std::pair<UnifiedObjectId, std::vector<SendLaterMessageEntity>>> byDialog;
   std::unordered_map<UnifiedObjectId, std::size_t> positions;

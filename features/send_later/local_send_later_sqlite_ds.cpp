@@ -12,7 +12,7 @@ namespace {
   "SELECT message_id, dialog_id, message_text, send_date, status, type, " \
   "send_if_newer_than_message_id FROM send_later_messages "
 
-constexpr char kSelectById[] = LUMRA_SELECT_MESSAGE "WHERE message_id = ?";
+constexpr char kSelectMessageById[] = LUMRA_SELECT_MESSAGE "WHERE message_id = ?";
 constexpr char kSelectUnsent[] = LUMRA_SELECT_MESSAGE "WHERE status NOT IN (1, 3) ORDER BY rowid";
 #undef LUMRA_SELECT_MESSAGE
 
@@ -31,7 +31,7 @@ SendLaterMessageEntity readMessage(const Statement& row) {
 }
 
 std::optional<SendLaterMessageEntity> findById(Connection& db, const QString& messageId) {
-  Statement row = db.query(kSelectById, messageId);
+  Statement row = db.query(kSelectMessageById, messageId);
   if (!row.step()) return std::nullopt;
   return readMessage(row);
 }

@@ -18,7 +18,7 @@ namespace lumra::imessage {
 
 namespace {
 
-constexpr char kOwner[] = "IMessageChatMessagesState";
+constexpr char kStateOwner[] = "IMessageChatMessagesState";
 
 }  // namespace
 
@@ -125,7 +125,7 @@ QCoro::Task<> IMessageChatMessagesState::syncMessages() {
   const std::weak_ptr<const bool> alive = _alive;
   auto acquiring = _syncLock.acquire();
   auto guard = co_await std::move(acquiring);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kStateOwner);
   if (isDisposed()) co_return;
   auto syncing = newerLoader().syncNextPages(initialLastGuid(), [this](std::vector<MessagePtr> page) {
     if (!isDisposed()) onNewerPageLoaded(std::move(page));
@@ -328,7 +328,7 @@ QCoro::Task<IMessageChatMessagesState::Suggestions> IMessageChatMessagesState::g
   const std::weak_ptr<const bool> alive = _alive;
   auto all = core::awaitAll(std::move(dtos));
   auto ready = co_await std::move(all);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kStateOwner);
   const auto type = _chat.isGroup() ? core::DialogType::group : core::DialogType::user;
   auto asked = _chatSuggestions.getChatSuggestions(dialogId(), type, std::move(ready));
   co_return co_await std::move(asked);

@@ -11,7 +11,7 @@ namespace lumra::imessage {
 
 namespace {
 
-constexpr char kOwner[] = "MessagesLoaderToNewer";
+constexpr char kLoaderOwner[] = "MessagesLoaderToNewer";
 
 // Rows of this type are never announced as new; older pages keep them.
 constexpr std::int64_t kTypeSkippedBySync = 5;
@@ -137,10 +137,10 @@ QCoro::Task<MessagesLoaderToNewer::NewerPage> MessagesLoaderToNewer::loadNextPag
                                                .order = "ASC"});
     ascending = (co_await std::move(reading)).items;
   } catch (const std::exception& error) {
-    core::requireAlive(alive, kOwner);
+    core::requireAlive(alive, kLoaderOwner);
     _params.logger.e("error loading page newer than id: " + cursor, QString::fromUtf8(error.what()));
   }
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kLoaderOwner);
   NewerPage page;
   if (ascending.empty()) co_return page;
   page.newestGuid = ascending.back().guid;

@@ -13,7 +13,7 @@ namespace lumra::imessage {
 
 namespace {
 
-constexpr char kOwner[] = "IMessageChatModule";
+constexpr char kModuleOwner[] = "IMessageChatModule";
 
 }  // namespace
 
@@ -74,7 +74,7 @@ QCoro::Task<core::UnifiedObjectId> IMessageChatModule::createChat(
   for (const auto& id : participantIds) addresses << id.as<IMessageObjectId>().nativeValue();
   auto starting = _client.startChat(addresses, text, identifiers);
   const QString guid = co_await std::move(starting);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kModuleOwner);
   if (!_dialogs) throw core::StateError("The iMessage dialogs are not loaded");
   // Listening before the sync starts: its first page may be published at once.
   core::Completer<> listed;
@@ -82,7 +82,7 @@ QCoro::Task<core::UnifiedObjectId> IMessageChatModule::createChat(
       _dialogs->dialogs().listen([listed](const auto&) mutable { listed.complete(); });
   auto syncing = _dialogs->sync();
   co_await std::move(syncing);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kModuleOwner);
   auto changed = listed.wait();
   co_await changed;
   co_return IMessageObjectId(guid);

@@ -10,7 +10,7 @@ namespace lumra::imessage {
 
 namespace {
 
-constexpr char kOwner[] = "IMessageParticipantsRepository";
+constexpr char kParticipantsOwner[] = "IMessageParticipantsRepository";
 
 QString addressOf(const core::UnifiedObjectId& id) {
   return id.as<IMessageObjectId>().nativeValue();
@@ -28,7 +28,7 @@ QCoro::Task<std::vector<qint64>> IMessageParticipantsRepository::getParticipantI
   auto reading = _client.getParticipants(
       {.chatGuid = addressOf(dialogId), .limit = limit, .offset = offset});
   const auto page = co_await std::move(reading);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   std::vector<QCoro::Task<qint64>> resolving;
   resolving.reserve(page.items.size());
   for (const auto& handle : page.items) resolving.push_back(participantOf(handle));
@@ -43,11 +43,11 @@ QCoro::Task<std::optional<qint64>> IMessageParticipantsRepository::getParticipan
   std::weak_ptr<const bool> alive = _alive;
   auto reading = _client.getHandleById(address);
   const auto handle = co_await std::move(reading);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   if (!handle) co_return std::nullopt;
   auto resolving = participantOf(*handle);
   const auto id = co_await std::move(resolving);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   _handles[address] = id;
   co_return id;
 }
@@ -97,7 +97,7 @@ QCoro::Task<qint64> IMessageParticipantsRepository::participantOf(HandleModel ha
   auto finding = _people.fetchParticipantByMessengerParticipant(
       account, IMessageUtils::getAddressFromInput(address), phones, emails);
   const auto person = co_await std::move(finding);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   _handles[address] = person.id;
   co_return person.id;
 }

@@ -17,7 +17,7 @@ namespace {
 
 using core::db::Connection;
 
-constexpr char kOwner[] = "Trivane";
+constexpr char kActionsOwner[] = "Trivane";
 // A one-to-one chat is tried on these services in turn.
 constexpr const char* kServices[] = {"iMessage", "SMS", "RCS"};
 // Of the newest chats, how many may be the group just composed.
@@ -105,7 +105,7 @@ QCoro::Task<> Trivane::closeMessages() {
   std::weak_ptr<const bool> alive = _alive;
   auto hiding = runAppScript(ImessageCommonScripts::close);
   co_await std::move(hiding);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kActionsOwner);
   _windowFocus.bringToFront();
 }
 
@@ -119,10 +119,10 @@ QCoro::Task<> Trivane::performReaction(QString messageGuid, MessageReactionType 
       kMessagePeriods);
   auto placing = _plugin->performEmoji(messageGuid, text);
   co_await std::move(placing);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kActionsOwner);
   auto pausing = core::sleepFor(_clock, kPauseAfterReaction);
   co_await std::move(pausing);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kActionsOwner);
   auto closing = closeMessages();
   co_await std::move(closing);
   auto arrival = confirmed.wait();
@@ -136,7 +136,7 @@ QCoro::Task<> Trivane::addReply(QString repliedGuid, QString threadGuid, QString
       [this, threadGuid, start] { return hasReplyOnMessage(threadGuid, start); }, kMessagePeriods);
   auto replying = _plugin->addReply(repliedGuid, text);
   co_await std::move(replying);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kActionsOwner);
   auto closing = closeMessages();
   co_await std::move(closing);
   auto arrival = confirmed.wait();
@@ -176,7 +176,7 @@ QCoro::Task<QString> Trivane::createSingleChat(QString address, QString service,
   } catch (const platform::ProcessStartError& error) {
     started = {-1, {}, QString::fromUtf8(error.what())};
   }
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kActionsOwner);
   if (started.exitCode != 0)
     throw failure(QStringLiteral("Failed to start messages: ") + started.standardError);
 
@@ -188,10 +188,10 @@ QCoro::Task<QString> Trivane::createSingleChat(QString address, QString service,
   // A send that failed has nothing to confirm.
   auto sending = sendMessage(guid, text);
   co_await std::move(sending);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kActionsOwner);
   auto settling = core::waitWithDeadline(changed, _clock, kNewChatChangeWait, false);
   co_await std::move(settling);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kActionsOwner);
   auto checking = isChatCreated(guid);
   if (!co_await std::move(checking))
     throw failure(QStringLiteral("Chat created but not found in database"));
@@ -210,10 +210,10 @@ QCoro::Task<QString> Trivane::createGroupChat(QStringList recipients, QString te
       kGroupChatPeriods);
   auto composing = _plugin->composeChat(buddies, text);
   co_await std::move(composing);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kActionsOwner);
   auto pausing = core::sleepFor(_clock, kPauseAfterCompose);
   co_await std::move(pausing);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kActionsOwner);
   auto closing = closeMessages();
   co_await std::move(closing);
   auto arrival = confirmed.wait();

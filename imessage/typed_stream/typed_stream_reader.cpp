@@ -22,23 +22,23 @@ constexpr std::int8_t kEndOfObjectTag = -122;
 constexpr std::int64_t kReferenceBase = 110;
 constexpr std::int64_t kSignatureLength = 11;
 
-using Kind = TypedStreamEventKind;
+using EventKind = TypedStreamEventKind;
 
-TypedStreamEvent event(Kind kind) {
+TypedStreamEvent event(EventKind kind) {
   return TypedStreamEvent{.kind = kind};
 }
 
 TypedStreamEvent integerEvent(std::int64_t value) {
-  return TypedStreamEvent{.kind = Kind::integer, .number = value};
+  return TypedStreamEvent{.kind = EventKind::integer, .number = value};
 }
 
-TypedStreamEvent bytesEvent(Kind kind, std::optional<std::string_view> bytes) {
+TypedStreamEvent bytesEvent(EventKind kind, std::optional<std::string_view> bytes) {
   return TypedStreamEvent{.kind = kind, .bytes = bytes};
 }
 
 TypedStreamEvent referenceEvent(ObjectReferenceType type, std::int64_t number) {
   return TypedStreamEvent{
-      .kind = Kind::objectReference, .number = number + kReferenceBase, .referenceType = type};
+      .kind = EventKind::objectReference, .number = number + kReferenceBase, .referenceType = type};
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ bool TypedStreamReader::nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out)
         ::new (&out) TypedStreamEvent(readValue(frame.encodings[frame.next++]));
       } else {
         _frames.pop_back();
-        ::new (&out) TypedStreamEvent(event(Kind::endTypedValues));
+        ::new (&out) TypedStreamEvent(event(EventKind::endTypedValues));
       }
       return true;
     case FrameKind::array:
@@ -136,7 +136,7 @@ bool TypedStreamReader::nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out)
         ::new (&out) TypedStreamEvent(readValue(frame.elementEncoding));
       } else {
         _frames.pop_back();
-        ::new (&out) TypedStreamEvent(event(Kind::endArray));
+        ::new (&out) TypedStreamEvent(event(EventKind::endArray));
       }
       return true;
     case FrameKind::structure:
@@ -145,7 +145,7 @@ bool TypedStreamReader::nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out)
       } else {
         _frames.pop_back();
         _structFields.pop_back();
-        ::new (&out) TypedStreamEvent(event(Kind::endStruct));
+        ::new (&out) TypedStreamEvent(event(EventKind::endStruct));
       }
       return true;
     case FrameKind::objectClass:
@@ -161,7 +161,7 @@ bool TypedStreamReader::nextEvent(bool closeObjectsAtEnd, TypedStreamEvent& out)
         }
       }
       _frames.pop_back();
-      ::new (&out) TypedStreamEvent(event(Kind::endObject));
+      ::new (&out) TypedStreamEvent(event(EventKind::endObject));
       return true;
     }
     case FrameKind::classChain:
@@ -181,7 +181,7 @@ TypedStreamEvent TypedStreamReader::beginGroup(std::int8_t head) {
   if (!index) throw InvalidTypedStreamError("Encountered nil type encoding string");
   auto encodings = encodingsOf(*index);
   pushFrame(Frame{.kind = FrameKind::group, .encodings = encodings});
-  return TypedStreamEvent{.kind = Kind::beginTypedValues, .encodings = encodings};
+  return TypedStreamEvent{.kind = EventKind::beginTypedValues, .encodings = encodings};
 }
 
 std::span<const std::string_view> TypedStreamReader::encodingsOf(std::size_t sharedStringIndex) {
@@ -219,23 +219,23 @@ TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
         return integerEvent(readInteger(true));
       case 'f':
       case 'd':
-        return TypedStreamEvent{.kind = Kind::real, .real = readReal(encoding[0] == 'd')};
+        return TypedStreamEvent{.kind = EventKind::real, .real = readReal(encoding[0] == 'd')};
       case '*':
         return readCString();
       case '%':
-        return bytesEvent(Kind::atom, readSharedString(readHead()));
+        return bytesEvent(EventKind::atom, readSharedString(readHead()));
       case ':':
-        return bytesEvent(Kind::selector, readSharedString(readHead()));
+        return bytesEvent(EventKind::selector, readSharedString(readHead()));
       case '+': {
         auto bytes = readStringValue();
-        return bytes ? bytesEvent(Kind::byteString, bytes) : event(Kind::null);
+        return bytes ? bytesEvent(EventKind::byteString, bytes) : event(EventKind::null);
       }
       case '#':
         return readClass();
       case '@':
         return readObject();
       case '!':
-        return event(Kind::null);
+        return event(EventKind::null);
     }
   }
   if (encoding.starts_with('[')) return readArray(encoding);
@@ -243,7 +243,7 @@ TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
     auto structure = parseStructEncoding(encoding);
     pushFrame(Frame{.kind = FrameKind::structure});
     _frames.back().encodings = _structFields.emplace_back(std::move(structure.fieldTypeEncodings));
-    return bytesEvent(Kind::beginStruct, structure.name);
+    return bytesEvent(EventKind::beginStruct, structure.name);
   }
   throw InvalidTypedStreamError("Don't know how to read a value with type encoding " +
                                 std::string(encoding));
@@ -253,7 +253,7 @@ TypedStreamEvent TypedStreamReader::readArray(std::string_view encoding) {
   auto array = parseArrayEncoding(encoding);
   auto element = array.elementTypeEncoding;
   if (element == "c" || element == "C") {
-    return bytesEvent(Kind::byteArray, readExact(array.length));
+    return bytesEvent(EventKind::byteArray, readExact(array.length));
   }
   // Refuse counts the remaining bytes cannot hold before producing a single element.
   std::int64_t least = 0;
@@ -262,7 +262,7 @@ TypedStreamEvent TypedStreamReader::readArray(std::string_view encoding) {
     throwOutOfBounds();
   }
   pushFrame(Frame{.kind = FrameKind::array, .elementEncoding = element, .remaining = array.length});
-  return TypedStreamEvent{.kind = Kind::beginArray, .number = array.length};
+  return TypedStreamEvent{.kind = EventKind::beginArray, .number = array.length};
 }
 
 TypedStreamEvent TypedStreamReader::readClass() {
@@ -273,28 +273,28 @@ TypedStreamEvent TypedStreamReader::readClass() {
     if (!name) throw InvalidTypedStreamError("Class name cannot be nil");
     auto version = readInteger(true);
     if (!inChain) pushFrame(Frame{.kind = FrameKind::classChain});
-    return TypedStreamEvent{.kind = Kind::singleClass, .number = version, .bytes = name};
+    return TypedStreamEvent{.kind = EventKind::singleClass, .number = version, .bytes = name};
   }
   if (inChain) _frames.pop_back();
-  if (head == kNilTag) return event(Kind::null);
+  if (head == kNilTag) return event(EventKind::null);
   return referenceEvent(ObjectReferenceType::classRef, readInteger(true, head));
 }
 
 TypedStreamEvent TypedStreamReader::readObject() {
   auto head = readHead();
-  if (head == kNilTag) return event(Kind::null);
+  if (head == kNilTag) return event(EventKind::null);
   if (head != kNewTag) return referenceEvent(ObjectReferenceType::object, readInteger(true, head));
   pushFrame(Frame{.kind = FrameKind::objectClass});
-  return event(Kind::beginObject);
+  return event(EventKind::beginObject);
 }
 
 TypedStreamEvent TypedStreamReader::readCString() {
   auto head = readHead();
-  if (head == kNilTag) return event(Kind::null);
+  if (head == kNilTag) return event(EventKind::null);
   if (head != kNewTag) return referenceEvent(ObjectReferenceType::cString, readInteger(true, head));
   auto contents = readSharedString(readHead());
   if (!contents) throw InvalidTypedStreamError("Literal C string cannot be nil");
-  return bytesEvent(Kind::cString, contents);
+  return bytesEvent(EventKind::cString, contents);
 }
 
 std::string_view TypedStreamReader::readExact(std::int64_t count) {

@@ -13,7 +13,7 @@
 namespace lumra::imessage {
 namespace {
 
-using Kind = TypedStreamEventKind;
+using EventKind = TypedStreamEventKind;
 
 std::string printList(const auto& items) {
   std::string printed = "[";
@@ -157,7 +157,7 @@ Unarchiver::GroupValues Unarchiver::readGroup(std::span<const std::string_view> 
 std::span<const std::string_view> Unarchiver::beginGroup(const TypedStreamEvent* lookahead) {
   const TypedStreamEvent* begin = lookahead ? lookahead : pull();
   if (!begin) throw core::StateError("Expected BeginTypedValues, but stream ended");
-  if (begin->kind != Kind::beginTypedValues) {
+  if (begin->kind != EventKind::beginTypedValues) {
     throw core::StateError("Expected BeginTypedValues, not " + std::string(typeName(*begin)));
   }
   return begin->encodings;
@@ -166,7 +166,7 @@ std::span<const std::string_view> Unarchiver::beginGroup(const TypedStreamEvent*
 void Unarchiver::endGroup() {
   auto end = pull();
   if (!end) throw core::StateError("EndTypedValues not found, stream ended unexpectedly");
-  if (end->kind != Kind::endTypedValues) {
+  if (end->kind != EventKind::endTypedValues) {
     throw core::StateError("Expected EndTypedValues, not " + std::string(typeName(*end)));
   }
 }
@@ -174,15 +174,15 @@ void Unarchiver::endGroup() {
 Value Unarchiver::decodeValue(const TypedStreamEvent* event, std::string_view encoding) {
   if (!event) return {};
   switch (event->kind) {
-    case Kind::null:
+    case EventKind::null:
       return {};
-    case Kind::integer:
+    case EventKind::integer:
       return Value::integer(event->number);
-    case Kind::real:
+    case EventKind::real:
       return Value::real(event->real);
-    case Kind::byteString:
+    case EventKind::byteString:
       return Value::bytes(std::string(*event->bytes));
-    case Kind::byteArray: {
+    case EventKind::byteArray: {
       Value::List elements;
       elements.reserve(event->bytes->size());
       for (char byte : *event->bytes) {
@@ -190,22 +190,22 @@ Value Unarchiver::decodeValue(const TypedStreamEvent* event, std::string_view en
       }
       return Value::object(std::make_shared<const CArray>(std::move(elements)));
     }
-    case Kind::beginArray:
+    case EventKind::beginArray:
       return decodeArrayElements(event->number, parseArrayEncoding(encoding).elementTypeEncoding);
-    case Kind::beginStruct:
+    case EventKind::beginStruct:
       return decodeStructFields(encoding);
-    case Kind::cString:
+    case EventKind::cString:
       _table.emplace_back(ObjectReferenceType::cString, false, nullptr,
                           Value::bytes(std::string(*event->bytes)));
       return _table.back().value;
-    case Kind::atom:
-    case Kind::selector:
+    case EventKind::atom:
+    case EventKind::selector:
       return event->bytes ? Value::bytes(std::string(*event->bytes)) : Value();
-    case Kind::objectReference:
+    case EventKind::objectReference:
       return lookUp(event->referenceType, event->number);
-    case Kind::singleClass:
+    case EventKind::singleClass:
       return Value::object(decodeClassChain(*event));
-    case Kind::beginObject:
+    case EventKind::beginObject:
       return decodeObject();
     default:
       throw core::StateError("Unexpected event at beginning of untyped value");
@@ -219,7 +219,7 @@ Value Unarchiver::decodeArrayElements(std::int64_t count, std::string_view eleme
   for (std::int64_t i = 0; i < count; ++i) elements.push_back(decodeUntypedValue(elementEncoding));
   auto end = pull();
   if (!end) throw core::StateError("End of stream reached, but EndArray not found");
-  if (end->kind != Kind::endArray) throw core::StateError("Expected EndArray");
+  if (end->kind != EventKind::endArray) throw core::StateError("Expected EndArray");
   return Value::object(std::make_shared<const CArray>(std::move(elements)));
 }
 
@@ -227,7 +227,7 @@ Value Unarchiver::decodeStructFields(std::string_view encoding) {
   for (auto field : parseStructEncoding(encoding).fieldTypeEncodings) decodeUntypedValue(field);
   auto end = pull();
   if (!end) throw core::StateError("End of stream reached, but EndStruct not found");
-  if (end->kind != Kind::endStruct) throw core::StateError("Expected EndStruct");
+  if (end->kind != EventKind::endStruct) throw core::StateError("Expected EndStruct");
   return Value::object(std::make_shared<const GenericStruct>());
 }
 
@@ -265,14 +265,14 @@ std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEven
     auto [mostDerived, entry] = add(first);
     if (known) *known = entry;
     while (auto event = pull()) {
-      if (event->kind == Kind::singleClass) {
+      if (event->kind == EventKind::singleClass) {
         add(*event);
         continue;
       }
-      if (event->kind == Kind::objectReference) {
+      if (event->kind == EventKind::objectReference) {
         // The superclass itself is not kept; it must have been read before this chain.
         lookUp(event->referenceType, event->number, start);
-      } else if (event->kind != Kind::null) {
+      } else if (event->kind != EventKind::null) {
         throw core::StateError("Expected SingleClass or ObjectReference");
       }
       break;
@@ -287,10 +287,10 @@ std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEven
 Value Unarchiver::decodeObjectClass(const ArchivedClassEntry*& known) {
   known = nullptr;
   const auto* event = pull();
-  if (event && event->kind == Kind::singleClass) {
+  if (event && event->kind == EventKind::singleClass) {
     return Value::object(decodeClassChain(*event, &known));
   }
-  if (event && event->kind == Kind::objectReference) {
+  if (event && event->kind == EventKind::objectReference) {
     auto value = lookUp(event->referenceType, event->number);
     known = _table[static_cast<std::size_t>(event->number)].known;
     return value;
@@ -315,13 +315,13 @@ Value Unarchiver::decodeObject() {
     _table[number].value = object;
     _table[number].decoding = false;
     auto end = pull();
-    if (!end || end->kind != Kind::endObject) throw core::StateError("Expected EndObject");
+    if (!end || end->kind != EventKind::endObject) throw core::StateError("Expected EndObject");
     return object;
   }
   auto generic = std::make_shared<GenericArchivedObject>(classValue.share<CClass>());
   _table[number].value = Value::object(generic);
   while (auto event = pull()) {
-    if (event->kind == Kind::endObject) break;
+    if (event->kind == EventKind::endObject) break;
     generic->contents.push_back(decodeTypedValues(event));
   }
   _table[number].decoding = false;
@@ -378,7 +378,7 @@ std::string Unarchiver::decodeDataObject() {
                            " in stream");
   }
   auto bytes = pull();
-  if (!bytes || bytes->kind != Kind::byteArray) throw core::StateError("Expected ByteArray");
+  if (!bytes || bytes->kind != EventKind::byteArray) throw core::StateError("Expected ByteArray");
   std::string data(*bytes->bytes);
   endGroup();
   return data;

@@ -10,11 +10,11 @@ namespace lumra::inbox {
 
 namespace {
 
-constexpr int kIconSize = 16;
+constexpr int kPermissionIconSize = 16;
 
 void drawIcon(QPainter& painter, QRect box, const char* glyph, const QColor& color) {
   const auto& icons = core::BootstrapIcons::app();
-  painter.setFont(icons.font(kIconSize));
+  painter.setFont(icons.font(kPermissionIconSize));
   painter.setPen(color);
   painter.drawText(box, Qt::AlignCenter, icons.glyph(glyph));
 }
@@ -52,7 +52,8 @@ void PermissionCard::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(rect(), theme.radiusMd(), theme.radiusMd());
 
   const int pad = theme.spacingPx(3);
-  const QRect icon(pad, (height() - kIconSize) / 2, kIconSize, kIconSize);
+  const QRect icon(pad, (height() - kPermissionIconSize) / 2, kPermissionIconSize,
+                   kPermissionIconSize);
   paintPermissionIcon(painter, icon, _granted);
   const int left = icon.right() + pad;
   const QRect texts(left, 0, width() - left - pad, height());
@@ -92,13 +93,18 @@ void MessengerReadyStatus::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   int left = 0;
   if (_ready) {
-    drawIcon(painter, QRect(0, (height() - kIconSize) / 2, kIconSize, kIconSize), "check-lg", grantedColor());
-    left = kIconSize + theme.spacingPx(2);
+    drawIcon(
+        painter,
+        QRect(0, (height() - kPermissionIconSize) / 2, kPermissionIconSize, kPermissionIconSize),
+        "check-lg", grantedColor());
+    left = kPermissionIconSize + theme.spacingPx(2);
   }
   painter.setFont(theme.typography.font(core::ui::TextSize::base, QFont::Medium));
   painter.setPen(theme.colors.foreground);
   painter.drawText(rect().adjusted(left, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
-  drawIcon(painter, QRect(width() - kIconSize, (height() - kIconSize) / 2, kIconSize, kIconSize),
+  drawIcon(painter,
+           QRect(width() - kPermissionIconSize, (height() - kPermissionIconSize) / 2,
+                 kPermissionIconSize, kPermissionIconSize),
            isChecked() ? "chevron-up" : "chevron-down", theme.colors.mutedForeground);
 }
 

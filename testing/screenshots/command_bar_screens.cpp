@@ -21,14 +21,10 @@
 #include "screen_registry.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
 #include "testing/feature_fakes/feature_fakes.h"
+#include "testing/silent_logger/silent_logger.h"
 
 namespace lumra::testing {
 namespace {
-
-class SilentLogger final : public core::AppLogger {
- public:
-  void log(core::LogEntry) override {}
-};
 
 // The chats behind the palette, as rows of titles.
 class ChatsBackdrop final : public QWidget {

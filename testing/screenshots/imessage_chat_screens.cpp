@@ -197,7 +197,7 @@ class IMessageChatScene final : public QWidget {
   IMessageChatView* _view = nullptr;
 };
 
-const ScreenRegistration chat("imessage_chat", [](const QString& scratch) {
+const ScreenRegistration imessageChat("imessage_chat", [](const QString& scratch) {
   return std::make_unique<IMessageChatScene>(scratch, IMessageChatScene::Mode::plain);
 });
 const ScreenRegistration sendLater("imessage_chat_send_later", [](const QString& scratch) {

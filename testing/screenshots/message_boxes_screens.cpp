@@ -20,7 +20,7 @@ namespace {
 using conversation::UnifiedMessage;
 using conversation::UnifiedMessageWidget;
 
-const QDateTime kAt(QDate(2026, 3, 5), QTime(15, 7));
+const QDateTime kBoxesAt(QDate(2026, 3, 5), QTime(15, 7));
 
 class MessageBoxesScreen final : public RowsScreen {
  public:
@@ -28,7 +28,7 @@ class MessageBoxesScreen final : public RowsScreen {
     const auto ann = addPerson("ann", "Ann Berg");
     const auto olaf = addPerson("olaf", "Olaf Nilsen");
     auto* c = column();
-    c->addWidget(new conversation::UnifiedDateSeparatorChatWidget(kAt, "M/d/yy", this));
+    c->addWidget(new conversation::UnifiedDateSeparatorChatWidget(kBoxesAt, "M/d/yy", this));
     add(ann, "The trip is on, see you at the station.", {});
     auto* quoted = add(olaf, "Great, I'll be there at eight.", [this, ann](const auto& context) {
       return new conversation::UnifiedRepliedMessageWidget(
@@ -44,10 +44,10 @@ class MessageBoxesScreen final : public RowsScreen {
     c->addWidget(new conversation::UnifiedDeletedMessageWidget(this));
     c->addWidget(new conversation::UnifiedUnsupportedMessageWidget(QString("poll"), this));
     c->addWidget(new conversation::UnifiedSendingMessageWidget(
-        *_services, {.messageText = "On my way!", .date = kAt.addSecs(600)}, this));
+        *_services, {.messageText = "On my way!", .date = kBoxesAt.addSecs(600)}, this));
     c->addWidget(new conversation::UnifiedUnsentMessageWidget(
-        *_services, {.messageText = "Running late, sorry.", .date = kAt.addSecs(660)}, [] {}, [] {},
-        this));
+        *_services, {.messageText = "Running late, sorry.", .date = kBoxesAt.addSecs(660)}, [] {},
+        [] {}, this));
     c->addStretch(1);
     quoted->_setCurrentHighlighted(true);
   }
@@ -55,15 +55,14 @@ class MessageBoxesScreen final : public RowsScreen {
  private:
   UnifiedMessageWidget* add(core::MessageSender sender, QString text,
                             conversation::MessageRowBuilder reply) {
-    auto* row = new UnifiedMessageWidget(
-        *_services, _popovers,
-        UnifiedMessage{.messageId = module().id(text.left(8)),
-                       .sender = std::move(sender),
-                       .date = kAt,
-                       .messageText = std::move(text),
-                       .messageInGroup = true,
-                       .replyBuilder = std::move(reply)},
-        this);
+    auto* row = new UnifiedMessageWidget(*_services, _popovers,
+                                         UnifiedMessage{.messageId = module().id(text.left(8)),
+                                                        .sender = std::move(sender),
+                                                        .date = kBoxesAt,
+                                                        .messageText = std::move(text),
+                                                        .messageInGroup = true,
+                                                        .replyBuilder = std::move(reply)},
+                                         this);
     column()->addWidget(row);
     return row;
   }
@@ -99,7 +98,7 @@ class MessageReactionsScreen final : public RowsScreen {
         UnifiedMessage{
             .messageId = module().id(text.left(8)),
             .sender = core::MessageMyProfileSender{},
-            .date = kAt,
+            .date = kBoxesAt,
             .messageText = std::move(text),
             .reactionsBuilder =
                 [this, reactions](const conversation::MessageRowContext& context) -> QWidget* {

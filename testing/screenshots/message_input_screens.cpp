@@ -14,14 +14,10 @@
 #include "platform/spell_checker/hunspell_spell_checker.h"
 #include "screen_registry.h"
 #include "screen_wait.h"
+#include "testing/silent_logger/silent_logger.h"
 
 namespace lumra::testing {
 namespace {
-
-class SilentLogger final : public core::AppLogger {
- public:
-  void log(core::LogEntry) override {}
-};
 
 // A chat view's foot: the input with its attachment and send buttons, typed into key by key.
 class MessageInputScene final : public QWidget {

@@ -69,7 +69,7 @@ class ScheduledMessagesScreen final : public QWidget {
   std::unique_ptr<ChatsPageScene> _scene;
 };
 
-const ScreenRegistration scheduled("scheduled_messages", [](const QString& scratch) {
+const ScreenRegistration scheduledMessages("scheduled_messages", [](const QString& scratch) {
   return std::make_unique<ScheduledMessagesScreen>(scratch);
 });
 

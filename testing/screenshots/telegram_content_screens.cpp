@@ -20,6 +20,7 @@
 #include "telegram/module/message/content/message_content_view.h"
 #include "telegram/module/message/content/message_content_views.h"
 #include "testing/manual_clock/manual_clock.h"
+#include "testing/silent_logger/silent_logger.h"
 
 namespace lumra::testing {
 namespace {
@@ -41,11 +42,6 @@ class ScreenFiles final : public telegram::FileDownloader {
 
  private:
   core::Completer<> _never;
-};
-
-class QuietLogger final : public core::AppLogger {
- public:
-  void log(core::LogEntry) override {}
 };
 
 json file(std::int64_t id, std::int64_t size = 0) {
@@ -191,7 +187,7 @@ class TelegramContentsScreen final : public QWidget {
   }
 
   ScreenFiles _files;
-  QuietLogger _logger;
+  SilentLogger _logger;
   ManualClock _clock{core::Clock::TimePoint{}};
   platform::RecordingUrlOpener _opener;
   telegram::MessageContentViews _views{telegram::MessageContentServices{

@@ -18,17 +18,18 @@
 #include "telegram/module/participants/tg_participants_repository.h"
 #include "testing/in_memory_account/in_memory_account.h"
 #include "testing/manual_clock/manual_clock.h"
+#include "testing/silent_logger/silent_logger.h"
 
 namespace lumra::testing {
 namespace {
 
 using nlohmann::json;
 
-constexpr std::int64_t kGroup = -40;
+constexpr std::int64_t kGroupChat = -40;
 constexpr std::int64_t kChannel = -88;
 constexpr std::int64_t kAnn = 100;
 constexpr std::int64_t kOlaf = 200;
-const qint64 kAt = QDateTime(QDate(2026, 3, 5), QTime(15, 7)).toSecsSinceEpoch();
+const qint64 kRowsAt = QDateTime(QDate(2026, 3, 5), QTime(15, 7)).toSecsSinceEpoch();
 
 // The profile photos written for the scene; any other file is never local.
 class PhotoFiles final : public telegram::FileDownloader {
@@ -37,11 +38,6 @@ class PhotoFiles final : public telegram::FileDownloader {
     co_return paths.value(fileId);
   }
   QHash<std::int64_t, QString> paths;
-};
-
-class QuietLogger final : public core::AppLogger {
- public:
-  void log(core::LogEntry) override {}
 };
 
 json text(const std::string& body) {
@@ -54,9 +50,9 @@ json user(std::int64_t id) {
 }
 
 json message(std::int64_t id, std::int64_t sender, const std::string& body, int minute) {
-  return {{"@type", "message"},   {"id", id},
-          {"chat_id", kGroup},    {"sender_id", user(sender)},
-          {"is_outgoing", false}, {"date", kAt + minute * 60},
+  return {{"@type", "message"},    {"id", id},
+          {"chat_id", kGroupChat}, {"sender_id", user(sender)},
+          {"is_outgoing", false},  {"date", kRowsAt + minute * 60},
           {"content", text(body)}};
 }
 
@@ -126,13 +122,13 @@ class TelegramMessageRowsScreen final : public RowsScreen {
              QColor::fromHsv(60 * i + 30, 120, 170));
 
     const json group{{"@type", "chat"},
-                     {"id", kGroup},
+                     {"id", kGroupChat},
                      {"type", {{"@type", "chatTypeBasicGroup"}, {"basic_group_id", 40}}},
                      {"last_read_outbox_message_id", 2}};
     add(message(1, kAnn, "Who is coming to the ridge on Saturday?", 0), group, true);
     add(own(2, "Me, and I'll bring the rope.", 2), group, true);
     json edited = own(3, "Leaving at seven from the station.", 3);
-    edited["edit_date"] = kAt + 240;
+    edited["edit_date"] = kRowsAt + 240;
     add(edited, group, false);
     json sending = own(4, "On my way!", 4);
     sending["sending_state"] = {{"@type", "messageSendingStatePending"}};
@@ -153,11 +149,11 @@ class TelegramMessageRowsScreen final : public RowsScreen {
         group, true);
     json loading = message(8, kAnn, "Which one do you mean?", 8);
     loading["reply_to"] = {
-        {"@type", "messageReplyToMessage"}, {"chat_id", kGroup}, {"message_id", 99}};
+        {"@type", "messageReplyToMessage"}, {"chat_id", kGroupChat}, {"message_id", 99}};
     add(loading, group, true);
     json loaded = message(9, kOlaf, "Count me in!", 9);
     loaded["reply_to"] = {
-        {"@type", "messageReplyToMessage"}, {"chat_id", kGroup}, {"message_id", 1}};
+        {"@type", "messageReplyToMessage"}, {"chat_id", kGroupChat}, {"message_id", 1}};
     add(loaded, group, true);
     json liked = message(10, kAnn, "Photos from last time are in the album.", 10);
     liked["interaction_info"] = {
@@ -173,7 +169,7 @@ class TelegramMessageRowsScreen final : public RowsScreen {
               {"chat_id", kChannel},
               {"sender_id", {{"@type", "messageSenderChat"}, {"chat_id", kChannel}}},
               {"is_channel_post", true},
-              {"date", kAt + 720},
+              {"date", kRowsAt + 720},
               {"content", text("Weekend forecast: clear skies on the ridge.")},
               {"interaction_info", {{"@type", "messageInteractionInfo"}, {"view_count", 1284}}}};
     add(post,
@@ -245,7 +241,7 @@ class TelegramMessageRowsScreen final : public RowsScreen {
   telegram::TgParticipantsRepository _participants{
       [](std::int64_t) -> QCoro::Task<json> { co_return json::object(); }, _sources, _people,
       QString()};
-  QuietLogger _logger;
+  SilentLogger _logger;
   ManualClock _clock{core::Clock::TimePoint{}};
   telegram::MessageContentViews _contents{
       telegram::MessageContentServices::of(_sources, _logger, _clock, _opener)};
@@ -257,7 +253,7 @@ class TelegramMessageRowsScreen final : public RowsScreen {
   std::vector<std::unique_ptr<telegram::TelegramMessageReactionsDependency>> _reactions;
 };
 
-const ScreenRegistration rows("telegram_message_rows", [](const QString& scratch) {
+const ScreenRegistration telegramRows("telegram_message_rows", [](const QString& scratch) {
   return std::make_unique<TelegramMessageRowsScreen>(scratch);
 });
 

@@ -5,19 +5,24 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPlainTextEdit>
 #include <QLibrary>
 #include <QNetworkAccessManager>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <stdexcept>
 
 #include "app/root_dependency.h"
 #include "app_scene.h"
+#include "conversation/chat/chat_view.h"
+#include "conversation/message_list/message_list_view.h"
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/analytics/analytics_repository.h"
 #include "core/logging/app_logger.h"
 #include "core/routing/app_routes.h"
 #include "core/scope/base_dependency.h"
+#include "inbox/chats/chats_view.h"
+#include "inbox/chats/chats_view_state.h"
+#include "inbox/chats/tab_bar/chats_tab_bar.h"
 #include "inbox/quick_setup/permission_card.h"
 #include "inbox/quick_setup/quick_setup_view.h"
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
@@ -25,26 +30,17 @@
 #include "screen_wait.h"
 #include "telegram/engine/accounts/current_account.h"
 #include "telegram/engine/accounts/tdlib_user_manager.h"
+#include "telegram/module/chat/telegram_chat_page.h"
+#include "telegram/module/chat/telegram_chat_view.h"
 #include "telegram/module/sign_in/telegram_login_view.h"
 #include "telegram/module/sign_in/telegram_safe_login_view.h"
 #include "telegram/module/tg_chat_module.h"
-#include "conversation/chat/chat_view.h"
-#include "conversation/message_list/message_list_view.h"
-#include "inbox/chats/chats_view.h"
-#include "inbox/chats/chats_view_state.h"
-#include "inbox/chats/tab_bar/chats_tab_bar.h"
-#include "telegram/module/chat/telegram_chat_page.h"
-#include "telegram/module/chat/telegram_chat_view.h"
 #include "testing/fake_tdjson/placeholder_parameters.h"
 #include "testing/local_run/local_run_modules.h"
+#include "testing/silent_logger/silent_logger.h"
 
 namespace lumra::testing {
 namespace {
-
-class SilentLogger final : public core::AppLogger {
- public:
-  void log(core::LogEntry) override {}
-};
 
 class Wifi final : public platform::Connectivity {
  public:

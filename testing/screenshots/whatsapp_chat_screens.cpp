@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-const QString kGroup = QStringLiteral("Study group");
+const QString kGroupTitle = QStringLiteral("Study group");
 
 // The scene closes the browser before it goes, as quitting the app does.
 class WhatsappChatScene final : public QWidget {
@@ -95,7 +95,7 @@ class WhatsappChatScene final : public QWidget {
       const auto& chats = _chats->state().chats().filteredChats();
       for (std::size_t i = 0; i < chats.size() && index < 0; ++i) {
         const auto& info = chats[i]->primaryInfo();
-        if (info && info->title() == kGroup) {
+        if (info && info->title() == kGroupTitle) {
           index = int(i);
           chatId = chats[i]->id().toNativeValueString();
         }
@@ -120,7 +120,7 @@ class WhatsappChatScene final : public QWidget {
   inbox::ChatsView* _chats = nullptr;
 };
 
-const ScreenRegistration chat("whatsapp_chat", [](const QString& scratch) {
+const ScreenRegistration whatsappChat("whatsapp_chat", [](const QString& scratch) {
   auto scene = std::make_unique<WhatsappChatScene>(scratch);
   scene->open();
   return scene;

@@ -86,7 +86,7 @@ std::unique_ptr<QWidget> quickSetupWhatsapp(
 }
 
 // Signed in: the account without "Logout".
-const ScreenRegistration quickSetup("quick_setup_whatsapp", [](const QString& scratch) {
+const ScreenRegistration whatsappQuickSetup("quick_setup_whatsapp", [](const QString& scratch) {
   return quickSetupWhatsapp(
       scratch, 0ms, BrowserDownload::whole,
       [](whatsapp::WhatsappLoginView& login) { return login.wm().account().has_value(); });

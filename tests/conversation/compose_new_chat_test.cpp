@@ -1,10 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include "conversation/chat/unified_chat_widget.h"
 #include "conversation/compose_new_chat/compose_new_chat_view.h"
@@ -18,6 +19,7 @@
 #include "core/ui/toast.h"
 #include "core/utils/utils.h"
 #include "features/compose/compose_sqlite_ds.h"
+#include "key_recorder.h"
 #include "support/test_support.h"
 
 namespace lumra::conversation {
@@ -28,15 +30,6 @@ using testing::await;
 using testing::waitUntil;
 using Known = KnownParticipantSuggestion;
 using Unknown = UnknownParticipantSuggestion;
-
-// Records the keys that the editor passed on.
-class KeyRecorder final : public QWidget {
- public:
-  std::vector<int> keys;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
-};
 
 // The compose editor of one stored compose chat over fake messengers, with a few people: two
 // on WhatsApp, two on iMessage, one on Telegram.

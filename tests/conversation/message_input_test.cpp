@@ -21,21 +21,13 @@
 #include "core/ui/context_menu.h"
 #include "core/ui/search_text_field.h"
 #include "features/feature_fixture.h"
+#include "key_recorder.h"
 
 namespace lumra::conversation {
 namespace {
 
 using testing::pumpEvents;
 using testing::waitUntil;
-
-// The chat view's place: records the keys that the input passed on.
-class KeyRecorder final : public QWidget {
- public:
-  std::vector<int> keys;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
-};
 
 class MessageInputTest : public ::testing::Test {
  protected:

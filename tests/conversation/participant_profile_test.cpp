@@ -23,7 +23,7 @@ using core::MessengerId;
 using testing::await;
 using testing::waitUntil;
 
-constexpr qint64 kPerson = 5;
+constexpr qint64 kProfilePerson = 5;
 const QString kNumber = QStringLiteral("+79161234567");
 
 // The fake directory, with every save it is asked for written down.
@@ -65,7 +65,7 @@ class RecordingPeople final : public features::ParticipantsRepository {
 class ParticipantProfileTest : public ::testing::Test {
  protected:
   ParticipantProfileTest() {
-    person.id = kPerson;
+    person.id = kProfilePerson;
     person.displayName = "Anna";
     person.location = "Paris";
     person.phones = {kNumber};
@@ -110,7 +110,7 @@ class ParticipantProfileTest : public ::testing::Test {
 
 TEST_F(ParticipantProfileTest, LeavingTheFieldsSavesOnlyANonEmptyNameWithWhatChanged) {
   core::ParticipantEntity byNumber = person;
-  byNumber.id = kPerson + 1;
+  byNumber.id = kProfilePerson + 1;
   byNumber.displayName = kNumber;
   setPerson(byNumber);
   struct Case {
@@ -120,21 +120,21 @@ TEST_F(ParticipantProfileTest, LeavingTheFieldsSavesOnlyANonEmptyNameWithWhatCha
   };
   const QString formatted = core::Utils::tryFormatPhoneNumber(kNumber);
   const std::vector<Case> cases{
-      {kPerson, "", "Rome", {}},
-      {kPerson, "  ", "Paris", {}},
-      {kPerson, "Anna", "Paris", {}},
-      {kPerson, " Anna ", " Paris ", {}},
-      {kPerson + 1, formatted, "Paris", {}},
-      {kPerson, "Anna B", "Paris", "Anna B|-|Paris"},
-      {kPerson, "Anna", "Rome", "Anna|-|Rome"},
+      {kProfilePerson, "", "Rome", {}},
+      {kProfilePerson, "  ", "Paris", {}},
+      {kProfilePerson, "Anna", "Paris", {}},
+      {kProfilePerson, " Anna ", " Paris ", {}},
+      {kProfilePerson + 1, formatted, "Paris", {}},
+      {kProfilePerson, "Anna B", "Paris", "Anna B|-|Paris"},
+      {kProfilePerson, "Anna", "Rome", "Anna|-|Rome"},
       // The name shown formatted goes back as stored.
-      {kPerson + 1, formatted, "Oslo", kNumber + "|-|Oslo"},
+      {kProfilePerson + 1, formatted, "Oslo", kNumber + "|-|Oslo"},
   };
   for (const auto& c : cases) {
-    setPerson(c.id == kPerson ? person : byNumber);
+    setPerson(c.id == kProfilePerson ? person : byNumber);
     people.saves.clear();
     auto view = std::make_unique<ParticipantPrimaryInfoView>(services, c.id);
-    if (c.id == kPerson + 1) EXPECT_EQ(view->nameField().text(), formatted);
+    if (c.id == kProfilePerson + 1) EXPECT_EQ(view->nameField().text(), formatted);
     view->nameField().setText(c.name);
     view->locationField().setText(c.location);
     leave(view->nameField());
@@ -165,7 +165,7 @@ TEST_F(ParticipantProfileTest, ThePictureIsCopiedUnderTheIdAndTimeAndOnlyAnOldCo
     person.photoLocalUrl = previous;
     setPerson(person);
     people.saves.clear();
-    ParticipantPrimaryInfoView view(services, kPerson);
+    ParticipantPrimaryInfoView view(services, kProfilePerson);
     await(view.onEditImagePressed());
     ASSERT_EQ(people.saves.size(), 1);
     const QString written = people.saves[0].section('|', 1, 1);
@@ -188,7 +188,7 @@ TEST_F(ParticipantProfileTest, ThePictureIsCopiedUnderTheIdAndTimeAndOnlyAnOldCo
 TEST_F(ParticipantProfileTest, TheLocationAndEditIconShowOnlyWhileThePointerIsOverThePanel) {
   QWidget window;
   auto* elsewhere = new QLineEdit(&window);
-  auto* view = new ParticipantPrimaryInfoView(services, kPerson, &window);
+  auto* view = new ParticipantPrimaryInfoView(services, kProfilePerson, &window);
   auto* column = new QVBoxLayout(&window);
   column->addWidget(elsewhere);
   column->addWidget(view);
@@ -254,7 +254,7 @@ TEST_F(ParticipantProfileTest, MessageButtonsLeaveOutThePanelsOwnMessenger) {
         Case{std::nullopt,
              {"Message in Telegram", "Message in WhatsApp", "Message in iMessage", phone,
               "ann@example.com"}}}) {
-    ParticipantSecondaryInfoSliverView view(services, kPerson, c.messenger);
+    ParticipantSecondaryInfoSliverView view(services, kProfilePerson, c.messenger);
     waitUntil([&] { return labels(view).size() == c.labels.size(); });
     EXPECT_EQ(labels(view), c.labels);
   }
@@ -268,7 +268,7 @@ TEST_F(ParticipantProfileTest, AListedChatIsFocusedAndAnotherStartsAComposeChat)
   std::vector<core::AppEventPtr> received;
   auto subscription = fixture.appEvents.eventsStream().listen(
       [&](const core::AppEventPtr& event) { received.push_back(event); });
-  ParticipantSecondaryInfoSliverView view(services, kPerson, MessengerId::telegram);
+  ParticipantSecondaryInfoSliverView view(services, kProfilePerson, MessengerId::telegram);
   waitUntil([&] { return labels(view).size() == 4; });
   view.contactSection()->buttons()[0]->click();  // WhatsApp: listed
   view.contactSection()->buttons()[1]->click();  // iMessage: not listed
@@ -278,7 +278,7 @@ TEST_F(ParticipantProfileTest, AListedChatIsFocusedAndAnotherStartsAComposeChat)
   const auto* compose = received[1]->as<core::CreateComposeChat>();
   ASSERT_TRUE(compose && compose->participants);
   ASSERT_EQ(compose->participants->size(), 1u);
-  EXPECT_EQ(compose->participants->front().id, kPerson);
+  EXPECT_EQ(compose->participants->front().id, kProfilePerson);
   fixture.analytics.waitForEvents(2);
   EXPECT_EQ(fixture.analytics.events(),
             std::vector<std::string>(
@@ -287,7 +287,8 @@ TEST_F(ParticipantProfileTest, AListedChatIsFocusedAndAnotherStartsAComposeChat)
 
 TEST_F(ParticipantProfileTest, APhoneButtonConfirmsAndCallsTheStoredNumber) {
   QWidget window;
-  auto* view = new ParticipantSecondaryInfoSliverView(services, kPerson, std::nullopt, &window);
+  auto* view =
+      new ParticipantSecondaryInfoSliverView(services, kProfilePerson, std::nullopt, &window);
   window.resize(400, 500);
   window.show();
   waitUntil([&] { return labels(*view).size() == 5; });
@@ -343,7 +344,7 @@ TEST(ContactUrlsTest, AStoredValueCannotReachPastThePath) {
 }
 
 TEST_F(ParticipantProfileTest, LeavingTheBioSavesItTrimmedWhenChanged) {
-  ParticipantSecondaryInfoSliverView view(services, kPerson, std::nullopt);
+  ParticipantSecondaryInfoSliverView view(services, kProfilePerson, std::nullopt);
   leave(view.bioField());
   view.bioField().setPlainText(" Met in Lisbon ");
   leave(view.bioField());

@@ -18,13 +18,13 @@ using testing::pumpEvents;
 
 // A load the test finishes by hand.
 template <typename T>
-struct Gate {
+struct LoadGate {
   std::coroutine_handle<> waiter;
   std::optional<T> value;
   std::exception_ptr error;
 
   struct Awaiter {
-    Gate* gate;
+    LoadGate* gate;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) { gate->waiter = h; }
     T await_resume() {
@@ -44,8 +44,8 @@ struct Gate {
 };
 
 template <typename T>
-QCoro::Task<T> passThrough(Gate<T>* gate) {
-  typename Gate<T>::Awaiter awaiter{gate};
+QCoro::Task<T> passThrough(LoadGate<T>* gate) {
+  typename LoadGate<T>::Awaiter awaiter{gate};
   co_return co_await awaiter;
 }
 
@@ -69,7 +69,7 @@ TEST(FutureNotifier, FirstLoadNotifiesOnlyAtTheEnd) {
   FutureNotifier<int> notifier;
   EXPECT_TRUE(notifier.isLoading());
   Recorder recorder(notifier);
-  Gate<int> gate;
+  LoadGate<int> gate;
   auto run = notifier.runFuture([&] { return passThrough(&gate); });
   EXPECT_TRUE(recorder.seen.empty());
   gate.open(7);
@@ -80,7 +80,7 @@ TEST(FutureNotifier, FirstLoadNotifiesOnlyAtTheEnd) {
 TEST(FutureNotifier, CleanDataEmptiesAndNotifiesBeforeTheLoaderRuns) {
   FutureNotifier<int> notifier(1, false);
   Recorder recorder(notifier);
-  Gate<int> gate;
+  LoadGate<int> gate;
   std::vector<Snapshot> atLoaderStart;
   auto run = notifier.runFuture(
       [&] {
@@ -97,7 +97,7 @@ TEST(FutureNotifier, CleanDataEmptiesAndNotifiesBeforeTheLoaderRuns) {
 TEST(FutureNotifier, CleanDataIsIgnoredWhileAlreadyLoading) {
   FutureNotifier<int> notifier(5, true);
   Recorder recorder(notifier);
-  Gate<int> gate;
+  LoadGate<int> gate;
   auto run = notifier.runFuture([&] { return passThrough(&gate); }, true);
   EXPECT_EQ(notifier.data(), 5);
   EXPECT_TRUE(recorder.seen.empty());
@@ -108,7 +108,7 @@ TEST(FutureNotifier, CleanDataIsIgnoredWhileAlreadyLoading) {
 TEST(FutureNotifier, FailureKeepsOldDataStoresErrorAndReachesTheCaller) {
   FutureNotifier<int> notifier(3, false);
   Recorder recorder(notifier);
-  Gate<int> failing;
+  LoadGate<int> failing;
   auto run = notifier.runFuture([&] { return passThrough(&failing); });
   failing.fail("offline");
   EXPECT_THROW(await(std::move(run)), std::runtime_error);
@@ -116,7 +116,7 @@ TEST(FutureNotifier, FailureKeepsOldDataStoresErrorAndReachesTheCaller) {
   EXPECT_EQ(describeError(notifier.error()), "offline");
 
   // The next load clears the error as it starts.
-  Gate<int> next;
+  LoadGate<int> next;
   auto retry = notifier.runFuture([&] { return passThrough(&next); });
   EXPECT_EQ(recorder.seen.back(), (Snapshot{3, true, false}));
   next.open(4);
@@ -127,12 +127,12 @@ TEST(FutureNotifier, FailureKeepsOldDataStoresErrorAndReachesTheCaller) {
 TEST(FutureNotifier, FailedLoadStartsAgainEvenThoughStillMarkedLoading) {
   // An error with loading set (e.g. set by hand) is not "already loading": the start notifies.
   FutureNotifier<int> notifier;
-  Gate<int> failing;
+  LoadGate<int> failing;
   auto first = notifier.runFuture([&] { return passThrough(&failing); });
   failing.fail("x");
   EXPECT_THROW(await(std::move(first)), std::runtime_error);
   Recorder recorder(notifier);
-  Gate<int> gate;
+  LoadGate<int> gate;
   auto second = notifier.runFuture([&] { return passThrough(&gate); });
   EXPECT_EQ(recorder.seen, (std::vector<Snapshot>{{std::nullopt, true, false}}));
   gate.open(1);
@@ -141,7 +141,7 @@ TEST(FutureNotifier, FailedLoadStartsAgainEvenThoughStillMarkedLoading) {
 
 TEST(FutureNotifier, OverlappingLoadsBothRunAndTheLastToFinishWins) {
   FutureNotifier<int> notifier(0, false);
-  Gate<int> slow, fast;
+  LoadGate<int> slow, fast;
   auto a = notifier.runFuture([&] { return passThrough(&slow); });
   auto b = notifier.runFuture([&] { return passThrough(&fast); });
   fast.open(2);
@@ -162,7 +162,7 @@ TEST(FutureNotifier, SetDataClearsErrorAndLoading) {
 TEST(FutureNotifier, DisposedNotifierStoresTheResultButNotifiesNobody) {
   FutureNotifier<int> notifier(0, false);
   Recorder recorder(notifier);
-  Gate<int> gate;
+  LoadGate<int> gate;
   auto run = notifier.runFuture([&] { return passThrough(&gate); });
   notifier.dispose();
   gate.open(8);
@@ -174,7 +174,7 @@ TEST(FutureNotifier, DisposedNotifierStoresTheResultButNotifiesNobody) {
 
 TEST(FutureNotifier, LoadOutlivingItsNotifierStillCompletes) {
   auto notifier = std::make_unique<FutureNotifier<int>>();
-  Gate<int> gate;
+  LoadGate<int> gate;
   auto run = notifier->runFuture([&] { return passThrough(&gate); });
   notifier.reset();
   gate.open(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 #include "core/logging/app_logger.h"
@@ -18,6 +19,11 @@ class RecordingLogger final : public core::AppLogger {
       if (entry.level == level) out.push_back(entry.message);
     }
     return out;
+  }
+
+  bool hasLine(const QString& line) const {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const core::LogEntry& entry) { return entry.message == line; });
   }
 
   std::vector<core::LogEntry> entries;

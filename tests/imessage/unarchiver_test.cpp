@@ -13,7 +13,7 @@ namespace {
 using testing::AttributeRun;
 using testing::TypedStreamBuilder;
 
-TypedStreamBuilder body() {
+TypedStreamBuilder newStream() {
   return TypedStreamBuilder();
 }
 
@@ -34,7 +34,7 @@ Value onlyValue(const std::string& data) {
 }
 
 TEST(Unarchiver, DecodesAttributedStringsReadingEachDictionaryOnce) {
-  auto data = body().attributedString("Hello world", {{1, 5}, {1, 1}, {2, 3}, {1, 2}}).bytes();
+  auto data = newStream().attributedString("Hello world", {{1, 5}, {1, 1}, {2, 3}, {1, 2}}).bytes();
   auto value = onlyValue(data);
   auto string = value.as<NSMutableAttributedString>();
   ASSERT_TRUE(string);
@@ -50,21 +50,21 @@ TEST(Unarchiver, RunsCountUtf16UnitsSoTextsBeyondAsciiDecodeWhole) {
   const std::string text =
       "Gr\xc3\xbc\xc3\x9f"
       "e \xf0\x9f\x91\x8b";
-  auto value = onlyValue(body().attributedString(text, {{1, 6}, {2, 3}}).bytes());
+  auto value = onlyValue(newStream().attributedString(text, {{1, 6}, {2, 3}}).bytes());
   auto string = value.as<NSMutableAttributedString>();
   ASSERT_TRUE(string);
   EXPECT_EQ(string->string, text);
 }
 
 TEST(Unarchiver, RunsThatStopShortOfTheTextEndTheAttributes) {
-  const auto value = onlyValue(body().attributedString("Hello", {{1, 3}}).bytes());
+  const auto value = onlyValue(newStream().attributedString("Hello", {{1, 3}}).bytes());
   auto string = value.as<NSMutableAttributedString>();
   ASSERT_TRUE(string);
   EXPECT_EQ(string->string, "Hello");
 }
 
 TEST(Unarchiver, ABodyCutRightAfterItsLastValueEndsItsOpenObjects) {
-  auto data = body().attributedString("Hello", {{1, 5}}).bytes();
+  auto data = newStream().attributedString("Hello", {{1, 5}}).bytes();
   ASSERT_EQ(static_cast<unsigned char>(data.back()), 0x86);
   while (static_cast<unsigned char>(data.back()) == 0x86) data.pop_back();
   const auto value = onlyValue(data);
@@ -93,13 +93,14 @@ TEST(Unarchiver, RaisesTheDecodingErrorsThatDecodeAllTurnsIntoTheTable) {
   };
   const Case cases[] = {
       {"reference equal to the table length",
-       body().group("*@").cString("x").objectReference(1).bytes(),
+       newStream().group("*@").cString("x").objectReference(1).bytes(),
        "Reference number out of bounds: 1"},
-      {"reference of the wrong type", body().group("*@").cString("x").objectReference(0).bytes(),
+      {"reference of the wrong type",
+       newStream().group("*@").cString("x").objectReference(0).bytes(),
        "Object reference type mismatch: reference should point to an object of type "
        "ObjectReferenceType.object"},
       {"NSString version 0",
-       body()
+       newStream()
            .group("@")
            .beginObject({{"NSString", 0}, {"NSObject", 0}})
            .group("+")
@@ -108,7 +109,7 @@ TEST(Unarchiver, RaisesTheDecodingErrorsThatDecodeAllTurnsIntoTheTable) {
            .bytes(),
        "Unsupported version: 0"},
       {"negative NSArray count",
-       body()
+       newStream()
            .group("@")
            .beginObject({{"NSArray", 0}, {"NSObject", 0}})
            .group("i")
@@ -117,7 +118,7 @@ TEST(Unarchiver, RaisesTheDecodingErrorsThatDecodeAllTurnsIntoTheTable) {
            .bytes(),
        "NSArray element count cannot be negative: -2"},
       {"negative NSMutableDictionary count",
-       body()
+       newStream()
            .group("@")
            .beginObject({{"NSMutableDictionary", 0}})
            .group("i")
@@ -126,18 +127,18 @@ TEST(Unarchiver, RaisesTheDecodingErrorsThatDecodeAllTurnsIntoTheTable) {
            .bytes(),
        "NSMutableDictionary element count cannot be negative: -1"},
       {"unexpected encoding",
-       body().group("@").beginObject({{"NSArray", 0}}).group("@").nil().endObject().bytes(),
+       newStream().group("@").beginObject({{"NSArray", 0}}).group("@").nil().endObject().bytes(),
        "Expected [i], but got [@] in stream"},
-      {"object without class", body().group("@").raw({0x84, 0x85}).bytes(),
+      {"object without class", newStream().group("@").raw({0x84, 0x85}).bytes(),
        "Object class must be a CClass, not Null"},
       {"NSNumber without type encoding",
-       body().group("@").beginObject({{"NSNumber", 0}}).group("*").nil().bytes(),
+       newStream().group("@").beginObject({{"NSNumber", 0}}).group("*").nil().bytes(),
        "Invalid type encoding: null"},
       {"body after a reader",
-       body().group("@").beginObject(nsObject).group("i").integer(1).endObject().bytes(),
+       newStream().group("@").beginObject(nsObject).group("i").integer(1).endObject().bytes(),
        "Expected EndObject"},
       {"negative data length",
-       body().group("@").beginObject({{"NSData", 0}}).group("i").integer(-1).bytes(),
+       newStream().group("@").beginObject({{"NSData", 0}}).group("i").integer(-1).bytes(),
        "Data object length cannot be negative: -1"},
   };
   for (const auto& c : cases) {
@@ -150,7 +151,7 @@ TEST(Unarchiver, RaisesTheDecodingErrorsThatDecodeAllTurnsIntoTheTable) {
 }
 
 TEST(Unarchiver, ReadsFoundationObjectsAndRefersBackToThem) {
-  auto builder = body();
+  auto builder = newStream();
   builder.group("@").beginObject({{"NSMutableArray", 0}, {"NSArray", 0}, {"NSObject", 0}});
   builder.group("i").integer(4);
   auto numberEntry = builder.nextObjectNumber();
@@ -181,7 +182,7 @@ TEST(Unarchiver, ReadsFoundationObjectsAndRefersBackToThem) {
 
 TEST(Unarchiver, DictionariesKeepKeyObjectsApart) {
   auto data =
-      body()
+      newStream()
           .nsDictionary({{[](auto& b) { b.nsString("k"); }, [](auto& b) { b.nsNumber(1); }},
                          {[](auto& b) { b.nsString("k"); }, [](auto& b) { b.nsNumber(2); }}})
           .bytes();
@@ -192,7 +193,7 @@ TEST(Unarchiver, DictionariesKeepKeyObjectsApart) {
 }
 
 TEST(Unarchiver, KeepsObjectsOfUnknownClassesWithTheirGroups) {
-  auto builder = body().group("@").beginObject({{"IMCustomAttribute", 3}, {"NSObject", 0}});
+  auto builder = newStream().group("@").beginObject({{"IMCustomAttribute", 3}, {"NSObject", 0}});
   builder.group("ii")
       .integer(7)
       .integer(8)
@@ -211,9 +212,9 @@ TEST(Unarchiver, KeepsObjectsOfUnknownClassesWithTheirGroups) {
 }
 
 TEST(Unarchiver, DecodesArchivesNestedInAttributeValuesUpToALimit) {
-  std::string archive = body().nsString("innermost").bytes();
+  std::string archive = newStream().nsString("innermost").bytes();
   for (int level = 0; level < 20; ++level) {
-    archive = body()
+    archive = newStream()
                   .attributedString("x", {{1, 1}}, true,
                                     [&](TypedStreamBuilder& b, std::int64_t) {
                                       b.nsDictionary({{[](auto& k) { k.nsString("data"); },

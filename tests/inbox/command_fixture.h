@@ -1,10 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QSettings>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include "core/analytics/analytics_repository.h"
 #include "core/db/app_database.h"
@@ -14,15 +15,16 @@
 #include "core/routing/router_outlet.h"
 #include "core/settings/sidebar_repository.h"
 #include "features/split_inboxes/split_inboxes_repository.h"
-#include "inbox/fake_modules.h"
 #include "inbox/command_bar/command_bar_repository.h"
 #include "inbox/command_bar/command_bar_route.h"
+#include "inbox/fake_modules.h"
 #include "platform/url_opener/recording_url_opener.h"
 #include "support/test_support.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
-#include "testing/loopback_server/loopback_server.h"
 #include "testing/feature_fakes/feature_fakes.h"
+#include "testing/loopback_server/loopback_server.h"
 #include "testing/manual_clock/manual_clock.h"
+#include "testing/silent_logger/silent_logger.h"
 
 namespace lumra::inbox::test {
 
@@ -30,11 +32,6 @@ using namespace std::chrono_literals;
 using lumra::testing::await;
 using lumra::testing::pumpEvents;
 using lumra::testing::waitUntil;
-
-class SilentLogger final : public core::AppLogger {
- public:
-  void log(core::LogEntry) override {}
-};
 
 using lumra::testing::FakeNotesDs;
 using lumra::testing::FakeNotificationFilter;
@@ -167,7 +164,7 @@ class CommandFixture : public ::testing::Test {
   }
 
   lumra::testing::TempDir dir;
-  SilentLogger logger;
+  lumra::testing::SilentLogger logger;
   lumra::testing::LoopbackServer analyticsServer;
   QNetworkAccessManager network;
   QSettings preferences{dir.file("preferences.ini"), QSettings::IniFormat};

@@ -1,22 +1,22 @@
-#include "inbox/quick_setup/quick_setup_view.h"
-
 #include <gtest/gtest.h>
 
-#include <QNetworkAccessManager>
 #include <QAbstractButton>
+#include <QNetworkAccessManager>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 
-#include "core/chat_module/imessage_setup.h"
 #include "address_book_fixture.h"
+#include "core/chat_module/imessage_setup.h"
 #include "core/errors.h"
 #include "core/ui/qr_code_view.h"
 #include "fake_contacts_access.h"
 #include "inbox/quick_setup/imessage_quick_setup_view.h"
 #include "inbox/quick_setup/permission_card.h"
+#include "inbox/quick_setup/quick_setup_view.h"
 #include "support/test_support.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
+#include "testing/silent_logger/silent_logger.h"
 
 namespace lumra::inbox::test {
 namespace {
@@ -24,11 +24,6 @@ namespace {
 using lumra::testing::pumpEvents;
 using lumra::testing::waitUntil;
 using core::MessengerId;
-
-class SilentLogger final : public core::AppLogger {
- public:
-  void log(core::LogEntry) override {}
-};
 
 // The iMessage module at the setup's seam: what the folder and the automation answer, and
 // how often it was released.
@@ -90,7 +85,7 @@ class QuickSetupTest : public ::testing::Test {
   lumra::testing::TempDir dir;
   QSettings preferences{dir.file("preferences.ini"), QSettings::IniFormat};
   core::OnboardingRepository onboarding{preferences};
-  SilentLogger logger;
+  lumra::testing::SilentLogger logger;
   QNetworkAccessManager network;
   core::AnalyticsRepository analytics{logger, network, QUrl()};
   FakeContactsAccess contacts;

@@ -16,17 +16,13 @@
 #include "support/test_support.h"
 #include "testing/feature_fakes/feature_fakes.h"
 #include "testing/manual_clock/manual_clock.h"
+#include "testing/silent_logger/silent_logger.h"
 
 namespace lumra::inbox::test {
 namespace {
 
 using core::MessengerId;
 using lumra::testing::waitUntil;
-
-class SilentLogger final : public core::AppLogger {
- public:
-  void log(core::LogEntry) override {}
-};
 
 // The bell in a shown window over reminders kept in memory, two fake messengers and a fake
 // people directory.
@@ -104,7 +100,7 @@ class RemindersPanelTest : public ::testing::Test {
     return out;
   }
 
-  SilentLogger logger;
+  lumra::testing::SilentLogger logger;
   QNetworkAccessManager network;
   core::AnalyticsRepository analytics{logger, network, QUrl()};
   lumra::testing::ManualClock clock{std::chrono::system_clock::now()};

@@ -1,3 +1,5 @@
+#include "inbox/settings/settings_page.h"
+
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
@@ -5,18 +7,13 @@
 
 #include "core/errors.h"
 #include "inbox/settings/lumra_settings_view.h"
-#include "inbox/settings/settings_page.h"
 #include "support/test_support.h"
+#include "testing/silent_logger/silent_logger.h"
 
 namespace lumra::inbox::test {
 namespace {
 
 using core::MessengerId;
-
-class SilentLogger final : public core::AppLogger {
- public:
-  void log(core::LogEntry) override {}
-};
 
 TEST(SettingsPageTest, TitlesNameTheAppAndEachMessenger) {
   const std::pair<SettingsPage, QString> cases[] = {
@@ -33,7 +30,7 @@ class LumraSettingsViewWmTest : public ::testing::Test {
  protected:
   lumra::testing::TempDir dir;
   QSettings preferences{dir.file("preferences.ini"), QSettings::IniFormat};
-  SilentLogger logger;
+  lumra::testing::SilentLogger logger;
   QNetworkAccessManager network;
   core::AnalyticsRepository analytics{logger, network, QUrl()};
   core::AppSettingsRepository appSettings{preferences, analytics};

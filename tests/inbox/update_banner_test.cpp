@@ -1,23 +1,18 @@
-#include "inbox/update/update_app_widget.h"
-
 #include <gtest/gtest.h>
 
 #include "core/ui/button.h"
 #include "idle_update_framework.h"
+#include "inbox/update/update_app_widget.h"
 #include "support/test_support.h"
+#include "testing/silent_logger/silent_logger.h"
 
 namespace lumra::inbox::test {
 namespace {
 
 using lumra::testing::waitUntil;
 
-class SilentLogger final : public core::AppLogger {
- public:
-  void log(core::LogEntry) override {}
-};
-
 TEST(UpdateBannerTest, AppearsOnceAnUpdateWaitsAndRestartsTheAppWhenPressed) {
-  SilentLogger logger;
+  lumra::testing::SilentLogger logger;
   IdleUpdateFramework framework;
   core::ChannelMessenger host;
   std::vector<std::string> restarts;

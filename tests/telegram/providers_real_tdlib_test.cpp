@@ -40,7 +40,7 @@ json parameters(const testing::TempDir& dir) {
 }
 
 template <typename T>
-TdlibCoreException failureOf(QCoro::Task<T> task) {
+TdlibCoreException slowFailureOf(QCoro::Task<T> task) {
   try {
     await(std::move(task), 15s);
   } catch (const TdlibCoreException& e) {
@@ -69,9 +69,9 @@ TEST(ProvidersRealTdlibTest, UnauthorizedRequestsFailWithTdlibsErrorAndTheirSour
   ASSERT_TRUE(accepted);
   ASSERT_EQ((*accepted)["@type"], "ok") << accepted->dump();
 
-  const auto chat = failureOf(chats.getChat(777));
-  const auto history = failureOf(messages.getHistory(777, 0, 0));
-  const auto loading = failureOf(lists.requestLoadingMoreChats());
+  const auto chat = slowFailureOf(chats.getChat(777));
+  const auto history = slowFailureOf(messages.getHistory(777, 0, 0));
+  const auto loading = slowFailureOf(lists.requestLoadingMoreChats());
   for (const auto* e : {&chat, &history, &loading}) {
     EXPECT_EQ(e->code(), 401);
     EXPECT_EQ(e->message(), "Unauthorized");

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "core/completer.h"
-#include "core/logging/app_logger.h"
+#include "core/recording_logger.h"
 #include "core/uncaught_errors.h"
 #include "platform/url_opener/recording_url_opener.h"
 #include "support/test_support.h"
@@ -53,16 +53,6 @@ class ScriptedFiles final : public telegram::FileDownloader {
 
  private:
   std::map<std::int64_t, core::Completer<>> _waiting;
-};
-
-class RecordingLogger final : public core::AppLogger {
- public:
-  void log(core::LogEntry entry) override { entries.push_back(std::move(entry)); }
-  bool hasLine(const QString& line) const {
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const core::LogEntry& entry) { return entry.message == line; });
-  }
-  std::vector<core::LogEntry> entries;
 };
 
 // Content views over scripted files, a manual clock and a recording logger; failures nobody

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/ui/app_avatar_widget.h"
 #include "message_rows_fixture.h"
+#include "td_test_objects.h"
 #include "telegram/engine/tdlib/td_fields.h"
 #include "telegram/engine/tdlib_core_exception.h"
 #include "telegram/module/message/content/custom_emoji_view.h"
@@ -27,9 +28,6 @@ json emoji(const std::string& text) {
 }
 json customEmoji(std::int64_t id) {
   return {{"@type", "reactionTypeCustomEmoji"}, {"custom_emoji_id", std::to_string(id)}};
-}
-json userSender(std::int64_t id) {
-  return {{"@type", "messageSenderUser"}, {"user_id", id}};
 }
 json reaction(json type, std::vector<json> senders, bool chosen) {
   return {{"@type", "messageReaction"},

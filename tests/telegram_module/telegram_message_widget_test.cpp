@@ -10,6 +10,7 @@
 #include "conversation/messages/unified_forwarded_message_widget.h"
 #include "conversation/messages/unified_replied_message_widget.h"
 #include "message_rows_fixture.h"
+#include "td_test_objects.h"
 #include "telegram/module/message/telegram_forwarded_message.h"
 #include "telegram/module/message/telegram_message_reactions.h"
 #include "telegram/module/messages/telegram_reply_to_state.h"
@@ -19,11 +20,6 @@ namespace {
 
 using nlohmann::json;
 using testing::waitUntil;
-
-json textContent(const std::string& text) {
-  return {{"@type", "messageText"},
-          {"text", {{"@type", "formattedText"}, {"text", text}, {"entities", json::array()}}}};
-}
 
 json chatOfType(json type, std::int64_t lastReadOutbox = 0) {
   return {{"@type", "chat"},
@@ -48,10 +44,6 @@ json message(std::int64_t id, json content = textContent("hello"), bool outgoing
           {"date", 1'772'000'000},
           {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", 100}}},
           {"content", std::move(content)}};
-}
-
-json userSender(std::int64_t id) {
-  return {{"@type", "messageSenderUser"}, {"user_id", id}};
 }
 
 class TelegramMessageWidgetTest : public testing::MessageRowsFixture {

@@ -21,12 +21,12 @@ using testing::await;
 using testing::waitUntil;
 using Suggestions = TelegramMessagesState::Suggestions;
 
-constexpr std::int64_t kChat = 5;
+constexpr std::int64_t kStateChat = 5;
 
-json message(std::int64_t id, json extra = json::object()) {
+json tdMessage(std::int64_t id, json extra = json::object()) {
   json m = {{"@type", "message"},
             {"id", id},
-            {"chat_id", kChat},
+            {"chat_id", kStateChat},
             {"date", 1'700'000'000 + id},
             {"is_outgoing", false},
             {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", 100}}},
@@ -49,7 +49,7 @@ std::vector<std::int64_t> range(std::int64_t newest, std::int64_t oldest) {
 
 std::vector<json> messages(const std::vector<std::int64_t>& ids) {
   std::vector<json> out;
-  for (auto id : ids) out.push_back(message(id));
+  for (auto id : ids) out.push_back(tdMessage(id));
   return out;
 }
 
@@ -87,10 +87,11 @@ class TelegramMessagesStateTest : public testing::AccountFixture {
 
   TelegramMessagesState& makeList(json type = {{"@type", "chatTypePrivate"}, {"user_id", 100}}) {
     list.reset();
-    const json chat = {{"@type", "chat"},
-                       {"id", kChat},
-                       {"type", std::move(type)},
-                       {"permissions", {{"@type", "chatPermissions"}, {"can_send_basic_messages", true}}}};
+    const json chat = {
+        {"@type", "chat"},
+        {"id", kStateChat},
+        {"type", std::move(type)},
+        {"permissions", {{"@type", "chatPermissions"}, {"can_send_basic_messages", true}}}};
     list = std::make_unique<TelegramMessagesState>(
         sources, chat, *suggestions, [this] { return lastMessage(); }, participants);
     return *list;
@@ -128,7 +129,7 @@ class TelegramMessagesStateTest : public testing::AccountFixture {
   }
 
   std::deque<std::vector<json>> pages;
-  json last = message(40);
+  json last = tdMessage(40);
   // While set, the chat's last message comes only once it completes.
   std::optional<core::Completer<>> lastMessageGate;
   testing::TempDir folder;
@@ -211,7 +212,7 @@ TEST_F(TelegramMessagesStateTest, FailuresBecomeTheListsErrorAndKeepItsItems) {
 
 TEST_F(TelegramMessagesStateTest, NothingIsListedBeforeTheFirstPage) {
   auto& state = makeList();
-  deliver(newMessage(message(41)), kChat);
+  deliver(newMessage(tdMessage(41)), kStateChat);
   EXPECT_TRUE(state.messages().empty());
 }
 
@@ -229,19 +230,31 @@ TEST_F(TelegramMessagesStateTest, UpdatesChangeTheListAsTheyHappen) {
     bool suggestionsCleared;
   };
   const std::vector<Case> cases = {
-      {"new id on top", newMessage(message(4)), {4, 3, 2, 1}, true, true},
-      {"known id in place", newMessage(message(2)), {3, 2, 1}, true, true},
-      {"scheduled ignored", newMessage(message(4, scheduled)), {3, 2, 1}, false, false},
-      {"sent in place", sent(2, message(7), "updateMessageSendSucceeded"), {3, 7, 1}, true,
+      {"new id on top", newMessage(tdMessage(4)), {4, 3, 2, 1}, true, true},
+      {"known id in place", newMessage(tdMessage(2)), {3, 2, 1}, true, true},
+      {"scheduled ignored", newMessage(tdMessage(4, scheduled)), {3, 2, 1}, false, false},
+      {"sent in place",
+       sent(2, tdMessage(7), "updateMessageSendSucceeded"),
+       {3, 7, 1},
+       true,
        false},
-      {"sent on top", sent(9, message(7), "updateMessageSendSucceeded"), {7, 3, 2, 1}, true,
+      {"sent on top",
+       sent(9, tdMessage(7), "updateMessageSendSucceeded"),
+       {7, 3, 2, 1},
+       true,
        false},
-      {"scheduled send ignored", sent(2, message(7, scheduled), "updateMessageSendSucceeded"),
-       {3, 2, 1}, false, false},
-      {"failed send unchanged", sent(2, message(8), "updateMessageSendFailed"), {3, 2, 1}, false,
+      {"scheduled send ignored",
+       sent(2, tdMessage(7, scheduled), "updateMessageSendSucceeded"),
+       {3, 2, 1},
+       false,
+       false},
+      {"failed send unchanged",
+       sent(2, tdMessage(8), "updateMessageSendFailed"),
+       {3, 2, 1},
+       false,
        false},
       {"loaded ids deleted",
-       {{"@type", "updateDeleteMessages"}, {"chat_id", kChat}, {"message_ids", {2, 9, 1}}},
+       {{"@type", "updateDeleteMessages"}, {"chat_id", kStateChat}, {"message_ids", {2, 9, 1}}},
        {3},
        true,
        true},
@@ -252,7 +265,7 @@ TEST_F(TelegramMessagesStateTest, UpdatesChangeTheListAsTheyHappen) {
     list->suggestions().setData({{"Hi"}});
     int changes = 0;
     auto sub = list->listen([&] { ++changes; });
-    deliver(c.update, kChat);
+    deliver(c.update, kStateChat);
     EXPECT_EQ(ids(), c.ids);
     EXPECT_EQ(changes > 0, c.notified);
     EXPECT_EQ(list->suggestions().data()->empty(), c.suggestionsCleared);
@@ -262,7 +275,7 @@ TEST_F(TelegramMessagesStateTest, UpdatesChangeTheListAsTheyHappen) {
 TEST_F(TelegramMessagesStateTest, AKnownIdIsReplacedByANewStateWithTheNewMessage) {
   openedList(messages({3, 2, 1}));
   const auto old = list->messages()[1];
-  deliver(newMessage(message(2, {{"edit_date", 9}})), kChat);
+  deliver(newMessage(tdMessage(2, {{"edit_date", 9}})), kStateChat);
   EXPECT_NE(list->messages()[1], old);
   EXPECT_TRUE(old->isDisposed());
   EXPECT_EQ(list->messages()[1]->value()["edit_date"], 9);
@@ -280,8 +293,9 @@ TEST_F(TelegramMessagesStateTest, AReloadKeepsOneItemPerIdTheNewOnesFirst) {
 
 TEST_F(TelegramMessagesStateTest, AReplacedOrDeletedStateIsNeverHandedOutAgain) {
   openedList(messages({3, 2, 1}));
-  deliver(newMessage(message(2)), kChat);
-  deliver({{"@type", "updateDeleteMessages"}, {"chat_id", kChat}, {"message_ids", {1}}}, kChat);
+  deliver(newMessage(tdMessage(2)), kStateChat);
+  deliver({{"@type", "updateDeleteMessages"}, {"chat_id", kStateChat}, {"message_ids", {1}}},
+          kStateChat);
   pages.push_back(messages({3, 2, 1}));
   await(list->openChat());
   EXPECT_EQ(ids(), (std::vector<std::int64_t>{3, 2, 1}));
@@ -301,9 +315,9 @@ TEST_F(TelegramMessagesStateTest, SuggestionsAreAskedForTheTwentyNewestOldestFir
       core::TelegramObjectId(100), "Ann", {}, {}));
   // Loaded newest first: the user's, a chat's of a kind without text, one dated first.
   auto loaded = messages(range(22, 1));
-  loaded[0] = message(22, {{"is_outgoing", true}});
-  loaded[1] = message(21, {{"sender_id", {{"@type", "messageSenderChat"}, {"chat_id", -7}}},
-                           {"content", {{"@type", "messageSuggestBirthdate"}}}});
+  loaded[0] = tdMessage(22, {{"is_outgoing", true}});
+  loaded[1] = tdMessage(21, {{"sender_id", {{"@type", "messageSenderChat"}, {"chat_id", -7}}},
+                             {"content", {{"@type", "messageSuggestBirthdate"}}}});
   loaded[2]["date"] = 1;
   openedList(loaded);
   await(list->updateMessagesSuggestions());

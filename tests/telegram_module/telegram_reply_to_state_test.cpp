@@ -1,11 +1,13 @@
+#include "telegram/module/messages/telegram_reply_to_state.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include "account_fixture.h"
 #include "core/completer.h"
+#include "td_test_objects.h"
 #include "telegram/module/messages/telegram_message_state.h"
-#include "telegram/module/messages/telegram_reply_to_state.h"
 
 namespace lumra::telegram {
 namespace {
@@ -13,13 +15,8 @@ namespace {
 using nlohmann::json;
 using testing::await;
 
-constexpr std::int64_t kChat = 5;
+constexpr std::int64_t kReplyChat = 5;
 constexpr std::int64_t kChannel = -100;
-
-json textContent(const std::string& text) {
-  return {{"@type", "messageText"},
-          {"text", {{"@type", "formattedText"}, {"text", text}, {"entities", json::array()}}}};
-}
 
 json quote(const std::string& text) {
   return {{"@type", "textQuote"},
@@ -44,7 +41,8 @@ class TelegramReplyToStateTest : public testing::AccountFixture {
     AccountFixture::SetUp();
     account.answerWith("getMessage", [](const json& r) -> std::optional<json> {
       const auto key = std::pair(r["chat_id"].get<std::int64_t>(), r["message_id"].get<std::int64_t>());
-      if (key == std::pair(kChat, std::int64_t(4)) || key == std::pair(kChannel, std::int64_t(77)))
+      if (key == std::pair(kReplyChat, std::int64_t(4)) ||
+          key == std::pair(kChannel, std::int64_t(77)))
         return json{{"@type", "message"},
                     {"id", key.second},
                     {"chat_id", key.first},
@@ -68,9 +66,10 @@ class TelegramReplyToStateTest : public testing::AccountFixture {
     co_return json{{"@type", "chat"}, {"id", kChannel}, {"title", "Channel"}};
   }
   std::unique_ptr<TelegramReplyToState> stateFor(json replyTo) {
-    return std::make_unique<TelegramReplyToState>(
-        sources,
-        json{{"@type", "message"}, {"id", 50}, {"chat_id", kChat}, {"reply_to", std::move(replyTo)}});
+    return std::make_unique<TelegramReplyToState>(sources, json{{"@type", "message"},
+                                                                {"id", 50},
+                                                                {"chat_id", kReplyChat},
+                                                                {"reply_to", std::move(replyTo)}});
   }
   MessageReplyToInfo load(json replyTo) {
     auto state = stateFor(std::move(replyTo));
@@ -96,11 +95,11 @@ TEST_F(TelegramReplyToStateTest, OnlyTheSameChatAndAChatOriginJump) {
     QString previewText;
   };
   const std::vector<Case> cases = {
-      {"same chat", toMessage(kChat), MessageJumpInSameChat{4}, "the message"},
+      {"same chat", toMessage(kReplyChat), MessageJumpInSameChat{4}, "the message"},
       {"chat origin", toMessage(9, fromChat, textContent("carried")), MessageJumpInOtherChat{4},
        "carried"},
-      {"chat origin, message gone", toMessage(kChat + 1000, fromChat), MessageJumpInOtherChat{4},
-       "Something"},
+      {"chat origin, message gone", toMessage(kReplyChat + 1000, fromChat),
+       MessageJumpInOtherChat{4}, "Something"},
       {"channel origin", toMessage(9, fromChannel), std::nullopt, "the post"},
       {"user origin", toMessage(9, fromUser), std::nullopt, "Something"},
       {"hidden user", toMessage(9, hidden), std::nullopt, "Something"},
@@ -119,10 +118,10 @@ TEST_F(TelegramReplyToStateTest, SendersAreNamedByTheirOrigin) {
   const auto nameOf = [](const MessageReplyToInfo& info) {
     return std::get<core::MessageNameSender>(*info.sender).name;
   };
-  const auto sameChat = load(toMessage(kChat));
+  const auto sameChat = load(toMessage(kReplyChat));
   const auto& person = std::get<core::MessageParticipantSender>(*sameChat.sender);
   EXPECT_EQ(person.messengerParticipantId, core::TelegramObjectId(100));
-  EXPECT_EQ(person.dialogId, core::TelegramObjectId(kChat));
+  EXPECT_EQ(person.dialogId, core::TelegramObjectId(kReplyChat));
 
   EXPECT_EQ(nameOf(load(toMessage(9, {{"@type", "messageOriginChat"}, {"sender_chat_id", 9},
                                       {"author_signature", "Editor"}}))),
@@ -162,7 +161,7 @@ TEST_F(TelegramReplyToStateTest, AVideoStoryReadsItsDurationWithItsThumbnail) {
   account.answer("getStory",
                  {{"@type", "story"},
                   {"id", 3},
-                  {"poster_chat_id", kChat},
+                  {"poster_chat_id", kReplyChat},
                   {"poster_id", {{"@type", "messageSenderUser"}, {"user_id", 100}}},
                   {"content",
                    {{"@type", "storyContentVideo"},
@@ -170,8 +169,8 @@ TEST_F(TelegramReplyToStateTest, AVideoStoryReadsItsDurationWithItsThumbnail) {
                      {{"@type", "storyVideo"},
                       {"duration", 65.2},
                       {"thumbnail", {{"@type", "thumbnail"}, {"file", {{"id", 11}}}}}}}}}});
-  const auto info = load({{"@type", "messageReplyToStory"}, {"story_poster_chat_id", kChat},
-                          {"story_id", 3}});
+  const auto info = load(
+      {{"@type", "messageReplyToStory"}, {"story_poster_chat_id", kReplyChat}, {"story_id", 3}});
   EXPECT_EQ(info.preview.text(), "Story (1:05)");
   ASSERT_TRUE(info.thumbnail);
   EXPECT_FALSE(info.thumbnail->isNull());
@@ -183,20 +182,20 @@ TEST_F(TelegramReplyToStateTest, AVideoStoryReadsItsDurationWithItsThumbnail) {
 
 TEST_F(TelegramReplyToStateTest, AStoryThatFailsIsTriedAgain) {
   account.answer("getStory", {{"@type", "error"}, {"code", 404}, {"message", "Story not found"}});
-  auto state = stateFor({{"@type", "messageReplyToStory"}, {"story_poster_chat_id", kChat},
-                         {"story_id", 3}});
+  auto state = stateFor(
+      {{"@type", "messageReplyToStory"}, {"story_poster_chat_id", kReplyChat}, {"story_id", 3}});
   await(state->loadReplyInfo(context()));
   EXPECT_FALSE(state->value());
   EXPECT_FALSE(state->isLoading());
   account.answer("getStory", {{"@type", "story"},
                               {"id", 3},
-                              {"poster_chat_id", kChat},
+                              {"poster_chat_id", kReplyChat},
                               {"content", {{"@type", "storyContentUnsupported"}}}});
   await(state->loadReplyInfo(context()));
   ASSERT_TRUE(state->value());
   EXPECT_EQ(state->value()->preview.text(), "Story");
   EXPECT_EQ(std::get<core::MessageChatSender>(*state->value()->sender).chatId,
-            core::TelegramObjectId(kChat));
+            core::TelegramObjectId(kReplyChat));
 }
 
 TEST_F(TelegramReplyToStateTest, TwoDrawsStartOneLoad) {
@@ -218,11 +217,14 @@ TEST_F(TelegramReplyToStateTest, TwoDrawsStartOneLoad) {
 }
 
 TEST_F(TelegramReplyToStateTest, OnlyAReplyingMessageCarriesAReplyState) {
-  TelegramMessageState plain(sources, kChat, {{"@type", "message"}, {"id", 1}, {"chat_id", kChat}});
+  TelegramMessageState plain(sources, kReplyChat,
+                             {{"@type", "message"}, {"id", 1}, {"chat_id", kReplyChat}});
   EXPECT_EQ(plain.replyToState(), nullptr);
-  TelegramMessageState replying(
-      sources, kChat,
-      {{"@type", "message"}, {"id", 2}, {"chat_id", kChat}, {"reply_to", toMessage(kChat)}});
+  TelegramMessageState replying(sources, kReplyChat,
+                                {{"@type", "message"},
+                                 {"id", 2},
+                                 {"chat_id", kReplyChat},
+                                 {"reply_to", toMessage(kReplyChat)}});
   ASSERT_NE(replying.replyToState(), nullptr);
   EXPECT_EQ(replying.replyToState()->reply()["id"], 2);
 }

@@ -7,6 +7,7 @@
 #include "telegram/engine/providers/authorization_state_provider.h"
 #include "telegram/module/tg_chat_module.h"
 #include "testing/fake_chat_module/fake_repositories.h"
+#include "testing/silent_logger/silent_logger.h"
 
 namespace lumra::testing {
 
@@ -18,11 +19,6 @@ class CountingDialogs final : public FakeDialogsRepository {
     co_return;
   }
   int syncs = 0;
-};
-
-class SilentLogger final : public core::AppLogger {
- public:
-  void log(core::LogEntry) override {}
 };
 
 // A TgChatModule over `library` (the scripted or the real TDLib) in a fresh support folder,

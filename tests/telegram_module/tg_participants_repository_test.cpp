@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/ids/telegram_object_id.h"
 #include "core/ids/unified_object_id_mapper.h"
+#include "td_test_objects.h"
 #include "testing/feature_fakes/feature_fakes.h"
 
 namespace lumra::telegram {
@@ -26,10 +27,6 @@ json chatOfType(std::int64_t id, json type) {
 json member(json sender, const std::string& status) {
   return {
       {"@type", "chatMember"}, {"member_id", std::move(sender)}, {"status", {{"@type", status}}}};
-}
-
-json userSender(std::int64_t id) {
-  return {{"@type", "messageSenderUser"}, {"user_id", id}};
 }
 
 class TgParticipantsRepositoryTest : public testing::AccountFixture {

@@ -13,7 +13,7 @@ using nlohmann::json;
 using testing::await;
 using testing::waitUntil;
 
-constexpr std::int64_t kChat = 70;
+constexpr std::int64_t kSendLaterChat = 70;
 constexpr qint64 kSendAt = 1'900'000'000;
 
 json textMessage(std::int64_t chatId, std::int64_t id, const std::string& text,
@@ -68,7 +68,7 @@ class TgSendLaterRepositoryTest : public testing::AccountFixture {
   }
   core::CreateSendLaterMessageDto dto(
       QString text, core::SendLaterMessageType type = core::SendLaterMessageType::regardless) {
-    return {.dialogId = core::TelegramObjectId(kChat),
+    return {.dialogId = core::TelegramObjectId(kSendLaterChat),
             .messageText = std::move(text),
             .sendDate = QDateTime::fromSecsSinceEpoch(kSendAt),
             .type = type,
@@ -83,15 +83,15 @@ TEST_F(TgSendLaterRepositoryTest, LoadsTheChatsScheduledMessagesInTelegramsOrder
                  {{"@type", "messages"},
                   {"total_count", 3},
                   {"messages",
-                   {textMessage(kChat, 9 << 20, "second", kSendAt + 60),
-                    textMessage(kChat, 4 << 20, "first", kSendAt),
-                    textMessage(kChat, 5 << 20, "once online", std::nullopt)}}});
-  await(repository->loadScheduledMessages(core::TelegramObjectId(kChat)));
-  const auto& list = listOf(kChat);
+                   {textMessage(kSendLaterChat, 9 << 20, "second", kSendAt + 60),
+                    textMessage(kSendLaterChat, 4 << 20, "first", kSendAt),
+                    textMessage(kSendLaterChat, 5 << 20, "once online", std::nullopt)}}});
+  await(repository->loadScheduledMessages(core::TelegramObjectId(kSendLaterChat)));
+  const auto& list = listOf(kSendLaterChat);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0],
             (core::SendLaterMessageEntity{.messageId = core::TelegramObjectId(9 << 20),
-                                          .dialogId = core::TelegramObjectId(kChat),
+                                          .dialogId = core::TelegramObjectId(kSendLaterChat),
                                           .messageText = "second",
                                           .sendDate = QDateTime::fromSecsSinceEpoch(kSendAt + 60),
                                           .status = core::SendLaterMessageStatus::pending,
@@ -102,16 +102,16 @@ TEST_F(TgSendLaterRepositoryTest, LoadsTheChatsScheduledMessagesInTelegramsOrder
   // A failed load keeps what was listed.
   account.answer("getChatScheduledMessages",
                  {{"@type", "error"}, {"code", 500}, {"message", "down"}});
-  await(repository->loadScheduledMessages(core::TelegramObjectId(kChat)));
-  EXPECT_EQ(listOf(kChat).size(), 2u);
+  await(repository->loadScheduledMessages(core::TelegramObjectId(kSendLaterChat)));
+  EXPECT_EQ(listOf(kSendLaterChat).size(), 2u);
 }
 
 TEST_F(TgSendLaterRepositoryTest, SchedulingSendsAPlainScheduledMessageListedOnceSent) {
-  account.answer("sendMessage", textMessage(kChat, 1, "pending", kSendAt));
+  account.answer("sendMessage", textMessage(kSendLaterChat, 1, "pending", kSendAt));
   for (const auto type :
        {core::SendLaterMessageType::regardless, core::SendLaterMessageType::ifNoReply})
     await(repository->addSendLaterMessage(dto("See you", type)));
-  EXPECT_TRUE(listedIds(kChat).empty());
+  EXPECT_TRUE(listedIds(kSendLaterChat).empty());
 
   const auto requests = sentOf("sendMessage");
   ASSERT_EQ(requests.size(), 2u);
@@ -129,7 +129,7 @@ TEST_F(TgSendLaterRepositoryTest, SchedulingSendsAPlainScheduledMessageListedOnc
       {"sending_id", 0},
       {"only_preview", false}};
   for (const auto& request : requests) {
-    EXPECT_EQ(request["chat_id"], kChat);
+    EXPECT_EQ(request["chat_id"], kSendLaterChat);
     EXPECT_EQ(request["message_thread_id"], 0);
     EXPECT_EQ(request["options"], expectedOptions);
     EXPECT_EQ(request["input_message_content"]["@type"], "inputMessageText");
@@ -139,18 +139,18 @@ TEST_F(TgSendLaterRepositoryTest, SchedulingSendsAPlainScheduledMessageListedOnc
   }
   EXPECT_EQ(requests[0], requests[1]) << "the send-later type does not reach Telegram";
 
-  sendSucceeded(textMessage(kChat, 3 << 20, "See you", kSendAt));
-  sendSucceeded(textMessage(kChat, 3 << 20, "See you", kSendAt));
-  sendSucceeded(textMessage(kChat, 6 << 20, "sent now", std::nullopt));
-  EXPECT_EQ(listedIds(kChat), std::vector<std::int64_t>{3 << 20});
+  sendSucceeded(textMessage(kSendLaterChat, 3 << 20, "See you", kSendAt));
+  sendSucceeded(textMessage(kSendLaterChat, 3 << 20, "See you", kSendAt));
+  sendSucceeded(textMessage(kSendLaterChat, 6 << 20, "sent now", std::nullopt));
+  EXPECT_EQ(listedIds(kSendLaterChat), std::vector<std::int64_t>{3 << 20});
 }
 
 TEST_F(TgSendLaterRepositoryTest, ChangingEditsTextThenDateAndListsTheOldValuesUntilReloaded) {
-  account.answer(
-      "getChatScheduledMessages",
-      {{"@type", "messages"}, {"messages", {textMessage(kChat, 4 << 20, "old", kSendAt)}}});
-  await(repository->loadScheduledMessages(core::TelegramObjectId(kChat)));
-  account.answer("editMessageText", textMessage(kChat, 4 << 20, "new", kSendAt));
+  account.answer("getChatScheduledMessages",
+                 {{"@type", "messages"},
+                  {"messages", {textMessage(kSendLaterChat, 4 << 20, "old", kSendAt)}}});
+  await(repository->loadScheduledMessages(core::TelegramObjectId(kSendLaterChat)));
+  account.answer("editMessageText", textMessage(kSendLaterChat, 4 << 20, "new", kSendAt));
   account.answer("editMessageSchedulingState", {{"@type", "ok"}});
   auto changed = dto("new");
   changed.sendDate = QDateTime::fromSecsSinceEpoch(kSendAt + 3600);
@@ -164,13 +164,13 @@ TEST_F(TgSendLaterRepositoryTest, ChangingEditsTextThenDateAndListsTheOldValuesU
   EXPECT_EQ(date["message_id"], 4 << 20);
   EXPECT_EQ(date["scheduling_state"]["send_date"], kSendAt + 3600);
   EXPECT_EQ(sentOf("editMessageText").front()["input_message_content"]["text"]["text"], "new");
-  EXPECT_EQ(listOf(kChat).front().messageText, "old");
+  EXPECT_EQ(listOf(kSendLaterChat).front().messageText, "old");
 
-  account.answer(
-      "getChatScheduledMessages",
-      {{"@type", "messages"}, {"messages", {textMessage(kChat, 4 << 20, "new", kSendAt + 3600)}}});
-  await(repository->loadScheduledMessages(core::TelegramObjectId(kChat)));
-  EXPECT_EQ(listOf(kChat).front().messageText, "new");
+  account.answer("getChatScheduledMessages",
+                 {{"@type", "messages"},
+                  {"messages", {textMessage(kSendLaterChat, 4 << 20, "new", kSendAt + 3600)}}});
+  await(repository->loadScheduledMessages(core::TelegramObjectId(kSendLaterChat)));
+  EXPECT_EQ(listOf(kSendLaterChat).front().messageText, "new");
 
   // A refused text leaves the date alone.
   account.answer("editMessageText",
@@ -182,7 +182,7 @@ TEST_F(TgSendLaterRepositoryTest, ChangingEditsTextThenDateAndListsTheOldValuesU
 
 TEST_F(TgSendLaterRepositoryTest, DeletedMessagesLeaveOnlyTheirChatsList) {
   constexpr std::int64_t kOther = 71;
-  for (const auto chatId : {kChat, kOther}) {
+  for (const auto chatId : {kSendLaterChat, kOther}) {
     account.answer("getChatScheduledMessages", {{"@type", "messages"},
                                                 {"messages",
                                                  {textMessage(chatId, 4 << 20, "a", kSendAt),
@@ -190,21 +190,21 @@ TEST_F(TgSendLaterRepositoryTest, DeletedMessagesLeaveOnlyTheirChatsList) {
     await(repository->loadScheduledMessages(core::TelegramObjectId(chatId)));
   }
   account.answer("deleteMessages", {{"@type", "ok"}});
-  await(repository->deleteSendLaterMessage(core::TelegramObjectId(kChat),
+  await(repository->deleteSendLaterMessage(core::TelegramObjectId(kSendLaterChat),
                                            core::TelegramObjectId(4 << 20)));
   const auto request = sentOf("deleteMessages").front();
-  EXPECT_EQ(request["chat_id"], kChat);
+  EXPECT_EQ(request["chat_id"], kSendLaterChat);
   EXPECT_EQ(request["message_ids"], json::array({4 << 20}));
   EXPECT_EQ(request["revoke"], true);
-  EXPECT_EQ(listedIds(kChat).size(), 2u) << "the entry leaves when Telegram reports it";
+  EXPECT_EQ(listedIds(kSendLaterChat).size(), 2u) << "the entry leaves when Telegram reports it";
 
   deliver({{"@type", "updateDeleteMessages"},
-           {"chat_id", kChat},
+           {"chat_id", kSendLaterChat},
            {"message_ids", {4 << 20}},
            {"is_permanent", true},
            {"from_cache", false}},
-          kChat);
-  EXPECT_EQ(listedIds(kChat), std::vector<std::int64_t>{5 << 20});
+          kSendLaterChat);
+  EXPECT_EQ(listedIds(kSendLaterChat), std::vector<std::int64_t>{5 << 20});
   EXPECT_EQ(listedIds(kOther), (std::vector<std::int64_t>{4 << 20, 5 << 20}));
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr auto kChat = "4915100000001@c.us";
+constexpr auto kClientChat = "4915100000001@c.us";
 
 // The operations of the client, on a signed-in fake web client in a real headless Chromium.
 class ClientOperationsTest : public SignedInClientTest {
@@ -94,7 +94,7 @@ TEST_F(ClientOperationsTest, GetMessagesLoadsOnlyTheBatchesItNeeds) {
 }
 
 TEST_F(ClientOperationsTest, MutingSendsWholeSecondsOrMinusOneForNoEnd) {
-  const auto chat = addChat(kChat);
+  const auto chat = addChat(kClientChat);
   run(client->muteChat(chat));
   const QDateTime midnight(QDate(2031, 3, 4), QTime(0, 0), QTimeZone::utc());
   run(client->muteChat(chat, midnight));
@@ -109,17 +109,17 @@ TEST_F(ClientOperationsTest, MutingSendsWholeSecondsOrMinusOneForNoEnd) {
 }
 
 TEST_F(ClientOperationsTest, ChatsMessagesAndSeen) {
-  const auto chat = addChat(kChat, {{"endOfHistoryTransferType", 0}});
+  const auto chat = addChat(kClientChat, {{"endOfHistoryTransferType", 0}});
   addChat("0@c.us");
   const auto first = addMessage(chat, "Q1", 1'700'000'000);
   const auto chats = run(client->getChats());
   ASSERT_EQ(chats.size(), 1u);
-  EXPECT_EQ(chats[0].id.serialized, kChat);
-  EXPECT_EQ(run(client->getChatById(chat)).id.serialized, kChat);
+  EXPECT_EQ(chats[0].id.serialized, kClientChat);
+  EXPECT_EQ(run(client->getChatById(chat)).id.serialized, kClientChat);
   EXPECT_THROW(run(client->getChatById("404@c.us")), core::TypeError);
 
   EXPECT_TRUE(run(client->syncChat(chat)));
-  EXPECT_EQ(fake("peerDataRequests()").back()["chatId"], kChat);
+  EXPECT_EQ(fake("peerDataRequests()").back()["chatId"], kClientChat);
 
   const auto sent = run(client->sendMessage(chat, "hello"));
   ASSERT_TRUE(sent.has_value());
@@ -143,7 +143,7 @@ TEST_F(ClientOperationsTest, ChatsMessagesAndSeen) {
 }
 
 TEST_F(ClientOperationsTest, ReactionsComeInGroupsAndASentOneReturnsAsAnEvent) {
-  const auto chat = addChat(kChat);
+  const auto chat = addChat(kClientChat);
   const auto message = addMessage(chat, "R1", 1'700'000'000);
   EXPECT_TRUE(run(client->getReactionsByMessageId(message)).empty());
   fake("react(args[0])",
@@ -213,7 +213,7 @@ TEST_F(ClientOperationsTest, PhoneNumbersAndGroups) {
 
 // The worker's media queue: one download at a time, files written once under a safe name.
 TEST_F(ClientOperationsTest, MediaDownloads) {
-  const auto chat = addChat(kChat);
+  const auto chat = addChat(kClientChat);
   const auto media = [&](const QString& id, json extra) {
     extra["chat"] = chat;
     extra["id"] = id;
@@ -272,7 +272,7 @@ TEST_F(ClientOperationsTest, MediaDownloads) {
 // A reply that a replaced worker would have sent never comes: the download fails at once and
 // the next request for that media is sent anew instead of waiting for the lost one.
 TEST_F(ClientOperationsTest, ALostDownloadReplyDoesNotBlockItsMedia) {
-  const auto chat = addChat(kChat);
+  const auto chat = addChat(kClientChat);
   const auto message =
       fake("addMedia(args[0])",
            {{{"chat", chat}, {"id", "L1"}, {"mimetype", "image/png"}, {"delay", -1}}})
@@ -294,11 +294,11 @@ TEST_F(ClientOperationsTest, ALostDownloadReplyDoesNotBlockItsMedia) {
 // Media answered from the file while it exists, through an entry per message that outlives
 // the repository.
 TEST_F(ClientOperationsTest, TheMediaCacheDownloadsOnceAndAgainOnlyForAMissingFile) {
-  const auto chat = addChat(kChat);
+  const auto chat = addChat(kClientChat);
   const auto messageId = [&](const QString& serialized) {
     return MessageId::fromMap(json{{"id", serialized.section(u'_', 2)},
                                    {"fromMe", false},
-                                   {"remote", kChat},
+                                   {"remote", kClientChat},
                                    {"_serialized", serialized}});
   };
   const auto photo =

@@ -6,6 +6,7 @@
 
 #include "tests/whatsapp/wa_module_stores.h"
 #include "tests/whatsapp/whatsapp_client_fixture.h"
+#include "wa_test_ids.h"
 #include "whatsapp/module/whatsapp_message_id.h"
 #include "whatsapp/module/whatsapp_wid.h"
 
@@ -15,9 +16,6 @@ namespace {
 using nlohmann::json;
 using Suggestions = WaChatMessagesState::Suggestions;
 
-constexpr auto kChat = "4915112345678@c.us";
-constexpr auto kGroup = "120363000000001@g.us";
-constexpr auto kAnn = "4915100000001@c.us";
 constexpr auto kStranger = "4915100000002@c.us";
 
 // The types a page leaves out, by their wire texts.

@@ -7,14 +7,13 @@
 #include "core/events/app_event.h"
 #include "tests/whatsapp/wa_dialogs_stores.h"
 #include "tests/whatsapp/whatsapp_client_fixture.h"
+#include "wa_test_ids.h"
 
 namespace lumra::whatsapp {
 namespace {
 
 using nlohmann::json;
 
-constexpr auto kAnn = "4915100000001@c.us";
-constexpr auto kBob = "4915100000002@c.us";
 constexpr auto kTeam = "120363000000009@g.us";
 
 MessageModel messageIn(const QString& chat, const QString& id, const QString& body,

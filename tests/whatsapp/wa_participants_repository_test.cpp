@@ -10,14 +10,13 @@
 #include "testing/feature_fakes/feature_fakes.h"
 #include "testing/loopback_server/loopback_server.h"
 #include "tests/whatsapp/whatsapp_client_fixture.h"
+#include "wa_test_ids.h"
 #include "whatsapp/module/wa_photos.h"
 
 namespace lumra::whatsapp {
 namespace {
 
 using nlohmann::json;
-
-constexpr auto kGroup = "120363000000001@g.us";
 
 WhatsappWid wid(const QString& serialized) {
   return toObjectId(WidModel::fromSerialized(serialized));

@@ -7,14 +7,12 @@
 
 #include "core/errors.h"
 #include "tests/whatsapp/whatsapp_chat_module_fixture.h"
+#include "wa_test_ids.h"
 
 namespace lumra::whatsapp {
 namespace {
 
 using nlohmann::json;
-
-constexpr auto kAnn = "4915100000001@c.us";
-constexpr auto kBob = "4915100000002@c.us";
 
 TEST(WhatsappIdsTest, AWidsValueIsItsEncodedSerializedText) {
   core::UnifiedObjectIdMapper::registerKind<WhatsappWid>();

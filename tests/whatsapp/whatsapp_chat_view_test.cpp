@@ -6,12 +6,12 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "conversation/attachments/picture_view.h"
 #include "conversation/input/floating_bottom_chat_button.h"
 #include "conversation/message_list/message_list_view.h"
-#include "conversation/attachments/picture_view.h"
+#include "conversation/messages/message_layout.h"
 #include "conversation/messages/reactions/reaction_badge.h"
 #include "conversation/messages/unified_date_separator_chat_widget.h"
-#include "conversation/messages/message_layout.h"
 #include "conversation/messages/unified_message_widget.h"
 #include "conversation/messages/unified_new_messages_widget.h"
 #include "conversation/messages/unified_notice_message_widgets.h"
@@ -22,6 +22,7 @@
 #include "features/drafts/drafts_repository.h"
 #include "tests/conversation/conversation_fixture.h"
 #include "tests/whatsapp/whatsapp_chat_module_fixture.h"
+#include "wa_test_ids.h"
 #include "whatsapp/chat/whatsapp_chat_page.h"
 #include "whatsapp/chat/whatsapp_message_attachment.h"
 #include "whatsapp/chat/whatsapp_replied_message_widget.h"
@@ -31,10 +32,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr auto kAnn = "4915100000001@c.us";
-constexpr auto kBob = "4915100000002@c.us";
 constexpr auto kEmpty = "4915100000003@c.us";
-constexpr auto kGroup = "120363000000001@g.us";
 // Makes the page's `%1` fail until `kMend` puts it back.
 const QString kBreak =
     "() => { window.broken = ['%1', window.WWebJS['%1']];"

@@ -12,16 +12,13 @@
 #include "features/groups/group_dialog_info.h"
 #include "tests/whatsapp/wa_module_stores.h"
 #include "tests/whatsapp/whatsapp_client_fixture.h"
+#include "wa_test_ids.h"
 #include "whatsapp/module/whatsapp_wid.h"
 
 namespace lumra::whatsapp {
 namespace {
 
 using nlohmann::json;
-
-constexpr auto kChat = "4915112345678@c.us";
-constexpr auto kGroup = "120363000000001@g.us";
-constexpr auto kAnn = "4915100000001@c.us";
 
 // Group records from the groups store; nobody is a known person.
 class StoreRecords final : public core::DialogRecords {

@@ -12,7 +12,7 @@
 namespace lumra::whatsapp {
 namespace {
 
-QString describe(const std::exception& error) {
+QString errorText(const std::exception& error) {
   return QString::fromUtf8(error.what());
 }
 
@@ -44,7 +44,7 @@ class WorkerSession : public QObject {
       _responses.send(IsolatedClientSendPortResponse{_requests->sendPort()});
       co_return;
     } catch (const std::exception& error) {
-      failure = describe(error);
+      failure = errorText(error);
     }
     qCWarning(lcPageDriver).noquote() << "start-up failed:" << failure;
     _responses.send(IsolatedClientError{failure});
@@ -77,7 +77,7 @@ class WorkerSession : public QObject {
       _responses.send(
           IsolatedClientSuccessDownloadMessageMediaResponse{request.messageId, std::move(media)});
     } catch (const std::exception& error) {
-      failure = describe(error);
+      failure = errorText(error);
     }
     if (failure)
       _responses.send(IsolatedClientErrorDownloadMessageMediaResponse{request.messageId, *failure});
@@ -100,7 +100,7 @@ class WorkerSession : public QObject {
       _responses.send(IsolatedClientSuccessEvaluateResponse{request.id, std::move(result)});
       co_return;
     } catch (const std::exception& error) {
-      failure = describe(error);
+      failure = errorText(error);
     }
     _responses.send(IsolatedClientErrorEvaluateResponse{request.id, failure});
   }

@@ -15,7 +15,7 @@ namespace lumra::whatsapp {
 
 namespace {
 
-constexpr auto kOwner = "WaParticipantsRepository";
+constexpr auto kParticipantsOwner = "WaParticipantsRepository";
 
 }  // namespace
 
@@ -36,7 +36,7 @@ QCoro::Task<std::vector<qint64>> WaParticipantsRepository::getParticipantIds(
   if (kept == _groupMembers.end()) {
     auto fetching = _client.getChatById(chat.nativeValue().serialized);
     const auto fetched = co_await std::move(fetching);
-    core::requireAlive(alive, kOwner);
+    core::requireAlive(alive, kParticipantsOwner);
     if (!fetched.groupMetadata) co_return std::vector<qint64>{};
     kept = _groupMembers.try_emplace(chat, GroupMembers{.members = fetched.groupMetadata->participants})
                .first;
@@ -54,7 +54,7 @@ QCoro::Task<std::vector<qint64>> WaParticipantsRepository::getParticipantIds(
     for (auto i = start; i < end; ++i) lookUps.push_back(participantOf(group.members[i].id));
     auto all = core::awaitAll(std::move(lookUps));
     const auto found = co_await std::move(all);
-    core::requireAlive(alive, kOwner);
+    core::requireAlive(alive, kParticipantsOwner);
     // Another page request resolved these members meanwhile.
     if (group.resolvedMembers != start) continue;
     for (const auto& id : found)
@@ -101,7 +101,7 @@ QCoro::Task<std::optional<qint64>> WaParticipantsRepository::participantOf(WidMo
   auto lookUp = _people.getSavedParticipant(account);
   const auto saved = co_await std::move(lookUp);
   if (saved) co_return saved->id;
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   // Such ids carry no phone number.
   if (wid.serialized.contains(u"lid")) co_return std::nullopt;
 
@@ -112,7 +112,7 @@ QCoro::Task<std::optional<qint64>> WaParticipantsRepository::participantOf(WidMo
   } catch (const std::exception& error) {
     qCInfo(lcWhatsappModule) << "contact" << wid.serialized << "unavailable:" << error.what();
   }
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   if (!contact) co_return std::nullopt;
 
   const auto phone = core::Utils::preparePhoneNumber(
@@ -122,7 +122,7 @@ QCoro::Task<std::optional<qint64>> WaParticipantsRepository::participantOf(WidMo
   auto found =
       _people.fetchParticipantByMessengerParticipant(account, contact->displayName(), phones, {});
   const auto person = co_await std::move(found);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   core::fireAndForget(updateFromContact(person, *contact), "updating a WhatsApp contact's person");
   co_return person.id;
 }
@@ -140,20 +140,20 @@ QCoro::Task<> WaParticipantsRepository::updateFromContact(core::ParticipantEntit
     if (wantsPhoto) {
       auto fetched = contactPhoto(contact);
       photo = co_await std::move(fetched);
-      core::requireAlive(alive, kOwner);
+      core::requireAlive(alive, kParticipantsOwner);
     }
     std::optional<QString> about;
     if (person.bio.isEmpty()) {
       auto asked = _client.getContactAboutInfo(contact.id.serialized);
       about = co_await std::move(asked);
-      core::requireAlive(alive, kOwner);
+      core::requireAlive(alive, kParticipantsOwner);
     }
     if (takeName || wantsPhoto) {
       const auto name = takeName ? contact.displayName() : person.displayName;
       auto updated = _people.updateParticipantPrimaryInfo(
           person.id, name, photo, {.createContactIfChanged = false, .location = QString()});
       co_await std::move(updated);
-      core::requireAlive(alive, kOwner);
+      core::requireAlive(alive, kParticipantsOwner);
     }
     if (about) {
       auto updated = _people.updateParticipantSecondaryInfo(person.id, *about);
@@ -169,7 +169,7 @@ QCoro::Task<std::optional<QString>> WaParticipantsRepository::contactPhoto(Conta
   std::weak_ptr<const void> alive = _alive;
   auto asked = _client.getProfilePicUrl(contact.id.serialized);
   const auto url = co_await std::move(asked);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   if (!url) co_return std::nullopt;
   try {
     auto fetched = fetchPhoto(_network, *url, avatarsFolder(), contact.id.serialized);

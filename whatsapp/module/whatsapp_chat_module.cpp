@@ -13,7 +13,7 @@ namespace lumra::whatsapp {
 namespace {
 
 constexpr auto kGroupNameRequired = "Group name is required";
-constexpr auto kFailedToInsertCreatedDialog = "Failed to insert created dialog";
+constexpr auto kInsertCreatedDialogFailed = "Failed to insert created dialog";
 constexpr auto kNoBrowser = "The browser download ended without a browser";
 
 }  // namespace
@@ -133,7 +133,7 @@ QCoro::Task<core::UnifiedObjectId> WhatsappChatModule::createChat(
     std::optional<QString> title, QString text, std::vector<core::UnifiedObjectId> participantIds,
     QStringList phoneNumbers) {
   if (!title || title->isEmpty()) throw core::Error(kGroupNameRequired);
-  if (!_client || !_dialogs) throw core::StateError(kFailedToInsertCreatedDialog);
+  if (!_client || !_dialogs) throw core::StateError(kInsertCreatedDialogFailed);
   const std::weak_ptr<const bool> alive = _alive;
   QStringList members;
   for (const auto& id : participantIds) members << id.as<WhatsappWid>().nativeValue().serialized;
@@ -143,7 +143,7 @@ QCoro::Task<core::UnifiedObjectId> WhatsappChatModule::createChat(
   for (auto& lookUp : lookUps) {
     if (const auto wid = co_await std::move(lookUp)) members << wid->serialized;
   }
-  if (alive.expired() || !_client || !_dialogs) throw core::StateError(kFailedToInsertCreatedDialog);
+  if (alive.expired() || !_client || !_dialogs) throw core::StateError(kInsertCreatedDialogFailed);
 
   WidModel chatId;
   if (members.size() == 1) {
@@ -152,10 +152,10 @@ QCoro::Task<core::UnifiedObjectId> WhatsappChatModule::createChat(
     auto creating = _client->createGroup(*title, members);
     chatId = (co_await std::move(creating)).groupId;
   }
-  if (alive.expired() || !_dialogs) throw core::StateError(kFailedToInsertCreatedDialog);
+  if (alive.expired() || !_dialogs) throw core::StateError(kInsertCreatedDialogFailed);
   auto inserting = _dialogs->insertCreatedDialog(chatId);
   const auto dialogId = co_await std::move(inserting);
-  if (alive.expired() || !_dialogs) throw core::StateError(kFailedToInsertCreatedDialog);
+  if (alive.expired() || !_dialogs) throw core::StateError(kInsertCreatedDialogFailed);
   co_await _dialogs->sendMessage(std::make_shared<core::SendTextMessageDTO>(dialogId, text));
   co_return dialogId;
 }

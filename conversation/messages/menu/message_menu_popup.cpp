@@ -18,7 +18,7 @@ namespace {
 constexpr QRgb kCardColor = 0xFF1B1B1B;
 constexpr QRgb kSelectedColor = 0xFF242425;
 constexpr int kActionsMaxWidth = 100;
-constexpr int kGap = 8;
+constexpr int kMenuGap = 8;
 constexpr int kActionIconSize = 14;
 
 // A #1B1B1B surface with a soft shadow, rounded by `radius`.
@@ -86,7 +86,7 @@ MessageMenuPopup::MessageMenuPopup(ReactionOptionsLoader reactions,
     : QWidget(parent), _onClose(std::move(onClose)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(kGap);
+  column->setSpacing(kMenuGap);
   column->setSizeConstraint(QLayout::SetFixedSize);
   if (!actions.empty()) {
     _card = new MenuCard(8, this);

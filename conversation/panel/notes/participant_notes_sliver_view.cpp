@@ -18,8 +18,8 @@ namespace lumra::conversation {
 
 namespace {
 
-constexpr int kMinLines = 2;
-constexpr int kMaxLines = 4;
+constexpr int kNoteMinLines = 2;
+constexpr int kNoteMaxLines = 4;
 constexpr int kListGap = 20;
 // How far below the visible part the list's end may be when the next page is asked for.
 constexpr int kPrefetchPx = 400;
@@ -99,9 +99,9 @@ QWidget* ParticipantNotesSliverView::buildNewNoteField() {
   _newNote->installEventFilter(this);
   connect(_newNote, &QPlainTextEdit::textChanged, this, [this] {
     enforcePlainTextMaxLength(*_newNote, kMaxNoteLength);
-    fitPlainTextHeight(*_newNote, kMinLines, kMaxLines);
+    fitPlainTextHeight(*_newNote, kNoteMinLines, kNoteMaxLines);
   });
-  fitPlainTextHeight(*_newNote, kMinLines, kMaxLines);
+  fitPlainTextHeight(*_newNote, kNoteMinLines, kNoteMaxLines);
   inset->addWidget(_newNote);
   return frame;
 }

@@ -19,7 +19,7 @@ namespace lumra::conversation {
 
 namespace {
 
-constexpr int kFadeMs = 50;
+constexpr int kInfoFadeMs = 50;
 constexpr int kNameRadius = 4;
 
 // Whether `path` names a file inside `folder` (after links are followed).
@@ -70,7 +70,7 @@ ParticipantPrimaryInfoView::ParticipantPrimaryInfoView(ConversationServices& ser
   fields->addStretch(1);
   row->addLayout(fields, 1);
 
-  _locationFade.setDuration(kFadeMs);
+  _locationFade.setDuration(kInfoFadeMs);
   connect(&_locationFade, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& value) { applyLocationOpacity(value.toReal()); });
   applyLocationOpacity(0);

@@ -10,8 +10,8 @@ namespace lumra::inbox {
 namespace {
 
 constexpr int kHeight = 28;
-constexpr int kPadding = 10;
-constexpr int kGap = 6;
+constexpr int kItemPadding = 10;
+constexpr int kItemGap = 6;
 constexpr int kMessengerIconSize = 12;
 
 QFont labelFont() {
@@ -60,8 +60,8 @@ QSize TabMenuItem::sizeHint() const {
   const QString label = labelText();
   int width = label.isEmpty() ? kMessengerIconSize : metrics.horizontalAdvance(label);
   if (const QString counter = counterText(); !counter.isEmpty())
-    width += kGap + metrics.horizontalAdvance(counter);
-  return {width + 2 * kPadding, kHeight};
+    width += kItemGap + metrics.horizontalAdvance(counter);
+  return {width + 2 * kItemPadding, kHeight};
 }
 
 void TabMenuItem::paintEvent(QPaintEvent*) {
@@ -76,7 +76,7 @@ void TabMenuItem::paintEvent(QPaintEvent*) {
   const QColor ink = _selected ? theme.colors.foreground : theme.colors.mutedForeground;
   painter.setFont(labelFont());
   painter.setPen(ink);
-  int x = kPadding;
+  int x = kItemPadding;
   const QString label = labelText();
   if (label.isEmpty()) {
     const auto& messenger = std::get<ChatsTabFilterMessenger>(_filter);
@@ -93,7 +93,8 @@ void TabMenuItem::paintEvent(QPaintEvent*) {
   }
   if (const QString counter = counterText(); !counter.isEmpty()) {
     painter.setPen(_selected ? theme.colors.foreground : theme.colors.mutedForeground);
-    painter.drawText(QRect(x + kGap, 0, width() - x - kGap, height()), Qt::AlignVCenter, counter);
+    painter.drawText(QRect(x + kItemGap, 0, width() - x - kItemGap, height()), Qt::AlignVCenter,
+                     counter);
   }
 }
 

@@ -5,20 +5,20 @@
 namespace lumra::telegram {
 
 namespace {
-using Steps = CombineSteps<TdlibService>;
-const QString kName = QStringLiteral("TdlibServicesCombine");
+using ServiceSteps = CombineSteps<TdlibService>;
+const QString kServicesName = QStringLiteral("TdlibServicesCombine");
 }  // namespace
 
 QCoro::Task<> TdlibServicesCombine::attach(TdlibToolbox toolbox) {
-  return Steps::attach(kName, all(), std::move(toolbox));
+  return ServiceSteps::attach(kServicesName, all(), std::move(toolbox));
 }
 
 QCoro::Task<> TdlibServicesCombine::detach() {
-  return Steps::detach(kName, all());
+  return ServiceSteps::detach(kServicesName, all());
 }
 
 QCoro::Task<> TdlibServicesCombine::onAuthorized() {
-  return Steps::onAuthorized(kName, all());
+  return ServiceSteps::onAuthorized(kServicesName, all());
 }
 
 }  // namespace lumra::telegram

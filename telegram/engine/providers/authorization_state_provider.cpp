@@ -8,7 +8,7 @@ namespace lumra::telegram {
 
 namespace {
 using nlohmann::json;
-constexpr const char* kSource = "AuthorizationStateProvider";
+constexpr const char* kAuthorizationSource = "AuthorizationStateProvider";
 
 QCoro::Task<> logFailure(QCoro::Task<> handling, QString name) {
   try {
@@ -81,7 +81,7 @@ QCoro::Task<> AuthorizationStateProvider::setTdlibParameters() {
     _parametersAccepted = true;
   } else if (td::typeOf(*answer) == "error") {
     L::e("AuthorizationStateProvider Failed to send TDLib parameters, killing the app.",
-         std::make_exception_ptr(TdlibCoreException::fromTd(kSource, *answer)));
+         std::make_exception_ptr(TdlibCoreException::fromTd(kAuthorizationSource, *answer)));
     reportState(AuthorizationStateParametersRefused{answer->value("message", "")});
   }
 }
@@ -97,7 +97,7 @@ QCoro::Task<> AuthorizationStateProvider::requestQrCode() {
 QCoro::Task<bool> AuthorizationStateProvider::setPassword(std::string password) {
   std::optional<json> answer;
   try {
-    if (!box()) throw TdlibCoreException("The account is not attached", kSource);
+    if (!box()) throw TdlibCoreException("The account is not attached", kAuthorizationSource);
     const TdlibToolbox toolbox = *box();
     json request = {{"@type", "checkAuthenticationPassword"}, {"password", std::move(password)}};
     answer = co_await toolbox.invoke(std::move(request));
@@ -108,8 +108,8 @@ QCoro::Task<bool> AuthorizationStateProvider::setPassword(std::string password) 
   if (!answer) {
     // Taking silence for success would clear the typed password and hide the failure.
     const QString message = QStringLiteral("No answer to the password check in time");
-    L::e(QString(kSource) + " " + message);
-    throw TdlibCoreException(message.toStdString(), kSource);
+    L::e(QString(kAuthorizationSource) + " " + message);
+    throw TdlibCoreException(message.toStdString(), kAuthorizationSource);
   }
   if (td::typeOf(*answer) != "error") co_return true;
   const int code = answer->value("code", 0);
@@ -118,7 +118,7 @@ QCoro::Task<bool> AuthorizationStateProvider::setPassword(std::string password) 
   L::e(QString("AuthorizationStateProvider Got TdError[%1]: %2 on setPassword()")
            .arg(code)
            .arg(QString::fromStdString(message)));
-  throw TdlibCoreException::fromTd(kSource, *answer);
+  throw TdlibCoreException::fromTd(kAuthorizationSource, *answer);
 }
 
 QCoro::Task<> AuthorizationStateProvider::logout() {

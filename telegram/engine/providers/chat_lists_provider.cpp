@@ -9,7 +9,7 @@ namespace lumra::telegram {
 
 namespace {
 using nlohmann::json;
-constexpr const char* kSource = "ChatListsProvider";
+constexpr const char* kChatListsSource = "ChatListsProvider";
 }  // namespace
 
 QCoro::Task<> ChatListsProvider::attach(TdlibToolbox toolbox) {
@@ -34,8 +34,9 @@ QCoro::Task<> ChatListsProvider::requestLoadingMoreChats() {
   std::optional<json> answer;
   if (box()) answer = co_await box()->invoke(std::move(request));
   if (answer && td::typeOf(*answer) == "ok") co_return;
-  if (answer && td::typeOf(*answer) == "error") throw TdlibCoreException::fromTd(kSource, *answer);
-  throw TdlibCoreException("Can't load chats anymore", kSource);
+  if (answer && td::typeOf(*answer) == "error")
+    throw TdlibCoreException::fromTd(kChatListsSource, *answer);
+  throw TdlibCoreException("Can't load chats anymore", kChatListsSource);
 }
 
 void ChatListsProvider::updatesListener(const TdObject& update) {

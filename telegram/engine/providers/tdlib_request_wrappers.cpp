@@ -7,7 +7,7 @@
 namespace lumra::telegram {
 
 namespace {
-constexpr char kSource[] = "TdlibGetWrapper";
+constexpr char kWrapperSource[] = "TdlibGetWrapper";
 
 QString q(const std::string& text) {
   return QString::fromStdString(text);
@@ -44,7 +44,7 @@ QCoro::Task<nlohmann::json> tdlibGet(std::optional<TdlibToolbox> box, std::strin
 QCoro::Task<nlohmann::json> tdlibGetAnySingle(std::optional<TdlibToolbox> box, std::string type,
                                               nlohmann::json function) {
   const std::string expected = td::className(type);
-  TdlibRequestLabel label{kSource, q(expected), expected};
+  TdlibRequestLabel label{kWrapperSource, q(expected), expected};
   return tdlibGet(std::move(box), std::move(type), std::move(function), std::move(label),
                   TdlibClient::kDefaultTimeout);
 }
@@ -55,11 +55,11 @@ QCoro::Task<> tdlibOkAction(std::optional<TdlibToolbox> box, nlohmann::json func
   if (box) answer = co_await box->invoke(std::move(function));
   if (answer && td::typeOf(*answer) == "ok") co_return;
   if (isError(answer)) {
-    L::e(q(kSource) + " Failed to perform " + request + errorSuffix(*answer));
-    throw TdlibCoreException::fromTd(kSource, *answer);
+    L::e(q(kWrapperSource) + " Failed to perform " + request + errorSuffix(*answer));
+    throw TdlibCoreException::fromTd(kWrapperSource, *answer);
   }
-  L::e(q(kSource) + " Failed to perform " + request);
-  throw TdlibCoreException("Got " + td::classNameOf(answer) + " instead of td.Ok", kSource);
+  L::e(q(kWrapperSource) + " Failed to perform " + request);
+  throw TdlibCoreException("Got " + td::classNameOf(answer) + " instead of td.Ok", kWrapperSource);
 }
 
 }  // namespace lumra::telegram

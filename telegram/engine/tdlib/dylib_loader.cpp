@@ -14,7 +14,7 @@
 namespace lumra::telegram {
 
 namespace {
-const char* const kSource = "DylibLoader";
+const char* const kLoaderSource = "DylibLoader";
 
 std::mutex pathMutex;
 std::optional<QString>& keptPath() {
@@ -103,10 +103,10 @@ QCoro::Task<> DylibLoader::fetch(QString url, QString path, QByteArray sha256,
   } catch (const core::DownloadError& error) {
     if (error.kind() == core::DownloadError::Kind::digest) {
       throw TdlibCoreException("Digest mismatch for " + QFileInfo(path).fileName().toStdString(),
-                               kSource);
+                               kLoaderSource);
     }
     throw TdlibCoreException("Failed to download " + url.toStdString() + ": " + error.what(),
-                             kSource);
+                             kLoaderSource);
   }
 }
 

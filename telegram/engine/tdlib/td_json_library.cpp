@@ -8,7 +8,7 @@
 namespace lumra::telegram {
 
 namespace {
-const char* const kSource = "TdJsonLibrary";
+const char* const kLibrarySource = "TdJsonLibrary";
 
 // The caller-owned, NUL-terminated copy that TDLib reads during the call.
 std::vector<char> ownedBuffer(const std::string& text) {
@@ -28,7 +28,7 @@ Fn resolved(QLibrary& library, const char* name) {
   if (!fn) {
     throw TdlibCoreException(
         std::string("Missing function ") + name + " in " + library.fileName().toStdString(),
-        kSource);
+        kLibrarySource);
   }
   return fn;
 }
@@ -37,13 +37,13 @@ Fn resolved(QLibrary& library, const char* name) {
 std::shared_ptr<TdJsonLibrary> TdJsonLibrary::open(const QString& path) {
   if (path.isEmpty() || !QFileInfo(path).isAbsolute()) {
     throw TdlibCoreException("TDLib library path must be absolute: \"" + path.toStdString() + "\"",
-                             kSource);
+                             kLibrarySource);
   }
   std::shared_ptr<TdJsonLibrary> library(new TdJsonLibrary);
   library->_path = path;
   library->_library = std::make_unique<QLibrary>(path);
   if (!library->_library->load()) {
-    throw TdlibCoreException(library->_library->errorString().toStdString(), kSource);
+    throw TdlibCoreException(library->_library->errorString().toStdString(), kLibrarySource);
   }
   auto& qlib = *library->_library;
   library->_createClientId = resolved<CreateClientId>(qlib, "td_create_client_id");

@@ -13,7 +13,7 @@ using namespace plain_text;
 
 namespace {
 
-const std::unordered_map<std::string, PlainText>& plainTexts() {
+const std::unordered_map<std::string, PlainText>& previewTexts() {
   static const std::unordered_map<std::string, PlainText> texts{
       {"inputMessageText", field("text", "text")},
       {"inputMessageAnimation", fixed(&S::gif)},
@@ -100,7 +100,7 @@ QCoro::Task<PreviewSpan> InputMessageContentPreview::getPreview(ContentPreviewSo
 }
 
 std::optional<QString> InputMessageContentPreview::getPlainText(const json& content) {
-  return lookUp(plainTexts(), content);
+  return lookUp(previewTexts(), content);
 }
 
 }  // namespace lumra::telegram

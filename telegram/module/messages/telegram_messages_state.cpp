@@ -31,7 +31,7 @@ std::optional<std::int64_t> idOfMessage(const json& message) {
   return td::idOf(message);
 }
 
-core::DialogType dialogTypeOf(const json& chat) {
+core::DialogType dialogTypeOfChat(const json& chat) {
   const json& type = chat.at("type");
   const auto kind = td::typeOf(type);
   if (kind == "chatTypePrivate" || kind == "chatTypeSecret") return core::DialogType::user;
@@ -267,7 +267,7 @@ QCoro::Task<TelegramMessagesState::Suggestions> TelegramMessagesState::getSugges
   auto ready = co_await core::awaitAll(std::move(dtos));
   core::requireAlive(alive, "TelegramMessagesState");
   co_return co_await _chatSuggestions.getChatSuggestions(core::TelegramObjectId(_chatId),
-                                                         dialogTypeOf(_chat), std::move(ready));
+                                                         dialogTypeOfChat(_chat), std::move(ready));
 }
 
 QCoro::Task<features::ChatMessageForSuggestionDto>

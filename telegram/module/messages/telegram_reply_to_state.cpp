@@ -18,7 +18,7 @@ namespace lumra::telegram {
 namespace {
 using nlohmann::json;
 
-constexpr std::string_view kOwner = "TelegramReplyToState";
+constexpr std::string_view kReplyToOwner = "TelegramReplyToState";
 constexpr qreal kStoryThumbnailSize = 14;
 
 std::optional<json> presentField(const json& object, const char* name) {
@@ -87,10 +87,10 @@ QCoro::Task<MessageReplyToInfo> TelegramReplyToState::loadReplyInSameChat(std::i
                                                                           std::int64_t messageId) {
   const std::weak_ptr<const bool> alive = _alive;
   const json message = co_await _sources.providers().messages.getMessage(chatId, messageId);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kReplyToOwner);
   MessageReplyToInfo info;
   info.preview = co_await previewOf(message.at("content"));
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kReplyToOwner);
   const json& sender = message.at("sender_id");
   if (td::typeOf(sender) == "messageSenderUser") {
     info.sender = core::MessageParticipantSender{
@@ -120,7 +120,7 @@ QCoro::Task<MessageReplyToInfo> TelegramReplyToState::loadReplyFromOtherSource(j
   if (kind == "messageOriginChat") {
     const auto chat = co_await orNone(providers.chats.getChat(
         origin->at("sender_chat_id").get<std::int64_t>()));
-    core::requireAlive(alive, kOwner);
+    core::requireAlive(alive, kReplyToOwner);
     const auto signature = QString::fromStdString(origin->value("author_signature", ""));
     if (!signature.isEmpty()) {
       name = signature;
@@ -132,28 +132,28 @@ QCoro::Task<MessageReplyToInfo> TelegramReplyToState::loadReplyFromOtherSource(j
       preview = co_await previewOf(*content);
     } else if (const auto message =
                    co_await orNone(providers.messages.getMessage(chatId, messageId))) {
-      core::requireAlive(alive, kOwner);
+      core::requireAlive(alive, kReplyToOwner);
       own = co_await MessageSenderUtils::isMe(providers.options, message->at("sender_id"));
-      core::requireAlive(alive, kOwner);
+      core::requireAlive(alive, kReplyToOwner);
       preview = co_await previewOf(message->at("content"));
     }
-    core::requireAlive(alive, kOwner);
+    core::requireAlive(alive, kReplyToOwner);
   } else if (kind == "messageOriginChannel") {
     const auto channelId = origin->at("chat_id").get<std::int64_t>();
     const auto channel = co_await _context.messageOriginChannel(channelId);
-    core::requireAlive(alive, kOwner);
+    core::requireAlive(alive, kReplyToOwner);
     if (channel) {
       name = QString::fromStdString(channel->value("title", ""));
       const auto post = co_await orNone(_sources.providers().messages.getMessage(
           channelId, origin->at("message_id").get<std::int64_t>()));
-      core::requireAlive(alive, kOwner);
+      core::requireAlive(alive, kReplyToOwner);
       if (post) preview = co_await previewOf(post->at("content"));
-      core::requireAlive(alive, kOwner);
+      core::requireAlive(alive, kReplyToOwner);
     }
   } else if (kind == "messageOriginUser") {
     const auto user = co_await orNone(
         providers.users.getUser(origin->at("sender_user_id").get<std::int64_t>()));
-    core::requireAlive(alive, kOwner);
+    core::requireAlive(alive, kReplyToOwner);
     if (user) name = DisplayUserName::displayName(*user);
   } else if (kind == "messageOriginHiddenUser") {
     name = QString::fromStdString(origin->value("sender_name", ""));
@@ -175,7 +175,7 @@ QCoro::Task<MessageReplyToInfo> TelegramReplyToState::loadReplyFromOtherSource(j
 QCoro::Task<MessageReplyToInfo> TelegramReplyToState::loadReplyToStory(std::int64_t storyId) {
   const std::weak_ptr<const bool> alive = _alive;
   const json story = co_await _sources.providers().stories.getStory(storyId, _chatId);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kReplyToOwner);
   const json& content = story.at("content");
   const auto kind = td::typeOf(content);
   QString text = S::current().story();
@@ -188,7 +188,7 @@ QCoro::Task<MessageReplyToInfo> TelegramReplyToState::loadReplyToStory(std::int6
   } else if (kind == "storyContentPhoto") {
     picture = co_await getMinimalPhotoSizeWidget(_sources.files(), content.at("photo"));
   }
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kReplyToOwner);
 
   MessageReplyToInfo info;
   const auto poster = presentField(story, "poster_id");

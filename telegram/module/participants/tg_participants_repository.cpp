@@ -20,9 +20,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr auto kOwner = "TgParticipantsRepository";
+constexpr auto kParticipantsOwner = "TgParticipantsRepository";
 
-std::int64_t chatIdOf(const core::UnifiedObjectId& dialogId) {
+std::int64_t telegramChatIdOf(const core::UnifiedObjectId& dialogId) {
   return dialogId.as<core::TelegramObjectId>().nativeValue();
 }
 
@@ -71,10 +71,10 @@ TgParticipantsRepository::TgParticipantsRepository(ChatLookUp getChat, AccountSo
 QCoro::Task<std::vector<qint64>> TgParticipantsRepository::getParticipantIds(
     core::UnifiedObjectId dialogId, int offset, int limit) {
   const std::weak_ptr<const void> alive = _alive;
-  const std::int64_t chatId = chatIdOf(dialogId);
+  const std::int64_t chatId = telegramChatIdOf(dialogId);
   auto getting = _getChat(chatId);
   const json chat = co_await std::move(getting);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   const json type = td::objectField(chat, "type");
   const auto kind = td::typeOf(type);
   if (kind == "chatTypeSupergroup") {
@@ -91,14 +91,14 @@ QCoro::Task<std::vector<qint64>> TgParticipantsRepository::getParticipantIds(
     auto asking = _sources.providers().basicGroupsFullInfo.getBasicGroupFullInfo(
         td::int64Field(type, "basic_group_id"));
     const json fullInfo = co_await std::move(asking);
-    core::requireAlive(alive, kOwner);
+    core::requireAlive(alive, kParticipantsOwner);
     userIds = userMembersOf(fullInfo, /*dropGone=*/true);
   } else if (isPersonal(kind)) {
     userIds = {td::int64Field(type, "user_id")};
   }
   auto fetching = personsOf(std::move(userIds));
   std::vector<qint64> persons = co_await std::move(fetching);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   _firstPages[chatId] = persons;
   co_return std::move(persons);
 }
@@ -108,11 +108,11 @@ QCoro::Task<std::vector<qint64>> TgParticipantsRepository::supergroupMembers(
   const std::weak_ptr<const void> alive = _alive;
   auto asking = _sources.providers().supergroupsFullInfo.getSupergroupFullInfo(supergroupId);
   const json fullInfo = co_await std::move(asking);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   if (!fullInfo.value("can_get_members", false)) co_return std::vector<qint64>{};
   auto reading = _sources.providers().supergroups.getSupergroupMembers(supergroupId, offset, limit);
   const json members = co_await std::move(reading);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   auto fetching = personsOf(userMembersOf(members, /*dropGone=*/false));
   co_return co_await std::move(fetching);
 }
@@ -130,7 +130,7 @@ QCoro::Task<std::optional<core::UnifiedObjectId>>
 TgParticipantsRepository::findDialogIdWithSameParticipants(
     std::vector<core::UnifiedObjectId> participantIds) {
   if (participantIds.size() != 1) co_return std::nullopt;
-  co_return core::TelegramObjectId(chatIdOf(participantIds.front()));
+  co_return core::TelegramObjectId(telegramChatIdOf(participantIds.front()));
 }
 
 QCoro::Task<std::optional<core::UnifiedObjectId>>
@@ -141,26 +141,26 @@ TgParticipantsRepository::findPersonalDialogForParticipant(
 
 QCoro::Task<std::optional<qint64>> TgParticipantsRepository::getParticipantIdForPersonalDialog(
     core::UnifiedObjectId dialogId) {
-  const std::int64_t chatId = chatIdOf(dialogId);
+  const std::int64_t chatId = telegramChatIdOf(dialogId);
   if (const auto kept = _personalParticipants.find(chatId); kept != _personalParticipants.end())
     co_return qint64(kept->second);
   const std::weak_ptr<const void> alive = _alive;
   auto getting = _getChat(chatId);
   const json chat = co_await std::move(getting);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   const json type = td::objectField(chat, "type");
   if (!isPersonal(td::typeOf(type)))
     throw core::TypeError(std::string(td::typeOf(type)) + " is not a personal dialog");
   auto fetching = personOf(td::int64Field(type, "user_id"));
   const qint64 person = co_await std::move(fetching);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   _personalParticipants[chatId] = person;
   co_return person;
 }
 
 QCoro::Task<std::optional<qint64>> TgParticipantsRepository::getParticipantId(
     core::UnifiedObjectId messengerParticipantId) {
-  auto fetching = personOf(chatIdOf(messengerParticipantId));
+  auto fetching = personOf(telegramChatIdOf(messengerParticipantId));
   co_return co_await std::move(fetching);
 }
 
@@ -173,22 +173,22 @@ QCoro::Task<qint64> TgParticipantsRepository::personOf(std::int64_t userId) {
   const std::weak_ptr<const void> alive = _alive;
   auto getting = _sources.providers().users.getUser(userId);
   const json user = co_await std::move(getting);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   QStringList phones;
   if (const QString phone = td::textAt(user, {"phone_number"}).trimmed(); !phone.isEmpty())
     phones << phone;
   auto finding =
       _people.fetchParticipantByMessengerParticipant(account, nameOf(user, userId), phones, {});
   const core::ParticipantEntity person = co_await std::move(finding);
-  core::requireAlive(alive, kOwner);
+  core::requireAlive(alive, kParticipantsOwner);
   if (person.bio.isEmpty()) {
     auto asking = _sources.providers().usersFullInfo.getUserFullInfo(userId);
     const json fullInfo = co_await std::move(asking);
-    core::requireAlive(alive, kOwner);
+    core::requireAlive(alive, kParticipantsOwner);
     if (const QString bio = td::textAt(fullInfo, {"bio", "text"}); !bio.isEmpty()) {
       auto storing = _people.updateParticipantSecondaryInfo(person.id, bio);
       co_await std::move(storing);
-      core::requireAlive(alive, kOwner);
+      core::requireAlive(alive, kParticipantsOwner);
     }
   }
   core::fireAndForget(downloadAvatar(person.id, user), "TgParticipantsRepository avatar");
@@ -205,13 +205,13 @@ QCoro::Task<> TgParticipantsRepository::refreshAvatar(std::int64_t userId) {
   try {
     auto reading = _people.getSavedParticipant(core::TelegramObjectId(userId));
     const auto saved = co_await std::move(reading);
-    core::requireAlive(alive, kOwner);
+    core::requireAlive(alive, kParticipantsOwner);
     if (!saved) co_return;
     const auto& photo = saved->photoLocalUrl;
     if (photo && !photo->isEmpty() && !isTelegramPhoto(photo)) co_return;
     auto getting = _sources.providers().users.getUser(userId);
     json user = co_await std::move(getting);
-    core::requireAlive(alive, kOwner);
+    core::requireAlive(alive, kParticipantsOwner);
     auto downloading = downloadAvatar(saved->id, std::move(user));
     co_await std::move(downloading);
   } catch (const std::exception& error) {

@@ -14,7 +14,7 @@ namespace lumra::telegram {
 namespace {
 constexpr int kProgressSteps = 1000;
 constexpr int kProgressWidth = 200;
-constexpr int kGap = 12;
+constexpr int kSafeLoginGap = 12;
 }  // namespace
 
 TelegramSafeLoginView::TelegramSafeLoginView(core::ChatModulesAggregator& aggregator,
@@ -53,7 +53,7 @@ void TelegramSafeLoginView::follow(core::ChatModuleStatus status) {
     _progress = new QWidget(this);
     auto* column = new QVBoxLayout(_progress);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kGap);
+    column->setSpacing(kSafeLoginGap);
     column->addWidget(core::ui::makeLabel(QStringLiteral("Downloading required components..."),
                                           core::ui::TextSize::base,
                                           core::ui::appTheme().colors.foreground, _progress));

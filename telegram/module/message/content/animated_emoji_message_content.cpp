@@ -19,7 +19,7 @@ QFont emojiFont() {
   return font;
 }
 
-const nlohmann::json& stickerOf(const nlohmann::json& content) {
+const nlohmann::json& emojiStickerOf(const nlohmann::json& content) {
   return td::objectField(td::objectField(content, "animated_emoji"), "sticker");
 }
 
@@ -45,7 +45,7 @@ void AnimatedEmojiMessageContent::setData(MessageBubbleData data) {
   updateGeometry();
   update();
   if (_asked)
-    core::fireAndForget(fetchPicture(stickerOf(_data.content), color(), ++_generation),
+    core::fireAndForget(fetchPicture(emojiStickerOf(_data.content), color(), ++_generation),
                         "AnimatedEmojiMessageContent");
 }
 
@@ -79,7 +79,7 @@ void AnimatedEmojiMessageContent::paintEvent(QPaintEvent*) {
   if (_asked) return;
   // Asked for once the first frame is on screen.
   _asked = true;
-  core::fireAndForget(fetchPicture(stickerOf(_data.content), color(), ++_generation),
+  core::fireAndForget(fetchPicture(emojiStickerOf(_data.content), color(), ++_generation),
                       "AnimatedEmojiMessageContent");
 }
 

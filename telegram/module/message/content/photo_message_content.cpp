@@ -24,7 +24,7 @@ const nlohmann::json& sizesOf(const nlohmann::json& content) {
   return td::objectAt(content, {"photo", "sizes"});
 }
 
-MediaShape shapeOf(const nlohmann::json& content) {
+MediaShape photoShapeOf(const nlohmann::json& content) {
   const auto size = SmallestPhotoSize::getFirstLargerThanHeight(sizesOf(content));
   if (!size) return MediaShape::ofPixels(0, 0);
   return MediaShape::ofPixels(int(td::int64Field(*size, "width")),
@@ -70,14 +70,14 @@ PhotoMessageContent::PhotoMessageContent(MessageBubbleData data,
                                          const MessageContentServices& services, QWidget* parent)
     : FileContentView(std::move(data), services, QStringLiteral("PhotoMessageContent"),
                       ContentDownload::OnFailure::report, OnChange::dropOldFile, parent),
-      _media(new MediaBox(shapeOf(_data.content), this)) {
+      _media(new MediaBox(photoShapeOf(_data.content), this)) {
   _caption = layOutCaptioned(this, _media, _data.content, kCaptionGap, services);
   startDownload();
 }
 
 void PhotoMessageContent::setData(MessageBubbleData data) {
   _caption->setCaption(td::objectField(data.content, "caption"));
-  _media->setShape(shapeOf(data.content));
+  _media->setShape(photoShapeOf(data.content));
   FileContentView::setData(std::move(data));
 }
 

@@ -7,11 +7,11 @@
 namespace lumra::telegram {
 
 namespace {
-constexpr int kSpinnerSize = 24;
+constexpr int kShownSpinnerSize = 24;
 }
 
 QWidget* downloadSpinner(QWidget* parent) {
-  return new core::ui::ProgressIndicator(kSpinnerSize, parent);
+  return new core::ui::ProgressIndicator(kShownSpinnerSize, parent);
 }
 
 void replaceShown(QWidget* host, QWidget*& slot, QWidget* view, Qt::Alignment alignment) {

@@ -21,7 +21,7 @@ const nlohmann::json& stickerOf(const nlohmann::json& content) {
   return td::objectField(content, "sticker");
 }
 
-MediaShape shapeOf(const nlohmann::json& sticker) {
+MediaShape stickerShapeOf(const nlohmann::json& sticker) {
   const qreal ratio = MediaShape::ratioOf(double(td::int64Field(sticker, "width")),
                                           double(td::int64Field(sticker, "height")));
   const int height = StickerMessageContent::kMaxHeight;
@@ -50,7 +50,7 @@ StickerMessageContent::StickerMessageContent(MessageBubbleData data,
                                              QWidget* parent)
     : FileContentView(std::move(data), services, QStringLiteral("StickerMessageContent"),
                       ContentDownload::OnFailure::retry, OnChange::keepOldFile, parent),
-      _media(new MediaBox(shapeOf(stickerOf(_data.content)), this)) {
+      _media(new MediaBox(stickerShapeOf(stickerOf(_data.content)), this)) {
   _media->setPlaceholderFill(kMediaRadius, core::ui::appTheme().colors.secondary);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -72,7 +72,7 @@ void StickerMessageContent::showPlaceholder() {
 
 void StickerMessageContent::showFile(const QString& path) {
   const auto& sticker = stickerOf(_data.content);
-  _media->setShape(shapeOf(sticker));
+  _media->setShape(stickerShapeOf(sticker));
   const auto format = td::typeOf(td::objectField(sticker, "format"));
   if (format == "stickerFormatTgs") {
     std::unique_ptr<rlottie::Animation> animation;

@@ -18,7 +18,7 @@ const nlohmann::json& videoOf(const nlohmann::json& content) {
   return td::objectField(content, "video");
 }
 
-MediaShape shapeOf(const nlohmann::json& content) {
+MediaShape videoShapeOf(const nlohmann::json& content) {
   const auto& video = videoOf(content);
   return MediaShape::ofVideo(int(td::int64Field(video, "width")),
                              int(td::int64Field(video, "height")));
@@ -37,7 +37,7 @@ VideoMessageContent::VideoMessageContent(MessageBubbleData data,
                                          const MessageContentServices& services, QWidget* parent)
     : FileContentView(std::move(data), services, QStringLiteral("VideoMessageContent"),
                       ContentDownload::OnFailure::report, OnChange::dropOldFile, parent),
-      _media(new MediaBox(shapeOf(_data.content), this)) {
+      _media(new MediaBox(videoShapeOf(_data.content), this)) {
   _caption = layOutCaptioned(this, _media, _data.content, kCaptionGap, services);
   showPlaceholder();
   startDownload();
@@ -45,7 +45,7 @@ VideoMessageContent::VideoMessageContent(MessageBubbleData data,
 
 void VideoMessageContent::setData(MessageBubbleData data) {
   _caption->setCaption(td::objectField(data.content, "caption"));
-  _media->setShape(shapeOf(data.content));
+  _media->setShape(videoShapeOf(data.content));
   FileContentView::setData(std::move(data));
 }
 
