@@ -51,6 +51,19 @@ class MessageListRevisions {
   QSet<QString> _bumped;
 };
 
+// The keys of the items a chat view shows before its messages.
+inline const QString kSpacerKey = QStringLiteral("spacer");
+inline const QString kSuggestionsKey = QStringLiteral("suggestions");
+inline const QString kScheduledKey = QStringLiteral("scheduled");
+
+// The spacer and the suggestions, then the scheduled messages when there are some to show.
+inline std::vector<MessageListItem> leadingItems(const MessageListRevisions& revisions,
+                                                 bool showsScheduled) {
+  std::vector<MessageListItem> items{revisions.item(kSpacerKey), revisions.item(kSuggestionsKey)};
+  if (showsScheduled) items.push_back(revisions.item(kScheduledKey));
+  return items;
+}
+
 // Adds the splice that turns the list's leading items from the keys `shown` into `leading`,
 // when the keys differ; a change of revision alone goes with the bumped keys.
 inline void spliceLeadingItems(std::vector<QString>& shown, std::vector<MessageListItem> leading,

@@ -28,6 +28,10 @@ namespace lumra::imessage {
 
 namespace {
 
+using conversation::kScheduledKey;
+using conversation::kSpacerKey;
+using conversation::kSuggestionsKey;
+
 QString keyOf(const ChatItemState& item) {
   return std::visit(
       [](const auto& value) -> QString {
@@ -214,12 +218,9 @@ void IMessageChatView::updateItems() {
 }
 
 std::vector<conversation::MessageListItem> IMessageChatView::headerItems() const {
-  std::vector<conversation::MessageListItem> items{_revisions.item(kSpacerKey),
-                                                   _revisions.item(kSuggestionsKey)};
   const auto& scheduled = _wm->sendLaterMessages()->value();
-  if (_wm->visibility().value() && scheduled && !scheduled->empty())
-    items.push_back(_revisions.item(kScheduledKey));
-  return items;
+  return conversation::leadingItems(_revisions,
+                                    _wm->visibility().value() && scheduled && !scheduled->empty());
 }
 
 std::vector<conversation::MessageListItem> IMessageChatView::replaceRows(

@@ -36,9 +36,6 @@ class IMessageChatView final : public QWidget {
  public:
   static inline const QString kMarkDone = QStringLiteral("Mark done");
   static inline const QString kGenerate = QStringLiteral("Generate suggested responses");
-  static inline const QString kSpacerKey = QStringLiteral("spacer");
-  static inline const QString kSuggestionsKey = QStringLiteral("suggestions");
-  static inline const QString kScheduledKey = QStringLiteral("scheduled");
   static constexpr int kToastMs = 2000;
 
   // `visibility` is the chat page's; without one the view keeps its own, hidden.

@@ -29,6 +29,10 @@ namespace lumra::telegram {
 
 namespace {
 
+using conversation::kScheduledKey;
+using conversation::kSpacerKey;
+using conversation::kSuggestionsKey;
+
 constexpr int kBottomBarGap = 12;
 constexpr int kRowGap = 12;
 
@@ -310,12 +314,9 @@ void TelegramChatView::updateList() {
 }
 
 std::vector<conversation::MessageListItem> TelegramChatView::headerItems() const {
-  std::vector<conversation::MessageListItem> items{_revisions.item(kSpacerKey),
-                                                   _revisions.item(kSuggestionsKey)};
   const auto& scheduled = _wm->sendLaterMessages()->value();
-  if (_wm->visibility().value() && scheduled && !scheduled->empty())
-    items.push_back(_revisions.item(kScheduledKey));
-  return items;
+  return conversation::leadingItems(_revisions,
+                                    _wm->visibility().value() && scheduled && !scheduled->empty());
 }
 
 std::vector<conversation::MessageListItem> TelegramChatView::replaceRows(
