@@ -269,7 +269,8 @@ TEST_F(ChatsViewTest, EachComposeChatSelectedGetsAnEditorOfItsOwn) {
   EXPECT_EQ(built[1].first, 2);
   waitUntil([&] { return built[0].second.isNull(); });
   EXPECT_EQ(view->composeView(), built[1].second);
-  EXPECT_TRUE(built[1].second->isVisible());
+  // A layout shows a widget added to a shown parent on a later turn of the loop.
+  waitUntil([&] { return built[1].second->isVisible(); });
   EXPECT_FALSE(view->startView().isVisible());
 
   // The editor has the keys first; what it leaves moves the list.
