@@ -33,7 +33,8 @@ std::unique_ptr<QWidget> imessageTab(const QString& scratch) {
   auto scene = std::make_unique<AppScene>(scratch, core::routing::kChatsRoute);
   // The chats page stands once the signed-in scope does.
   inbox::ChatsView* chats = nullptr;
-  waitFor([&] { return (chats = scene->findChild<inbox::ChatsView*>()) != nullptr; });
+  waitFor([&] { return (chats = scene->findChild<inbox::ChatsView*>()) != nullptr; },
+          "the chats page");
   // What the quick setup does: grant the Messages folder and let the module start.
   auto& modules = *app::root(chats).chatModulesAggregator;
   auto& setup = modules.getModule<core::IMessageSetup>();
@@ -41,22 +42,24 @@ std::unique_ptr<QWidget> imessageTab(const QString& scratch) {
   setup.markModuleAsReadyToInit();
 
   const inbox::ChatsTabFilterMessenger tab{core::MessengerId::imessage};
-  waitFor([&] { return chats->tabBar().itemOf(tab) != nullptr; });
+  waitFor([&] { return chats->tabBar().itemOf(tab) != nullptr; }, "the iMessage tab");
   QCoro::waitFor(chats->state().splitInboxes().selectFilterTab(tab));
   // The rows on screen named by their people and previewed.
-  waitFor([&] {
-    const auto& listed = chats->state().chats().filteredChats();
-    if (listed.size() < 12) return false;
-    for (std::size_t i = 0; i < 12; ++i) {
-      const auto& dialog = listed[i];
-      if (!dialog->lastMessagePreview() || !dialog->lastMessagePreview()->hasSpanBuilder())
-        return false;
-      if (!dialog->isGroup() &&
-          !dynamic_cast<features::PersonalDialogInfo*>(dialog->primaryInfo().get()))
-        return false;
-    }
-    return true;
-  });
+  waitFor(
+      [&] {
+        const auto& listed = chats->state().chats().filteredChats();
+        if (listed.size() < 12) return false;
+        for (std::size_t i = 0; i < 12; ++i) {
+          const auto& dialog = listed[i];
+          if (!dialog->lastMessagePreview() || !dialog->lastMessagePreview()->hasSpanBuilder())
+            return false;
+          if (!dialog->isGroup() &&
+              !dynamic_cast<features::PersonalDialogInfo*>(dialog->primaryInfo().get()))
+            return false;
+        }
+        return true;
+      },
+      "12 named and previewed chats");
   return scene;
 }
 

@@ -3,14 +3,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <stdexcept>
+#include <string>
 
 namespace lumra::testing {
 
-void waitFor(const std::function<bool()>& done) {
+void waitFor(const std::function<bool()>& done, const char* what) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
-    if (clock.elapsed() > 60000) throw std::runtime_error("The screen did not get there in time");
+    if (clock.elapsed() > 60000)
+      throw std::runtime_error(std::string(what) + " did not come in time");
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
 }

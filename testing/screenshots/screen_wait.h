@@ -4,7 +4,8 @@
 
 namespace lumra::testing {
 
-// Handles events until `done()`; throws when that does not come within a minute.
-void waitFor(const std::function<bool()>& done);
+// Handles events until `done()`; throws when that does not come within a minute, naming `what`
+// was awaited.
+void waitFor(const std::function<bool()>& done, const char* what = "the screen");
 
 }  // namespace lumra::testing
