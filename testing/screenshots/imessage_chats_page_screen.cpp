@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "app/root_dependency.h"
 #include "app_scene.h"
@@ -44,22 +45,21 @@ std::unique_ptr<QWidget> imessageTab(const QString& scratch) {
   const inbox::ChatsTabFilterMessenger tab{core::MessengerId::imessage};
   waitFor([&] { return chats->tabBar().itemOf(tab) != nullptr; }, "the iMessage tab");
   QCoro::waitFor(chats->state().splitInboxes().selectFilterTab(tab));
-  // The rows on screen named by their people and previewed.
+  // The rows listed, named by their people and previewed. The list keeps the rows it first
+  // showed until it is scrolled: at least the first page of ten chats, more when the sync had
+  // published more by the time the tab was selected.
   waitFor(
       [&] {
         const auto& listed = chats->state().chats().filteredChats();
-        if (listed.size() < 12) return false;
-        for (std::size_t i = 0; i < 12; ++i) {
-          const auto& dialog = listed[i];
-          if (!dialog->lastMessagePreview() || !dialog->lastMessagePreview()->hasSpanBuilder())
-            return false;
-          if (!dialog->isGroup() &&
-              !dynamic_cast<features::PersonalDialogInfo*>(dialog->primaryInfo().get()))
-            return false;
-        }
-        return true;
+        return listed.size() >= 10 &&
+               std::all_of(listed.begin(), listed.end(), [](const auto& dialog) {
+                 return dialog->lastMessagePreview() &&
+                        dialog->lastMessagePreview()->hasSpanBuilder() &&
+                        (dialog->isGroup() ||
+                         dynamic_cast<features::PersonalDialogInfo*>(dialog->primaryInfo().get()));
+               });
       },
-      "12 named and previewed chats");
+      "the listed chats named and previewed");
   return scene;
 }
 

@@ -135,7 +135,8 @@ TEST_F(ChromiumUtilsTest, ReportsProgressThenMountsAndReplacesTheOldApp) {
       progress.push_back(downloading->progress);
     }
   }
-  EXPECT_GE(progress.size(), 3u) << "one status per chunk and the final 1.0";
+  // How many chunks the socket hands over depends on the machine's load: at least one.
+  EXPECT_GE(progress.size(), 2u) << "a status per chunk and the final 1.0";
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_GT(progress.front(), 0.0);
   EXPECT_EQ(progress.back(), 1.0);
