@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCoroTask>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -6,6 +7,7 @@
 
 #include "core/ui/theme.h"
 #include "screen_registry.h"
+#include "telegram/engine/accounts/tdlib_multi_manager.h"
 
 namespace lumra::testing {
 std::map<QString, ScreenFactory>& screenRegistry() {
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
       status = 3;
     }
     screen.reset();
+    // The scene's Telegram module leaves its accounts ending: they end before the process does.
+    QCoro::waitFor(lumra::telegram::TdlibMultiManager::instance().dispose());
     app.quit();
   });
   QTimer::singleShot(150, &settle, qOverload<>(&QTimer::start));

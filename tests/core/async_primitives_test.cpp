@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/async_lock.h"
+#include "core/completer.h"
 #include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/gui_thread.h"
@@ -63,6 +64,29 @@ TEST(FireAndForget, FailureReachesTheUncaughtHandler) {
   fireAndForget(failing(), "test step");
   waitUntil([&] { return !seen.empty(); });
   EXPECT_EQ(seen, "test step: boom");
+  setUncaughtErrorHandler(nullptr);
+}
+
+QCoro::Task<> awaitSettled(Completer<> completer) {
+  auto arrival = completer.wait();
+  co_await arrival;
+}
+
+// What a thread about to end waits for: its own tasks, until they end well or not.
+TEST(FireAndForget, CountsTheTasksRunningOnTheThreadThatStartedThem) {
+  setUncaughtErrorHandler([](const std::string&, std::exception_ptr) {});
+  const auto before = runningDetachedTasks();
+  Completer<> succeeds, fails;
+  fireAndForget(awaitSettled(succeeds), "succeeds");
+  fireAndForget(awaitSettled(fails), "fails");
+  EXPECT_EQ(runningDetachedTasks(), before + 2);
+  std::size_t elsewhere = 1;
+  std::thread([&] { elsewhere = runningDetachedTasks(); }).join();
+  EXPECT_EQ(elsewhere, 0u);
+
+  succeeds.complete();
+  fails.fail(std::make_exception_ptr(StateError("boom")));
+  waitUntil([&] { return runningDetachedTasks() == before; });
   setUncaughtErrorHandler(nullptr);
 }
 

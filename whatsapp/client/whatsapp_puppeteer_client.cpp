@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/await_all.h"
+#include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/wait_with_deadline.h"
 #include "whatsapp/client/cdp/cdp_errors.h"
@@ -57,6 +58,10 @@ void WhatsappPuppeteerClient::emitEvent(WhatsappEvent event) {
   _events.call(event);
 }
 
+void WhatsappPuppeteerClient::throwIfRetired() const {
+  if (_retired) throw core::StateError("The WhatsApp worker has ended");
+}
+
 std::function<void(WhatsappEvent)> WhatsappPuppeteerClient::report() {
   return [this](WhatsappEvent event) { emitEvent(std::move(event)); };
 }
@@ -67,13 +72,17 @@ QCoro::Task<> WhatsappPuppeteerClient::initialize() {
   _authStrategy->beforeBrowserInitialized();
   _launched.emplace(QDir(auth.dataPath).filePath(kLaunchRecord), _authStrategy->userDataDir(),
                     _processes);
-  _browser = co_await getBrowser();
+  auto browser = co_await getBrowser();
+  throwIfRetired();
+  _browser = std::move(browser);
   co_await openPage();
 }
 
+// A worker that ended meanwhile must not touch the browser that its successor drives.
 QCoro::Task<std::unique_ptr<cdp::Browser>> WhatsappPuppeteerClient::getBrowser() {
   const auto address = _store.getUrl();
   const bool ours = address && co_await isOurBrowser(*address);
+  throwIfRetired();
   if (ours) {
     std::unique_ptr<cdp::Browser> browser;
     try {
@@ -81,9 +90,11 @@ QCoro::Task<std::unique_ptr<cdp::Browser>> WhatsappPuppeteerClient::getBrowser()
     } catch (const cdp::DevToolsError& error) {
       qCInfo(lcPageDriver) << "stored browser unreachable:" << error.what();
     }
+    throwIfRetired();
     if (browser && browser->isConnected()) {
       std::vector<QCoro::Task<>> closing;
       const auto targets = co_await browser->pageTargets();
+      throwIfRetired();
       for (const auto& target : targets) closing.push_back(browser->closeTarget(target.targetId));
       co_await core::awaitAll(std::move(closing));
       co_return browser;
@@ -128,11 +139,12 @@ QCoro::Task<std::unique_ptr<cdp::Browser>> WhatsappPuppeteerClient::launch() {
                                  .userDataDir = _authStrategy->userDataDir()};
       auto browser = co_await cdp::Browser::launch(std::move(options));
       _launched->add(browser->processId());
-      _store.setUrl(browser->address());
+      if (!_retired) _store.setUrl(browser->address());
       co_return browser;
     } catch (const std::exception& error) {
       failure = describe(error);
     }
+    throwIfRetired();
     qCInfo(lcPageDriver).noquote() << "launch failed:" << failure;
     if (attempt == kLaunchAttempts) {
       throw cdp::DevToolsError(
@@ -266,7 +278,8 @@ QCoro::Task<> WhatsappPuppeteerClient::loadMe(std::shared_ptr<cdp::Page> page) {
     } catch (...) {
       failure = std::current_exception();
     }
-    if (attempt == kLoadMeAttempts) std::rethrow_exception(failure);
+    // A closed page will never know its account.
+    if (attempt == kLoadMeAttempts || page->isClosed()) std::rethrow_exception(failure);
     co_await QCoro::sleepFor(kLoadMePause);
   }
 }
@@ -345,7 +358,9 @@ QCoro::Task<> WhatsappPuppeteerClient::relaunch() {
 }
 
 QCoro::Task<> WhatsappPuppeteerClient::relaunchNow() {
+  throwIfRetired();
   core::Completer<> settled;
+  _relaunchSettled = settled;
   auto watch = listen([settled](const WhatsappEvent& event) mutable {
     if (std::holds_alternative<ReadyEvent>(event) ||
         std::holds_alternative<AuthenticationFailureEvent>(event))
@@ -353,7 +368,9 @@ QCoro::Task<> WhatsappPuppeteerClient::relaunchNow() {
   });
   _frameNavigations.cancel();
   _pupPage.reset();
-  _browser = co_await getBrowser();
+  auto browser = co_await getBrowser();
+  throwIfRetired();
+  _browser = std::move(browser);
   co_await openPage();
   co_await core::waitWithDeadline(
       settled, kRelaunchTimeout,
@@ -387,7 +404,19 @@ QCoro::Task<MessageMediaModel> WhatsappPuppeteerClient::downloadMessageMedia(QSt
   co_return storeMedia(MessageMediaWithDataModel::fromMap(answer), messageId, directory);
 }
 
+void WhatsappPuppeteerClient::retire() {
+  _retired = true;
+  _frameNavigations.cancel();
+  if (_relaunchSettled) {
+    _relaunchSettled->fail(
+        std::make_exception_ptr(core::StateError("The WhatsApp worker has ended")));
+  }
+  if (_browser) _browser->disconnect();
+}
+
 QCoro::Task<> WhatsappPuppeteerClient::destroy() {
+  // Nothing may start the browser again while it closes.
+  _retired = true;
   _frameNavigations.cancel();
   if (_browser) co_await _browser->close();
   // A browser reused from an earlier worker is closed but not ours to wait for, and one launched

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/completer.h"
 #include "core/observable.h"
 #include "platform/process/process_runner.h"
 #include "whatsapp/client/cdp/browser.h"
@@ -57,12 +58,16 @@ class WhatsappPuppeteerClient {
   QCoro::Task<> destroy();
   // Signs the page out and deletes the profile.
   QCoro::Task<> logout();
+  // The worker ends: the DevTools connection closes, so that every task waiting on it fails at
+  // once, and from now on nothing relaunches the page, connects or launches a browser.
+  void retire();
   // Has the current page download the message's media and writes it into `directory`;
   // NotFoundError "Message media not found" when the page has none to give.
   QCoro::Task<MessageMediaModel> downloadMessageMedia(QString messageId, QString directory);
 
  private:
   void emitEvent(WhatsappEvent event);
+  void throwIfRetired() const;
   std::function<void(WhatsappEvent)> report();
 
   QCoro::Task<std::unique_ptr<cdp::Browser>> getBrowser();
@@ -91,6 +96,9 @@ class WhatsappPuppeteerClient {
   std::unique_ptr<cdp::Browser> _browser;
   std::shared_ptr<cdp::Page> _pupPage;
   bool _logoutPending = false;
+  bool _retired = false;
+  // The readiness the current relaunch waits for.
+  std::optional<core::Completer<>> _relaunchSettled;
   core::Subscription _frameNavigations;
   core::ListenerList<WhatsappEvent> _events;
   SharedRun _relaunch;

@@ -1,6 +1,9 @@
 #include "whatsapp/client/whatsapp_worker.h"
 
+#include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QTimer>
 #include <optional>
 
 #include "core/fire_and_forget.h"
@@ -20,6 +23,19 @@ core::Completer<> finished() {
   core::Completer<> completer;
   completer.complete();
   return completer;
+}
+
+// Runs this thread's event loop until the tasks started on it have ended, or `timeout` passed;
+// answers how many are left.
+std::size_t finishTasks(std::chrono::milliseconds timeout) {
+  const QDeadlineTimer deadline(timeout);
+  QTimer wake;  // the last wait ends at the deadline
+  wake.setSingleShot(true);
+  wake.start(timeout);
+  auto* loop = QAbstractEventDispatcher::instance();
+  while (core::runningDetachedTasks() > 0 && !deadline.hasExpired())
+    loop->processEvents(QEventLoop::WaitForMoreEvents);
+  return core::runningDetachedTasks();
 }
 
 }  // namespace
@@ -46,12 +62,23 @@ class WorkerSession : public QObject {
     } catch (const std::exception& error) {
       failure = errorText(error);
     }
+    if (_retired) co_return;
     qCWarning(lcPageDriver).noquote() << "start-up failed:" << failure;
     _responses.send(IsolatedClientError{failure});
   }
 
+  // The worker ends: it takes no more requests and tells the UI thread nothing more, and its
+  // tasks' waits fail at once, so that they end before the driver goes.
+  void retire() {
+    _retired = true;
+    _events.cancel();
+    _responses = {};
+    _driver.retire();
+  }
+
   // Each request is handled as it arrives, without waiting for the one before.
   void handle(IsolatedClientRequest request) {
+    if (_retired) return;
     if (auto* destroy = std::get_if<IsolatedClientDestroyRequest>(&request)) {
       if (_requests) _requests->close();
       core::fireAndForget(closeBrowser(destroy->closed), "closing the browser");
@@ -111,6 +138,7 @@ class WorkerSession : public QObject {
   WhatsappPuppeteerClient _driver;
   core::Subscription _events;
   std::optional<core::Port<IsolatedClientRequest>> _requests;
+  bool _retired = false;
   // Completed once the latest download has ended; completed at first.
   core::Completer<> _lastDownload = finished();
 };
@@ -167,8 +195,11 @@ void WhatsappWorker::run() {
   _session = session.get();
   core::fireAndForget(session->isolateMain(), "starting the WhatsApp worker");
   exec();
-  // With the loop stopped nothing that awaited resumes: the session goes on its own thread.
+  // What the tasks await belongs to the session: they end first, or stay suspended for good.
   _session = nullptr;
+  session->retire();
+  if (const auto left = finishTasks(kRetireTimeout))
+    qCWarning(lcPageDriver) << left << "tasks still running as the worker ends";
   session.reset();
 }
 

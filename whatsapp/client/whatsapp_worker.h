@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QThread>
+#include <chrono>
 #include <memory>
 
 #include "core/completer.h"
@@ -24,9 +25,12 @@ class WorkerSession;
 // `WhatsappClient` on the UI thread.
 class WhatsappWorker final : public QThread {
  public:
+  // How long an ending worker's tasks get to finish once their waits failed.
+  static constexpr std::chrono::milliseconds kRetireTimeout{5'000};
+
   explicit WhatsappWorker(WhatsappWorkerStart start);
-  // Ends the event loop and joins; whatever the worker awaited is dropped, and the browser
-  // keeps running for the next worker.
+  // Ends the event loop and joins once the worker's tasks have ended; the browser keeps running
+  // for the next worker.
   ~WhatsappWorker() override;
 
   // Ends the event loop without joining on the calling thread, which a worker blocked in its
