@@ -203,7 +203,7 @@ void IMessageChatView::updateItems() {
   // First: a page asked for now may change the items, and the change below starts from them.
   _list->setHasOlderPage(state->nextPageKey().has_value());
   std::vector<conversation::MessageListSplice> splices;
-  conversation::spliceLeadingItems(_header, headerItems(), splices);
+  conversation::spliceItemsAt(0, _header, headerItems(), splices);
   // Only the items between the shown ones that stay at either end change in the list.
   const auto& items = state->items();
   const auto [head, tail] = conversation::commonEnds(_shown, items, std::equal_to<>());

@@ -280,33 +280,25 @@ void TelegramChatView::updateList() {
   auto* state = _wm->messagesState();
   if (!_list || !state) return;
   std::vector<conversation::MessageListSplice> splices;
-  conversation::spliceLeadingItems(_header, headerItems(), splices);
+  conversation::spliceItemsAt(0, _header, headerItems(), splices);
   // Only the messages between the shown ones that stay at either end change in the list: a
   // page or a new message costs its own rows, however many are loaded.
   const auto& messages = state->items();
   const int unread = _wm->unreadCount();
-  const auto [head, tail] = conversation::commonEnds(
+  const auto ends = conversation::commonEnds(
       _shown, messages,
       [](const TelegramMessageState* shown, const TelegramMessageStatePtr& message) {
         return shown == message.get();
       });
-  const std::size_t shownTo = _shown.size() - tail;
-  const std::size_t to = messages.size() - tail;
-  const bool changed = head < shownTo || head < to;
-  if (changed) {
-    splices.push_back({int(_header.size() + head), int(shownTo - head),
-                       replaceRows(messages, head, to, shownTo, unread)});
-    // The newer neighbour stands on another message now.
-    if (head > 0) reframe(messages, head - 1, unread);
-  }
-  // The band moves with the unread count and with the messages below it.
-  if (changed || unread != _shownUnread) {
-    const auto bandBefore = std::size_t(_shownUnread - 1);
-    if (_shownUnread > 0 && bandBefore < head) reframe(messages, bandBefore, unread);
-    if (_shownUnread > 0 && bandBefore >= shownTo && bandBefore < shownTo + tail)
-      reframe(messages, bandBefore - shownTo + to, unread);
-    if (unread > 0) reframe(messages, std::size_t(unread - 1), unread);
-  }
+  const std::size_t shownCount = _shown.size();
+  const std::size_t shownTo = shownCount - ends.tail;
+  const std::size_t to = messages.size() - ends.tail;
+  if (ends.head < shownTo || ends.head < to)
+    splices.push_back({int(_header.size() + ends.head), int(shownTo - ends.head),
+                       replaceRows(messages, ends.head, to, shownTo, unread)});
+  for (const std::size_t index :
+       conversation::framesToCheck(ends, shownCount, messages.size(), _shownUnread, unread))
+    reframe(messages, index, unread);
   _shownUnread = unread;
   auto revised = _revisions.takeBumped();
   if (!splices.empty() || !revised.empty())
