@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "conversation/attachments/picture_view.h"
@@ -351,6 +352,61 @@ TEST_F(WhatsappChatViewTest, RowsShowTheirBandsAndKinds) {
     auto* label = qobject_cast<QLabel*>(attachment->content());
     return label && label->text() == "Order is not supported yet";
   }, kDeadline);
+}
+
+// The message rows built so far, by message id.
+QHash<QString, QWidget*> builtMessageRows(WhatsappChatView& view) {
+  QHash<QString, QWidget*> rows;
+  for (const auto& state : view.wm().messagesState().items())
+    if (auto* row = view.messageList().rowOf(messageKey(state->message().id)))
+      rows.insert(state->message().id.id, row);
+  return rows;
+}
+
+TEST_F(WhatsappChatViewTest, ANewMessageAndAnOlderPageKeepTheBuiltRowsAndBuildOnlyTheirOwn) {
+  addChat(kAnn, "Ann");
+  // Pages more than fill the view, all of one day and one author: no band moves when more come.
+  const qint64 start = QDateTime(QDate(2026, 3, 4), QTime(9, 0)).toSecsSinceEpoch();
+  const int count = 5 * WaChatMessagesState::kPageSize;
+  for (int i = 0; i < count; ++i) addMessage(kAnn, QString("m%1").arg(i), start + i);
+  auto& view = open(kAnn);
+  auto& list = view.messageList();
+  const auto settle = [&] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  };
+  settle();
+  auto before = builtMessageRows(view);
+  ASSERT_FALSE(before.isEmpty());
+
+  // A message of the user's own comes in at the bottom.
+  fake("addMessage(args[0])",
+       json::array({{{"chat", kAnn}, {"id", "mine"}, {"body", "mine"}, {"t", start + count}, {"fromMe", true}}}));
+  waitUntil([&] { return rowOf(view, "mine") && list.isAtBottom(); }, kDeadline);
+  settle();
+  auto after = builtMessageRows(view);
+  for (auto it = after.cbegin(); it != after.cend(); ++it) {
+    SCOPED_TRACE(it.key().toStdString());
+    if (before.contains(it.key())) EXPECT_EQ(it.value(), before.value(it.key()));
+    else EXPECT_EQ(it.key(), "mine");
+  }
+
+  // Scrolled to the top, the older page comes in above the rows shown there.
+  auto& messages = view.wm().messagesState();
+  ASSERT_TRUE(messages.nextPageKey());
+  const size_t loaded = messages.items().size();
+  list.verticalScrollBar()->setValue(0);
+  before = builtMessageRows(view);
+  waitUntil([&] { return messages.items().size() > loaded && !messages.isLoading(); }, kDeadline);
+  settle();
+  after = builtMessageRows(view);
+  QStringList older;
+  for (size_t i = loaded; i < messages.items().size(); ++i) older << messages.items()[i]->message().id.id;
+  for (auto it = after.cbegin(); it != after.cend(); ++it) {
+    SCOPED_TRACE(it.key().toStdString());
+    if (before.contains(it.key())) EXPECT_EQ(it.value(), before.value(it.key()));
+    else EXPECT_TRUE(older.contains(it.key()));
+  }
+  EXPECT_FALSE(after.isEmpty());
 }
 
 TEST_F(WhatsappChatViewTest, TappingABadgeWithdrawsTheOwnReactionOrTakesTheOther) {
