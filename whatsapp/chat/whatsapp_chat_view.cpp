@@ -61,8 +61,7 @@ bool isEnter(const QKeyEvent& event) {
 
 }  // namespace
 
-WhatsappChatView::WhatsappChatView(WhatsappChatServices& services, WidModel chatId,
-                                   bool showInput,
+WhatsappChatView::WhatsappChatView(WhatsappChatServices& services, WidModel chatId, bool showInput,
                                    conversation::SendLaterMessagesVisibilityState* visibility,
                                    QWidget* parent)
     : QWidget(parent),
@@ -73,14 +72,18 @@ WhatsappChatView::WhatsappChatView(WhatsappChatServices& services, WidModel chat
             .dialogId = _wm->chatId(),
             .isGroup = _wm->dialog().dialogType() == core::DialogType::group,
             .shortDatePattern = services.conversation.datePatterns.shortDate,
-            .onReply = [this](MessageModelStatePtr state) {
-              _wm->onSelectedMessageToReply(std::move(state));
-            },
-            .changeReaction = [this](MessageId id,
-                                     QString emoji) { _wm->changeReaction(std::move(id), std::move(emoji)); },
-            .participantOf = [this](const ReactionModel& reaction) {
-              return _wm->getParticipantByReaction(reaction);
-            }} {
+            .onReply =
+                [this](MessageModelStatePtr state) {
+                  _wm->onSelectedMessageToReply(std::move(state));
+                },
+            .changeReaction =
+                [this](MessageId id, QString emoji) {
+                  _wm->changeReaction(std::move(id), std::move(emoji));
+                },
+            .participantOf =
+                [this](const ReactionModel& reaction) {
+                  return _wm->getParticipantByReaction(reaction);
+                }} {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -120,9 +123,8 @@ WhatsappChatView::WhatsappChatView(WhatsappChatServices& services, WidModel chat
     new QHBoxLayout(_sendSlot);
     _sendSlot->layout()->setContentsMargins(0, 0, 0, 0);
     auto& conversation = services.conversation;
-    _input = new conversation::NewMessageInputWidget(conversation.appSettings,
-                                                     conversation.spellCheck, true, _sendSlot,
-                                                     nullptr, false, this);
+    _input = new conversation::NewMessageInputWidget(
+        conversation.appSettings, conversation.spellCheck, true, _sendSlot, nullptr, false, this);
     _input->editor().installEventFilter(this);
     layout->addWidget(_input);
   }
@@ -211,7 +213,8 @@ void WhatsappChatView::placeFloatingButtons() {
 void WhatsappChatView::updateControls() {
   auto& suggestions = _wm->messagesState().suggestions();
   const bool noSuggestions =
-      !suggestions.isLoading() && suggestions.data().value_or(WaChatMessagesState::Suggestions{}).empty();
+      !suggestions.isLoading() &&
+      suggestions.data().value_or(WaChatMessagesState::Suggestions{}).empty();
   _markDone->setVisible(_wm->showChatUnreadLabel());
   _generate->setVisible(noSuggestions);
   _floating->setVisible(_markDone->isVisibleTo(_floating) || _generate->isVisibleTo(_floating));
@@ -231,7 +234,9 @@ void WhatsappChatView::updateControls() {
 void WhatsappChatView::updateSendView() {
   delete _sendView;
   const bool enabled = _wm->hasText();
-  const auto send = [this] { core::fireAndForget(_wm->sendMessage(), "sending a WhatsApp message"); };
+  const auto send = [this] {
+    core::fireAndForget(_wm->sendMessage(), "sending a WhatsApp message");
+  };
   if (const auto& mode = _wm->sendLaterMode()) {
     _sendView = new conversation::SendMessageLaterButton(
         enabled,
@@ -250,9 +255,10 @@ void WhatsappChatView::updateReplyTile() {
   delete _replyTile;
   _replyTile = nullptr;
   if (!selection) return;
-  auto* quote = new WhatsappRepliedMessageWidget(_rows.services, selection, _rows.dialogId, nullptr);
-  _replyTile = new conversation::MessageToReplyTile(quote, [this] { _wm->onClearReplyMessage(); },
-                                                    _replySlot);
+  auto* quote =
+      new WhatsappRepliedMessageWidget(_rows.services, selection, _rows.dialogId, nullptr);
+  _replyTile = new conversation::MessageToReplyTile(
+      quote, [this] { _wm->onClearReplyMessage(); }, _replySlot);
   _replyTile->setProperty("message", QVariant::fromValue<void*>(selection.get()));
   _replySlot->layout()->addWidget(_replyTile);
 }
@@ -295,9 +301,8 @@ void WhatsappChatView::updateList() {
 
 std::vector<conversation::MessageListItem> WhatsappChatView::headerItems() const {
   const auto& scheduled = _wm->sendLaterMessagesNotifier()->value();
-  return conversation::leadingItems(
-      _revisions,
-      _wm->sendLaterMessagesVisibilityState().value() && scheduled && !scheduled->empty());
+  return conversation::leadingItems(_revisions, _wm->sendLaterMessagesVisibilityState().value() &&
+                                                    scheduled && !scheduled->empty());
 }
 
 std::vector<conversation::MessageListItem> WhatsappChatView::trailingItems() {
@@ -398,13 +403,15 @@ QWidget* WhatsappChatView::buildSpecialRow(const QString& key) {
   if (state.isLoading()) {
     column->addWidget(new core::ui::ProgressIndicator(24, box), 0, Qt::AlignCenter);
   } else if (state.error()) {
-    column->addWidget(core::ui::makeLabel(kLoadFailed, core::ui::TextSize::sm, muted, box), 0, Qt::AlignCenter);
-    auto* retry = new core::ui::Button(QStringLiteral("Retry"), core::ui::ButtonVariant::secondary, box);
-    QObject::connect(retry, &QAbstractButton::clicked, box,
-                     [&state] { state.requestNextPage(); });
+    column->addWidget(core::ui::makeLabel(kLoadFailed, core::ui::TextSize::sm, muted, box), 0,
+                      Qt::AlignCenter);
+    auto* retry =
+        new core::ui::Button(QStringLiteral("Retry"), core::ui::ButtonVariant::secondary, box);
+    QObject::connect(retry, &QAbstractButton::clicked, box, [&state] { state.requestNextPage(); });
     column->addWidget(retry, 0, Qt::AlignCenter);
   } else {
-    column->addWidget(core::ui::makeLabel(kNoMessages, core::ui::TextSize::sm, muted, box), 0, Qt::AlignCenter);
+    column->addWidget(core::ui::makeLabel(kNoMessages, core::ui::TextSize::sm, muted, box), 0,
+                      Qt::AlignCenter);
   }
   return box;
 }
