@@ -64,16 +64,38 @@ inline std::vector<MessageListItem> leadingItems(const MessageListRevisions& rev
   return items;
 }
 
-// Adds the splice that turns the list's leading items from the keys `shown` into `leading`,
-// when the keys differ; a change of revision alone goes with the bumped keys.
-inline void spliceLeadingItems(std::vector<QString>& shown, std::vector<MessageListItem> leading,
-                               std::vector<MessageListSplice>& splices) {
+// Adds the splice that turns the run of items from `first` on from the keys `shown` into
+// `items`, when the keys differ; a change of revision alone goes with the bumped keys.
+inline void spliceItemsAt(int first, std::vector<QString>& shown,
+                          std::vector<MessageListItem> items,
+                          std::vector<MessageListSplice>& splices) {
   std::vector<QString> keys;
-  keys.reserve(leading.size());
-  for (const MessageListItem& item : leading) keys.push_back(item.key);
+  keys.reserve(items.size());
+  for (const MessageListItem& item : items) keys.push_back(item.key);
   if (keys == shown) return;
-  splices.push_back({0, int(shown.size()), std::move(leading)});
+  splices.push_back({first, int(shown.size()), std::move(items)});
   shown = std::move(keys);
+}
+
+// Where, in the new sequence of messages, the ones outside the changed run may stand in
+// another frame: the newer neighbour of the run, and the messages under which the unread band
+// stood and stands. `ends` is what the shown and the new sequence share.
+inline std::vector<std::size_t> framesToCheck(CommonEnds ends, std::size_t shownCount,
+                                              std::size_t count, int shownUnread, int unread) {
+  const std::size_t shownTo = shownCount - ends.tail;
+  const std::size_t to = count - ends.tail;
+  const bool changed = ends.head < shownTo || ends.head < to;
+  std::vector<std::size_t> indices;
+  if (changed && ends.head > 0) indices.push_back(ends.head - 1);
+  if (!changed && unread == shownUnread) return indices;
+  if (shownUnread > 0) {
+    const auto bandBefore = std::size_t(shownUnread - 1);
+    if (bandBefore < ends.head) indices.push_back(bandBefore);
+    if (bandBefore >= shownTo && bandBefore < shownCount)
+      indices.push_back(bandBefore - shownTo + to);
+  }
+  if (unread > 0) indices.push_back(std::size_t(unread - 1));
+  return indices;
 }
 
 }  // namespace lumra::conversation

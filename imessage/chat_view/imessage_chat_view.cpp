@@ -48,7 +48,9 @@ QString keyOf(const ChatItemState& item) {
       item);
 }
 
-QCoro::Task<> loadOlderPage(IMessageChatViewWm* wm) { co_await wm->loadOlderPage(); }
+QCoro::Task<> loadOlderPage(IMessageChatViewWm* wm) {
+  co_await wm->loadOlderPage();
+}
 
 bool isEnter(const QKeyEvent& event) {
   return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
@@ -88,9 +90,13 @@ IMessageChatView::~IMessageChatView() {
   _popovers.close();
 }
 
-QPlainTextEdit* IMessageChatView::editor() const { return _input ? &_input->editor() : nullptr; }
+QPlainTextEdit* IMessageChatView::editor() const {
+  return _input ? &_input->editor() : nullptr;
+}
 
-bool IMessageChatView::showsIndicator() const { return _stack->currentIndex() == 0; }
+bool IMessageChatView::showsIndicator() const {
+  return _stack->currentIndex() == 0;
+}
 
 bool IMessageChatView::showsFocusIndicator() const {
   return _focusIndicator && _focusIndicator->isVisible();
@@ -112,8 +118,8 @@ void IMessageChatView::buildInput(QVBoxLayout* column) {
       [this] { core::fireAndForget(_wm->sendMessage(), "imessage send"); },
       [this] { core::fireAndForget(_wm->sendLaterMessage(), "imessage send later"); });
   auto& conversation = _services.conversation;
-  _input = new conversation::NewMessageInputWidget(conversation.appSettings, conversation.spellCheck,
-                                                   true, _sendView);
+  _input = new conversation::NewMessageInputWidget(conversation.appSettings,
+                                                   conversation.spellCheck, true, _sendView);
   column->addWidget(_input);
   editor()->installEventFilter(this);
   connect(editor(), &QPlainTextEdit::textChanged, this, [this] { _wm->onTextInputChanged(); });
@@ -124,8 +130,8 @@ QWidget* IMessageChatView::buildMessageArea() {
   auto* area = new QWidget;
   auto* layout = new QVBoxLayout(area);
   layout->setContentsMargins(0, 0, 0, 0);
-  _list = new conversation::MessageListView([this](const QString& key) { return buildRow(key); },
-                                            area);
+  _list =
+      new conversation::MessageListView([this](const QString& key) { return buildRow(key); }, area);
   layout->addWidget(_list);
   _list->setOlderPageLoader([this]() -> QCoro::Task<> { return loadOlderPage(_wm.get()); });
   _buttons = new QWidget(area);
@@ -176,9 +182,10 @@ void IMessageChatView::updateReplyPreview() {
   delete _replyPreview;
   _replyPreview = nullptr;
   if (!_shownReply) return;
-  auto* quote = new IMessageRepliedMessage(_services.conversation.messageRows, *_shownReply,
-                                           _wm->dialogId());
-  _replyPreview = new conversation::MessageToReplyTile(quote, [this] { _wm->onClearReplyMessage(); });
+  auto* quote =
+      new IMessageRepliedMessage(_services.conversation.messageRows, *_shownReply, _wm->dialogId());
+  _replyPreview =
+      new conversation::MessageToReplyTile(quote, [this] { _wm->onClearReplyMessage(); });
   _replyHolder->layout()->addWidget(_replyPreview);
 }
 
@@ -203,7 +210,7 @@ void IMessageChatView::updateItems() {
   // First: a page asked for now may change the items, and the change below starts from them.
   _list->setHasOlderPage(state->nextPageKey().has_value());
   std::vector<conversation::MessageListSplice> splices;
-  conversation::spliceLeadingItems(_header, headerItems(), splices);
+  conversation::spliceItemsAt(0, _header, headerItems(), splices);
   // Only the items between the shown ones that stay at either end change in the list.
   const auto& items = state->items();
   const auto [head, tail] = conversation::commonEnds(_shown, items, std::equal_to<>());
@@ -265,7 +272,8 @@ QWidget* IMessageChatView::buildRow(const QString& key) {
         suggestions.isLoading(), _wm->showSuggestionsImmediately());
   }
   if (key == kScheduledKey)
-    return new conversation::ScheduledMessagesView(_services.conversation, *_wm->sendLaterMessages());
+    return new conversation::ScheduledMessagesView(_services.conversation,
+                                                   *_wm->sendLaterMessages());
   const auto it = _items.constFind(key);
   return it == _items.constEnd() ? new QWidget : buildItemRow(*it, key);
 }
@@ -318,9 +326,12 @@ void IMessageChatView::focusInput() {
 }
 
 void IMessageChatView::scrollToNewest() {
-  if (_list) core::fireAndForget([](QPointer<conversation::MessageListView> list) -> QCoro::Task<> {
-    if (list) co_await list->scrollToNewest();
-  }(_list), "imessage scroll");
+  if (_list)
+    core::fireAndForget(
+        [](QPointer<conversation::MessageListView> list) -> QCoro::Task<> {
+          if (list) co_await list->scrollToNewest();
+        }(_list),
+        "imessage scroll");
 }
 
 QCoro::Task<bool> IMessageChatView::scrollToMessage(QString guid) {
@@ -329,8 +340,7 @@ QCoro::Task<bool> IMessageChatView::scrollToMessage(QString guid) {
 }
 
 void IMessageChatView::showToast(const QString& text) {
-  core::ui::Toast::showMessage(this, text, {},
-                               {.duration = std::chrono::milliseconds(kToastMs)});
+  core::ui::Toast::showMessage(this, text, {}, {.duration = std::chrono::milliseconds(kToastMs)});
 }
 
 void IMessageChatView::keyPressEvent(QKeyEvent* event) {

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "conversation/attachments/picture_view.h"
@@ -58,14 +59,16 @@ class WhatsappChatViewTest : public WhatsappChatModuleTest {
     WhatsappChatModuleTest::TearDown();
   }
 
-  QString addMessage(const QString& chat, const QString& id, qint64 t, json fields = json::object()) {
+  QString addMessage(const QString& chat, const QString& id, qint64 t,
+                     json fields = json::object()) {
     fields.update({{"chat", chat}, {"id", id}, {"t", t}, {"isNewMsg", false}});
     if (!fields.contains("body")) fields["body"] = id;
     return fake("addMessage(args[0])", json::array({fields})).get<QString>();
   }
   void waitListed(const QString& chat) {
-    waitUntil([&] { return listedIds().contains(toObjectId(WidModel::fromSerialized(chat)).value()); },
-              kDeadline);
+    waitUntil(
+        [&] { return listedIds().contains(toObjectId(WidModel::fromSerialized(chat)).value()); },
+        kDeadline);
   }
   // Opens the chat in a window and waits for its first page.
   WhatsappChatView& open(const QString& chat, bool showInput = true) {
@@ -90,7 +93,8 @@ class WhatsappChatViewTest : public WhatsappChatModuleTest {
     waitUntil([&] { return editor(view).hasFocus(); });
     QTest::keyClicks(&editor(view), text);
   }
-  static void press(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  static void press(QWidget& target, Qt::Key key,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(&target, key, modifiers);
   }
   static QStringList toasts() {
@@ -178,8 +182,8 @@ TEST_F(WhatsappChatViewTest, SendLaterModeSchedulesForThisChatOnlyThenSendsPlain
   addMessage(kAnn, "newest", 1000);
   const QDateTime at = QDateTime::currentDateTime().addDays(1);
   const auto enable = [&](const QString& chat, core::SendLaterMessageType type) {
-    conversation.appEvents.sendEvent(core::EnableSendLaterMessageMode(
-        at, type, toObjectId(WidModel::fromSerialized(chat))));
+    conversation.appEvents.sendEvent(
+        core::EnableSendLaterMessageMode(at, type, toObjectId(WidModel::fromSerialized(chat))));
   };
   auto scheduled = [&](const QString& chat) {
     return sendLater.sendLaterMessages()[toObjectId(WidModel::fromSerialized(chat))].value();
@@ -192,11 +196,13 @@ TEST_F(WhatsappChatViewTest, SendLaterModeSchedulesForThisChatOnlyThenSendsPlain
   waitUntil([&] { return qobject_cast<conversation::SendMessageLaterButton*>(empty.sendView()); });
   type(empty, "later");
   press(editor(empty), Qt::Key_Return);
-  waitUntil([&] { return scheduled(kEmpty).has_value() && !scheduled(kEmpty)->empty(); }, kDeadline);
+  waitUntil([&] { return scheduled(kEmpty).has_value() && !scheduled(kEmpty)->empty(); },
+            kDeadline);
   EXPECT_EQ(scheduled(kEmpty)->front().messageText, "later");
   EXPECT_FALSE(scheduled(kEmpty)->front().sendIfNewerThanMessageId);
   waitUntil([&] {
-    return toasts().contains(WhatsappChatViewWm::kScheduled + core::Utils::getScheduledMessageTime(at));
+    return toasts().contains(WhatsappChatViewWm::kScheduled +
+                             core::Utils::getScheduledMessageTime(at));
   });
   EXPECT_TRUE(qobject_cast<conversation::SendMessageButton*>(empty.sendView()));
 
@@ -209,8 +215,9 @@ TEST_F(WhatsappChatViewTest, SendLaterModeSchedulesForThisChatOnlyThenSendsPlain
   press(editor(ann), Qt::Key_Return);
   waitUntil([&] { return scheduled(kAnn).has_value() && !scheduled(kAnn)->empty(); }, kDeadline);
   ASSERT_TRUE(scheduled(kAnn)->front().sendIfNewerThanMessageId);
-  EXPECT_EQ(scheduled(kAnn)->front().sendIfNewerThanMessageId->as<WhatsappMessageId>().nativeValue().id,
-            "newest");
+  EXPECT_EQ(
+      scheduled(kAnn)->front().sendIfNewerThanMessageId->as<WhatsappMessageId>().nativeValue().id,
+      "newest");
 
   sendLater.failAdd = true;
   enable(kAnn, core::SendLaterMessageType::regardless);
@@ -251,7 +258,8 @@ TEST_F(WhatsappChatViewTest, FocusMessageHighlightsOnlyALoadedMessage) {
   auto& view = open(kAnn);
   std::vector<QString> highlighted;
   auto subscription = conversation.appEvents.eventsStream().listen([&](const core::AppEventPtr& e) {
-    if (const auto* h = e->as<core::HighlightMessage>()) highlighted.push_back(h->messageId.value());
+    if (const auto* h = e->as<core::HighlightMessage>())
+      highlighted.push_back(h->messageId.value());
   });
   MessageId unknown = stateOf(view, "loaded")->message().id;
   unknown.id = "elsewhere";
@@ -270,7 +278,8 @@ TEST_F(WhatsappChatViewTest, WithoutTheInputNoKeySendsAndNoReplyPreviewShows) {
   EXPECT_FALSE(view.input());
   view.wm().onSelectedMessageToReply(stateOf(view, "only"));
   view.setFocus();
-  for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier}) press(view, Qt::Key_Return, modifiers);
+  for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier})
+    press(view, Qt::Key_Return, modifiers);
   EXPECT_FALSE(view.replyTile());
   EXPECT_EQ(newestBody(kAnn), "only");
 }
@@ -297,15 +306,18 @@ TEST_F(WhatsappChatViewTest, DraftsAreRestoredUnsentStoredOnCloseAndDeletedWhenC
   // Closed within the debounce, the text is still stored.
   type(view, "typed");
   delete std::exchange(window, nullptr);
-  waitUntil([&] {
-    const auto draft = run(stores->drafts->getDraft(chatId));
-    return draft && draft->content == "typed";
-  }, kDeadline);
+  waitUntil(
+      [&] {
+        const auto draft = run(stores->drafts->getDraft(chatId));
+        return draft && draft->content == "typed";
+      },
+      kDeadline);
 }
 
 TEST_F(WhatsappChatViewTest, RowsShowTheirBandsAndKinds) {
   fake("addChat(args[0])",
-       json::array({{{"id", kGroup}, {"title", "Group"}, {"members", {kAnn, kBob}}, {"unreadCount", 3}}}));
+       json::array(
+           {{{"id", kGroup}, {"title", "Group"}, {"members", {kAnn, kBob}}, {"unreadCount", 3}}}));
   const qint64 day1 = QDateTime(QDate(2026, 3, 4), QTime(10, 0)).toSecsSinceEpoch();
   const qint64 day2 = day1 + 86400;
   addMessage(kGroup, "a1", day1, {{"author", kAnn}});
@@ -313,12 +325,20 @@ TEST_F(WhatsappChatViewTest, RowsShowTheirBandsAndKinds) {
   addMessage(kGroup, "b1", day2, {{"author", kBob}});
   addMessage(kGroup, "b2", day2 + 60, {{"author", kBob}});
   addMessage(kGroup, "gone", day2 + 120, {{"author", kAnn}, {"type", "revoked"}});
-  const auto gonePic = fake("addMedia(args[0])", json::array({{{"chat", kGroup}, {"id", "gonePic"},
-      {"mimetype", "image/png"}, {"author", kAnn}, {"t", day2 + 130}, {"isNewMsg", false}}}));
+  const auto gonePic = fake("addMedia(args[0])", json::array({{{"chat", kGroup},
+                                                               {"id", "gonePic"},
+                                                               {"mimetype", "image/png"},
+                                                               {"author", kAnn},
+                                                               {"t", day2 + 130},
+                                                               {"isNewMsg", false}}}));
   fake("decrypt(args[0], {type: 'revoked'})", json::array({gonePic}));
   addMessage(kGroup, "where", day2 + 140, {{"author", kAnn}, {"type", "location"}, {"body", ""}});
-  const auto order = fake("addMedia(args[0])", json::array({{{"chat", kGroup}, {"id", "order"},
-      {"mimetype", "application/x"}, {"author", kAnn}, {"t", day2 + 150}, {"isNewMsg", false}}}));
+  const auto order = fake("addMedia(args[0])", json::array({{{"chat", kGroup},
+                                                             {"id", "order"},
+                                                             {"mimetype", "application/x"},
+                                                             {"author", kAnn},
+                                                             {"t", day2 + 150},
+                                                             {"isNewMsg", false}}}));
   fake("decrypt(args[0], {type: 'order'})", json::array({order}));
   auto& view = open(kGroup);
   waitUntil([&] { return view.wm().unreadCount() == 3 && rowOf(view, "a1"); }, kDeadline);
@@ -335,34 +355,104 @@ TEST_F(WhatsappChatViewTest, RowsShowTheirBandsAndKinds) {
     SCOPED_TRACE(row.id);
     auto* item = rowOf(view, row.id);
     ASSERT_TRUE(item);
-    EXPECT_EQ(bool(item->findChild<conversation::UnifiedDateSeparatorChatWidget*>()), row.daySeparator);
+    EXPECT_EQ(bool(item->findChild<conversation::UnifiedDateSeparatorChatWidget*>()),
+              row.daySeparator);
     EXPECT_EQ(bool(item->findChild<conversation::UnifiedNewMessagesWidget*>()), row.newMessages);
     if (auto* message = item->findChild<conversation::UnifiedMessageWidget*>())
       EXPECT_EQ(message->messageLayout().avatarBlank() == nullptr, row.profile);
   }
   for (const char* revoked : {"gone", "gonePic"})
-    EXPECT_TRUE(rowOf(view, revoked)->findChild<conversation::UnifiedDeletedMessageWidget*>()) << revoked;
-  auto* unsupported = rowOf(view, "where")->findChild<conversation::UnifiedUnsupportedMessageWidget*>();
+    EXPECT_TRUE(rowOf(view, revoked)->findChild<conversation::UnifiedDeletedMessageWidget*>())
+        << revoked;
+  auto* unsupported =
+      rowOf(view, "where")->findChild<conversation::UnifiedUnsupportedMessageWidget*>();
   ASSERT_TRUE(unsupported);
   EXPECT_TRUE(unsupported->findChild<QLabel*>()->text().endsWith("location"));
-  waitUntil([&] {
-    auto* attachment = rowOf(view, "order")->findChild<WhatsappMessageAttachment*>();
-    if (!attachment) return false;
-    auto* label = qobject_cast<QLabel*>(attachment->content());
-    return label && label->text() == "Order is not supported yet";
-  }, kDeadline);
+  waitUntil(
+      [&] {
+        auto* attachment = rowOf(view, "order")->findChild<WhatsappMessageAttachment*>();
+        if (!attachment) return false;
+        auto* label = qobject_cast<QLabel*>(attachment->content());
+        return label && label->text() == "Order is not supported yet";
+      },
+      kDeadline);
+}
+
+// The message rows built so far, by message id.
+QHash<QString, QWidget*> builtMessageRows(WhatsappChatView& view) {
+  QHash<QString, QWidget*> rows;
+  for (const auto& state : view.wm().messagesState().items())
+    if (auto* row = view.messageList().rowOf(messageKey(state->message().id)))
+      rows.insert(state->message().id.id, row);
+  return rows;
+}
+
+TEST_F(WhatsappChatViewTest, ANewMessageAndAnOlderPageKeepTheBuiltRowsAndBuildOnlyTheirOwn) {
+  addChat(kAnn, "Ann");
+  // Pages more than fill the view, all of one day and one author: no band moves when more come.
+  const qint64 start = QDateTime(QDate(2026, 3, 4), QTime(9, 0)).toSecsSinceEpoch();
+  const int count = 5 * WaChatMessagesState::kPageSize;
+  for (int i = 0; i < count; ++i) addMessage(kAnn, QString("m%1").arg(i), start + i);
+  auto& view = open(kAnn);
+  auto& list = view.messageList();
+  const auto settle = [&] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  };
+  settle();
+  auto before = builtMessageRows(view);
+  ASSERT_FALSE(before.isEmpty());
+
+  // A message of the user's own comes in at the bottom.
+  fake("addMessage(args[0])", json::array({{{"chat", kAnn},
+                                            {"id", "mine"},
+                                            {"body", "mine"},
+                                            {"t", start + count},
+                                            {"fromMe", true}}}));
+  waitUntil([&] { return rowOf(view, "mine") && list.isAtBottom(); }, kDeadline);
+  settle();
+  auto after = builtMessageRows(view);
+  for (auto it = after.cbegin(); it != after.cend(); ++it) {
+    SCOPED_TRACE(it.key().toStdString());
+    if (before.contains(it.key()))
+      EXPECT_EQ(it.value(), before.value(it.key()));
+    else
+      EXPECT_EQ(it.key(), "mine");
+  }
+
+  // Scrolled to the top, the older page comes in above the rows shown there.
+  auto& messages = view.wm().messagesState();
+  ASSERT_TRUE(messages.nextPageKey());
+  const size_t loaded = messages.items().size();
+  list.verticalScrollBar()->setValue(0);
+  before = builtMessageRows(view);
+  waitUntil([&] { return messages.items().size() > loaded && !messages.isLoading(); }, kDeadline);
+  settle();
+  after = builtMessageRows(view);
+  QStringList older;
+  for (size_t i = loaded; i < messages.items().size(); ++i)
+    older << messages.items()[i]->message().id.id;
+  for (auto it = after.cbegin(); it != after.cend(); ++it) {
+    SCOPED_TRACE(it.key().toStdString());
+    if (before.contains(it.key()))
+      EXPECT_EQ(it.value(), before.value(it.key()));
+    else
+      EXPECT_TRUE(older.contains(it.key()));
+  }
+  EXPECT_FALSE(after.isEmpty());
 }
 
 TEST_F(WhatsappChatViewTest, TappingABadgeWithdrawsTheOwnReactionOrTakesTheOther) {
   addChat(kAnn, "Ann");
   const auto hi = addMessage(kAnn, "hi", 1000);
-  run(module->client()->evaluate("(id) => window.Store.Msg.get(id).set('hasReaction', true)", {hi}));
+  run(module->client()->evaluate("(id) => window.Store.Msg.get(id).set('hasReaction', true)",
+                                 {hi}));
   // A badge shows the reactors the people directory knows.
   run(stores->people.fetchParticipantByMessengerParticipant(
       toObjectId(WidModel::fromSerialized(kAnn)), "Ann", QStringList{}, QStringList{}));
-  fake("react(args[0])", json::array({json::array(
-                             {{{"message", hi}, {"emoji", "👍"}, {"sender", kBob}, {"id", "R1"}, {"fromMe", true}},
-                              {{"message", hi}, {"emoji", "😂"}, {"sender", kAnn}, {"id", "R2"}}})}));
+  fake("react(args[0])",
+       json::array({json::array(
+           {{{"message", hi}, {"emoji", "👍"}, {"sender", kBob}, {"id", "R1"}, {"fromMe", true}},
+            {{"message", hi}, {"emoji", "😂"}, {"sender", kAnn}, {"id", "R2"}}})}));
   run(module->client()->evaluate(
       "() => { window.sent = [];"
       " window.Store.sendReactionToMsg = async (m, emoji) => { window.sent.push(emoji); }; }"));
@@ -370,7 +460,8 @@ TEST_F(WhatsappChatViewTest, TappingABadgeWithdrawsTheOwnReactionOrTakesTheOther
   const auto sent = [&] { return run(module->client()->evaluate("() => window.sent")); };
   const auto badge = [&](const QString& emoji) -> conversation::ReactionBadge* {
     auto* row = rowOf(view, "hi");
-    for (auto* badge : row ? row->findChildren<conversation::ReactionBadge*>() : QList<conversation::ReactionBadge*>{})
+    for (auto* badge : row ? row->findChildren<conversation::ReactionBadge*>()
+                           : QList<conversation::ReactionBadge*>{})
       for (auto* label : badge->findChildren<QLabel*>())
         if (label->text() == emoji) return badge;
     return nullptr;
@@ -419,17 +510,20 @@ TEST_F(WhatsappChatViewTest, AQuotedVideoPreviewIsSquareAndAQuotedPictureFitsIts
     bool picture;
     int minWidth;
   };
-  for (const auto& c : {Case{"reClip", false, 24}, Case{"reWide", true, 25}, Case{"reTall", true, 1}}) {
+  for (const auto& c :
+       {Case{"reClip", false, 24}, Case{"reWide", true, 25}, Case{"reTall", true, 1}}) {
     SCOPED_TRACE(c.quote);
     WhatsappMessageAttachment* preview = nullptr;
-    waitUntil([&] {
-      auto* row = rowOf(view, c.quote);
-      auto* quote = row ? row->findChild<WhatsappRepliedMessageWidget*>() : nullptr;
-      preview = quote ? quote->findChild<WhatsappMessageAttachment*>() : nullptr;
-      if (!preview || !c.picture) return preview != nullptr;
-      auto* picture = qobject_cast<conversation::PictureView*>(preview->content());
-      return picture && picture->state() == conversation::PictureView::State::shown;
-    }, kDeadline);
+    waitUntil(
+        [&] {
+          auto* row = rowOf(view, c.quote);
+          auto* quote = row ? row->findChild<WhatsappRepliedMessageWidget*>() : nullptr;
+          preview = quote ? quote->findChild<WhatsappMessageAttachment*>() : nullptr;
+          if (!preview || !c.picture) return preview != nullptr;
+          auto* picture = qobject_cast<conversation::PictureView*>(preview->content());
+          return picture && picture->state() == conversation::PictureView::State::shown;
+        },
+        kDeadline);
     QCoreApplication::processEvents();
     const QSize size = preview->content()->size();
     if (!c.picture) {

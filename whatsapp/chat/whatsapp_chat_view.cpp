@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
 
 #include "conversation/input/floating_bottom_chat_button.h"
 #include "conversation/input/message_suggestions_sliver_list.h"
@@ -24,9 +26,10 @@ namespace lumra::whatsapp {
 
 namespace {
 
-const QString kBottomKey = QStringLiteral("#bottom");
-const QString kSuggestionsKey = QStringLiteral("#suggestions");
-const QString kScheduledKey = QStringLiteral("#scheduled");
+using conversation::kScheduledKey;
+using conversation::kSpacerKey;
+using conversation::kSuggestionsKey;
+
 const QString kStateKey = QStringLiteral("#state");
 const QString kTopKey = QStringLiteral("#top");
 
@@ -58,8 +61,7 @@ bool isEnter(const QKeyEvent& event) {
 
 }  // namespace
 
-WhatsappChatView::WhatsappChatView(WhatsappChatServices& services, WidModel chatId,
-                                   bool showInput,
+WhatsappChatView::WhatsappChatView(WhatsappChatServices& services, WidModel chatId, bool showInput,
                                    conversation::SendLaterMessagesVisibilityState* visibility,
                                    QWidget* parent)
     : QWidget(parent),
@@ -70,14 +72,18 @@ WhatsappChatView::WhatsappChatView(WhatsappChatServices& services, WidModel chat
             .dialogId = _wm->chatId(),
             .isGroup = _wm->dialog().dialogType() == core::DialogType::group,
             .shortDatePattern = services.conversation.datePatterns.shortDate,
-            .onReply = [this](MessageModelStatePtr state) {
-              _wm->onSelectedMessageToReply(std::move(state));
-            },
-            .changeReaction = [this](MessageId id,
-                                     QString emoji) { _wm->changeReaction(std::move(id), std::move(emoji)); },
-            .participantOf = [this](const ReactionModel& reaction) {
-              return _wm->getParticipantByReaction(reaction);
-            }} {
+            .onReply =
+                [this](MessageModelStatePtr state) {
+                  _wm->onSelectedMessageToReply(std::move(state));
+                },
+            .changeReaction =
+                [this](MessageId id, QString emoji) {
+                  _wm->changeReaction(std::move(id), std::move(emoji));
+                },
+            .participantOf =
+                [this](const ReactionModel& reaction) {
+                  return _wm->getParticipantByReaction(reaction);
+                }} {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -117,26 +123,32 @@ WhatsappChatView::WhatsappChatView(WhatsappChatServices& services, WidModel chat
     new QHBoxLayout(_sendSlot);
     _sendSlot->layout()->setContentsMargins(0, 0, 0, 0);
     auto& conversation = services.conversation;
-    _input = new conversation::NewMessageInputWidget(conversation.appSettings,
-                                                     conversation.spellCheck, true, _sendSlot,
-                                                     nullptr, false, this);
+    _input = new conversation::NewMessageInputWidget(
+        conversation.appSettings, conversation.spellCheck, true, _sendSlot, nullptr, false, this);
     _input->editor().installEventFilter(this);
     layout->addWidget(_input);
   }
 
   auto& messages = _wm->messagesState();
-  _messagesSubscription = messages.listen([this] { refreshItems(); });
+  _messagesSubscription = messages.listen([this, &messages] {
+    // At once: the list asks for pages by it, and one that has none must not ask.
+    _list->setHasOlderPage(messages.nextPageKey().has_value() && !messages.error());
+    scheduleListUpdate();
+  });
   _suggestionsSubscription = messages.suggestions().addListener([this] {
-    ++_bottomRevision;
+    bump(kSuggestionsKey);
     updateControls();
   });
   _scheduledSubscription = _wm->sendLaterMessagesNotifier()->listen([this](const auto&) {
-    ++_bottomRevision;
-    refreshItems();
+    bump(kScheduledKey);
+    scheduleListUpdate();
   });
-  _visibilitySubscription = _wm->sendLaterMessagesVisibilityState().shown().listen(
-      [this](bool) { refreshItems(); });
+  _visibilitySubscription = _wm->sendLaterMessagesVisibilityState().shown().listen([this](bool) {
+    bump(kScheduledKey);
+    scheduleListUpdate();
+  });
   _changesSubscription = _wm->changes().addListener([this] { updateControls(); });
+  _list->setHasOlderPage(messages.nextPageKey().has_value() && !messages.error());
   _wm->initState(*this, _input ? &_input->editor() : nullptr, *_list);
   updateControls();
 }
@@ -201,22 +213,30 @@ void WhatsappChatView::placeFloatingButtons() {
 void WhatsappChatView::updateControls() {
   auto& suggestions = _wm->messagesState().suggestions();
   const bool noSuggestions =
-      !suggestions.isLoading() && suggestions.data().value_or(WaChatMessagesState::Suggestions{}).empty();
+      !suggestions.isLoading() &&
+      suggestions.data().value_or(WaChatMessagesState::Suggestions{}).empty();
   _markDone->setVisible(_wm->showChatUnreadLabel());
   _generate->setVisible(noSuggestions);
   _floating->setVisible(_markDone->isVisibleTo(_floating) || _generate->isVisibleTo(_floating));
   placeFloatingButtons();
+  const int spacerHeight = kFloatingBottom + floatingHeight() + kFloatingGap;
+  if (spacerHeight != _spacerHeight) {
+    _spacerHeight = spacerHeight;
+    bump(kSpacerKey);
+  }
   if (_showInput) {
     updateSendView();
     updateReplyTile();
   }
-  refreshItems();
+  scheduleListUpdate();
 }
 
 void WhatsappChatView::updateSendView() {
   delete _sendView;
   const bool enabled = _wm->hasText();
-  const auto send = [this] { core::fireAndForget(_wm->sendMessage(), "sending a WhatsApp message"); };
+  const auto send = [this] {
+    core::fireAndForget(_wm->sendMessage(), "sending a WhatsApp message");
+  };
   if (const auto& mode = _wm->sendLaterMode()) {
     _sendView = new conversation::SendMessageLaterButton(
         enabled,
@@ -235,76 +255,136 @@ void WhatsappChatView::updateReplyTile() {
   delete _replyTile;
   _replyTile = nullptr;
   if (!selection) return;
-  auto* quote = new WhatsappRepliedMessageWidget(_rows.services, selection, _rows.dialogId, nullptr);
-  _replyTile = new conversation::MessageToReplyTile(quote, [this] { _wm->onClearReplyMessage(); },
-                                                    _replySlot);
+  auto* quote =
+      new WhatsappRepliedMessageWidget(_rows.services, selection, _rows.dialogId, nullptr);
+  _replyTile = new conversation::MessageToReplyTile(
+      quote, [this] { _wm->onClearReplyMessage(); }, _replySlot);
   _replyTile->setProperty("message", QVariant::fromValue<void*>(selection.get()));
   _replySlot->layout()->addWidget(_replyTile);
 }
 
-void WhatsappChatView::followStates() {
-  const auto& messages = _wm->messagesState().items();
-  QHash<QString, std::shared_ptr<Followed>> followed;
-  followed.reserve(qsizetype(messages.size()));
-  for (const auto& state : messages) {
-    const QString key = messageKey(state->message().id);
-    auto entry = _followed.value(key);
-    if (!entry || entry->state != state) {
-      entry = std::make_shared<Followed>();
-      entry->state = state;
-      entry->subscription = state->addListener([this, weak = std::weak_ptr(entry)] {
-        if (const auto e = weak.lock()) ++e->revision;
-        if (_refreshQueued) return;
-        _refreshQueued = true;
-        QMetaObject::invokeMethod(this, [this] { refreshItems(); }, Qt::QueuedConnection);
-      });
-    }
-    followed.insert(key, std::move(entry));
-  }
-  _followed = std::move(followed);
+void WhatsappChatView::scheduleListUpdate() {
+  if (std::exchange(_listUpdateScheduled, true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (_listUpdateScheduled) updateList();
+      },
+      Qt::QueuedConnection);
 }
 
-void WhatsappChatView::refreshItems() {
-  _refreshQueued = false;
-  auto& state = _wm->messagesState();
-  followStates();
-  const auto& messages = state.items();
-  std::vector<conversation::MessageListItem> items;
-  items.reserve(messages.size() + 5);
-  items.push_back({kBottomKey, quint64(floatingHeight())});
-  items.push_back({kSuggestionsKey, _bottomRevision});
-  const auto& scheduled = _wm->sendLaterMessagesNotifier()->value();
-  if (_wm->sendLaterMessagesVisibilityState().value() && scheduled && !scheduled->empty())
-    items.push_back({kScheduledKey, _bottomRevision});
+void WhatsappChatView::updateList() {
+  _listUpdateScheduled = false;
+  std::vector<conversation::MessageListSplice> splices;
+  conversation::spliceItemsAt(0, _header, headerItems(), splices);
+  // Only the messages between the shown ones that stay at either end change in the list: a
+  // page or a new message costs its own rows, however many are loaded.
+  const auto& messages = _wm->messagesState().items();
   const int unread = _wm->unreadCount();
-  for (size_t i = 0; i < messages.size(); ++i) {
-    const auto bands = rowBands(messages, i, unread);
-    const auto& entry = _followed[messageKey(messages[i]->message().id)];
-    items.push_back({messageKey(messages[i]->message().id),
-                     entry->revision << 3 | quint64(bands.newMessages) |
-                         quint64(bands.daySeparator) << 1 | quint64(bands.showProfileInfo) << 2});
+  const auto ends = conversation::commonEnds(_shown, messages, std::equal_to<>());
+  const size_t shownCount = _shown.size();
+  const size_t shownTo = shownCount - ends.tail;
+  const size_t to = messages.size() - ends.tail;
+  if (ends.head < shownTo || ends.head < to)
+    splices.push_back({int(_header.size() + ends.head), int(shownTo - ends.head),
+                       replaceRows(messages, ends.head, to, shownTo, unread)});
+  for (const size_t index :
+       conversation::framesToCheck(ends, shownCount, messages.size(), _shownUnread, unread))
+    rebandRow(index, unread);
+  _shownUnread = unread;
+  conversation::spliceItemsAt(int(_header.size() + _shown.size()), _trailer, trailingItems(),
+                              splices);
+  auto revised = _revisions.takeBumped();
+  if (!splices.empty() || !revised.empty())
+    _list->changeItems(std::move(splices), std::move(revised));
+}
+
+std::vector<conversation::MessageListItem> WhatsappChatView::headerItems() const {
+  const auto& scheduled = _wm->sendLaterMessagesNotifier()->value();
+  return conversation::leadingItems(_revisions, _wm->sendLaterMessagesVisibilityState().value() &&
+                                                    scheduled && !scheduled->empty());
+}
+
+std::vector<conversation::MessageListItem> WhatsappChatView::trailingItems() {
+  auto& state = _wm->messagesState();
+  const bool empty = state.items().empty() && !state.nextPageKey();
+  const quint64 loadState =
+      quint64(state.isLoading()) | quint64(bool(state.error())) << 1 | quint64(empty) << 2;
+  if (loadState != _shownLoadState) {
+    _shownLoadState = loadState;
+    bump(kStateKey);
   }
-  const bool empty = messages.empty() && !state.nextPageKey();
-  if (state.isLoading() || state.error() || empty)
-    items.push_back({kStateKey, quint64(state.isLoading()) | quint64(bool(state.error())) << 1 |
-                                    quint64(empty) << 2});
-  items.push_back({kTopKey});
-  _list->setHasOlderPage(state.nextPageKey().has_value() && !state.error());
-  _list->setItems(std::move(items));
+  std::vector<conversation::MessageListItem> items;
+  if (loadState != 0) items.push_back(_revisions.item(kStateKey));
+  items.push_back(_revisions.item(kTopKey));
+  return items;
+}
+
+std::vector<conversation::MessageListItem> WhatsappChatView::replaceRows(
+    const std::vector<MessageModelStatePtr>& messages, size_t from, size_t to, size_t shownTo,
+    int unread) {
+  // A built row stays while its message keeps its state; it is built again when its bands moved.
+  std::unordered_map<QString, BuiltMessage> replaced;
+  for (size_t i = from; i < shownTo; ++i)
+    if (auto built = _built.extract(messageKey(_shown[i]->message().id)); !built.empty())
+      replaced.insert(std::move(built));
+  std::vector<conversation::MessageListItem> items;
+  items.reserve(to - from);
+  for (size_t i = from; i < to; ++i) {
+    const QString key = messageKey(messages[i]->message().id);
+    if (auto built = replaced.empty() ? decltype(replaced)::node_type() : replaced.extract(key);
+        !built.empty()) {
+      const auto bands = rowBands(messages, i, unread);
+      if (built.mapped().state != messages[i] || built.mapped().bands != bands) bump(key);
+      if (built.mapped().state == messages[i]) {
+        built.mapped().bands = bands;
+        _built.insert(std::move(built));
+      }
+    }
+    items.push_back(_revisions.item(key));
+  }
+  _shown.erase(_shown.begin() + std::ptrdiff_t(from), _shown.begin() + std::ptrdiff_t(shownTo));
+  _shown.insert(_shown.begin() + std::ptrdiff_t(from), messages.begin() + std::ptrdiff_t(from),
+                messages.begin() + std::ptrdiff_t(to));
+  return items;
+}
+
+void WhatsappChatView::rebandRow(size_t index, int unread) {
+  if (index >= _shown.size()) return;
+  const QString key = messageKey(_shown[index]->message().id);
+  const auto built = _built.find(key);
+  if (built == _built.end()) return;
+  const auto bands = rowBands(_shown, index, unread);
+  if (bands == built->second.bands) return;
+  built->second.bands = bands;
+  bump(key);
 }
 
 QWidget* WhatsappChatView::buildRow(const QString& key) {
-  if (key.startsWith(QLatin1Char('#'))) return buildSpecialRow(key);
-  const auto& messages = _wm->messagesState().items();
-  const auto entry = _followed.value(key);
-  size_t index = 0;
-  while (index < messages.size() && messages[index] != entry->state) ++index;
-  return buildMessageItem(_rows, entry->state, rowBands(messages, index, _wm->unreadCount()));
+  if (auto* special = buildSpecialRow(key)) return special;
+  return buildMessageRow(key);
+}
+
+QWidget* WhatsappChatView::buildMessageRow(const QString& key) {
+  // The list holds the shown messages in their order, after the header.
+  const auto index = size_t(_list->layout().indexOf(key) - int(_header.size()));
+  if (index >= _shown.size()) return new QWidget;
+  const auto& state = _shown[index];
+  auto& built = _built[key];
+  if (built.state != state) {
+    built.state = state;
+    built.subscription = state->addListener([this, key] {
+      bump(key);
+      scheduleListUpdate();
+    });
+  }
+  built.bands = rowBands(_shown, index, _shownUnread);
+  return buildMessageItem(_rows, state, built.bands);
 }
 
 QWidget* WhatsappChatView::buildSpecialRow(const QString& key) {
   auto& state = _wm->messagesState();
-  if (key == kBottomKey) return spacer(kFloatingBottom + floatingHeight() + kFloatingGap);
+  if (key == kSpacerKey) return spacer(_spacerHeight);
   if (key == kTopKey) return spacer(kTopSpace);
   if (key == kSuggestionsKey) {
     auto& suggestions = state.suggestions();
@@ -316,19 +396,22 @@ QWidget* WhatsappChatView::buildSpecialRow(const QString& key) {
   if (key == kScheduledKey)
     return new conversation::ScheduledMessagesView(_wm->services().conversation,
                                                    *_wm->sendLaterMessagesNotifier());
+  if (key != kStateKey) return nullptr;
   auto* box = new QWidget;
   auto* column = new QVBoxLayout(box);
   const QColor muted = core::ui::appTheme().colors.mutedForeground;
   if (state.isLoading()) {
     column->addWidget(new core::ui::ProgressIndicator(24, box), 0, Qt::AlignCenter);
   } else if (state.error()) {
-    column->addWidget(core::ui::makeLabel(kLoadFailed, core::ui::TextSize::sm, muted, box), 0, Qt::AlignCenter);
-    auto* retry = new core::ui::Button(QStringLiteral("Retry"), core::ui::ButtonVariant::secondary, box);
-    QObject::connect(retry, &QAbstractButton::clicked, box,
-                     [&state] { state.requestNextPage(); });
+    column->addWidget(core::ui::makeLabel(kLoadFailed, core::ui::TextSize::sm, muted, box), 0,
+                      Qt::AlignCenter);
+    auto* retry =
+        new core::ui::Button(QStringLiteral("Retry"), core::ui::ButtonVariant::secondary, box);
+    QObject::connect(retry, &QAbstractButton::clicked, box, [&state] { state.requestNextPage(); });
     column->addWidget(retry, 0, Qt::AlignCenter);
   } else {
-    column->addWidget(core::ui::makeLabel(kNoMessages, core::ui::TextSize::sm, muted, box), 0, Qt::AlignCenter);
+    column->addWidget(core::ui::makeLabel(kNoMessages, core::ui::TextSize::sm, muted, box), 0,
+                      Qt::AlignCenter);
   }
   return box;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QHash>
 #include <QWidget>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
+#include "conversation/message_list/message_list_diff.h"
 #include "conversation/messages/menu/message_popover_controller.h"
 #include "whatsapp/chat/whatsapp_chat_view_wm.h"
 #include "whatsapp/chat/whatsapp_message_rows.h"
@@ -54,14 +56,26 @@ class WhatsappChatView final : public QWidget {
  private:
   bool handleKey(QKeyEvent& event, bool fromInput);
   QWidget* buildRow(const QString& key);
+  QWidget* buildMessageRow(const QString& key);
+  // Null for a message's key.
   QWidget* buildSpecialRow(const QString& key);
-  void refreshItems();
-  void followStates();
+  // The list follows the state once per turn of the event loop, however many changes came.
+  void scheduleListUpdate();
+  void updateList();
+  std::vector<conversation::MessageListItem> headerItems() const;
+  std::vector<conversation::MessageListItem> trailingItems();
+  // Items for the messages [from, to) that took the place of the shown ones [from, shownTo).
+  std::vector<conversation::MessageListItem> replaceRows(
+      const std::vector<MessageModelStatePtr>& messages, size_t from, size_t to, size_t shownTo,
+      int unread);
+  // Works out the bands of the shown message at `index` again; changed ones rebuild its row.
+  void rebandRow(size_t index, int unread);
   void updateControls();
   void updateSendView();
   void updateReplyTile();
   void placeFloatingButtons();
   int floatingHeight() const;
+  void bump(const QString& key) { _revisions.bump(key); }
 
   std::unique_ptr<WhatsappChatViewWm> _wm;
   bool _showInput;
@@ -77,15 +91,24 @@ class WhatsappChatView final : public QWidget {
   QWidget* _sendView = nullptr;
   QWidget* _replySlot = nullptr;
   QWidget* _replyTile = nullptr;
-  // Each shown message's state, followed so that its row is built again when it changes.
-  struct Followed {
+  // A message whose row was built: the bands it shows, and the state it follows so that the row
+  // is built again when the message changes. Rows never built need neither.
+  struct BuiltMessage {
     MessageModelStatePtr state;
-    quint64 revision = 0;
+    WhatsappRowBands bands;
     core::Subscription subscription;
   };
-  QHash<QString, std::shared_ptr<Followed>> _followed;
-  quint64 _bottomRevision = 0;
-  bool _refreshQueued = false;
+  std::unordered_map<QString, BuiltMessage> _built;
+  conversation::MessageListRevisions _revisions;
+  // What the list was last given: the keys before and after the messages, the messages, the
+  // unread count their bands were worked out with, and the loading state its row shows.
+  std::vector<QString> _header;
+  std::vector<QString> _trailer;
+  std::vector<MessageModelStatePtr> _shown;
+  int _shownUnread = 0;
+  quint64 _shownLoadState = 0;
+  int _spacerHeight = -1;
+  bool _listUpdateScheduled = false;
   core::Subscription _messagesSubscription;
   core::Subscription _suggestionsSubscription;
   core::Subscription _scheduledSubscription;

@@ -66,18 +66,17 @@ TelegramChatView::TelegramChatView(TelegramChatServices services, std::int64_t c
       _contents(MessageContentServices::of(services.dialogs.sources(), services.logger,
                                            services.clock,
                                            services.conversation.messageRows.urlOpener)),
-      _messageServices{
-          .rows = services.conversation.messageRows,
-          .contents = _contents,
-          .sources = services.dialogs.sources(),
-          .messageOriginChannel = [&dialogs = services.dialogs](std::int64_t chatId)
-              -> QCoro::Task<std::optional<nlohmann::json>> {
-            try {
-              co_return co_await dialogs.getChat(chatId);
-            } catch (const std::exception&) {
-              co_return std::nullopt;
-            }
-          }} {
+      _messageServices{.rows = services.conversation.messageRows,
+                       .contents = _contents,
+                       .sources = services.dialogs.sources(),
+                       .messageOriginChannel = [&dialogs = services.dialogs](std::int64_t chatId)
+                           -> QCoro::Task<std::optional<nlohmann::json>> {
+                         try {
+                           co_return co_await dialogs.getChat(chatId);
+                         } catch (const std::exception&) {
+                           co_return std::nullopt;
+                         }
+                       }} {
   _wm = std::make_unique<TelegramChatViewWm>(*this, services, chatId, visibility);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -97,8 +96,8 @@ TelegramChatView::TelegramChatView(TelegramChatServices services, std::int64_t c
   auto* buttons = new QVBoxLayout(_buttons);
   buttons->setContentsMargins(0, 0, 0, kBottomBarGap);
   buttons->setSpacing(8);
-  _markDone = new conversation::FloatingBottomChatButton(kMarkDone, [this] { _wm->onMarkRead(); },
-                                                         false);
+  _markDone = new conversation::FloatingBottomChatButton(
+      kMarkDone, [this] { _wm->onMarkRead(); }, false);
   _generate = new conversation::FloatingBottomChatButton(
       kGenerate, [this] { _wm->onGenerateSuggestionsPressed(); }, false);
   buttons->addWidget(_markDone, 0, Qt::AlignHCenter);
@@ -124,15 +123,21 @@ TelegramChatView::~TelegramChatView() {
   _popovers.close();
 }
 
-QPlainTextEdit* TelegramChatView::editor() const { return _input ? &_input->editor() : nullptr; }
+QPlainTextEdit* TelegramChatView::editor() const {
+  return _input ? &_input->editor() : nullptr;
+}
 
 QWidget* TelegramChatView::inputArea() const {
   return _inputArea && !_inputArea->isHidden() ? _inputArea : nullptr;
 }
 
-bool TelegramChatView::showsSpinner() const { return !_spinner->isHidden(); }
+bool TelegramChatView::showsSpinner() const {
+  return !_spinner->isHidden();
+}
 
-bool TelegramChatView::showsNoMessages() const { return !_noMessages->isHidden(); }
+bool TelegramChatView::showsNoMessages() const {
+  return !_noMessages->isHidden();
+}
 
 void TelegramChatView::buildInput(QVBoxLayout* column) {
   _inputArea = new QWidget;
@@ -171,9 +176,8 @@ void TelegramChatView::onMessagesStateReady() {
   _list = new conversation::MessageListView([this](const QString& key) { return buildRow(key); },
                                             _messageArea);
   _messageArea->layout()->addWidget(_list);
-  _list->setOlderPageLoader([this]() -> QCoro::Task<> {
-    return requestOlderPage(_wm->messagesState());
-  });
+  _list->setOlderPageLoader(
+      [this]() -> QCoro::Task<> { return requestOlderPage(_wm->messagesState()); });
   rebuild();
 }
 
@@ -232,7 +236,8 @@ void TelegramChatView::updateAttachmentStrip() {
   _shownAttachments = items;
   if (items.empty()) return;
   _attachmentStrip = new conversation::InputMediaPreview(
-      std::move(items), [this](const conversation::InputMediaItem& item) { _wm->onClearInputMedia(item); });
+      std::move(items),
+      [this](const conversation::InputMediaItem& item) { _wm->onClearInputMedia(item); });
   _attachmentHolder->layout()->addWidget(_attachmentStrip);
 }
 
@@ -280,33 +285,25 @@ void TelegramChatView::updateList() {
   auto* state = _wm->messagesState();
   if (!_list || !state) return;
   std::vector<conversation::MessageListSplice> splices;
-  conversation::spliceLeadingItems(_header, headerItems(), splices);
+  conversation::spliceItemsAt(0, _header, headerItems(), splices);
   // Only the messages between the shown ones that stay at either end change in the list: a
   // page or a new message costs its own rows, however many are loaded.
   const auto& messages = state->items();
   const int unread = _wm->unreadCount();
-  const auto [head, tail] = conversation::commonEnds(
+  const auto ends = conversation::commonEnds(
       _shown, messages,
       [](const TelegramMessageState* shown, const TelegramMessageStatePtr& message) {
         return shown == message.get();
       });
-  const std::size_t shownTo = _shown.size() - tail;
-  const std::size_t to = messages.size() - tail;
-  const bool changed = head < shownTo || head < to;
-  if (changed) {
-    splices.push_back({int(_header.size() + head), int(shownTo - head),
-                       replaceRows(messages, head, to, shownTo, unread)});
-    // The newer neighbour stands on another message now.
-    if (head > 0) reframe(messages, head - 1, unread);
-  }
-  // The band moves with the unread count and with the messages below it.
-  if (changed || unread != _shownUnread) {
-    const auto bandBefore = std::size_t(_shownUnread - 1);
-    if (_shownUnread > 0 && bandBefore < head) reframe(messages, bandBefore, unread);
-    if (_shownUnread > 0 && bandBefore >= shownTo && bandBefore < shownTo + tail)
-      reframe(messages, bandBefore - shownTo + to, unread);
-    if (unread > 0) reframe(messages, std::size_t(unread - 1), unread);
-  }
+  const std::size_t shownCount = _shown.size();
+  const std::size_t shownTo = shownCount - ends.tail;
+  const std::size_t to = messages.size() - ends.tail;
+  if (ends.head < shownTo || ends.head < to)
+    splices.push_back({int(_header.size() + ends.head), int(shownTo - ends.head),
+                       replaceRows(messages, ends.head, to, shownTo, unread)});
+  for (const std::size_t index :
+       conversation::framesToCheck(ends, shownCount, messages.size(), _shownUnread, unread))
+    reframe(messages, index, unread);
   _shownUnread = unread;
   auto revised = _revisions.takeBumped();
   if (!splices.empty() || !revised.empty())
@@ -381,7 +378,8 @@ QWidget* TelegramChatView::buildRow(const QString& key) {
         suggestions.data().value_or(TelegramMessagesState::Suggestions{}),
         [this](const auto& suggestion) { _wm->onSuggestionPressed(suggestion); },
         suggestions.isLoading(), _wm->showSuggestionsImmediately());
-    const bool shown = suggestions.isLoading() || (suggestions.data() && !suggestions.data()->empty());
+    const bool shown =
+        suggestions.isLoading() || (suggestions.data() && !suggestions.data()->empty());
     if (!shown) return list;
     auto* padded = new QWidget;
     auto* layout = new QVBoxLayout(padded);
@@ -419,7 +417,9 @@ QWidget* TelegramChatView::buildMessageRow(const MessageRow& row) {
   layout->addWidget(new TelegramMessageWidget(
       _messageServices, state->value(), _wm->chat(), _popovers, state->replyToState(),
       _wm->getReactionDependency(state->value()),
-      [this, state] { core::fireAndForget(_wm->onSelectedMessageToReply(state), "telegram reply"); },
+      [this, state] {
+        core::fireAndForget(_wm->onSelectedMessageToReply(state), "telegram reply");
+      },
       row.frame.showProfileInfo));
   return widget;
 }
