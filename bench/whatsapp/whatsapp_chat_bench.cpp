@@ -47,15 +47,16 @@ constexpr int kBatchDelayMs = 5;
 json account() {
   json shortChat = json::array();
   for (int i = 0; i < kShort; ++i)
-    shortChat.push_back({{"id", "S" + std::to_string(i)}, {"body", "Message " + std::to_string(i)},
+    shortChat.push_back({{"id", "S" + std::to_string(i)},
+                         {"body", "Message " + std::to_string(i)},
                          {"t", 1'700'000'000 + i}});
   return {{"me", bench::kMe},
-          {"chats", json::array({{{"id", kLongChat},
-                                  {"title", "Long"},
-                                  {"messages", json::array({{{"id", "L0"},
-                                                             {"body", "Newest"},
-                                                             {"t", 1'700'000'000}}})}},
-                                 {{"id", kShortChat}, {"title", "Short"}, {"messages", shortChat}}})}};
+          {"chats",
+           json::array({{{"id", kLongChat},
+                         {"title", "Long"},
+                         {"messages",
+                          json::array({{{"id", "L0"}, {"body", "Newest"}, {"t", 1'700'000'000}}})}},
+                        {{"id", kShortChat}, {"title", "Short"}, {"messages", shortChat}}})}};
 }
 
 // The module with the conversation screens' services a chat page reads.
@@ -157,7 +158,7 @@ double mean(const std::vector<double>& values, size_t from, size_t count) {
 }
 
 // Scrolls to the top until the first message is in, timing each page from its request until
-// the list holds its rows (the view hears of the page before this listener does).
+// the list holds its rows (the view hands them over on the turn after the page came).
 void BM_PageBackToTheFirstMessage(benchmark::State& state) {
   for (auto _ : state) {
     // From the newest page, as a chat whose history was never paged.
@@ -166,18 +167,25 @@ void BM_PageBackToTheFirstMessage(benchmark::State& state) {
     std::unique_ptr<QWidget> window(scene->open(kLongChat, &view));
     auto& messages = view->wm().messagesState();
     waitFor([&] { return !messages.isLoading() && !messages.items().empty(); });
+    const auto& list = view->messageList().layout();
     std::vector<double> pages;
     QElapsedTimer page;
-    bool loading = false;
     auto subscription = messages.listen([&] {
-      if (messages.isLoading() && !loading) page.start();
-      else if (!messages.isLoading() && loading) pages.push_back(double(page.nsecsElapsed()) / 1e6);
-      loading = messages.isLoading();
+      if (messages.isLoading() && !page.isValid()) page.start();
     });
-    while (messages.nextPageKey()) {
+    int listed = list.count();
+    int turnsSinceLoaded = 0;  // a page that brought no rows ends after the view's turn
+    while (messages.nextPageKey() || page.isValid()) {
       if (messages.error()) throw std::runtime_error("a page failed to load");
-      view->messageList().verticalScrollBar()->setValue(0);
+      if (!page.isValid()) view->messageList().verticalScrollBar()->setValue(0);
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (!page.isValid() || messages.isLoading()) continue;
+      if (list.count() != listed || ++turnsSinceLoaded > 2) {
+        pages.push_back(double(page.nsecsElapsed()) / 1e6);
+        page.invalidate();
+        listed = list.count();
+        turnsSinceLoaded = 0;
+      }
     }
     state.counters["messages"] = double(messages.items().size());
     state.counters["list_items"] = double(view->messageList().layout().count());
@@ -220,11 +228,17 @@ void BM_OpenChat(benchmark::State& state) {
   }
   state.counters["messages"] = double(loaded);
 }
-BENCHMARK(BM_OpenChat)->Arg(kShort)->Arg(kLong)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_OpenChat)
+    ->Arg(kShort)
+    ->Arg(kLong)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 QCoro::Task<> receive(whatsapp::WhatsappClient& client, std::string chat, std::string id) {
   // Named: g++ 12 mishandles temporaries built inside a co_await expression.
-  const QString script = QStringLiteral("(chat, id) => window.fake.addMessage({chat, id, body: id})");
+  const QString script =
+      QStringLiteral("(chat, id) => window.fake.addMessage({chat, id, body: id})");
   auto adding = client.evaluate(script, json::array({chat, id}));
   co_await std::move(adding);
 }
@@ -253,7 +267,12 @@ void BM_NewMessageRow(benchmark::State& state) {
     state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
   }
 }
-BENCHMARK(BM_NewMessageRow)->Arg(kShort)->Arg(kLong)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_NewMessageRow)
+    ->Arg(kShort)
+    ->Arg(kLong)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 }  // namespace
 

@@ -319,7 +319,8 @@ QCoro::Task<json> WhatsappPuppeteerClient::evaluateSafely(QString script, json a
 
 QCoro::Task<> WhatsappPuppeteerClient::checkConnection() {
   const bool connected = co_await connectionTest();
-  if (!connected) co_await relaunch();
+  // An ended worker's check fails only because its connection was closed: nothing to mend.
+  if (!connected && !_retired) co_await relaunch();
 }
 
 // True only for a signed-in, injected page; any failure counts as not connected.
