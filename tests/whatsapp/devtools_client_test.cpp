@@ -280,8 +280,9 @@ TEST_F(DevToolsClientTest, CallsFailWithClearErrorsAndADroppedSocketFailsThemAll
     run(std::move(pending));
     ADD_FAILURE() << "a call outlived its connection";
   } catch (const DevToolsError& error) {
-    EXPECT_TRUE(std::string(error.what()).starts_with("DevTools connection closed (Runtime."))
-        << error.what();
+    // The browser may close the page's target before its socket drops.
+    EXPECT_THAT(error.what(), ::testing::MatchesRegex("(DevTools connection closed|The page is "
+                                                      "closed) \\(Runtime\\..*\\)"));
   }
   EXPECT_FALSE(browser->isConnected());
   EXPECT_THROW(run(page->evaluate("() => 1")), DevToolsError);
