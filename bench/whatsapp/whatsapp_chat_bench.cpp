@@ -167,26 +167,26 @@ void BM_PageBackToTheFirstMessage(benchmark::State& state) {
     std::unique_ptr<QWidget> window(scene->open(kLongChat, &view));
     auto& messages = view->wm().messagesState();
     waitFor([&] { return !messages.isLoading() && !messages.items().empty(); });
-    const auto& list = view->messageList().layout();
     std::vector<double> pages;
     QElapsedTimer page;
+    bool loading = false;
     auto subscription = messages.listen([&] {
-      if (messages.isLoading() && !page.isValid()) page.start();
-    });
-    int listed = list.count();
-    int turnsSinceLoaded = 0;  // a page that brought no rows ends after the view's turn
-    while (messages.nextPageKey() || page.isValid()) {
-      if (messages.error()) throw std::runtime_error("a page failed to load");
-      if (!page.isValid()) view->messageList().verticalScrollBar()->setValue(0);
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (!page.isValid() || messages.isLoading()) continue;
-      if (list.count() != listed || ++turnsSinceLoaded > 2) {
-        pages.push_back(double(page.nsecsElapsed()) / 1e6);
-        page.invalidate();
-        listed = list.count();
-        turnsSinceLoaded = 0;
+      if (messages.isLoading() && !loading) {
+        page.start();
+      } else if (!messages.isLoading() && loading) {
+        // Queued behind the view's own update of the list, which it makes on the next turn.
+        QMetaObject::invokeMethod(
+            qApp, [&pages, page] { pages.push_back(double(page.nsecsElapsed()) / 1e6); },
+            Qt::QueuedConnection);
       }
+      loading = messages.isLoading();
+    });
+    while (messages.nextPageKey()) {
+      if (messages.error()) throw std::runtime_error("a page failed to load");
+      view->messageList().verticalScrollBar()->setValue(0);
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    QCoreApplication::processEvents();
     state.counters["messages"] = double(messages.items().size());
     state.counters["list_items"] = double(view->messageList().layout().count());
     state.counters["pages"] = double(pages.size());
