@@ -1,5 +1,8 @@
 #include "core/fire_and_forget.h"
 
+#include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 
@@ -47,6 +50,17 @@ void fireAndForget(QCoro::Task<> task, std::string context) {
 
 std::size_t runningDetachedTasks() {
   return *threadCount();
+}
+
+std::size_t finishDetachedTasks(std::chrono::milliseconds timeout) {
+  const QDeadlineTimer deadline(timeout);
+  QTimer wake;  // the last wait ends at the deadline
+  wake.setSingleShot(true);
+  wake.start(timeout);
+  auto* loop = QAbstractEventDispatcher::instance();
+  while (runningDetachedTasks() > 0 && !deadline.hasExpired())
+    loop->processEvents(QEventLoop::WaitForMoreEvents);
+  return runningDetachedTasks();
 }
 
 }  // namespace lumra::core

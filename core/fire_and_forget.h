@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -13,5 +14,9 @@ void fireAndForget(QCoro::Task<> task, std::string context);
 // How many tasks started with `fireAndForget` on the calling thread have not ended yet: a
 // thread that owns what they use runs its event loop until none is left before it ends.
 std::size_t runningDetachedTasks();
+
+// Runs the calling thread's event loop until the tasks started on it have ended, or `timeout`
+// passed; answers how many are left.
+std::size_t finishDetachedTasks(std::chrono::milliseconds timeout);
 
 }  // namespace lumra::core

@@ -24,9 +24,12 @@ IMessageChatViewWm::IMessageChatViewWm(IMessageChatView& view, IMessageChatServi
       _services(services),
       _dialogId(std::move(dialogId)),
       _visibility(visibility ? visibility : &_ownVisibility),
-      _sendLaterMessages(services.conversation.aggregator.getSendLaterMessagesForDialog(_dialogId)) {}
+      _sendLaterMessages(
+          services.conversation.aggregator.getSendLaterMessagesForDialog(_dialogId)) {}
 
-IMessageChatViewWm::~IMessageChatViewWm() { dispose(); }
+IMessageChatViewWm::~IMessageChatViewWm() {
+  dispose();
+}
 
 void IMessageChatViewWm::initState() {
   _events = _services.conversation.appEvents.eventsStream().listen(
@@ -52,8 +55,8 @@ void IMessageChatViewWm::dispose() {
   _sendLaterModeSubscription = {};
   _draftSave.cancel();
   if (auto* editor = _view.editor())
-    core::fireAndForget(
-        _services.drafts.createOrUpdateDraft(_dialogId, editor->toPlainText()), "imessage draft");
+    core::fireAndForget(_services.drafts.createOrUpdateDraft(_dialogId, editor->toPlainText()),
+                        "imessage draft");
   _stateSubscription = {};
 }
 
@@ -223,7 +226,8 @@ QCoro::Task<> IMessageChatViewWm::sendLaterMessage() {
     _view.showToast(kScheduleFailed);
     co_return;
   }
-  if (!alive.expired()) _view.showToast(kScheduled + core::Utils::getScheduledMessageTime(mode.sendDate));
+  if (!alive.expired())
+    _view.showToast(kScheduled + core::Utils::getScheduledMessageTime(mode.sendDate));
 }
 
 QCoro::Task<> IMessageChatViewWm::onMarkRead() {
@@ -278,22 +282,21 @@ QCoro::Task<bool> IMessageChatViewWm::loadOlderPage() {
   auto* state = _state;
   if (!state || !state->nextPageKey()) co_return false;
   // Only the listener holds the completer: a state destroyed while it loads takes it along,
-  // which ends this wait instead of leaving it suspended for good.
-  core::Completer<> settled;
+  // which ends this wait instead of leaving it suspended for good. The answer is read as the
+  // page ends: the state may be gone by the time the wait resumes.
+  core::Completer<bool> settled;
   auto arrival = settled.wait();
   const auto subscription = state->listen([state, settled]() mutable {
-    if (!state->isLoading()) settled.complete();
+    if (!state->isLoading()) settled.complete(!state->error());
   });
   settled = {};
   state->requestNextPage();
-  if (state->isLoading()) {
-    try {
-      co_await arrival;
-    } catch (const core::StateError&) {
-      co_return false;  // the state is gone
-    }
+  if (!state->isLoading()) co_return !state->error();
+  try {
+    co_return co_await arrival;
+  } catch (const core::StateError&) {
+    co_return false;  // the state is gone
   }
-  co_return !state->error();
 }
 
 QCoro::Task<> IMessageChatViewWm::focusMessage(core::UnifiedObjectId messageId) {

@@ -5,6 +5,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "core/fire_and_forget.h"
 #include "core/ui/theme.h"
 #include "screen_registry.h"
 #include "telegram/engine/accounts/tdlib_multi_manager.h"
@@ -83,8 +84,11 @@ int main(int argc, char** argv) {
       status = 3;
     }
     screen.reset();
-    // The scene's Telegram module leaves its accounts ending: they end before the process does.
+    // The scene's Telegram module leaves its accounts ending, and its other tasks end as their
+    // waits fail on later turns: all of them end before the process does.
     QCoro::waitFor(lumra::telegram::TdlibMultiManager::instance().dispose());
+    if (const auto left = lumra::core::finishDetachedTasks(std::chrono::seconds(5)))
+      err << left << " tasks still running as the screen closes\n";
     app.quit();
   });
   QTimer::singleShot(150, &settle, qOverload<>(&QTimer::start));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTimer>
+#include <QTimer>
 #include <atomic>
 #include <numeric>
 #include <thread>
@@ -88,6 +89,19 @@ TEST(FireAndForget, CountsTheTasksRunningOnTheThreadThatStartedThem) {
   fails.fail(std::make_exception_ptr(StateError("boom")));
   waitUntil([&] { return runningDetachedTasks() == before; });
   setUncaughtErrorHandler(nullptr);
+}
+
+TEST(FireAndForget, FinishingRunsTheLoopUntilTheTasksEndOrTheDeadline) {
+  ASSERT_EQ(runningDetachedTasks(), 0u) << "another test's tasks still run";
+  Completer<> later, never;
+  fireAndForget(awaitSettled(later), "later");
+  QTimer::singleShot(20ms, [&] { later.complete(); });
+  EXPECT_EQ(finishDetachedTasks(5s), 0u);
+
+  fireAndForget(awaitSettled(never), "never");
+  EXPECT_EQ(finishDetachedTasks(50ms), 1u);
+  never.complete();
+  EXPECT_EQ(finishDetachedTasks(5s), 0u);
 }
 
 TEST(Debouncer, RunsTheLatestActionOnceAfterQuiet) {

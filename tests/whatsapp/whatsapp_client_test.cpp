@@ -49,7 +49,8 @@ TEST_F(WhatsappClientTest, AFreshStartShowsTheQrCodeAndPairingMakesItReady) {
   waitUntil([&] { return client.qrCodeNotifier().value().has_value(); }, kDeadline);
   noteBrowser();
   EXPECT_TRUE(client.qrCodeNotifier().value()->startsWith("ref-1,"));
-  ASSERT_FALSE(eventsOf<AuthenticationFailureEvent>().empty());
+  // The page may show its code before it says it needs authentication.
+  waitUntil([&] { return !eventsOf<AuthenticationFailureEvent>().empty(); }, kDeadline);
   EXPECT_EQ(eventsOf<AuthenticationFailureEvent>()[0].payload, "Need authentication");
   EXPECT_EQ(run(std::move(early)), 42);
   EXPECT_FALSE(*started);

@@ -1,9 +1,6 @@
 #include "whatsapp/client/whatsapp_worker.h"
 
-#include <QAbstractEventDispatcher>
-#include <QDeadlineTimer>
 #include <QMetaObject>
-#include <QTimer>
 #include <optional>
 
 #include "core/fire_and_forget.h"
@@ -23,19 +20,6 @@ core::Completer<> finished() {
   core::Completer<> completer;
   completer.complete();
   return completer;
-}
-
-// Runs this thread's event loop until the tasks started on it have ended, or `timeout` passed;
-// answers how many are left.
-std::size_t finishTasks(std::chrono::milliseconds timeout) {
-  const QDeadlineTimer deadline(timeout);
-  QTimer wake;  // the last wait ends at the deadline
-  wake.setSingleShot(true);
-  wake.start(timeout);
-  auto* loop = QAbstractEventDispatcher::instance();
-  while (core::runningDetachedTasks() > 0 && !deadline.hasExpired())
-    loop->processEvents(QEventLoop::WaitForMoreEvents);
-  return core::runningDetachedTasks();
 }
 
 }  // namespace
@@ -198,7 +182,7 @@ void WhatsappWorker::run() {
   // What the tasks await belongs to the session: they end first, or stay suspended for good.
   _session = nullptr;
   session->retire();
-  if (const auto left = finishTasks(kRetireTimeout))
+  if (const auto left = core::finishDetachedTasks(kRetireTimeout))
     qCWarning(lcPageDriver) << left << "tasks still running as the worker ends";
   session.reset();
 }
