@@ -1,6 +1,7 @@
 #include "conversation/messages/message_text.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "core/ui/chats_text_styles.h"
 #include "core/ui/theme.h"
@@ -46,6 +47,22 @@ MessageText::MessageText(const QString& text, platform::UrlOpener& urlOpener, QW
 
 void MessageText::openLink(const QUrl& link) {
   if (isOpenableLink(link) && _urlOpener.canOpen(link)) _urlOpener.openUrl(link);
+}
+
+int MessageText::heightForWidth(int width) const {
+  const auto kept = std::find_if(_heights.begin(), _heights.end(),
+                                 [width](const auto& entry) { return entry.first == width; });
+  if (kept != _heights.end()) return kept->second;
+  if (_heights.size() == kKeptHeights) _heights.erase(_heights.begin());
+  return _heights.emplace_back(width, QLabel::heightForWidth(width)).second;
+}
+
+void MessageText::changeEvent(QEvent* event) {
+  const auto type = event->type();
+  if (type == QEvent::FontChange || type == QEvent::StyleChange ||
+      type == QEvent::ContentsRectChange)
+    _heights.clear();
+  QLabel::changeEvent(event);
 }
 
 // Pressing and dragging selects text; a double click passes on to the row, which answers it

@@ -17,7 +17,7 @@ qreal unit(int size) { return size / 18.0; }
 
 QPixmap tinted(const core::SvgGenImage& image, int size, const QColor& tint, qreal ratio) {
   const int side = qRound(14 * unit(size));
-  return image.svg({side, side}, tint, ratio);
+  return image.sharedSvg({side, side}, tint, ratio);
 }
 
 QPixmap sticker(const MessageReactionType& type, int size, qreal ratio) {

@@ -46,5 +46,22 @@ TEST(MessageTextTest, OpensOnlyWebAndMailLinksThePlatformCanOpen) {
   EXPECT_EQ(opener.openedUrls(), QList<QUrl>({QUrl("http://example.com"), QUrl("mailto:ann@x.io")}));
 }
 
+TEST(MessageTextTest, KeptHeightsAreTheLabelsOwnAndFollowFontAndMargins) {
+  platform::RecordingUrlOpener opener;
+  MessageText text("a message long enough to wrap over a few lines when narrow, see example.com",
+                   opener);
+  const auto check = [&](const char* after) {
+    for (int width : {40, 120, 400, 120, 40})
+      EXPECT_EQ(text.heightForWidth(width), text.QLabel::heightForWidth(width)) << after << width;
+  };
+  check("first");
+  QFont big = text.font();
+  big.setPixelSize(40);
+  text.setFont(big);
+  check("font");
+  text.setContentsMargins(0, 10, 0, 10);
+  check("margins");
+}
+
 }  // namespace
 }  // namespace lumra::conversation

@@ -9,6 +9,7 @@
 #include "conversation/messages/reactions/reactions_row.h"
 #include "core/ui/app_avatar_widget.h"
 #include "core/ui/painting.h"
+#include "core/ui/stacked_row.h"
 #include "core/ui/theme.h"
 #include "row_services_fixture.h"
 #include "testing/loopback_server/loopback_server.h"
@@ -119,6 +120,24 @@ TEST_F(ReactionsTest, TheUsersAvatarShowsTheProfilePhotoAndAPersonsFollowsTheDir
   fixture.participants.notifier.addById(9, bo);
   EXPECT_TRUE(person.avatar().picture().hasImage());
   EXPECT_FALSE(unknown.avatar().picture().hasImageSource());
+}
+
+TEST_F(ReactionsTest, ABadgeDrawsAReactorsPhotoThatArrivesAfterItWasPainted) {
+  fixture.addPerson(9, "Bo");
+  auto reactions = row({{"👍", 9}});
+  auto* stack = reactions->badges().front()->findChild<core::ui::StackedRow*>();
+  ASSERT_TRUE(stack);
+  const QPoint centre = core::ui::StackedRow::circleRect(0, 1).center();
+  EXPECT_NE(stack->grab().toImage().pixelColor(centre), QColor(Qt::blue));
+  QImage photo(8, 8, QImage::Format_ARGB32);
+  photo.fill(Qt::blue);
+  ASSERT_TRUE(photo.save(images.file("bo.png")));
+  core::ParticipantEntity bo;
+  bo.id = 9;
+  bo.displayName = "Bo";
+  bo.photoLocalUrl = images.file("bo.png");
+  fixture.participants.notifier.addById(9, bo);
+  EXPECT_EQ(stack->grab().toImage().pixelColor(centre), QColor(Qt::blue));
 }
 
 TEST_F(ReactionsTest, ALitRowTurnsBadgesToThePageAtHalfAndAvatarsToMuted) {

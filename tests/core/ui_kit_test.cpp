@@ -59,6 +59,26 @@ TEST(StackedRow, LaterChildrenAreDrawnOverEarlierOnesInsideABorder) {
   EXPECT_EQ(shot.pixelColor(21, 1), appTheme().colors.secondary);  // the first one's border
 }
 
+TEST(StackedRow, KeepsTheChildrensPicturesUntilToldTheyChanged) {
+  auto* child = new QWidget;
+  child->setFixedSize(18, 18);
+  child->setAutoFillBackground(true);
+  const auto fill = [child](QColor c) {
+    QPalette p = child->palette();
+    p.setColor(QPalette::Window, c);
+    child->setPalette(p);
+  };
+  fill(Qt::red);
+  StackedRow row({child});
+  EXPECT_EQ(row.grab().toImage().pixelColor(11, 11), QColor(Qt::red));
+  fill(Qt::green);
+  row.refresh();
+  EXPECT_EQ(row.grab().toImage().pixelColor(11, 11), QColor(Qt::green));
+  child->setFixedSize(22, 22);  // a new size is taken again unasked
+  fill(Qt::blue);
+  EXPECT_EQ(row.grab().toImage().pixelColor(11, 11), QColor(Qt::blue));
+}
+
 TEST(FutureNotifierBuilder, SingleBuilderRedrawsOnEveryNotification) {
   FutureNotifier<int> notifier;
   std::vector<std::tuple<std::optional<int>, bool, bool>> calls;

@@ -54,9 +54,8 @@ void ReactionAvatar::show(std::optional<QString> image) {
   delete _avatar;
   _avatar = new core::ui::CommonAvatarWidget(_image, kSize, paintPlaceholder, backgroundColor(), this);
   _avatar->show();
-  // A badge paints its avatars through their row, which must hear of the change.
-  if (parentWidget()) parentWidget()->update();
   update();
+  emit pictureChanged();
 }
 
 }  // namespace lumra::conversation

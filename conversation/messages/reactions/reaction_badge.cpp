@@ -43,6 +43,9 @@ ReactionBadge::ReactionBadge(MessageRowServices& services,
     }
     _stack = new core::ui::StackedRow(std::move(children), this);
     _stack->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The row paints its avatars through itself and keeps their pictures.
+    for (auto* avatar : _avatars)
+      connect(avatar, &ReactionAvatar::pictureChanged, _stack, &core::ui::StackedRow::refresh);
     row->addWidget(_stack, 0, Qt::AlignVCenter);
   } else {
     auto* count = core::ui::makeLabel(QString::number(participantIds.size()), core::ui::TextSize::sm,
