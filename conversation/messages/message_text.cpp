@@ -19,8 +19,8 @@ QString html(const std::vector<TextSegment>& segments, const QColor& linkColor) 
       continue;
     }
     out += QStringLiteral("<a href=\"%1\" style=\"color:%2;text-decoration:none\">%3</a>")
-               .arg(segment.link->toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                    linkColor.name(), text);
+               .arg(segment.link->toString(QUrl::FullyEncoded).toHtmlEscaped(), linkColor.name(),
+                    text);
   }
   return QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>").arg(out);
 }
@@ -42,7 +42,8 @@ MessageText::MessageText(const QString& text, platform::UrlOpener& urlOpener, QW
   setText(html(_segments, styles.messageLink.color));
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
   setOpenExternalLinks(false);
-  connect(this, &QLabel::linkActivated, this, [this](const QString& link) { openLink(QUrl(link)); });
+  connect(this, &QLabel::linkActivated, this,
+          [this](const QString& link) { openLink(QUrl(link)); });
 }
 
 void MessageText::openLink(const QUrl& link) {

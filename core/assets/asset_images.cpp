@@ -50,12 +50,13 @@ QPixmap SvgGenImage::svg(QSize size, std::optional<QColor> colorFilter,
 
 QPixmap SvgGenImage::sharedSvg(QSize size, std::optional<QColor> colorFilter,
                                qreal devicePixelRatio) const {
-  const QString key = QStringLiteral("lumra-svg:%1:%2x%3:%4:%5")
-                          .arg(path())
-                          .arg(size.width())
-                          .arg(size.height())
-                          .arg(colorFilter ? colorFilter->name(QColor::HexArgb) : QStringLiteral("-"))
-                          .arg(devicePixelRatio);
+  const QString key =
+      QStringLiteral("lumra-svg:%1:%2x%3:%4:%5")
+          .arg(path())
+          .arg(size.width())
+          .arg(size.height())
+          .arg(colorFilter ? colorFilter->name(QColor::HexArgb) : QStringLiteral("-"))
+          .arg(devicePixelRatio);
   QPixmap pixmap;
   if (QPixmapCache::find(key, &pixmap)) return pixmap;
   pixmap = svg(size, colorFilter, devicePixelRatio);

@@ -14,8 +14,8 @@ namespace lumra::core {
 
 // A drawing fitted inside `size` (aspect kept), centred, and, with a colour filter, painted in
 // that colour where it has ink. Empty when the drawing did not load.
-QPixmap renderSvg(QSvgRenderer& renderer, QSize size, std::optional<QColor> colorFilter = std::nullopt,
-                  qreal devicePixelRatio = 1.0);
+QPixmap renderSvg(QSvgRenderer& renderer, QSize size,
+                  std::optional<QColor> colorFilter = std::nullopt, qreal devicePixelRatio = 1.0);
 
 // A vector image among the app's assets, named by its asset path ("assets/icons/plus.svg").
 class SvgGenImage {

@@ -74,9 +74,11 @@ TEST_F(ReactionsTest, RecordsGroupByValueInFirstPlaceAndManyReactorsShowTheirNum
       {"three reactors", {{"👍", 1}, {"👍", 2}, {"👍", 3}}, {"👍 avatars:3"}},
       {"four reactors", {{"👍", 1}, {"👍", 2}, {"👍", 3}, {"👍", 0}}, {"👍 4"}},
       {"split value", {{"👍", 1}, {"❤", 2}, {"👍", 3}}, {"👍 avatars:2", "❤ avatars:1"}},
-      {"unknown reactors only", {{"😂", std::nullopt}, {"👍", 1}, {"😂", std::nullopt}},
+      {"unknown reactors only",
+       {{"😂", std::nullopt}, {"👍", 1}, {"😂", std::nullopt}},
        {"👍 avatars:1"}},
-      {"first reactor unknown", {{"😂", std::nullopt}, {"👍", 1}, {"😂", 2}},
+      {"first reactor unknown",
+       {{"😂", std::nullopt}, {"👍", 1}, {"😂", 2}},
        {"👍 avatars:1", "😂 avatars:1"}},
       {"nothing", {}, {}},
   };
@@ -101,8 +103,8 @@ TEST_F(ReactionsTest, TheUsersAvatarShowsTheProfilePhotoAndAPersonsFollowsTheDir
   server.start();
   ReactionAvatar mine(services, ReactionAvatar::kUserId, false);
   EXPECT_FALSE(mine.avatar().picture().hasImage());
-  user.setData(core::UserEntity{.id = "u", .displayName = "Ada",
-                                .photoRemoteUrl = server.url("/me.png").toString()});
+  user.setData(core::UserEntity{
+      .id = "u", .displayName = "Ada", .photoRemoteUrl = server.url("/me.png").toString()});
   waitUntil([&] { return mine.avatar().picture().hasImage(); });
   EXPECT_EQ(server.requestedPaths(), std::vector<std::string>{"/me.png"});
 

@@ -12,6 +12,7 @@
 #include "core/ui/hover_widget.h"
 #include "core/ui/popover.h"
 #include "core/ui/stacked_row.h"
+#include "core/ui/static_label.h"
 #include "core/ui/theme.h"
 #include "core/ui/toast.h"
 #include "core/ui/tooltip.h"
@@ -77,6 +78,34 @@ TEST(StackedRow, KeepsTheChildrensPicturesUntilToldTheyChanged) {
   child->setFixedSize(22, 22);  // a new size is taken again unasked
   fill(Qt::blue);
   EXPECT_EQ(row.grab().toImage().pixelColor(11, 11), QColor(Qt::blue));
+}
+
+TEST(StaticLabel, DrawsAsAPlainLabelThroughTextAndFontChanges) {
+  const auto shot = [](QLabel& label) {
+    label.resize(120, 30);
+    QPalette p = label.palette();
+    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::WindowText, Qt::black);
+    label.setPalette(p);
+    label.setAutoFillBackground(true);
+    return label.grab().toImage();
+  };
+  StaticLabel kept("9:41 AM");
+  QLabel plain("9:41 AM");
+  plain.setTextFormat(Qt::PlainText);
+  for (Qt::Alignment align : {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignTop,
+                              Qt::AlignHCenter | Qt::AlignBottom}) {
+    kept.setAlignment(align);
+    plain.setAlignment(align);
+    EXPECT_EQ(shot(kept), shot(plain)) << align;
+  }
+  for (QLabel* label : {static_cast<QLabel*>(&kept), &plain}) {
+    label->setText("Ada Lovelace");
+    QFont font = label->font();
+    font.setPixelSize(17);
+    label->setFont(font);
+  }
+  EXPECT_EQ(shot(kept), shot(plain));
 }
 
 TEST(FutureNotifierBuilder, SingleBuilderRedrawsOnEveryNotification) {

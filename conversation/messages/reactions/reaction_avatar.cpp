@@ -24,8 +24,8 @@ ReactionAvatar::ReactionAvatar(MessageRowServices& services, std::optional<qint6
   if (!participantId) {
     show(std::nullopt);
   } else if (*participantId == kUserId) {
-    _user = std::make_unique<UserPhoto>(
-        services, [this](const auto& file, const QString&) { show(file); });
+    _user = std::make_unique<UserPhoto>(services,
+                                        [this](const auto& file, const QString&) { show(file); });
   } else {
     followParticipant(services, *participantId);
   }
@@ -52,7 +52,8 @@ void ReactionAvatar::followParticipant(MessageRowServices& services, qint64 part
 void ReactionAvatar::show(std::optional<QString> image) {
   _image = std::move(image);
   delete _avatar;
-  _avatar = new core::ui::CommonAvatarWidget(_image, kSize, paintPlaceholder, backgroundColor(), this);
+  _avatar =
+      new core::ui::CommonAvatarWidget(_image, kSize, paintPlaceholder, backgroundColor(), this);
   _avatar->show();
   update();
   emit pictureChanged();
