@@ -1,6 +1,7 @@
 #include "conversation/messages/message_text.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "core/ui/chats_text_styles.h"
 #include "core/ui/theme.h"
@@ -18,8 +19,8 @@ QString html(const std::vector<TextSegment>& segments, const QColor& linkColor) 
       continue;
     }
     out += QStringLiteral("<a href=\"%1\" style=\"color:%2;text-decoration:none\">%3</a>")
-               .arg(segment.link->toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                    linkColor.name(), text);
+               .arg(segment.link->toString(QUrl::FullyEncoded).toHtmlEscaped(), linkColor.name(),
+                    text);
   }
   return QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>").arg(out);
 }
@@ -41,11 +42,28 @@ MessageText::MessageText(const QString& text, platform::UrlOpener& urlOpener, QW
   setText(html(_segments, styles.messageLink.color));
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
   setOpenExternalLinks(false);
-  connect(this, &QLabel::linkActivated, this, [this](const QString& link) { openLink(QUrl(link)); });
+  connect(this, &QLabel::linkActivated, this,
+          [this](const QString& link) { openLink(QUrl(link)); });
 }
 
 void MessageText::openLink(const QUrl& link) {
   if (isOpenableLink(link) && _urlOpener.canOpen(link)) _urlOpener.openUrl(link);
+}
+
+int MessageText::heightForWidth(int width) const {
+  const auto kept = std::find_if(_heights.begin(), _heights.end(),
+                                 [width](const auto& entry) { return entry.first == width; });
+  if (kept != _heights.end()) return kept->second;
+  if (_heights.size() == kKeptHeights) _heights.erase(_heights.begin());
+  return _heights.emplace_back(width, QLabel::heightForWidth(width)).second;
+}
+
+void MessageText::changeEvent(QEvent* event) {
+  const auto type = event->type();
+  if (type == QEvent::FontChange || type == QEvent::StyleChange ||
+      type == QEvent::ContentsRectChange)
+    _heights.clear();
+  QLabel::changeEvent(event);
 }
 
 // Pressing and dragging selects text; a double click passes on to the row, which answers it

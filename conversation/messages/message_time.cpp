@@ -7,7 +7,7 @@
 namespace lumra::conversation {
 
 MessageTime::MessageTime(const QDateTime& date, const QString& timePattern, QWidget* parent)
-    : QLabel(QLocale::c().toString(date.toLocalTime(), timePattern), parent) {
+    : StaticLabel(QLocale::c().toString(date.toLocalTime(), timePattern), parent) {
   const auto& theme = core::ui::appTheme();
   setFont(theme.typography.font(core::ui::TextSize::xs, QFont::Light));
   QPalette palette = this->palette();

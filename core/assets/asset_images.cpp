@@ -1,6 +1,7 @@
 #include "core/assets/asset_images.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <mutex>
 
@@ -45,6 +46,22 @@ QPixmap SvgGenImage::svg(QSize size, std::optional<QColor> colorFilter,
   ensureResources();
   QSvgRenderer renderer(resourcePath());
   return renderSvg(renderer, size, colorFilter, devicePixelRatio);
+}
+
+QPixmap SvgGenImage::sharedSvg(QSize size, std::optional<QColor> colorFilter,
+                               qreal devicePixelRatio) const {
+  const QString key =
+      QStringLiteral("lumra-svg:%1:%2x%3:%4:%5")
+          .arg(path())
+          .arg(size.width())
+          .arg(size.height())
+          .arg(colorFilter ? colorFilter->name(QColor::HexArgb) : QStringLiteral("-"))
+          .arg(devicePixelRatio);
+  QPixmap pixmap;
+  if (QPixmapCache::find(key, &pixmap)) return pixmap;
+  pixmap = svg(size, colorFilter, devicePixelRatio);
+  QPixmapCache::insert(key, pixmap);
+  return pixmap;
 }
 
 QImage AssetGenImage::image() const {

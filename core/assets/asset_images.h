@@ -14,8 +14,8 @@ namespace lumra::core {
 
 // A drawing fitted inside `size` (aspect kept), centred, and, with a colour filter, painted in
 // that colour where it has ink. Empty when the drawing did not load.
-QPixmap renderSvg(QSvgRenderer& renderer, QSize size, std::optional<QColor> colorFilter = std::nullopt,
-                  qreal devicePixelRatio = 1.0);
+QPixmap renderSvg(QSvgRenderer& renderer, QSize size,
+                  std::optional<QColor> colorFilter = std::nullopt, qreal devicePixelRatio = 1.0);
 
 // A vector image among the app's assets, named by its asset path ("assets/icons/plus.svg").
 class SvgGenImage {
@@ -33,6 +33,10 @@ class SvgGenImage {
   // painted in that colour where the image has ink. Empty when the asset is missing.
   QPixmap svg(QSize size, std::optional<QColor> colorFilter = std::nullopt,
               qreal devicePixelRatio = 1.0) const;
+  // The same, rendered once per size, colour and ratio and shared through Qt's pixmap cache:
+  // for pictures that many views of a kind draw (every row's tapbacks).
+  QPixmap sharedSvg(QSize size, std::optional<QColor> colorFilter = std::nullopt,
+                    qreal devicePixelRatio = 1.0) const;
 
  private:
   const char* _path;

@@ -79,8 +79,16 @@ CommonAvatarWidget::CommonAvatarWidget(const std::optional<QString>& image, int 
 }
 
 void CommonAvatarWidget::paintEvent(QPaintEvent*) {
+  const qreal ratio = devicePixelRatioF();
+  if (_painted.isNull() || _painted.devicePixelRatio() != ratio) {
+    _painted = QPixmap(QSize(_size, _size) * ratio);
+    _painted.setDevicePixelRatio(ratio);
+    _painted.fill(Qt::transparent);
+    QPainter picture(&_painted);
+    _picture.paint(picture, QRectF(0, 0, _size, _size));
+  }
   QPainter painter(this);
-  _picture.paint(painter, QRectF(0, 0, _size, _size));
+  painter.drawPixmap(0, 0, _painted);
 }
 
 AppAvatarWidget::AppAvatarWidget(const std::optional<QString>& image, const QString& name, int size,

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -40,7 +41,8 @@ class AvatarPicture {
   std::optional<QColor> _background;
 };
 
-// An avatar of the given diameter.
+// An avatar of the given diameter. Its picture is drawn once per pixel ratio and kept: rows
+// repaint on every scrolled frame, and scaling a photo into a circle is slow.
 class CommonAvatarWidget : public QWidget {
   Q_OBJECT
  public:
@@ -54,6 +56,7 @@ class CommonAvatarWidget : public QWidget {
   const AvatarPicture& picture() const { return _picture; }
   void setImage(QImage image) {
     _picture.setImage(std::move(image));
+    _painted = QPixmap();
     update();
   }
 
@@ -63,6 +66,7 @@ class CommonAvatarWidget : public QWidget {
  private:
   int _size;
   AvatarPicture _picture;
+  QPixmap _painted;
 };
 
 // A person's or a group's avatar: the image, else for a person up to two initials or the

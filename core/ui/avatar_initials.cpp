@@ -32,9 +32,9 @@ QString avatarInitials(const QString& name) {
   const QString cleaned = QString::fromUcs4(kept.data(), kept.size()).trimmed();
   // Any white space separates parts (not only the plain space), so a tab never ends up as an
   // initial.
+  static const QRegularExpression space(QStringLiteral("\\s"));
   QList<QList<uint>> parts;
-  for (const QString& part :
-       cleaned.split(QRegularExpression(QStringLiteral("\\s")), Qt::SkipEmptyParts))
+  for (const QString& part : cleaned.split(space, Qt::SkipEmptyParts))
     parts.push_back(part.toUcs4());
   if (parts.isEmpty()) return {};
   if (parts.size() == 1) return upperFirstLetters(parts[0], 2);

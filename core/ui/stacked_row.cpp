@@ -23,6 +23,11 @@ void StackedRow::setBorderColor(const QColor& color) {
   update();
 }
 
+void StackedRow::refresh() {
+  _pictures.clear();
+  update();
+}
+
 QSize StackedRow::rowSize(int count) {
   return count == 0 ? QSize(0, kSize) : QSize((count - 1) * kOffsetStep + kSize, kSize);
 }
@@ -38,17 +43,29 @@ void StackedRow::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const int count = int(_children.size());
   const qreal dpr = devicePixelRatioF();
+  // Rendering a widget costs far more than drawing its picture, and rows repaint on every
+  // scrolled frame.
+  bool stale = _pictures.size() != _children.size() || _picturesRatio != dpr;
+  for (size_t i = 0; !stale && i < _children.size(); ++i)
+    stale = _pictures[i].deviceIndependentSize() != QSizeF(_children[i]->size());
+  if (stale) {
+    _pictures.clear();
+    for (QWidget* child : _children) {
+      QPixmap picture(child->size() * dpr);
+      picture.setDevicePixelRatio(dpr);
+      picture.fill(Qt::transparent);
+      child->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+      _pictures.push_back(std::move(picture));
+    }
+    _picturesRatio = dpr;
+  }
   for (int i = 0; i < count; ++i) {
     const QRectF outer = circleRect(i, count);
     painter.setPen(Qt::NoPen);
     painter.setBrush(_borderColor);
     painter.drawEllipse(outer);
     const QRectF inner = outer.adjusted(kBorderWidth, kBorderWidth, -kBorderWidth, -kBorderWidth);
-    QWidget* child = _children[i];
-    QPixmap picture(child->size() * dpr);
-    picture.setDevicePixelRatio(dpr);
-    picture.fill(Qt::transparent);
-    child->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QPixmap& picture = _pictures[size_t(i)];
     QPainterPath clip;
     clip.addEllipse(inner);
     painter.save();

@@ -13,11 +13,13 @@ using Kind = MessageReactionType::Kind;
 namespace icons = core::assets::icons;
 
 // Sizes are in units of an 18-pixel square.
-qreal unit(int size) { return size / 18.0; }
+qreal unit(int size) {
+  return size / 18.0;
+}
 
 QPixmap tinted(const core::SvgGenImage& image, int size, const QColor& tint, qreal ratio) {
   const int side = qRound(14 * unit(size));
-  return image.svg({side, side}, tint, ratio);
+  return image.sharedSvg({side, side}, tint, ratio);
 }
 
 QPixmap sticker(const MessageReactionType& type, int size, qreal ratio) {
@@ -40,14 +42,30 @@ ReactionIcon::ReactionIcon(const MessageReactionType& type, int size, QWidget* p
   setFixedSize(size, size);
   const qreal ratio = devicePixelRatioF();
   switch (type.kind) {
-    case Kind::love: _picture = tinted(icons::heartReaction, size, kLoveTint, ratio); break;
-    case Kind::laugh: _picture = tinted(icons::hahaReaction, size, kTint, ratio); break;
-    case Kind::emphasize: _picture = tinted(icons::emphasizeReaction, size, kTint, ratio); break;
-    case Kind::question: _picture = tinted(icons::questionReaction, size, kTint, ratio); break;
-    case Kind::like: _text = QStringLiteral("👍"); break;
-    case Kind::dislike: _text = QStringLiteral("👎"); break;
-    case Kind::customEmoji: _text = type.emoji; break;
-    case Kind::customSticker: _picture = sticker(type, size, ratio); break;
+    case Kind::love:
+      _picture = tinted(icons::heartReaction, size, kLoveTint, ratio);
+      break;
+    case Kind::laugh:
+      _picture = tinted(icons::hahaReaction, size, kTint, ratio);
+      break;
+    case Kind::emphasize:
+      _picture = tinted(icons::emphasizeReaction, size, kTint, ratio);
+      break;
+    case Kind::question:
+      _picture = tinted(icons::questionReaction, size, kTint, ratio);
+      break;
+    case Kind::like:
+      _text = QStringLiteral("👍");
+      break;
+    case Kind::dislike:
+      _text = QStringLiteral("👎");
+      break;
+    case Kind::customEmoji:
+      _text = type.emoji;
+      break;
+    case Kind::customSticker:
+      _picture = sticker(type, size, ratio);
+      break;
   }
 }
 
@@ -66,8 +84,7 @@ void ReactionIcon::paintEvent(QPaintEvent*) {
   painter.setFont(font);
   // A line 0.9 of the font size tall, 4 units below the top.
   const qreal lineHeight = 0.9 * font.pixelSize();
-  painter.drawText(QRectF(0, 4 * u, _size, lineHeight), Qt::AlignCenter | Qt::TextDontClip,
-                   _text);
+  painter.drawText(QRectF(0, 4 * u, _size, lineHeight), Qt::AlignCenter | Qt::TextDontClip, _text);
 }
 
 }  // namespace lumra::imessage

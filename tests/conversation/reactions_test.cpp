@@ -9,6 +9,7 @@
 #include "conversation/messages/reactions/reactions_row.h"
 #include "core/ui/app_avatar_widget.h"
 #include "core/ui/painting.h"
+#include "core/ui/stacked_row.h"
 #include "core/ui/theme.h"
 #include "row_services_fixture.h"
 #include "testing/loopback_server/loopback_server.h"
@@ -73,9 +74,11 @@ TEST_F(ReactionsTest, RecordsGroupByValueInFirstPlaceAndManyReactorsShowTheirNum
       {"three reactors", {{"👍", 1}, {"👍", 2}, {"👍", 3}}, {"👍 avatars:3"}},
       {"four reactors", {{"👍", 1}, {"👍", 2}, {"👍", 3}, {"👍", 0}}, {"👍 4"}},
       {"split value", {{"👍", 1}, {"❤", 2}, {"👍", 3}}, {"👍 avatars:2", "❤ avatars:1"}},
-      {"unknown reactors only", {{"😂", std::nullopt}, {"👍", 1}, {"😂", std::nullopt}},
+      {"unknown reactors only",
+       {{"😂", std::nullopt}, {"👍", 1}, {"😂", std::nullopt}},
        {"👍 avatars:1"}},
-      {"first reactor unknown", {{"😂", std::nullopt}, {"👍", 1}, {"😂", 2}},
+      {"first reactor unknown",
+       {{"😂", std::nullopt}, {"👍", 1}, {"😂", 2}},
        {"👍 avatars:1", "😂 avatars:1"}},
       {"nothing", {}, {}},
   };
@@ -100,8 +103,8 @@ TEST_F(ReactionsTest, TheUsersAvatarShowsTheProfilePhotoAndAPersonsFollowsTheDir
   server.start();
   ReactionAvatar mine(services, ReactionAvatar::kUserId, false);
   EXPECT_FALSE(mine.avatar().picture().hasImage());
-  user.setData(core::UserEntity{.id = "u", .displayName = "Ada",
-                                .photoRemoteUrl = server.url("/me.png").toString()});
+  user.setData(core::UserEntity{
+      .id = "u", .displayName = "Ada", .photoRemoteUrl = server.url("/me.png").toString()});
   waitUntil([&] { return mine.avatar().picture().hasImage(); });
   EXPECT_EQ(server.requestedPaths(), std::vector<std::string>{"/me.png"});
 
@@ -119,6 +122,24 @@ TEST_F(ReactionsTest, TheUsersAvatarShowsTheProfilePhotoAndAPersonsFollowsTheDir
   fixture.participants.notifier.addById(9, bo);
   EXPECT_TRUE(person.avatar().picture().hasImage());
   EXPECT_FALSE(unknown.avatar().picture().hasImageSource());
+}
+
+TEST_F(ReactionsTest, ABadgeDrawsAReactorsPhotoThatArrivesAfterItWasPainted) {
+  fixture.addPerson(9, "Bo");
+  auto reactions = row({{"👍", 9}});
+  auto* stack = reactions->badges().front()->findChild<core::ui::StackedRow*>();
+  ASSERT_TRUE(stack);
+  const QPoint centre = core::ui::StackedRow::circleRect(0, 1).center();
+  EXPECT_NE(stack->grab().toImage().pixelColor(centre), QColor(Qt::blue));
+  QImage photo(8, 8, QImage::Format_ARGB32);
+  photo.fill(Qt::blue);
+  ASSERT_TRUE(photo.save(images.file("bo.png")));
+  core::ParticipantEntity bo;
+  bo.id = 9;
+  bo.displayName = "Bo";
+  bo.photoLocalUrl = images.file("bo.png");
+  fixture.participants.notifier.addById(9, bo);
+  EXPECT_EQ(stack->grab().toImage().pixelColor(centre), QColor(Qt::blue));
 }
 
 TEST_F(ReactionsTest, ALitRowTurnsBadgesToThePageAtHalfAndAvatarsToMuted) {

@@ -60,6 +60,28 @@ TEST(AssetImagesTest, ColourFilterPaintsTheInkAndAMissingAssetDrawsNothing) {
   EXPECT_TRUE(SvgGenImage("assets/icons/none.svg").svg(QSize(24, 24)).isNull());
 }
 
+TEST(AssetImagesTest, ASharedDrawingIsRenderedOncePerSizeColourAndRatio) {
+  namespace i = assets::icons;
+  struct Case {
+    QSize size;
+    QColor color;
+    qreal ratio;
+  };
+  const Case cases[] = {{{18, 18}, Qt::red, 1.0},
+                        {{18, 18}, Qt::blue, 1.0},
+                        {{24, 24}, Qt::blue, 1.0},
+                        {{24, 24}, Qt::blue, 2.0}};
+  for (const Case& c : cases) {
+    const QPixmap shared = i::heartReaction.sharedSvg(c.size, c.color, c.ratio);
+    EXPECT_EQ(shared.toImage(), i::heartReaction.svg(c.size, c.color, c.ratio).toImage())
+        << c.size.width() << c.color.name().toStdString() << c.ratio;
+    EXPECT_EQ(shared.devicePixelRatio(), c.ratio);
+    EXPECT_EQ(i::heartReaction.sharedSvg(c.size, c.color, c.ratio).cacheKey(), shared.cacheKey());
+  }
+  EXPECT_NE(i::heartReaction.sharedSvg({18, 18}, Qt::red).toImage(),
+            i::hahaReaction.sharedSvg({18, 18}, Qt::red).toImage());
+}
+
 TEST(SvgPixmapCacheTest, RendersEachImageAndColourOncePerPixelRatio) {
   namespace i = assets::icons;
   SvgPixmapCache cache(QSize(18, 18));

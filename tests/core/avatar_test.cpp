@@ -76,6 +76,18 @@ TEST(AppAvatarWidget, ImageCoversTheCircleAndCornersStayClear) {
   EXPECT_NE(shot.pixelColor(0, 0).red(), 255);  // outside the circle
 }
 
+TEST(AppAvatarWidget, DrawsAnImageSetLaterOverTheKeptPicture) {
+  QImage red(8, 8, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  CommonAvatarWidget avatar(std::nullopt, 40, {});
+  avatar.setImage(red);
+  EXPECT_EQ(avatar.grab().toImage().pixelColor(20, 20), QColor(Qt::red));
+  QImage blue = red;
+  blue.fill(Qt::blue);
+  avatar.setImage(blue);
+  EXPECT_EQ(avatar.grab().toImage().pixelColor(20, 20), QColor(Qt::blue));
+}
+
 TEST(EditIconBorderClip, CutsARingAroundTheBadge) {
   const QPainterPath clip = editIconBorderClip(QSizeF(64, 64));
   EXPECT_TRUE(clip.contains(QPointF(5, 5)));

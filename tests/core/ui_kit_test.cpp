@@ -12,6 +12,7 @@
 #include "core/ui/hover_widget.h"
 #include "core/ui/popover.h"
 #include "core/ui/stacked_row.h"
+#include "core/ui/static_label.h"
 #include "core/ui/theme.h"
 #include "core/ui/toast.h"
 #include "core/ui/tooltip.h"
@@ -57,6 +58,54 @@ TEST(StackedRow, LaterChildrenAreDrawnOverEarlierOnesInsideABorder) {
   EXPECT_EQ(shot.pixelColor(18, 11), QColor(Qt::blue));  // overlap: the second child on top
   EXPECT_EQ(shot.pixelColor(28, 11), QColor(Qt::red));   // only the first child there
   EXPECT_EQ(shot.pixelColor(21, 1), appTheme().colors.secondary);  // the first one's border
+}
+
+TEST(StackedRow, KeepsTheChildrensPicturesUntilToldTheyChanged) {
+  auto* child = new QWidget;
+  child->setFixedSize(18, 18);
+  child->setAutoFillBackground(true);
+  const auto fill = [child](QColor c) {
+    QPalette p = child->palette();
+    p.setColor(QPalette::Window, c);
+    child->setPalette(p);
+  };
+  fill(Qt::red);
+  StackedRow row({child});
+  EXPECT_EQ(row.grab().toImage().pixelColor(11, 11), QColor(Qt::red));
+  fill(Qt::green);
+  row.refresh();
+  EXPECT_EQ(row.grab().toImage().pixelColor(11, 11), QColor(Qt::green));
+  child->setFixedSize(22, 22);  // a new size is taken again unasked
+  fill(Qt::blue);
+  EXPECT_EQ(row.grab().toImage().pixelColor(11, 11), QColor(Qt::blue));
+}
+
+TEST(StaticLabel, DrawsAsAPlainLabelThroughTextAndFontChanges) {
+  const auto shot = [](QLabel& label) {
+    label.resize(120, 30);
+    QPalette p = label.palette();
+    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::WindowText, Qt::black);
+    label.setPalette(p);
+    label.setAutoFillBackground(true);
+    return label.grab().toImage();
+  };
+  StaticLabel kept("9:41 AM");
+  QLabel plain("9:41 AM");
+  plain.setTextFormat(Qt::PlainText);
+  for (Qt::Alignment align : {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignTop,
+                              Qt::AlignHCenter | Qt::AlignBottom}) {
+    kept.setAlignment(align);
+    plain.setAlignment(align);
+    EXPECT_EQ(shot(kept), shot(plain)) << align;
+  }
+  for (QLabel* label : {static_cast<QLabel*>(&kept), &plain}) {
+    label->setText("Ada Lovelace");
+    QFont font = label->font();
+    font.setPixelSize(17);
+    label->setFont(font);
+  }
+  EXPECT_EQ(shot(kept), shot(plain));
 }
 
 TEST(FutureNotifierBuilder, SingleBuilderRedrawsOnEveryNotification) {

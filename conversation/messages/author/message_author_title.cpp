@@ -8,6 +8,7 @@
 #include "conversation/messages/author/message_sender_builder.h"
 #include "core/ui/chats_text_styles.h"
 #include "core/ui/skeleton.h"
+#include "core/ui/static_label.h"
 #include "core/ui/theme.h"
 
 namespace lumra::conversation {
@@ -17,10 +18,11 @@ namespace {
 QWidget* nameView(QWidget* parent, const std::optional<QString>& name, bool isLoading) {
   const core::ui::MessageTextStyles styles(core::ui::appTheme());
   if (isLoading) {
-    auto* skeleton = new core::ui::Skeleton(MessageAuthorTitle::kLoading, styles.messageAuthor.font, parent);
+    auto* skeleton =
+        new core::ui::Skeleton(MessageAuthorTitle::kLoading, styles.messageAuthor.font, parent);
     return skeleton;
   }
-  auto* label = new QLabel(name.value_or(QString()), parent);
+  auto* label = new core::ui::StaticLabel(name.value_or(QString()), parent);
   label->setFont(styles.messageAuthor.font);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, styles.messageAuthor.color);

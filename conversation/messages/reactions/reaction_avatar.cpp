@@ -24,8 +24,8 @@ ReactionAvatar::ReactionAvatar(MessageRowServices& services, std::optional<qint6
   if (!participantId) {
     show(std::nullopt);
   } else if (*participantId == kUserId) {
-    _user = std::make_unique<UserPhoto>(
-        services, [this](const auto& file, const QString&) { show(file); });
+    _user = std::make_unique<UserPhoto>(services,
+                                        [this](const auto& file, const QString&) { show(file); });
   } else {
     followParticipant(services, *participantId);
   }
@@ -52,11 +52,11 @@ void ReactionAvatar::followParticipant(MessageRowServices& services, qint64 part
 void ReactionAvatar::show(std::optional<QString> image) {
   _image = std::move(image);
   delete _avatar;
-  _avatar = new core::ui::CommonAvatarWidget(_image, kSize, paintPlaceholder, backgroundColor(), this);
+  _avatar =
+      new core::ui::CommonAvatarWidget(_image, kSize, paintPlaceholder, backgroundColor(), this);
   _avatar->show();
-  // A badge paints its avatars through their row, which must hear of the change.
-  if (parentWidget()) parentWidget()->update();
   update();
+  emit pictureChanged();
 }
 
 }  // namespace lumra::conversation

@@ -29,6 +29,10 @@ class ReactionAvatar final : public QWidget {
   QColor backgroundColor() const;
   const core::ui::CommonAvatarWidget& avatar() const { return *_avatar; }
 
+ signals:
+  // The picture changed: whoever paints it through itself draws it again.
+  void pictureChanged();
+
  private:
   void followParticipant(MessageRowServices& services, qint64 participantId);
   void show(std::optional<QString> image);

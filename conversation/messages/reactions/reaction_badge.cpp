@@ -25,7 +25,9 @@ ReactionBadge::ReactionBadge(MessageRowServices& services,
                              core::ValueNotifier<CurrentMessageTheme>& rowTheme, QWidget* emoji,
                              std::vector<qint64> participantIds, std::function<void()> onPressed,
                              QWidget* parent)
-    : QWidget(parent), _onPressed(std::move(onPressed)), _highlighted(rowTheme.value().isHighlighted) {
+    : QWidget(parent),
+      _onPressed(std::move(onPressed)),
+      _highlighted(rowTheme.value().isHighlighted) {
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(this);
@@ -43,10 +45,14 @@ ReactionBadge::ReactionBadge(MessageRowServices& services,
     }
     _stack = new core::ui::StackedRow(std::move(children), this);
     _stack->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The row paints its avatars through itself and keeps their pictures.
+    for (auto* avatar : _avatars)
+      connect(avatar, &ReactionAvatar::pictureChanged, _stack, &core::ui::StackedRow::refresh);
     row->addWidget(_stack, 0, Qt::AlignVCenter);
   } else {
-    auto* count = core::ui::makeLabel(QString::number(participantIds.size()), core::ui::TextSize::sm,
-                                      core::ui::appTheme().colors.mutedForeground, this);
+    auto* count =
+        core::ui::makeLabel(QString::number(participantIds.size()), core::ui::TextSize::sm,
+                            core::ui::appTheme().colors.mutedForeground, this);
     count->setAlignment(Qt::AlignCenter);
     count->setFixedHeight(core::ui::StackedRow::kSize);
     count->setAttribute(Qt::WA_TransparentForMouseEvents);
