@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -53,13 +54,16 @@ std::size_t runningDetachedTasks() {
 }
 
 std::size_t finishDetachedTasks(std::chrono::milliseconds timeout) {
-  const QDeadlineTimer deadline(timeout);
-  QTimer wake;  // the last wait ends at the deadline
+  const QDeadlineTimer deadline(timeout, Qt::PreciseTimer);
+  // Each wait ends by the deadline at the latest; armed anew, as a timer may fire a little early.
+  QTimer wake;
   wake.setSingleShot(true);
-  wake.start(timeout);
+  wake.setTimerType(Qt::PreciseTimer);
   auto* loop = QAbstractEventDispatcher::instance();
-  while (runningDetachedTasks() > 0 && !deadline.hasExpired())
+  while (runningDetachedTasks() > 0 && !deadline.hasExpired()) {
+    wake.start(std::max<qint64>(1, deadline.remainingTime()));
     loop->processEvents(QEventLoop::WaitForMoreEvents);
+  }
   return runningDetachedTasks();
 }
 
