@@ -74,7 +74,8 @@ void waitForFirstFrame(IMessageChatView& view, IMessageChatMessagesState& state)
 }
 
 // The view goes, then the list once the sync that the view started has ended.
-void close(std::unique_ptr<IMessageChatView> view, std::unique_ptr<IMessageChatMessagesState> list) {
+void close(std::unique_ptr<IMessageChatView> view,
+           std::unique_ptr<IMessageChatMessagesState> list) {
   view.reset();
   run(list->syncMessages());
   list->dispose();
@@ -109,19 +110,18 @@ void BM_ScrollBack300(benchmark::State& state) {
     waitForFirstFrame(*view, *list);
     state.ResumeTiming();
     auto* bar = view->list()->verticalScrollBar();
-    const auto messagesLoaded = [&] {
-      return std::count_if(list->items().begin(), list->items().end(), [](const auto& item) {
-        return std::holds_alternative<MessageChatItem>(item);
-      });
+    const auto& layout = view->list()->layout();
+    // How many rows, from the newest, lie below the viewport's top edge.
+    const auto rowsScrolled = [&] {
+      const qint64 top = bar->maximum() - bar->value() + view->list()->viewport()->height();
+      return layout.indexRange(0, top).second + 1;
     };
-    for (int frame = 0; frame < 5000; ++frame) {
+    for (int frame = 0; frame < 5000 && rowsScrolled() < kScrollBack; ++frame) {
       const double start = threadMs();
       bar->setValue(bar->value() - kScrollStep);
       QCoreApplication::processEvents();
       view->list()->viewport()->repaint();
       frames.push_back(threadMs() - start);
-      if (messagesLoaded() > kScrollBack && bar->value() == bar->minimum() && !list->isLoading())
-        break;
     }
     state.PauseTiming();
     close(std::move(view), std::move(list));
