@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "bench/thread_time.h"
 #include "chat_messages_world.h"
 #include "conversation/message_list/message_list_view.h"
 #include "core/events/send_later_mode_hand_off.h"
@@ -25,14 +26,6 @@ using namespace lumra::bench;
 
 constexpr int kScrollStep = 90;  // pixels a frame: a brisk fling
 constexpr int kScrollBack = 300;
-
-// The GUI thread's own time: the machine may be shared, and waiting for a core is not the
-// view's doing.
-double threadMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // What a chat view reads from the scopes, over the chats page's services.
 struct Host {

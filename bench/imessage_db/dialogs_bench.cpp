@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 
+#include "bench/thread_time.h"
 #include "chat_messages_world.h"
 #include "core/analytics/analytics_repository.h"
 #include "core/events/app_events_repository.h"
@@ -43,8 +44,10 @@ struct Stores {
   core::AppEventsRepository events;
   QNetworkAccessManager network;
   core::AnalyticsRepository analytics{copiedWorld().logger, network, QUrl()};
-  features::GroupsRepository groups{std::make_unique<features::GroupsSqliteDs>(*copiedWorld().appDb)};
-  features::DraftsRepository drafts{events, std::make_unique<features::DraftsSqliteDs>(*copiedWorld().appDb)};
+  features::GroupsRepository groups{
+      std::make_unique<features::GroupsSqliteDs>(*copiedWorld().appDb)};
+  features::DraftsRepository drafts{
+      events, std::make_unique<features::DraftsSqliteDs>(*copiedWorld().appDb)};
   features::NotificationFilterRepository muteStore{
       analytics, std::make_unique<testing::MemoryNotificationFilterDs>(), [] { return false; }};
   IMessageParticipantsRepository participants{*copiedWorld().trivane, copiedWorld().people};
@@ -73,24 +76,32 @@ struct Stores {
   }
 };
 
-// The longest stretch between two turns of the event loop while it runs.
+// The longest stretch between two turns of the event loop while it runs: in wall time, and in
+// the GUI thread's own time, which leaves out waiting for a core on a shared machine.
 class HoldProbe {
  public:
   HoldProbe() {
     _timer.setInterval(0);
     QObject::connect(&_timer, &QTimer::timeout, [this] {
+      const double now = threadMs();
       _longest = std::max(_longest, _sinceLast.nsecsElapsed());
+      _longestOwn = std::max(_longestOwn, now - _lastOwn);
       _sinceLast.restart();
+      _lastOwn = now;
     });
     _sinceLast.start();
+    _lastOwn = threadMs();
     _timer.start();
   }
   double longestMs() const { return static_cast<double>(_longest) / 1e6; }
+  double longestOwnMs() const { return _longestOwn; }
 
  private:
   QTimer _timer;
   QElapsedTimer _sinceLast;
   qint64 _longest = 0;
+  double _lastOwn = 0;
+  double _longestOwn = 0;
 };
 
 bool allStatesLoaded(IMessageDialogsRepository& dialogs) {
@@ -163,6 +174,7 @@ BENCHMARK(BM_SyncAfterOneNewMessage)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_WholeFirstSync(benchmark::State& state) {
   Stores stores;
   double longest = 0;
+  double longestOwn = 0;
   std::size_t listed = 0;
   for (auto _ : state) {
     auto dialogs = stores.dialogs();
@@ -170,9 +182,11 @@ void BM_WholeFirstSync(benchmark::State& state) {
     run(dialogs->sync());
     spinUntil([&] { return allStatesLoaded(*dialogs); });
     longest = std::max(longest, probe.longestMs());
+    longestOwn = std::max(longestOwn, probe.longestOwnMs());
     listed = dialogs->dialogs().value()->size();
   }
   state.counters["longest_hold_ms"] = longest;
+  state.counters["longest_own_hold_ms"] = longestOwn;
   state.counters["dialogs"] = static_cast<double>(listed);
 }
 BENCHMARK(BM_WholeFirstSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

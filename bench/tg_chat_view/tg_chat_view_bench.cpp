@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 #include <numeric>
 
+#include "bench/thread_time.h"
 #include "conversation/chat/conversation_services.h"
 #include "conversation/message_list/message_list_view.h"
 #include "conversation/text_fields/mac_spell_check_service.h"
@@ -64,6 +65,7 @@
 namespace {
 
 using namespace lumra;
+using bench::threadMs;
 using nlohmann::json;
 
 constexpr std::int64_t kMe = 1000;
@@ -275,14 +277,6 @@ void settle() {
 double heapMb() {
   settle();
   return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
-}
-
-// The GUI thread's own time: the machine may be shared, and waiting for a core is not the
-// view's doing.
-double threadMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> values) {
