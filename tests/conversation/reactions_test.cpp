@@ -61,6 +61,19 @@ class ReactionsTest : public ::testing::Test, public testing::RowServicesFixture
     return badges;
   }
 
+  // The directory's person `id` gets a photo of one colour.
+  void givePhoto(qint64 id, const QString& name, QColor colour) {
+    QImage photo(8, 8, QImage::Format_ARGB32);
+    photo.fill(colour);
+    const QString path = images.file(name + ".png");
+    ASSERT_TRUE(photo.save(path));
+    core::ParticipantEntity person;
+    person.id = id;
+    person.displayName = name;
+    person.photoLocalUrl = path;
+    fixture.participants.notifier.addById(id, person);
+  }
+
   core::ValueNotifier<CurrentMessageTheme> theme;
   QStringList pressed;
 };
@@ -112,14 +125,7 @@ TEST_F(ReactionsTest, TheUsersAvatarShowsTheProfilePhotoAndAPersonsFollowsTheDir
   ReactionAvatar person(services, 9, false);
   ReactionAvatar unknown(services, std::nullopt, false);
   EXPECT_FALSE(person.avatar().picture().hasImageSource());
-  QImage photo(8, 8, QImage::Format_ARGB32);
-  photo.fill(Qt::blue);
-  ASSERT_TRUE(photo.save(images.file("bo.png")));
-  core::ParticipantEntity bo;
-  bo.id = 9;
-  bo.displayName = "Bo";
-  bo.photoLocalUrl = images.file("bo.png");
-  fixture.participants.notifier.addById(9, bo);
+  givePhoto(9, "Bo", Qt::blue);
   EXPECT_TRUE(person.avatar().picture().hasImage());
   EXPECT_FALSE(unknown.avatar().picture().hasImageSource());
 }
@@ -131,14 +137,7 @@ TEST_F(ReactionsTest, ABadgeDrawsAReactorsPhotoThatArrivesAfterItWasPainted) {
   ASSERT_TRUE(stack);
   const QPoint centre = core::ui::StackedRow::circleRect(0, 1).center();
   EXPECT_NE(stack->grab().toImage().pixelColor(centre), QColor(Qt::blue));
-  QImage photo(8, 8, QImage::Format_ARGB32);
-  photo.fill(Qt::blue);
-  ASSERT_TRUE(photo.save(images.file("bo.png")));
-  core::ParticipantEntity bo;
-  bo.id = 9;
-  bo.displayName = "Bo";
-  bo.photoLocalUrl = images.file("bo.png");
-  fixture.participants.notifier.addById(9, bo);
+  givePhoto(9, "Bo", Qt::blue);
   EXPECT_EQ(stack->grab().toImage().pixelColor(centre), QColor(Qt::blue));
 }
 

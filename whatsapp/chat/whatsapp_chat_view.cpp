@@ -133,7 +133,7 @@ WhatsappChatView::WhatsappChatView(WhatsappChatServices& services, WidModel chat
   _messagesSubscription = messages.listen([this, &messages] {
     // At once: the list asks for pages by it, and one that has none must not ask.
     _list->setHasOlderPage(messages.nextPageKey().has_value() && !messages.error());
-    scheduleListUpdate();
+    _listUpdate.schedule();
   });
   _suggestionsSubscription = messages.suggestions().addListener([this] {
     bump(kSuggestionsKey);
@@ -141,11 +141,11 @@ WhatsappChatView::WhatsappChatView(WhatsappChatServices& services, WidModel chat
   });
   _scheduledSubscription = _wm->sendLaterMessagesNotifier()->listen([this](const auto&) {
     bump(kScheduledKey);
-    scheduleListUpdate();
+    _listUpdate.schedule();
   });
   _visibilitySubscription = _wm->sendLaterMessagesVisibilityState().shown().listen([this](bool) {
     bump(kScheduledKey);
-    scheduleListUpdate();
+    _listUpdate.schedule();
   });
   _changesSubscription = _wm->changes().addListener([this] { updateControls(); });
   _list->setHasOlderPage(messages.nextPageKey().has_value() && !messages.error());
@@ -228,7 +228,7 @@ void WhatsappChatView::updateControls() {
     updateSendView();
     updateReplyTile();
   }
-  scheduleListUpdate();
+  _listUpdate.schedule();
 }
 
 void WhatsappChatView::updateSendView() {
@@ -263,18 +263,7 @@ void WhatsappChatView::updateReplyTile() {
   _replySlot->layout()->addWidget(_replyTile);
 }
 
-void WhatsappChatView::scheduleListUpdate() {
-  if (std::exchange(_listUpdateScheduled, true)) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (_listUpdateScheduled) updateList();
-      },
-      Qt::QueuedConnection);
-}
-
 void WhatsappChatView::updateList() {
-  _listUpdateScheduled = false;
   std::vector<conversation::MessageListSplice> splices;
   conversation::spliceItemsAt(0, _header, headerItems(), splices);
   // Only the messages between the shown ones that stay at either end change in the list: a
@@ -375,7 +364,7 @@ QWidget* WhatsappChatView::buildMessageRow(const QString& key) {
     built.state = state;
     built.subscription = state->addListener([this, key] {
       bump(key);
-      scheduleListUpdate();
+      _listUpdate.schedule();
     });
   }
   built.bands = rowBands(_shown, index, _shownUnread);

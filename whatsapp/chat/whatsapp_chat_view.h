@@ -7,6 +7,7 @@
 
 #include "conversation/message_list/message_list_diff.h"
 #include "conversation/messages/menu/message_popover_controller.h"
+#include "core/once_per_turn.h"
 #include "whatsapp/chat/whatsapp_chat_view_wm.h"
 #include "whatsapp/chat/whatsapp_message_rows.h"
 
@@ -59,8 +60,6 @@ class WhatsappChatView final : public QWidget {
   QWidget* buildMessageRow(const QString& key);
   // Null for a message's key.
   QWidget* buildSpecialRow(const QString& key);
-  // The list follows the state once per turn of the event loop, however many changes came.
-  void scheduleListUpdate();
   void updateList();
   std::vector<conversation::MessageListItem> headerItems() const;
   std::vector<conversation::MessageListItem> trailingItems();
@@ -108,7 +107,8 @@ class WhatsappChatView final : public QWidget {
   int _shownUnread = 0;
   quint64 _shownLoadState = 0;
   int _spacerHeight = -1;
-  bool _listUpdateScheduled = false;
+  // The list follows the state once per turn of the event loop, however many changes came.
+  core::OncePerTurn _listUpdate{this, [this] { updateList(); }};
   core::Subscription _messagesSubscription;
   core::Subscription _suggestionsSubscription;
   core::Subscription _scheduledSubscription;

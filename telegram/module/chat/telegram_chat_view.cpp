@@ -267,21 +267,10 @@ void TelegramChatView::updateItems() {
   if (!_list || !state) return;
   // At once: the list asks for pages by it, and one that has none must not ask.
   _list->setHasOlderPage(state->nextPageKey().has_value());
-  scheduleListUpdate();
-}
-
-void TelegramChatView::scheduleListUpdate() {
-  if (std::exchange(_listUpdateScheduled, true)) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (_listUpdateScheduled) updateList();
-      },
-      Qt::QueuedConnection);
+  _listUpdate.schedule();
 }
 
 void TelegramChatView::updateList() {
-  _listUpdateScheduled = false;
   auto* state = _wm->messagesState();
   if (!_list || !state) return;
   std::vector<conversation::MessageListSplice> splices;
@@ -440,7 +429,7 @@ void TelegramChatView::scrollToNewest() {
 QCoro::Task<bool> TelegramChatView::scrollToMessage(std::int64_t messageId) {
   if (!_list) co_return false;
   // The message may have come this turn.
-  if (_listUpdateScheduled) updateList();
+  if (_listUpdate.pending()) _listUpdate.runNow();
   co_return co_await _list->scrollToItem(messageKey(messageId));
 }
 

@@ -9,6 +9,7 @@
 #include "conversation/chat/send_later_messages_visibility_state.h"
 #include "conversation/message_list/message_list_diff.h"
 #include "conversation/messages/menu/message_popover_controller.h"
+#include "core/once_per_turn.h"
 #include "telegram/module/chat/telegram_chat_rows.h"
 #include "telegram/module/chat/telegram_chat_services.h"
 #include "telegram/module/chat/telegram_chat_view_wm.h"
@@ -98,8 +99,6 @@ class TelegramChatView final : public QWidget {
   void updateAttachmentStrip();
   void updateFloatingButtons();
   void updateItems();
-  // The list follows the state once per turn of the event loop, however many changes came.
-  void scheduleListUpdate();
   void updateList();
   std::vector<conversation::MessageListItem> headerItems() const;
   // Rows for the messages [from, to) that took the place of the shown ones [from, shownTo).
@@ -142,7 +141,8 @@ class TelegramChatView final : public QWidget {
   std::vector<QString> _header;
   std::vector<const TelegramMessageState*> _shown;
   int _shownUnread = 0;
-  bool _listUpdateScheduled = false;
+  // The list follows the state once per turn of the event loop, however many changes came.
+  core::OncePerTurn _listUpdate{this, [this] { updateList(); }};
   int _spacerHeight = -1;
   core::Subscription _scheduledSubscription;
   core::Subscription _visibilitySubscription;
