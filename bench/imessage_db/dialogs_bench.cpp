@@ -104,6 +104,12 @@ class HoldProbe {
   double _longestOwn = 0;
 };
 
+// Half a second of the event loop: what a repository left queued as it went.
+void settleEvents() {
+  const auto until = QDateTime::currentMSecsSinceEpoch() + 500;
+  spinUntil([&] { return QDateTime::currentMSecsSinceEpoch() >= until; });
+}
+
 bool allStatesLoaded(IMessageDialogsRepository& dialogs) {
   for (const auto& [guid, state] : dialogs.messagesStates())
     if (state->isLoading()) return false;
@@ -178,12 +184,19 @@ void BM_WholeFirstSync(benchmark::State& state) {
   std::size_t listed = 0;
   for (auto _ : state) {
     auto dialogs = stores.dialogs();
-    HoldProbe probe;
-    run(dialogs->sync());
-    spinUntil([&] { return allStatesLoaded(*dialogs); });
-    longest = std::max(longest, probe.longestMs());
-    longestOwn = std::max(longestOwn, probe.longestOwnMs());
+    {
+      HoldProbe probe;
+      run(dialogs->sync());
+      spinUntil([&] { return allStatesLoaded(*dialogs); });
+      longest = std::max(longest, probe.longestMs());
+      longestOwn = std::max(longestOwn, probe.longestOwnMs());
+    }
     listed = dialogs->dialogs().value()->size();
+    // The next sync's probe is not to see this repository's teardown.
+    state.PauseTiming();
+    dialogs.reset();
+    settleEvents();
+    state.ResumeTiming();
   }
   state.counters["longest_hold_ms"] = longest;
   state.counters["longest_own_hold_ms"] = longestOwn;
