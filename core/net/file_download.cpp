@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/errors.h"
 #include "core/net/owned_reply.h"
 #include "core/net/reply_activity.h"
 
@@ -44,6 +45,16 @@ QCoro::Task<QByteArray> sha256OfFile(QString path) {
 
 namespace {
 
+// The reply's next news; a reply gone with its network manager ends the transfer.
+QCoro::Task<> nextNews(ReplyActivity& activity) {
+  try {
+    auto next = activity.next();
+    co_await std::move(next);
+  } catch (const StateError& gone) {
+    throw DownloadError(DownloadError::Kind::transfer, QString::fromUtf8(gone.what()));
+  }
+}
+
 // Fetches into a side file that takes `path` only once complete and, when a digest is given,
 // once it matched; more than `maxBytes` (when positive) fails the transfer.
 QCoro::AsyncGenerator<double> transfer(QNetworkAccessManager& network, QUrl url, QString path,
@@ -61,7 +72,10 @@ QCoro::AsyncGenerator<double> transfer(QNetworkAccessManager& network, QUrl url,
         QStringLiteral("%1 is larger than %2 bytes").arg(url.toString()).arg(maxBytes));
   };
 
-  if (!reply->isFinished() && reply->bytesAvailable() == 0) co_await activity.next();
+  if (!reply->isFinished() && reply->bytesAvailable() == 0) {
+    auto news = nextNews(activity);
+    co_await std::move(news);
+  }
   const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) throw DownloadError(DownloadError::Kind::transfer, reply->errorString());
   if (status.toInt() != 200) {
@@ -94,7 +108,8 @@ QCoro::AsyncGenerator<double> transfer(QNetworkAccessManager& network, QUrl url,
     // Whatever arrived while the share was with the listener is read before waiting again.
     if (reply->bytesAvailable() > 0) continue;
     if (reply->isFinished()) break;
-    co_await activity.next();
+    auto news = nextNews(activity);
+    co_await std::move(news);
   }
   if (reply->error() != QNetworkReply::NoError) {
     throw DownloadError(DownloadError::Kind::transfer, reply->errorString());

@@ -30,20 +30,15 @@ QCoro::Task<QImage> ImageCache::image(QUrl url) {
   if (const auto it = _loaded.find(url); it != _loaded.end()) co_return QImage(it->second);
   QNetworkRequest request(url);
   // A picture stored earlier is shown at once, even offline.
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                       QNetworkRequest::PreferCache);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
   OwnedReply reply(_network.get(request));
-  const QPointer<QNetworkReply> alive = reply.get();
   // Not QCoro's wait: a reply deleted with this cache's network manager never finishes, and that
   // wait would stay suspended for good.
   if (!reply->isFinished()) {
     auto finishing = nextEmission(reply.get(), &QNetworkReply::finished);
     co_await std::move(finishing);
   }
-  if (!alive) {
-    reply.release();  // gone with the cache, which must not be touched either
-    co_return QImage();
-  }
+  if (!reply.get()) co_return QImage();  // gone with the cache, which must not be touched either
   QImage image;
   if (reply->error() == QNetworkReply::NoError) image.loadFromData(reply->readAll());
   if (!image.isNull()) _loaded[url] = image;
