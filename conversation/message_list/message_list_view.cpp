@@ -156,8 +156,8 @@ void MessageListView::updateRows(const std::optional<Anchor>& anchor, bool atBot
   restore(anchor, atBottom);
   std::pair<int, int> range;
   do {
-    range = _layout.indexRange(offset() - _cacheExtent,
-                               offset() + viewport()->height() + _cacheExtent);
+    range =
+        _layout.indexRange(offset() - _cacheExtent, offset() + viewport()->height() + _cacheExtent);
   } while (buildAndMeasure(range.first, range.second) && (restore(anchor, atBottom), true));
   _builtRange = range;
   dropRowsOutside(range.first, range.second);
@@ -227,14 +227,7 @@ void MessageListView::dropRow(const QString& key) {
   // asked to return, and a scroll made outside any event would leave every row it dropped
   // alive, painted over and listening, until then.
   row->setParent(_droppedRows);
-  if (std::exchange(_deletionScheduled, true)) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        _deletionScheduled = false;
-        qDeleteAll(_droppedRows->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-      },
-      Qt::QueuedConnection);
+  _droppedRowsDeletion.schedule();
 }
 
 void MessageListView::placeRows() {

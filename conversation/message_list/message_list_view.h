@@ -12,6 +12,7 @@
 #include "conversation/message_list/message_list_item.h"
 #include "conversation/message_list/message_list_layout.h"
 #include "conversation/message_list/message_selection.h"
+#include "core/once_per_turn.h"
 
 class QVariantAnimation;
 
@@ -21,8 +22,8 @@ namespace lumra::conversation {
 // bottom, drawn bottom-up. Only the rows in view (plus a margin) exist as widgets; they are
 // built by the chat view's row builder when they come into view and dropped when they leave.
 // Row heights are cached per item and row width, and measured again when a built row's content
-// changes its size (a picture decoded, a file arrived). Opens at the bottom; a change keeps the rows
-// on screen still, except that a list resting at the bottom follows new items there. Near an
+// changes its size (a picture decoded, a file arrived). Opens at the bottom; a change keeps the
+// rows on screen still, except that a list resting at the bottom follows new items there. Near an
 // edge it asks the chat view for the next page, one request per edge at a time. Text in
 // `SelectableText` views of the rows can be selected across rows and copied. GUI thread only.
 class MessageListView : public QAbstractScrollArea {
@@ -133,7 +134,9 @@ class MessageListView : public QAbstractScrollArea {
   QHash<QString, QWidget*> _rows;
   // Dropped rows until their deletion on the next turn.
   QWidget* _droppedRows = nullptr;
-  bool _deletionScheduled = false;
+  core::OncePerTurn _droppedRowsDeletion{
+      this,
+      [this] { qDeleteAll(_droppedRows->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)); }};
   // The items whose rows were last built: [first, last], newest first.
   std::pair<int, int> _builtRange{0, -1};
   bool _updating = false;
