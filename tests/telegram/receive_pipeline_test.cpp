@@ -2,12 +2,15 @@
 
 #include <QElapsedTimer>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "core/ports/named_port_registry.h"
 #include "support/test_support.h"
 #include "telegram/engine/client/tdlib_client.h"
 #include "telegram/engine/receive/tdlib_receive_manager.h"
 #include "telegram/engine/receive/tdlib_receive_manager_worker.h"
+#include "telegram/engine/receive/tdlib_rx_worker_receiver.h"
+#include "telegram/engine/tdlib/td_json_library.h"
 #include "telegram_test_support.h"
 
 namespace lumra::telegram {
@@ -124,6 +127,30 @@ TEST_F(ReceivePipelineTest, PipelineStartedRightAfterAnotherEndedMissesNothing) 
     testing::FakeTdjson::play(R"({"emit": [{"@type": "updateOption", "name": "x"}]})");
     ASSERT_NO_THROW(waitUntil([&] { return !received.empty(); }, 2s));
   }
+}
+
+// A reader told to stop may still be waiting in `td_receive` when its successor's object comes.
+TEST_F(ReceivePipelineTest, AReaderStoppedMidWaitLeavesWhatItReadsToTheNextReader) {
+  testing::FakeTdjson::play("");
+  auto library = TdJsonLibrary::open(testing::fakeTdjsonPath());
+  core::Mailbox<TdObjects> oldMail, newMail;
+  core::Port<TdObjects> oldPort([&](TdObjects objects) { oldMail.push(std::move(objects)); });
+  core::Port<TdObjects> newPort([&](TdObjects objects) { newMail.push(std::move(objects)); });
+  auto old = std::make_unique<TdlibRxWorkerReceiver>(library, oldPort.sendPort());
+  // Once it has read something, the old reader holds the turn; the successor waits for it.
+  testing::FakeTdjson::play(R"({"emit": [{"@type": "updateOption", "name": "before"}]})");
+  ASSERT_TRUE(oldMail.pop(2000ms).has_value());
+  TdlibRxWorkerReceiver successor(library, newPort.sendPort());
+
+  std::thread stopping([&] { old.reset(); });
+  std::this_thread::sleep_for(20ms);
+  testing::FakeTdjson::play(R"({"emit": [{"@type": "updateOption", "name": "x"}]})");
+  stopping.join();
+  auto read = newMail.pop(2000ms);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->size(), 1u);
+  EXPECT_EQ(read->front()->value("name", ""), "x");
+  EXPECT_FALSE(oldMail.pop(0ms).has_value());
 }
 
 TEST_F(ReceivePipelineTest, LibraryThatDoesNotOpenFailsTheConnectionForGood) {

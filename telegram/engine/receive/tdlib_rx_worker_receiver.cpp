@@ -1,6 +1,9 @@
 #include "telegram/engine/receive/tdlib_rx_worker_receiver.h"
 
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "telegram/engine/receive/td_objects_decoder.h"
 #include "telegram/engine/runtime/thread_name.h"
@@ -14,9 +17,16 @@ constexpr double kReceiveTimeoutSeconds = 0.1;
 constexpr std::size_t kBatchLimit = 64;
 
 // TDLib allows one `td_receive` caller at a time. A reader left behind by a pipeline that was
-// declared dead holds this until it ends, so its replacement can never read alongside it.
-std::mutex& receiveTurn() {
-  static auto* turn = new std::mutex;
+// declared dead holds the turn until it ends, so its replacement can never read alongside it.
+struct ReceiveTurn {
+  std::mutex mutex;
+  // Read by a reader after it was told to stop: its pipeline is ending and drops what it is
+  // sent, so the next reader delivers these first.
+  std::vector<std::string> leftover;
+};
+
+ReceiveTurn& receiveTurn() {
+  static auto* turn = new ReceiveTurn;
   return *turn;
 }
 }  // namespace
@@ -36,18 +46,22 @@ void TdlibRxWorkerReceiver::main(std::stop_token stop, std::shared_ptr<const TdJ
   // Named after its decoders, which start under this thread's name: once a reader can be
   // found by name, every thread of the pipeline bears its own.
   setCurrentThreadName("TdlibRxWorkerReceiver");
-  std::lock_guard turn(receiveTurn());
+  ReceiveTurn& turn = receiveTurn();
+  std::lock_guard lock(turn.mutex);
+  std::vector<std::string> texts = std::exchange(turn.leftover, {});
   while (!stop.stop_requested()) {
     decoder.destroyReturned();
-    std::vector<std::string> texts;
     // Waits for the first text, then takes only what is there already.
-    for (double timeout = kReceiveTimeoutSeconds; texts.size() < kBatchLimit; timeout = 0) {
+    for (double timeout = texts.empty() ? kReceiveTimeoutSeconds : 0; texts.size() < kBatchLimit;
+         timeout = 0) {
       auto text = library->receive(timeout);
       if (!text) break;
       texts.push_back(std::move(*text));
     }
-    if (!texts.empty()) decoder.post(std::move(texts));
+    if (stop.stop_requested()) break;
+    if (!texts.empty()) decoder.post(std::exchange(texts, {}));
   }
+  turn.leftover = std::move(texts);
 }
 
 }  // namespace lumra::telegram

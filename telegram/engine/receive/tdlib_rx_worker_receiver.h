@@ -15,7 +15,7 @@ class TdJsonLibrary;
 // decodes every text once (a burst with two decoder threads) and posts the JSON objects
 // to the registrant worker, in order; a burst goes over as one batch, of what TDLib has ready at
 // once. Anything that is not a JSON object is skipped. Its owner stops it by destroying it
-// (within one 0.1 s wait).
+// (within one 0.1 s wait); what it reads during that wait goes to the next reader.
 class TdlibRxWorkerReceiver {
  public:
   TdlibRxWorkerReceiver(std::shared_ptr<const TdJsonLibrary> library,
