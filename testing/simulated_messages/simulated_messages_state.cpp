@@ -19,7 +19,9 @@ namespace {
 
 using nlohmann::json;
 
-json text(const QString& value) { return value.toStdString(); }
+json text(const QString& value) {
+  return value.toStdString();
+}
 json optionalText(const std::optional<QString>& value) {
   return value ? text(*value) : json(nullptr);
 }
@@ -40,14 +42,22 @@ json toJson(const SimulatedMessagesState& s) {
   json calls = json::array();
   for (const auto& call : s.calls)
     calls.push_back({{"at", call.atMs}, {"call", text(call.call)}, {"detail", text(call.detail)}});
-  return {{"running", s.running},          {"frontmost", s.frontmost},
-          {"selectLatencyMs", s.selectLatencyMs}, {"openChat", optionalText(s.openChat)},
-          {"compose", compose},            {"selectedGuid", optionalText(s.selectedGuid)},
-          {"selectedFromMs", s.selectedFromMs}, {"threadGuid", optionalText(s.threadGuid)},
-          {"fieldText", text(s.fieldText)}, {"fieldFocused", s.fieldFocused},
-          {"menuOpen", s.menuOpen},         {"failures", s.failures},
-          {"calls", calls},                 {"extensions", s.extensions},
-          {"deferredSave", s.deferredSave}, {"held", s.held}};
+  return {{"running", s.running},
+          {"frontmost", s.frontmost},
+          {"selectLatencyMs", s.selectLatencyMs},
+          {"openChat", optionalText(s.openChat)},
+          {"compose", compose},
+          {"selectedGuid", optionalText(s.selectedGuid)},
+          {"selectedFromMs", s.selectedFromMs},
+          {"threadGuid", optionalText(s.threadGuid)},
+          {"fieldText", text(s.fieldText)},
+          {"fieldFocused", s.fieldFocused},
+          {"menuOpen", s.menuOpen},
+          {"failures", s.failures},
+          {"calls", calls},
+          {"extensions", s.extensions},
+          {"deferredSave", s.deferredSave},
+          {"held", s.held}};
 }
 
 SimulatedMessagesState fromJson(const json& j) {
@@ -82,7 +92,8 @@ bool SimulatedMessagesState::fails(SimulatedFailure failure) const {
   return std::find(failures.begin(), failures.end(), failure) != failures.end();
 }
 
-SimulatedMessagesStateFile::Lock::Lock(const QString& path) : _file(path + QStringLiteral(".lock")) {
+SimulatedMessagesStateFile::Lock::Lock(const QString& path)
+    : _file(path + QStringLiteral(".lock")) {
   if (!_file.lock()) throw std::runtime_error("Cannot lock " + path.toStdString());
 }
 
@@ -90,8 +101,9 @@ QString SimulatedMessagesStateFile::besideDatabase(const QString& chatDb) {
   return QFileInfo(chatDb).absolutePath() + QStringLiteral("/simulated_messages.json");
 }
 
+// A write replaces the file whole, so a read needs no lock. Taking it would let a test polling
+// the state keep the other process's writes out: a lock file's waiter backs off for seconds.
 SimulatedMessagesState SimulatedMessagesStateFile::read() const {
-  Lock lock(_path);
   return load();
 }
 
@@ -104,7 +116,8 @@ SimulatedMessagesState SimulatedMessagesStateFile::load() const {
 
 void SimulatedMessagesStateFile::store(const SimulatedMessagesState& state) const {
   QSaveFile file(_path);
-  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("Cannot write " + _path.toStdString());
+  if (!file.open(QIODevice::WriteOnly))
+    throw std::runtime_error("Cannot write " + _path.toStdString());
   file.write(QByteArray::fromStdString(toJson(state).dump()));
   if (!file.commit()) throw std::runtime_error("Cannot write " + _path.toStdString());
 }

@@ -49,7 +49,7 @@ struct SimulatedMessagesState {
   bool fails(SimulatedFailure failure) const;
 };
 
-// The state file, read and written under a lock file.
+// The state file: written under a lock file, each write replacing it whole.
 class SimulatedMessagesStateFile {
  public:
   explicit SimulatedMessagesStateFile(QString path) : _path(std::move(path)) {}
