@@ -1,15 +1,23 @@
 # Shared helpers for the subsystem targets.
 
+# The headers every subsystem library precompiles, built once for all of them: a header of its
+# own per library cost more than it saved.
+file(WRITE ${CMAKE_BINARY_DIR}/lumra_pch.cpp "")
+add_library(lumra_pch OBJECT ${CMAKE_BINARY_DIR}/lumra_pch.cpp)
+target_link_libraries(lumra_pch PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+set_target_properties(lumra_pch PROPERTIES AUTOMOC OFF)
+target_precompile_headers(lumra_pch PRIVATE
+  <QObject> <QString> <QTimer> <QPointer> <QCoroTask> <nlohmann/json.hpp>
+  <functional> <memory> <optional> <string> <vector>)
+
 # lumra_library(<target> SOURCES ... [DEPS ...]): one static library per subsystem
-# folder, with the folder's parent as include root and Qt headers precompiled.
+# folder, with the folder's parent as include root and the shared headers precompiled.
 function(lumra_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${target} PRIVATE
-    <QObject> <QString> <QTimer> <QPointer> <QCoroTask> <nlohmann/json.hpp>
-    <functional> <memory> <optional> <string> <vector>)
+  target_precompile_headers(${target} REUSE_FROM lumra_pch)
 endfunction()
 
 # lumra_test(<target> SOURCES ... DEPS ... [PROPERTIES ...]): one GoogleTest executable per
