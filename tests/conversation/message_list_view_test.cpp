@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -130,6 +131,53 @@ TEST_F(ListFixture, AnOlderPageAtTheTopLeavesTheFirstVisibleRowWhereItWas) {
     EXPECT_EQ(topOf(key), top) << "scrolled to " << from;
     EXPECT_FALSE(list->isAtBottom());
   }
+}
+
+// Rows slow enough that each one takes a turn's budget. An older page at the top brings rows
+// into the margin only: none is built in the turn the page arrives, then one a turn, nearest the
+// view first, and the rows on screen stay where they stand all along.
+TEST_F(ListFixture, AnOlderPageFillsTheMarginOverLaterTurnsWhileTheViewStaysStill) {
+  rows = PlainMessageRows::generated(60);
+  list = std::make_unique<MessageListView>([plain = rows.builder()](const QString& key) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!clock.hasExpired(MessageListView::kCacheExtentBudgetMs)) {
+    }
+    return plain(key);
+  });
+  list->resize(kWidth, kHeight);
+  list->setItems(rows.items());
+  list->show();
+  const auto marginRange = [&] {
+    const qint64 offset = bar()->maximum() - bar()->value();
+    return list->layout().indexRange(offset - MessageListView::kCacheExtent,
+                                     offset + kHeight + MessageListView::kCacheExtent);
+  };
+  const auto marginBuilt = [&] {
+    const auto [first, last] = marginRange();
+    for (int i = first; i <= last; ++i)
+      if (!list->rowOf(list->layout().items()[size_t(i)].key)) return false;
+    return true;
+  };
+  bar()->setValue(0);
+  lumra::testing::waitUntil(marginBuilt);
+
+  const auto [key, top] = firstVisible();
+  const int builds = rows.builtRows();
+  for (int i = 0; i < 20; ++i)
+    rows.append(QStringLiteral("older-%1").arg(i), {"", "An older message", "8:00"});
+  list->setItems(rows.items());
+  EXPECT_EQ(topOf(key), top);
+  EXPECT_EQ(rows.builtRows(), builds);
+
+  const QString nearest = list->layout().items()[size_t(list->layout().indexOf(key) + 1)].key;
+  QCoreApplication::processEvents();
+  EXPECT_NE(list->rowOf(nearest), nullptr);
+  EXPECT_EQ(rows.builtRows(), builds + 1);
+  EXPECT_FALSE(marginBuilt());
+  lumra::testing::waitUntil(marginBuilt);
+  EXPECT_GT(rows.builtRows(), builds + 2);
+  EXPECT_EQ(topOf(key), top);
 }
 
 TEST_F(ListFixture, ANewMessageScrollsDownOnlyWhenTheListRestsAtTheBottom) {
