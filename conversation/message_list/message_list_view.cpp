@@ -157,17 +157,24 @@ void MessageListView::updateRows(const std::optional<Anchor>& anchor, bool atBot
   _updating = true;
   restore(anchor, atBottom);
   // The rows in view now, whatever they cost; measuring them may bring others into view.
+  QElapsedTimer clock;
+  clock.start();
   std::pair<int, int> view;
   do {
     view = rowRange(0);
   } while (buildAndMeasure(view.first, view.second) && (restore(anchor, atBottom), true));
+  _viewBuildNs += clock.nsecsElapsed();
   if (fillMargin) buildMargin(anchor, atBottom);
   _builtRange = rowRange(kCacheExtent);
   dropRowsOutside(_builtRange.first, _builtRange.second);
   placeRows();
   _updating = false;
   maybeRequestPages();
-  if (nearestUnbuiltInMargin() >= 0) _marginFill.schedule();
+  if (nearestUnbuiltInMargin() >= 0) {
+    _marginFill.schedule();
+  } else {
+    _viewBuildNs = 0;
+  }
 }
 
 std::pair<int, int> MessageListView::rowRange(int margin) const {
@@ -175,9 +182,11 @@ std::pair<int, int> MessageListView::rowRange(int margin) const {
 }
 
 void MessageListView::buildMargin(const std::optional<Anchor>& anchor, bool atBottom) {
+  // Rows in view built since the last turn of the margin used up that much of this one's budget.
+  const qint64 budgetNs = kCacheExtentBudgetMs * 1'000'000 - std::exchange(_viewBuildNs, 0);
   QElapsedTimer clock;
   clock.start();
-  for (int index = nearestUnbuiltInMargin(); index >= 0 && !clock.hasExpired(kCacheExtentBudgetMs);
+  for (int index = nearestUnbuiltInMargin(); index >= 0 && clock.nsecsElapsed() < budgetNs;
        index = nearestUnbuiltInMargin()) {
     buildAndMeasure(index, index);
     restore(anchor, atBottom);

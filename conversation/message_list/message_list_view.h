@@ -149,6 +149,8 @@ class MessageListView : public QAbstractScrollArea {
   // newest first. Rows of the margin may not be built yet.
   std::pair<int, int> _builtRange{0, -1};
   bool _updating = false;
+  // Time spent building rows in view since the margin's last turn.
+  qint64 _viewBuildNs = 0;
   core::OncePerTurn _marginFill{this, [this] { updateRows(placedAnchor(false), _atBottom, true); }};
   // Where the rows were last placed: the viewport's height and whether at the bottom.
   int _placedHeight = 0;

@@ -133,35 +133,38 @@ TEST_F(ListFixture, AnOlderPageAtTheTopLeavesTheFirstVisibleRowWhereItWas) {
   }
 }
 
-// Rows slow enough that each one takes a turn's budget. An older page at the top brings rows
-// into the margin only: none is built in the turn the page arrives, then one a turn, nearest the
-// view first, and the rows on screen stay where they stand all along.
-TEST_F(ListFixture, AnOlderPageFillsTheMarginOverLaterTurnsWhileTheViewStaysStill) {
-  rows = PlainMessageRows::generated(60);
-  list = std::make_unique<MessageListView>([plain = rows.builder()](const QString& key) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!clock.hasExpired(MessageListView::kCacheExtentBudgetMs)) {
-    }
-    return plain(key);
-  });
-  list->resize(kWidth, kHeight);
-  list->setItems(rows.items());
-  list->show();
-  const auto marginRange = [&] {
+// Rows slow enough that each one takes a whole turn's budget for the margin.
+struct SlowRowsFixture : ListFixture {
+  void SetUp() override {
+    rows = PlainMessageRows::generated(200);
+    list = std::make_unique<MessageListView>([plain = rows.builder()](const QString& key) {
+      QElapsedTimer clock;
+      clock.start();
+      while (!clock.hasExpired(MessageListView::kCacheExtentBudgetMs)) {
+      }
+      return plain(key);
+    });
+    list->resize(kWidth, kHeight);
+    list->setItems(rows.items());
+    list->show();
+    lumra::testing::waitUntil([&] { return allBuiltWithin(MessageListView::kCacheExtent); });
+  }
+  // Whether every item within `margin` of the viewport has its row.
+  bool allBuiltWithin(int margin) const {
     const qint64 offset = bar()->maximum() - bar()->value();
-    return list->layout().indexRange(offset - MessageListView::kCacheExtent,
-                                     offset + kHeight + MessageListView::kCacheExtent);
-  };
-  const auto marginBuilt = [&] {
-    const auto [first, last] = marginRange();
+    const auto [first, last] =
+        list->layout().indexRange(offset - margin, offset + kHeight + margin);
     for (int i = first; i <= last; ++i)
       if (!list->rowOf(list->layout().items()[size_t(i)].key)) return false;
     return true;
-  };
-  bar()->setValue(0);
-  lumra::testing::waitUntil(marginBuilt);
+  }
+};
 
+// An older page at the top brings rows into the margin only: none is built in the turn the page
+// arrives, then one a turn, nearest the view first, and the rows on screen stay where they stand.
+TEST_F(SlowRowsFixture, AnOlderPageFillsTheMarginOverLaterTurnsWhileTheViewStaysStill) {
+  bar()->setValue(0);
+  lumra::testing::waitUntil([&] { return allBuiltWithin(MessageListView::kCacheExtent); });
   const auto [key, top] = firstVisible();
   const int builds = rows.builtRows();
   for (int i = 0; i < 20; ++i)
@@ -174,10 +177,23 @@ TEST_F(ListFixture, AnOlderPageFillsTheMarginOverLaterTurnsWhileTheViewStaysStil
   QCoreApplication::processEvents();
   EXPECT_NE(list->rowOf(nearest), nullptr);
   EXPECT_EQ(rows.builtRows(), builds + 1);
-  EXPECT_FALSE(marginBuilt());
-  lumra::testing::waitUntil(marginBuilt);
+  lumra::testing::waitUntil([&] { return allBuiltWithin(MessageListView::kCacheExtent); });
   EXPECT_GT(rows.builtRows(), builds + 2);
   EXPECT_EQ(topOf(key), top);
+}
+
+// A jump past the margin builds the rows in view at once; they took the turn's budget, so the
+// margin starts on the turn after.
+TEST_F(SlowRowsFixture, RowsInViewAreBuiltAtOnceAndTheMarginWaitsForTheTurnAfter) {
+  scrollUpBy(3 * kHeight);
+  EXPECT_TRUE(allBuiltWithin(0));
+  EXPECT_FALSE(allBuiltWithin(MessageListView::kCacheExtent));
+  const int builds = rows.builtRows();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rows.builtRows(), builds);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rows.builtRows(), builds + 1);
+  lumra::testing::waitUntil([&] { return allBuiltWithin(MessageListView::kCacheExtent); });
 }
 
 TEST_F(ListFixture, ANewMessageScrollsDownOnlyWhenTheListRestsAtTheBottom) {
