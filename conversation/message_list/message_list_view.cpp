@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -150,29 +151,60 @@ void MessageListView::restore(const std::optional<Anchor>& anchor, bool atBottom
   }
 }
 
-void MessageListView::updateRows(const std::optional<Anchor>& anchor, bool atBottom) {
+void MessageListView::updateRows(const std::optional<Anchor>& anchor, bool atBottom,
+                                 bool fillMargin) {
   if (_updating) return;
   _updating = true;
   restore(anchor, atBottom);
-  std::pair<int, int> range;
+  // The rows in view now, whatever they cost; measuring them may bring others into view.
+  QElapsedTimer clock;
+  clock.start();
+  std::pair<int, int> view;
   do {
-    range =
-        _layout.indexRange(offset() - _cacheExtent, offset() + viewport()->height() + _cacheExtent);
-  } while (buildAndMeasure(range.first, range.second) && (restore(anchor, atBottom), true));
-  _builtRange = range;
-  dropRowsOutside(range.first, range.second);
+    view = rowRange(0);
+  } while (buildAndMeasure(view.first, view.second) && (restore(anchor, atBottom), true));
+  _viewBuildNs += clock.nsecsElapsed();
+  if (fillMargin) buildMargin(anchor, atBottom);
+  _builtRange = rowRange(kCacheExtent);
+  dropRowsOutside(_builtRange.first, _builtRange.second);
   placeRows();
   _updating = false;
   maybeRequestPages();
-  // The margin comes a turn after the rows are first placed: a list opening hidden is placed
-  // again when shown, and that placement builds only what is in view too.
-  if (!_cacheExtentScheduled && range.first <= range.second) {
-    _cacheExtentScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-      _cacheExtent = kCacheExtent;
-      updateRows(placedAnchor(false), _atBottom);
-    });
+  if (nearestUnbuiltInMargin() >= 0) {
+    _marginFill.schedule();
+  } else {
+    _viewBuildNs = 0;
   }
+}
+
+std::pair<int, int> MessageListView::rowRange(int margin) const {
+  return _layout.indexRange(offset() - margin, offset() + viewport()->height() + margin);
+}
+
+void MessageListView::buildMargin(const std::optional<Anchor>& anchor, bool atBottom) {
+  // Rows in view built since the last turn of the margin used up that much of this one's budget.
+  const qint64 budgetNs = kCacheExtentBudgetMs * 1'000'000 - std::exchange(_viewBuildNs, 0);
+  QElapsedTimer clock;
+  clock.start();
+  for (int index = nearestUnbuiltInMargin(); index >= 0 && clock.nsecsElapsed() < budgetNs;
+       index = nearestUnbuiltInMargin()) {
+    buildAndMeasure(index, index);
+    restore(anchor, atBottom);
+  }
+}
+
+int MessageListView::nearestUnbuiltInMargin() const {
+  const auto [first, last] = rowRange(kCacheExtent);
+  const auto [viewFirst, viewLast] = rowRange(0);
+  const auto unbuilt = [&](int index) {
+    return index >= first && index <= last && !_rows.contains(_layout.items()[size_t(index)].key);
+  };
+  // Above the view and below it in turn, one step further each time.
+  for (int step = 1; viewLast + step <= last || viewFirst - step >= first; ++step) {
+    if (unbuilt(viewLast + step)) return viewLast + step;
+    if (unbuilt(viewFirst - step)) return viewFirst - step;
+  }
+  return -1;
 }
 
 bool MessageListView::buildAndMeasure(int first, int last) {

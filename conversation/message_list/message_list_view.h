@@ -36,9 +36,12 @@ class MessageListView : public QAbstractScrollArea {
 
   // How tall a row counts before it was first built.
   static constexpr int kEstimatedRowHeight = 68;
-  // Rows are built this far beyond the viewport's edges, from the turn after the first
-  // placement on: a list opens as fast as its visible rows build.
+  // Rows are built this far beyond the viewport's edges, on later turns than the rows in view:
+  // a list opens, and a frame paints, as fast as the rows it shows build.
   static constexpr int kCacheExtent = 250;
+  // The margin's rows are built nearest the view first, for about this long a turn, and go on
+  // on the next turn: a page that brings many rows into the margin costs no one frame much.
+  static constexpr int kCacheExtentBudgetMs = 2;
   static constexpr int kScrollToNewestMs = 300;
   static constexpr int kScrollToItemMs = 300;
 
@@ -108,9 +111,14 @@ class MessageListView : public QAbstractScrollArea {
   std::optional<Anchor> placedAnchor(bool fromBottom) const;
   // Scrolls so that the anchor stands where it stood, or to the bottom.
   void restore(const std::optional<Anchor>& anchor, bool atBottom);
-  // Builds and measures the rows in view, keeping the anchor still, then places them and drops
-  // the rest.
-  void updateRows(const std::optional<Anchor>& anchor, bool atBottom);
+  // Builds and measures the rows in view (and with `fillMargin`, the margin's for a turn's
+  // budget), keeping the anchor still, then places them and drops the rows beyond the margin.
+  void updateRows(const std::optional<Anchor>& anchor, bool atBottom, bool fillMargin = false);
+  // The items in view, or in view and the margin: [first, last], newest first.
+  std::pair<int, int> rowRange(int margin) const;
+  void buildMargin(const std::optional<Anchor>& anchor, bool atBottom);
+  // The item nearest the view in the margin whose row is not built; -1 when none.
+  int nearestUnbuiltInMargin() const;
   bool buildAndMeasure(int first, int last);
   void dropRowsOutside(int first, int last);
   void dropRow(const QString& key);
@@ -137,11 +145,13 @@ class MessageListView : public QAbstractScrollArea {
   core::OncePerTurn _droppedRowsDeletion{
       this,
       [this] { qDeleteAll(_droppedRows->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)); }};
-  // The items whose rows were last built: [first, last], newest first.
+  // The items whose rows are kept, in view and in the margin as last placed: [first, last],
+  // newest first. Rows of the margin may not be built yet.
   std::pair<int, int> _builtRange{0, -1};
   bool _updating = false;
-  int _cacheExtent = 0;
-  bool _cacheExtentScheduled = false;
+  // Time spent building rows in view since the margin's last turn.
+  qint64 _viewBuildNs = 0;
+  core::OncePerTurn _marginFill{this, [this] { updateRows(placedAnchor(false), _atBottom, true); }};
   // Where the rows were last placed: the viewport's height and whether at the bottom.
   int _placedHeight = 0;
   bool _atBottom = true;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -130,6 +131,69 @@ TEST_F(ListFixture, AnOlderPageAtTheTopLeavesTheFirstVisibleRowWhereItWas) {
     EXPECT_EQ(topOf(key), top) << "scrolled to " << from;
     EXPECT_FALSE(list->isAtBottom());
   }
+}
+
+// Rows slow enough that each one takes a whole turn's budget for the margin.
+struct SlowRowsFixture : ListFixture {
+  void SetUp() override {
+    rows = PlainMessageRows::generated(200);
+    list = std::make_unique<MessageListView>([plain = rows.builder()](const QString& key) {
+      QElapsedTimer clock;
+      clock.start();
+      while (!clock.hasExpired(MessageListView::kCacheExtentBudgetMs)) {
+      }
+      return plain(key);
+    });
+    list->resize(kWidth, kHeight);
+    list->setItems(rows.items());
+    list->show();
+    lumra::testing::waitUntil([&] { return allBuiltWithin(MessageListView::kCacheExtent); });
+  }
+  // Whether every item within `margin` of the viewport has its row.
+  bool allBuiltWithin(int margin) const {
+    const qint64 offset = bar()->maximum() - bar()->value();
+    const auto [first, last] =
+        list->layout().indexRange(offset - margin, offset + kHeight + margin);
+    for (int i = first; i <= last; ++i)
+      if (!list->rowOf(list->layout().items()[size_t(i)].key)) return false;
+    return true;
+  }
+};
+
+// An older page at the top brings rows into the margin only: none is built in the turn the page
+// arrives, then one a turn, nearest the view first, and the rows on screen stay where they stand.
+TEST_F(SlowRowsFixture, AnOlderPageFillsTheMarginOverLaterTurnsWhileTheViewStaysStill) {
+  bar()->setValue(0);
+  lumra::testing::waitUntil([&] { return allBuiltWithin(MessageListView::kCacheExtent); });
+  const auto [key, top] = firstVisible();
+  const int builds = rows.builtRows();
+  for (int i = 0; i < 20; ++i)
+    rows.append(QStringLiteral("older-%1").arg(i), {"", "An older message", "8:00"});
+  list->setItems(rows.items());
+  EXPECT_EQ(topOf(key), top);
+  EXPECT_EQ(rows.builtRows(), builds);
+
+  const QString nearest = list->layout().items()[size_t(list->layout().indexOf(key) + 1)].key;
+  QCoreApplication::processEvents();
+  EXPECT_NE(list->rowOf(nearest), nullptr);
+  EXPECT_EQ(rows.builtRows(), builds + 1);
+  lumra::testing::waitUntil([&] { return allBuiltWithin(MessageListView::kCacheExtent); });
+  EXPECT_GT(rows.builtRows(), builds + 2);
+  EXPECT_EQ(topOf(key), top);
+}
+
+// A jump past the margin builds the rows in view at once; they took the turn's budget, so the
+// margin starts on the turn after.
+TEST_F(SlowRowsFixture, RowsInViewAreBuiltAtOnceAndTheMarginWaitsForTheTurnAfter) {
+  scrollUpBy(3 * kHeight);
+  EXPECT_TRUE(allBuiltWithin(0));
+  EXPECT_FALSE(allBuiltWithin(MessageListView::kCacheExtent));
+  const int builds = rows.builtRows();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rows.builtRows(), builds);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rows.builtRows(), builds + 1);
+  lumra::testing::waitUntil([&] { return allBuiltWithin(MessageListView::kCacheExtent); });
 }
 
 TEST_F(ListFixture, ANewMessageScrollsDownOnlyWhenTheListRestsAtTheBottom) {
