@@ -5,6 +5,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "support/test_support.h"
 #include "telegram/engine/tdlib_core_exception.h"
@@ -106,9 +109,34 @@ std::string someBody() {
 }
 
 TEST_F(DylibLoaderTest, ReportsTheFileFractionWhileDownloading) {
-  server.serve("/Intel/libtdjson.so", someBody());
-  DylibLoader loader(settings(sha256(someBody())), runner);
-  await(loader.downloadDylib(QStringLiteral("libtdjson.so"), record), 60s);
+  // The second half goes out once a share of the first was reported: a loaded machine may
+  // otherwise take the whole body in one read, and rightly report only its end.
+  const std::string body = someBody();
+  std::atomic<bool> shareReported = false;
+  testing::LoopbackServer halves;
+  halves.routes().Get("/Intel/libtdjson.so", [&](const httplib::Request&,
+                                                 httplib::Response& response) {
+    response.set_content_provider(
+        body.size(), "application/octet-stream",
+        [&](size_t offset, size_t, httplib::DataSink& sink) {
+          const size_t half = body.size() / 2;
+          const auto deadline = std::chrono::steady_clock::now() + 30s;
+          while (offset >= half && !shareReported && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+          const size_t end = offset < half ? half : body.size();
+          sink.write(body.data() + offset, end - offset);
+          return true;
+        });
+  });
+  halves.start();
+  DylibSettings s = settings(sha256(body));
+  s.downloadHost = halves.url().toString();
+  DylibLoader loader(s, runner);
+  const DylibLoader::Progress recordShares = [&](double p) {
+    progress.push_back(p);
+    if (p < 1.0) shareReported = true;
+  };
+  await(loader.downloadDylib(QStringLiteral("libtdjson.so"), recordShares), 60s);
 
   ASSERT_GT(progress.size(), 2u);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
