@@ -119,7 +119,7 @@ QCoro::Task<> IMessageDialogsRepository::syncDialogs() {
       if (auto dialog = convertChatToDialog(chat)) converted.push_back(std::move(dialog));
     if (converted.empty()) break;
 
-    auto listed = *dialogs().value();
+    auto listed = takeDialogs();
     std::vector<EntityPtr> added;
     for (auto& dialog : converted) {
       const auto guid = guidOf(dialog->id());

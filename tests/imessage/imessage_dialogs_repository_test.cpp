@@ -73,9 +73,16 @@ TEST_F(IMessageDialogsRepositoryTest, TheFirstSyncListsChatsTenAtATimeNewestFirs
   addChats(25);
   messages().addChat({.guid = "iMessage;-;silent@example.com", .chatIdentifier = "silent@example.com"});
   auto dialogs = makeDialogs(*trivane);
+  // A list someone keeps stays as published while the next pages go on.
+  IMessageDialogsRepository::DialogListPtr kept;
+  auto keeping = dialogs->dialogs().listen([&](const auto& listed) {
+    if (!kept) kept = listed;
+  });
   const auto sizes = publications(*dialogs, [&] { await(dialogs->sync()); });
 
   EXPECT_EQ(sizes, (std::vector<std::size_t>{10, 20, 25}));
+  ASSERT_EQ(kept->size(), 10u);
+  EXPECT_EQ(kept->front(), dialogs->dialogs().value()->front());
   lumra::testing::pumpEvents();
   EXPECT_EQ(stores.unreadCountEvents, 0);
   EXPECT_EQ(dialogs->syncStatus().value(), core::DialogsSyncStatus::done);
