@@ -133,7 +133,9 @@ concept ObjectIdClass = std::derived_from<Id, UnifiedObjectId>;
 
 template <lumra::core::ObjectIdClass Id>
 struct std::hash<Id> {
-  size_t operator()(const Id& id) const noexcept { return qHash(id); }
+  size_t operator()(const Id& id) const noexcept {
+    return qHash(static_cast<const lumra::core::UnifiedObjectId&>(id));
+  }
 };
 
 // Ids travel in JSON as their text form.

@@ -120,7 +120,7 @@ TEST_F(ObjectIdTest, EqualityAndHashUseTheTextFormAcrossKinds) {
   for (const auto& id : sameIds) {
     EXPECT_EQ(id, telegram);
     EXPECT_EQ(std::hash<UnifiedObjectId>{}(id), std::hash<UnifiedObjectId>{}(telegram));
-    EXPECT_EQ(qHash(id, 7), qHash(telegram, 7));
+    EXPECT_EQ(qHash(id, 7), qHash(UnifiedObjectId(telegram), 7));
   }
   EXPECT_NE(qHash(TelegramObjectId(6)), qHash(telegram));
 
