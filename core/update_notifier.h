@@ -10,13 +10,14 @@
 #include <utility>
 
 #include "core/observable.h"
+#include "core/utils/kept_hash.h"
 
 namespace lumra::core {
 
 // A keyed cache of observable values. A key's holder is created, without a value, on its
 // first look-up and lives as long as the notifier, so a view may subscribe to a key before
 // any data for it exists and stay subscribed across deletes and reloads. Holders never move.
-template <typename K, typename V, typename Hash = std::hash<K>>
+template <typename K, typename V, typename Hash = KeptHash<K>>
 class UpdateNotifier {
  public:
   using Holder = ValueNotifier<std::optional<V>>;

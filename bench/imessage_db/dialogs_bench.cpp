@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QTimer>
+#include <cstdlib>
 
 #include "bench/thread_time.h"
 #include "chat_messages_world.h"
@@ -110,6 +111,20 @@ void settleEvents() {
   spinUntil([&] { return QDateTime::currentMSecsSinceEpoch() >= until; });
 }
 
+// The teardown frees its objects between blocks that live on, and glibc sorts such freed
+// blocks into its bins only as later allocations too large for its per-thread cache come by,
+// up to 10,000 blocks each. Left alone, the next sync's first page would pay for all of the
+// previous repository's teardown in one turn: its own allocations are the first such.
+void settleAllocator() {
+  constexpr std::size_t kBeyondThreadCache = 4096;
+  constexpr int kAllocations = 1'000;  // room for ten million freed blocks
+  for (int i = 0; i < kAllocations; ++i) {
+    void* block = std::malloc(kBeyondThreadCache);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+  }
+}
+
 bool allStatesLoaded(IMessageDialogsRepository& dialogs) {
   for (const auto& [guid, state] : dialogs.messagesStates())
     if (state->isLoading()) return false;
@@ -196,6 +211,7 @@ void BM_WholeFirstSync(benchmark::State& state) {
     state.PauseTiming();
     dialogs.reset();
     settleEvents();
+    settleAllocator();
     state.ResumeTiming();
   }
   state.counters["longest_hold_ms"] = longest;

@@ -68,7 +68,16 @@ class DialogsRepository {
 
  protected:
   void publishDialogs(DialogList dialogs) {
-    _dialogs.set(std::make_shared<const DialogList>(std::move(dialogs)));
+    _dialogs.set(std::make_shared<DialogList>(std::move(dialogs)));
+  }
+
+  // The published list, to be changed and published again before anything else runs: taken
+  // over when the notifier alone holds it, so a page that only adds costs no copy of the whole
+  // list; copied when someone kept it. The lists are made non-const so they may be taken.
+  DialogList takeDialogs() {
+    const DialogListPtr& current = _dialogs.value();
+    if (current.use_count() == 1) return std::move(const_cast<DialogList&>(*current));
+    return *current;
   }
 
  private:
@@ -78,7 +87,7 @@ class DialogsRepository {
     for (const auto& entity : *current) entity->dispose();
   }
 
-  ValueNotifier<DialogListPtr> _dialogs{std::make_shared<const DialogList>()};
+  ValueNotifier<DialogListPtr> _dialogs{std::make_shared<DialogList>()};
   ValueNotifier<DialogsSyncStatus> _syncStatus{DialogsSyncStatus::init};
   ListenerList<NewMessageData> _newMessageCallbacks;
 };

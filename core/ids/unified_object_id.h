@@ -17,7 +17,8 @@ namespace lumra::core {
 // The typed id of any dialog, message or account: a kind, the messenger's own native value
 // and one text form `value` (kind + "-" + encoded native text) that serves as the key
 // everywhere. Copies share one immutable body, so an id keeps its kind when held as a plain
-// UnifiedObjectId and can be turned back into its class with as<Id>().
+// UnifiedObjectId and can be turned back into its class with as<Id>(). The body keeps the
+// hash of `value`, so tables re-key their entries without reading the text again.
 class UnifiedObjectId {
  public:
   const QString& value() const { return _body->value; }
@@ -26,10 +27,10 @@ class UnifiedObjectId {
   QString toNativeValueString() const { return _body->toNativeValueString(); }
 
   friend bool operator==(const UnifiedObjectId& a, const UnifiedObjectId& b) {
-    return a.value() == b.value();
+    return a._body == b._body || (a._body->hash == b._body->hash && a.value() == b.value());
   }
   friend size_t qHash(const UnifiedObjectId& id, size_t seed = 0) noexcept {
-    return qHash(id.value(), seed);
+    return qHash(id._body->hash, seed);
   }
 
   // Parses a text form with the registered kinds (see UnifiedObjectIdMapper::fromValue);
@@ -52,6 +53,7 @@ class UnifiedObjectId {
     virtual MessengerId messengerId() const = 0;
     virtual QString toNativeValueString() const = 0;
     QString value;
+    size_t hash = 0;  // of `value`
   };
 
   explicit UnifiedObjectId(std::shared_ptr<const Body> body) : _body(std::move(body)) {}
@@ -87,6 +89,7 @@ class ObjectId : public UnifiedObjectId {
   struct TypedBody final : Body {
     explicit TypedBody(Native native) : nativeValue(std::move(native)) {
       value = toValue(identifier(), toNativeValueString());
+      hash = qHash(value);
     }
     QString identifier() const override { return QString::fromLatin1(Derived::kIdentifier); }
     MessengerId messengerId() const override { return Derived::kMessengerId; }
@@ -130,7 +133,9 @@ concept ObjectIdClass = std::derived_from<Id, UnifiedObjectId>;
 
 template <lumra::core::ObjectIdClass Id>
 struct std::hash<Id> {
-  size_t operator()(const Id& id) const noexcept { return qHash(id.value()); }
+  size_t operator()(const Id& id) const noexcept {
+    return qHash(static_cast<const lumra::core::UnifiedObjectId&>(id));
+  }
 };
 
 // Ids travel in JSON as their text form.

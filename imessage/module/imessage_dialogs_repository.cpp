@@ -119,7 +119,7 @@ QCoro::Task<> IMessageDialogsRepository::syncDialogs() {
       if (auto dialog = convertChatToDialog(chat)) converted.push_back(std::move(dialog));
     if (converted.empty()) break;
 
-    auto listed = *dialogs().value();
+    auto listed = takeDialogs();
     std::vector<EntityPtr> added;
     for (auto& dialog : converted) {
       const auto guid = guidOf(dialog->id());
@@ -158,8 +158,8 @@ IMessageDialogsRepository::EntityPtr IMessageDialogsRepository::toUnifiedDialog(
   const IMessageObjectId id(chat.guid);
   const bool group = chat.isGroup();
   const auto title = IMessageUtils::getAddressFromInput(chat.chatIdentifier.value_or(chat.guid));
-  auto unread = chat.unreadCount ? std::optional<int>(static_cast<int>(*chat.unreadCount))
-                                 : std::nullopt;
+  auto unread =
+      chat.unreadCount ? std::optional<int>(static_cast<int>(*chat.unreadCount)) : std::nullopt;
   return std::make_shared<core::UnifiedDialogEntity>(
       core::DialogFields{
           .messengerId = core::MessengerId::imessage,
@@ -173,7 +173,7 @@ IMessageDialogsRepository::EntityPtr IMessageDialogsRepository::toUnifiedDialog(
 }
 
 QCoro::Task<> IMessageDialogsRepository::updateDialogByAdditionalData(EntityPtr dialog,
-                                                                       ChatModel chat) {
+                                                                      ChatModel chat) {
   const std::weak_ptr<const bool> alive = _alive;
   const auto id = dialog->id();
   const bool group = chat.isGroup();
@@ -276,7 +276,8 @@ QCoro::Task<> IMessageDialogsRepository::sendMessage(
   const auto text = std::dynamic_pointer_cast<const core::SendTextMessageDTO>(dto);
   if (!text) throw core::TypeError(kUnsupportedMessageType);
   if (text->replyToMessageId) {
-    auto replying = sendReplyTextMessage(text->dialogId, text->messageText, *text->replyToMessageId);
+    auto replying =
+        sendReplyTextMessage(text->dialogId, text->messageText, *text->replyToMessageId);
     co_await std::move(replying);
   } else {
     auto sending = sendTextMessage(text->dialogId, text->messageText);
@@ -291,8 +292,8 @@ QCoro::Task<> IMessageDialogsRepository::addSendingMessage(SendingMessage messag
   if (message.replyToMessageId)
     if (const auto* replied = loadedMessage(*state, message.replyToMessageId->nativeValue()))
       quoted = *replied;
-  auto adding = state->addSendingMessage(std::move(message.id), std::move(message.text),
-                                         std::move(quoted));
+  auto adding =
+      state->addSendingMessage(std::move(message.id), std::move(message.text), std::move(quoted));
   co_await std::move(adding);
 }
 
@@ -334,8 +335,8 @@ QCoro::Task<> IMessageDialogsRepository::sendReplyTextMessage(
   // A reply inside a thread belongs to the thread's first message.
   const QString thread = replied->threadOriginatorGuid.value_or(repliedGuid);
   const auto id = core::TemporaryObjectId::generate();
-  auto adding = addSendingMessage(
-      {id, dialogId.as<IMessageObjectId>(), text, IMessageObjectId(thread)});
+  auto adding =
+      addSendingMessage({id, dialogId.as<IMessageObjectId>(), text, IMessageObjectId(thread)});
   co_await std::move(adding);
   std::exception_ptr failure;
   try {
@@ -424,8 +425,8 @@ QCoro::Task<> IMessageDialogsRepository::toggleReaction(core::UnifiedObjectId di
 }
 
 QCoro::Task<> IMessageDialogsRepository::removeTemporaryReactionLater(QString chatGuid,
-                                                                       QString messageGuid,
-                                                                       std::uint64_t token) {
+                                                                      QString messageGuid,
+                                                                      std::uint64_t token) {
   const std::weak_ptr<const bool> alive = _alive;
   auto lingering = core::sleepFor(_services.clock, kTemporaryReactionLinger);
   co_await std::move(lingering);

@@ -12,8 +12,9 @@
 #include "core/clock.h"
 #include "core/completer.h"
 #include "core/dialogs/unified_dialog_entity.h"
-#include "core/utils/dialog_title_search.h"
 #include "core/ids/temporary_object_id.h"
+#include "core/utils/dialog_title_search.h"
+#include "core/utils/kept_hash.h"
 #include "imessage/chat_view/imessage_chat_messages_state.h"
 #include "imessage/models/chat_model.h"
 #include "imessage/models/message_reaction.h"
@@ -76,7 +77,8 @@ class IMessageDialogsRepository final : public core::DialogsRepository<core::Uni
   // How long a placed or failed tapback stays shown as temporary.
   static constexpr std::chrono::milliseconds kTemporaryReactionLinger{500};
 
-  using MessagesStates = std::unordered_map<QString, std::unique_ptr<IMessageChatMessagesState>>;
+  using MessagesStates = std::unordered_map<QString, std::unique_ptr<IMessageChatMessagesState>,
+                                            core::KeptHash<QString>>;
 
   // `participants` may be null: dialogs then keep the address or group identifier as title.
   IMessageDialogsRepository(Trivane& client, core::MessengerParticipantsRepository* participants,
@@ -131,7 +133,7 @@ class IMessageDialogsRepository final : public core::DialogsRepository<core::Uni
   IMessageDialogsServices _services;
   MessagesStates _messagesStates;
   // The latest entity made for each chat guid, to tell what a sync changed.
-  std::unordered_map<QString, EntityPtr> _dialogsById;
+  std::unordered_map<QString, EntityPtr, core::KeptHash<QString>> _dialogsById;
   std::optional<core::Completer<>> _runningSync;
   bool _rerun = false;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);

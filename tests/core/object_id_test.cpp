@@ -110,6 +110,20 @@ TEST_F(ObjectIdTest, EqualityAndHashUseTheTextFormAcrossKinds) {
   EXPECT_EQ(std::hash<TelegramObjectId>{}(telegram), std::hash<UnifiedObjectId>{}(again));
   EXPECT_EQ(qHash(telegram), qHash(again));
 
+  // However an id was made or passed on, it equals and hashes as one made afresh.
+  const auto copied = UnifiedObjectId(telegram);
+  auto moved = UnifiedObjectId(TelegramObjectId(5));
+  const auto movedTo = std::move(moved);
+  const std::vector<UnifiedObjectId> sameIds = {copied, movedTo, UnifiedObjectId::fromValue("tg-5"),
+                                                copied.as<TelegramObjectId>(),
+                                                nlohmann::json("tg-5").get<UnifiedObjectId>()};
+  for (const auto& id : sameIds) {
+    EXPECT_EQ(id, telegram);
+    EXPECT_EQ(std::hash<UnifiedObjectId>{}(id), std::hash<UnifiedObjectId>{}(telegram));
+    EXPECT_EQ(qHash(id, 7), qHash(UnifiedObjectId(telegram), 7));
+  }
+  EXPECT_NE(qHash(TelegramObjectId(6)), qHash(telegram));
+
   std::unordered_set<UnifiedObjectId> set{telegram, temporary, again,
                                           UnifiedObjectId::fromValue("tg-5")};
   EXPECT_EQ(set.size(), 2u);

@@ -5,9 +5,9 @@
 #include <QImage>
 
 #include "core/fire_and_forget.h"
-#include "core/uncaught_errors.h"
 #include "core/ui/chats_text_styles.h"
 #include "core/ui/theme.h"
+#include "core/uncaught_errors.h"
 #include "dialogs_fixture.h"
 #include "imessage/module/imessage_dialog_preview.h"
 #include "testing/messages_fixture/messages_scenarios.h"
@@ -30,8 +30,8 @@ class IMessageDialogsRepositoryTest : public DialogsFixture {
   std::vector<std::size_t> publications(IMessageDialogsRepository& dialogs,
                                         const std::function<void()>& work) {
     std::vector<std::size_t> sizes;
-    auto listening = dialogs.dialogs().listen(
-        [&](const auto& listed) { sizes.push_back(listed->size()); });
+    auto listening =
+        dialogs.dialogs().listen([&](const auto& listed) { sizes.push_back(listed->size()); });
     work();
     return sizes;
   }
@@ -71,22 +71,33 @@ class IMessageDialogsRepositoryTest : public DialogsFixture {
 
 TEST_F(IMessageDialogsRepositoryTest, TheFirstSyncListsChatsTenAtATimeNewestFirst) {
   addChats(25);
-  messages().addChat({.guid = "iMessage;-;silent@example.com", .chatIdentifier = "silent@example.com"});
+  messages().addChat(
+      {.guid = "iMessage;-;silent@example.com", .chatIdentifier = "silent@example.com"});
   auto dialogs = makeDialogs(*trivane);
+  // A list someone keeps stays as published while the next pages go on.
+  IMessageDialogsRepository::DialogListPtr kept;
+  auto keeping = dialogs->dialogs().listen([&](const auto& listed) {
+    if (!kept) kept = listed;
+  });
   const auto sizes = publications(*dialogs, [&] { await(dialogs->sync()); });
 
   EXPECT_EQ(sizes, (std::vector<std::size_t>{10, 20, 25}));
+  ASSERT_EQ(kept->size(), 10u);
+  EXPECT_EQ(kept->front(), dialogs->dialogs().value()->front());
   lumra::testing::pumpEvents();
   EXPECT_EQ(stores.unreadCountEvents, 0);
   EXPECT_EQ(dialogs->syncStatus().value(), core::DialogsSyncStatus::done);
   const auto& listed = *dialogs->dialogs().value();
-  EXPECT_EQ(listed.front()->id(), core::UnifiedObjectId(IMessageObjectId("iMessage;-;person0@example.com")));
-  EXPECT_EQ(listed.back()->id(), core::UnifiedObjectId(IMessageObjectId("iMessage;-;person24@example.com")));
+  EXPECT_EQ(listed.front()->id(),
+            core::UnifiedObjectId(IMessageObjectId("iMessage;-;person0@example.com")));
+  EXPECT_EQ(listed.back()->id(),
+            core::UnifiedObjectId(IMessageObjectId("iMessage;-;person24@example.com")));
   EXPECT_EQ(listed.front()->unreadCount(), 1);
   EXPECT_EQ(listed.front()->lastMessagePreview()->messageText(), "hello");
 }
 
-TEST_F(IMessageDialogsRepositoryTest, ANewMessageMovesItsChatToTheTopInOnePageAndReachesTheListeners) {
+TEST_F(IMessageDialogsRepositoryTest,
+       ANewMessageMovesItsChatToTheTopInOnePageAndReachesTheListeners) {
   addChats(25);
   auto dialogs = makeDialogs(*trivane);
   await(dialogs->sync());
@@ -117,7 +128,8 @@ TEST_F(IMessageDialogsRepositoryTest, ANewMessageMovesItsChatToTheTopInOnePageAn
   EXPECT_EQ(heard.front().dialogId, fifth);
 }
 
-TEST_F(IMessageDialogsRepositoryTest, RequestsDuringARunCauseOneMoreRunAndLookUpsWaitOnlyForTheCurrent) {
+TEST_F(IMessageDialogsRepositoryTest,
+       RequestsDuringARunCauseOneMoreRunAndLookUpsWaitOnlyForTheCurrent) {
   addChats(3);
   auto dialogs = makeDialogs(*trivane);
   int runs = 0;
@@ -144,7 +156,8 @@ TEST_F(IMessageDialogsRepositoryTest, RequestsDuringARunCauseOneMoreRunAndLookUp
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(done, 2);
   EXPECT_EQ(doneWhenLookedUp, 1);
-  EXPECT_NE(await(dialogs->getDialogById(IMessageObjectId("iMessage;-;person1@example.com"))), nullptr);
+  EXPECT_NE(await(dialogs->getDialogById(IMessageObjectId("iMessage;-;person1@example.com"))),
+            nullptr);
 }
 
 TEST_F(IMessageDialogsRepositoryTest, DialogsAreTitledFromThePeopleDirectoryOrTheGroupRecord) {
@@ -166,8 +179,9 @@ TEST_F(IMessageDialogsRepositoryTest, DialogsAreTitledFromThePeopleDirectoryOrTh
   // A group's own name, once its list reads it, wins over the one made of its people.
   waitUntil([&] { return titles(*dialogs).back() == "Weekend plans"; });
   EXPECT_EQ(titles(*dialogs), QStringList({"Dana Whitfield", "Ann, Bo, Cy", "Weekend plans"}));
-  EXPECT_EQ(await(stores.groups->getGroup(IMessageObjectId("iMessage;+;chat42"), "other")).defaultName,
-            "Ann, Bo, Cy");
+  EXPECT_EQ(
+      await(stores.groups->getGroup(IMessageObjectId("iMessage;+;chat42"), "other")).defaultName,
+      "Ann, Bo, Cy");
 }
 
 TEST_F(IMessageDialogsRepositoryTest, SearchIgnoresCaseAndDropsWeakMatches) {
@@ -211,8 +225,8 @@ TEST_F(IMessageDialogsRepositoryTest, AReplyInsideAThreadQuotesItsOriginator) {
   auto* state = dialogs->messagesState(dialogId);
   loadMore(*state);
 
-  await(dialogs->sendReplyTextMessage(dialogId, "Count me in",
-                                      IMessageObjectId(QString::fromStdString(thread.replies.back()))));
+  await(dialogs->sendReplyTextMessage(
+      dialogId, "Count me in", IMessageObjectId(QString::fromStdString(thread.replies.back()))));
   const auto quoted = std::ranges::find_if(state->items(), [](const ChatItemState& item) {
     const auto* temporary = temporaryItemOf(item);
     return temporary && temporary->replyToMessage;
@@ -286,7 +300,8 @@ TEST(IMessageDialogPreviewTest, ThePreviewNamesWhatAMessageWithoutTextCarries) {
   const auto pdf = file("Lease.pdf", "application/pdf");
   const Case cases[] = {
       {{}, "See you at 8", "See you at 8"},
-      {{AttachmentModel{.filePath = QString("~/a.caf"), .transferName = "Audio Message.caf",
+      {{AttachmentModel{.filePath = QString("~/a.caf"),
+                        .transferName = "Audio Message.caf",
                         .uti = QString("com.apple.coreaudio-format")}},
        "",
        "Audio Message"},
@@ -320,8 +335,8 @@ TEST(IMessageDialogPreviewTest, TheRichLineMarksTheUsersOwnMessageAndShowsAPictu
   mine.isFromMe = true;
   MessageModel theirs;
   theirs.text = "Look";
-  theirs.attachments = {AttachmentModel{.filePath = dir.file("p.png"), .transferName = "p.png",
-                                        .mimeType = QString("image/png")}};
+  theirs.attachments = {AttachmentModel{
+      .filePath = dir.file("p.png"), .transferName = "p.png", .mimeType = QString("image/png")}};
 
   const auto own = spanOf(mine);
   EXPECT_LT(own.indexOf("You: "), own.indexOf("On my way"));
