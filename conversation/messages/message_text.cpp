@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +49,13 @@ MessageText::MessageText(const QString& text, platform::UrlOpener& urlOpener, QW
   setText(html(_segments, styles.messageLink.color));
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
   setOpenExternalLinks(false);
+  // The label's document drops each line's glyphs once laid out and shapes the text again on
+  // every paint, and the list repaints its rows on every step of a scroll.
+  if (auto* shown = findChild<QTextDocument*>())
+    connect(shown, &QTextDocument::contentsChange, this, [shown] {
+      for (auto block = shown->begin(); block != shown->end(); block = block.next())
+        block.layout()->setCacheEnabled(true);
+    });
   connect(this, &QLabel::linkActivated, this,
           [this](const QString& link) { openLink(QUrl(link)); });
 }
