@@ -1,7 +1,11 @@
 #include "conversation/messages/message_text.h"
 
 #include <QMouseEvent>
+#include <QStyle>
+#include <QTextFrame>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "core/ui/chats_text_styles.h"
 #include "core/ui/theme.h"
@@ -25,6 +29,9 @@ QString html(const std::vector<TextSegment>& segments, const QColor& linkColor) 
   return QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>").arg(out);
 }
 
+// Stands for the document's own preferred width in the kept sizes.
+constexpr int kPreferredWidth = -2;
+
 }  // namespace
 
 MessageText::MessageText(const QString& text, platform::UrlOpener& urlOpener, QWidget* parent)
@@ -42,6 +49,13 @@ MessageText::MessageText(const QString& text, platform::UrlOpener& urlOpener, QW
   setText(html(_segments, styles.messageLink.color));
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
   setOpenExternalLinks(false);
+  // The label's document drops each line's glyphs once laid out and shapes the text again on
+  // every paint, and the list repaints its rows on every step of a scroll.
+  if (auto* shown = findChild<QTextDocument*>())
+    connect(shown, &QTextDocument::contentsChange, this, [shown] {
+      for (auto block = shown->begin(); block != shown->end(); block = block.next())
+        block.layout()->setCacheEnabled(true);
+    });
   connect(this, &QLabel::linkActivated, this,
           [this](const QString& link) { openLink(QUrl(link)); });
 }
@@ -50,19 +64,93 @@ void MessageText::openLink(const QUrl& link) {
   if (isOpenableLink(link) && _urlOpener.canOpen(link)) _urlOpener.openUrl(link);
 }
 
+QSize MessageText::sizeHint() const {
+  ensurePolished();
+  return sizeForWidth(-1);
+}
+
+// A wrapped label is at least one line high and its longest word wide.
+QSize MessageText::minimumSizeHint() const {
+  ensurePolished();
+  const QSize preferred = sizeForWidth(-1);
+  return {sizeForWidth(0).width(),
+          std::min(sizeForWidth(QWIDGETSIZE_MAX).height(), preferred.height())};
+}
+
 int MessageText::heightForWidth(int width) const {
-  const auto kept = std::find_if(_heights.begin(), _heights.end(),
-                                 [width](const auto& entry) { return entry.first == width; });
-  if (kept != _heights.end()) return kept->second;
-  if (_heights.size() == kKeptHeights) _heights.erase(_heights.begin());
-  return _heights.emplace_back(width, QLabel::heightForWidth(width)).second;
+  return sizeForWidth(width).height();
+}
+
+// QLabel's measure: the text's size plus margin, indent and contents margins.
+QSize MessageText::sizeForWidth(int width) const {
+  if (minimumWidth() > 0) width = std::max(width, minimumWidth());
+  const QMargins margins = contentsMargins();
+  int hextra = 2 * margin();
+  int vextra = hextra;
+  int indent = this->indent();
+  if (indent < 0 && frameWidth()) indent = fontMetrics().horizontalAdvance(u'x') - 2 * margin();
+  if (indent > 0) {
+    const auto align = QStyle::visualAlignment(layoutDirection(), alignment());
+    if (align & (Qt::AlignLeft | Qt::AlignRight)) hextra += indent;
+    if (align & (Qt::AlignTop | Qt::AlignBottom)) vextra += indent;
+  }
+  hextra += margins.left() + margins.right();
+  vextra += margins.top() + margins.bottom();
+  int textWidth = -1;
+  if (wordWrap()) textWidth = width >= 0 ? std::max(width - hextra, 0) : kPreferredWidth;
+  return (documentSize(textWidth) + QSize(hextra, vextra)).expandedTo(minimumSize());
+}
+
+QSize MessageText::documentSize(int textWidth) const {
+  QTextDocument& document = measured();
+  const auto kept = std::find_if(_sizes.begin(), _sizes.end(), [textWidth](const auto& entry) {
+    return entry.first == textWidth;
+  });
+  if (kept != _sizes.end()) {
+    std::rotate(kept, kept + 1, _sizes.end());
+    return _sizes.back().second;
+  }
+  if (textWidth == kPreferredWidth)
+    document.adjustSize();
+  else
+    document.setTextWidth(textWidth);
+  const QSizeF size = document.size();
+  if (_sizes.size() == kKeptSizes) _sizes.erase(_sizes.begin());
+  return _sizes
+      .emplace_back(textWidth, QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))))
+      .second;
+}
+
+// Set up as QLabel sets up the document it shows.
+QTextDocument& MessageText::measured() const {
+  const QString text = this->text();
+  const int shape = alignment().toInt() | (wordWrap() ? Qt::TextWordWrap : 0);
+  if (_document && text == _measuredText && shape == _measuredShape) return *_document;
+  dropMeasures();
+  _measuredText = text;
+  _measuredShape = shape;
+  QTextDocument& document = _document.emplace();
+  document.setUndoRedoEnabled(false);
+  document.setDefaultFont(font());
+  document.setHtml(text);
+  QTextOption option = document.defaultTextOption();
+  option.setAlignment(alignment());
+  option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+  document.setDefaultTextOption(option);
+  QTextFrameFormat frame = document.rootFrame()->frameFormat();
+  frame.setMargin(0);
+  document.rootFrame()->setFrameFormat(frame);
+  return document;
+}
+
+void MessageText::dropMeasures() const {
+  _document.reset();
+  _sizes.clear();
 }
 
 void MessageText::changeEvent(QEvent* event) {
   const auto type = event->type();
-  if (type == QEvent::FontChange || type == QEvent::StyleChange ||
-      type == QEvent::ContentsRectChange)
-    _heights.clear();
+  if (type == QEvent::FontChange || type == QEvent::StyleChange) dropMeasures();
   QLabel::changeEvent(event);
 }
 

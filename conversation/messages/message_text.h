@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QLabel>
+#include <QTextDocument>
+#include <optional>
 
 #include "conversation/messages/message_links.h"
 #include "platform/url_opener/url_opener.h"
@@ -20,8 +22,11 @@ class MessageText final : public QLabel {
   // Opens web and e-mail links the platform can open; anything else does nothing.
   void openLink(const QUrl& link);
 
-  // Kept per width until the font, style or margins change: QLabel lays its document out
-  // twice for every height asked, and the list asks the same few widths again and again.
+  // The label's own hints, from a document of our own laid out once per width and kept until
+  // the text, font, style or margins change: QLabel lays its document out twice for every size
+  // it measures, about eight times for its hints, and the list asks the same few widths again.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   int heightForWidth(int width) const override;
 
  protected:
@@ -29,13 +34,26 @@ class MessageText final : public QLabel {
   void changeEvent(QEvent* event) override;
 
  private:
-  static constexpr size_t kKeptHeights = 4;
+  // The three sizes of the hints and a few widths the list asks.
+  static constexpr size_t kKeptSizes = 8;
+
+  // What QLabel gives for a label this wide; -1 asks its preferred shape.
+  QSize sizeForWidth(int width) const;
+  // The laid-out text's size with the lines broken at `textWidth`, -1 for the preferred shape.
+  QSize documentSize(int textWidth) const;
+  QTextDocument& measured() const;
+  void dropMeasures() const;
 
   QString _text;
   std::vector<TextSegment> _segments;
   platform::UrlOpener& _urlOpener;
-  // (width, height), the latest last.
-  mutable std::vector<std::pair<int, int>> _heights;
+  // The document and sizes are for this text, alignment and wrapping: another set since drops
+  // them.
+  mutable QString _measuredText;
+  mutable int _measuredShape = 0;
+  mutable std::optional<QTextDocument> _document;
+  // (text width, size), the latest last.
+  mutable std::vector<std::pair<int, QSize>> _sizes;
 };
 
 }  // namespace lumra::conversation

@@ -49,21 +49,67 @@ TEST(MessageTextTest, OpensOnlyWebAndMailLinksThePlatformCanOpen) {
             QList<QUrl>({QUrl("http://example.com"), QUrl("mailto:ann@x.io")}));
 }
 
-TEST(MessageTextTest, KeptHeightsAreTheLabelsOwnAndFollowFontAndMargins) {
+// The hints a layout asks, for a few widths from none to wider than any line.
+void expectSameHints(const QLabel& actual, const QLabel& expected, const char* after) {
+  EXPECT_EQ(actual.sizeHint(), expected.sizeHint()) << after;
+  EXPECT_EQ(actual.minimumSizeHint(), expected.minimumSizeHint()) << after;
+  for (int width : {0, 1, 40, 121, 400, 121, 40, 3000})
+    EXPECT_EQ(actual.heightForWidth(width), expected.heightForWidth(width))
+        << after << " " << width;
+}
+
+TEST(MessageTextTest, HintsAreThoseOfALabelShowingTheSameText) {
+  platform::RecordingUrlOpener opener;
+  const QString texts[] = {
+      "",
+      "ok",
+      "see you at the station at nine",
+      "a message long enough to wrap over a few lines when narrow, with words of every length "
+      "and a\nbreak in the middle, then more words after it to fill the last line",
+      "line one\n\n  indented line three\ttabbed",
+      "\U0001F44D\U0001F3FD sounds good \U0001F389\U0001F389 \u2764\uFE0F",
+      "see example.com, www.x.org/a?b=1 or write ann@x.io",
+      "<b>not bold</b> & <i>not</i> <a href=\"x\">markup</a>",
+      "averyveryverylongwordthatcannotbreakanywhereatallevenwhenthelabelisnarrow",
+      "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd and more",
+  };
+  for (const auto& message : texts) {
+    SCOPED_TRACE(message.toStdString());
+    MessageText text(message, opener);
+    QLabel label;
+    label.setFont(text.font());
+    label.setWordWrap(true);
+    label.setTextFormat(Qt::RichText);
+    label.setText(text.text());
+    label.setTextInteractionFlags(text.textInteractionFlags());
+    expectSameHints(text, label, "table");
+  }
+}
+
+TEST(MessageTextTest, HintsFollowTextFontAndMargins) {
   platform::RecordingUrlOpener opener;
   MessageText text("a message long enough to wrap over a few lines when narrow, see example.com",
                    opener);
   const auto check = [&](const char* after) {
+    EXPECT_EQ(text.sizeHint(), text.QLabel::sizeHint()) << after;
+    EXPECT_EQ(text.minimumSizeHint(), text.QLabel::minimumSizeHint()) << after;
     for (int width : {40, 120, 400, 120, 40})
-      EXPECT_EQ(text.heightForWidth(width), text.QLabel::heightForWidth(width)) << after << width;
+      EXPECT_EQ(text.heightForWidth(width), text.QLabel::heightForWidth(width))
+          << after << " " << width;
   };
   check("first");
+  text.setText("<span>a different text, shorter</span>");
+  check("text");
   QFont big = text.font();
   big.setPixelSize(40);
   text.setFont(big);
   check("font");
-  text.setContentsMargins(0, 10, 0, 10);
-  check("margins");
+  text.setContentsMargins(3, 10, 7, 10);
+  check("contents margins");
+  text.setMargin(5);
+  check("margin");
+  text.setAlignment(Qt::AlignCenter);
+  check("alignment");
 }
 
 }  // namespace
