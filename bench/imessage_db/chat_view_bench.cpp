@@ -112,8 +112,8 @@ void BM_ScrollBack300(benchmark::State& state) {
     for (int frame = 0; frame < 5000 && rowsScrolled() < kScrollBack; ++frame) {
       const double start = threadMs();
       bar->setValue(bar->value() - kScrollStep);
+      // Delivers the viewport's update: one paint a frame, as on screen.
       QCoreApplication::processEvents();
-      view->list()->viewport()->repaint();
       frames.push_back(threadMs() - start);
     }
     state.PauseTiming();
