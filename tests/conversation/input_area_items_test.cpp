@@ -156,7 +156,9 @@ TEST(MessageSuggestionsSliverListTest, EntriesAreNumberedFromTheTopAndPlaceholde
       EXPECT_EQ(entries[i]->number(), int(i) + 1) << c.name;
       EXPECT_EQ(entries[i]->text(), c.shown[i]) << c.name;
       EXPECT_EQ(entries[i]->showsPlaceholder(), c.shown[i].isEmpty()) << c.name;
-      if (i > 0) EXPECT_GT(entries[i]->y(), entries[i - 1]->y()) << c.name;
+      if (i > 0) {
+        EXPECT_GT(entries[i]->y(), entries[i - 1]->y()) << c.name;
+      }
       QTest::mouseClick(entries[i], Qt::LeftButton);
     }
     const std::vector<QString> expected = c.pressable ? c.shown : std::vector<QString>();

@@ -269,8 +269,9 @@ TEST_F(ListFixture, AChangeKeepsTheBuiltRowsWhereTheyStandAndRebuildsOnlyTheChan
     for (auto it = built.cbegin(); it != built.cend(); ++it) {
       if (it.key() == edited) continue;
       EXPECT_EQ(list->rowOf(it.key()), it.value().first) << it.key().toStdString() << handed;
-      if (list->rowOf(it.key()))
+      if (list->rowOf(it.key())) {
         EXPECT_EQ(list->rowOf(it.key())->geometry(), it.value().second) << handed;
+      }
     }
     ASSERT_EQ(list->layout().count(), int(items.size()));
     for (size_t i = 0; i < items.size(); ++i)

@@ -211,8 +211,12 @@ TEST_F(ParticipantNotesTest, AWrappingNoteShowsAllItsLinesAtFirstShowAndAfterARe
     const QRect last = wrapping.cursorRect(end);
     const int lines = last.top() / last.height() + 1;
     EXPECT_GE(lines, 3) << width;
-    if (width == 280) EXPECT_GT(lines, linesBefore);
-    if (width == 460) EXPECT_LT(lines, linesBefore);
+    if (width == 280) {
+      EXPECT_GT(lines, linesBefore);
+    }
+    if (width == 460) {
+      EXPECT_LT(lines, linesBefore);
+    }
     linesBefore = lines;
   }
 

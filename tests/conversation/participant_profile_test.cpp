@@ -134,7 +134,9 @@ TEST_F(ParticipantProfileTest, LeavingTheFieldsSavesOnlyANonEmptyNameWithWhatCha
     setPerson(c.id == kProfilePerson ? person : byNumber);
     people.saves.clear();
     auto view = std::make_unique<ParticipantPrimaryInfoView>(services, c.id);
-    if (c.id == kProfilePerson + 1) EXPECT_EQ(view->nameField().text(), formatted);
+    if (c.id == kProfilePerson + 1) {
+      EXPECT_EQ(view->nameField().text(), formatted);
+    }
     view->nameField().setText(c.name);
     view->locationField().setText(c.location);
     leave(view->nameField());

@@ -1,5 +1,5 @@
-#include <QDragEnterEvent>
 #include <QDrag>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QPointer>
 
@@ -21,7 +21,8 @@ class SplitInboxTabsTest : public ChatsPageFixture {
     await(splitInboxes->addChatToSplitInbox(work, dialog("group2")));
     waitUntil([&] { return item(ChatsTabFilterSplitInbox{clients}) != nullptr; });
     // The store announced the new member: its split inbox is selected and the chat focused.
-    waitUntil([&] { return selected() == ChatsTabFilter(ChatsTabFilterSplitInbox{work}) && focused(); });
+    waitUntil(
+        [&] { return selected() == ChatsTabFilter(ChatsTabFilterSplitInbox{work}) && focused(); });
     state().focusing().focusIndex(std::nullopt);
     select(ChatsTabFilterGroups{});
   }
@@ -145,9 +146,9 @@ TEST_F(SplitInboxTabsTest, PressingARowAndMovingPastTheDragDistanceDragsItsChatO
 
 TEST_F(SplitInboxTabsTest, OnlySplitInboxTabsTakeDrops) {
   const auto dragged = dialog("person0");
-  for (const ChatsTabFilter tab : {ChatsTabFilter(ChatsTabFilterGroups{}),
-                                   ChatsTabFilter(ChatsTabFilterImportant{}),
-                                   ChatsTabFilter(ChatsTabFilterMessenger{MessengerId::telegram})}) {
+  for (const ChatsTabFilter& tab :
+       {ChatsTabFilter(ChatsTabFilterGroups{}), ChatsTabFilter(ChatsTabFilterImportant{}),
+        ChatsTabFilter(ChatsTabFilterMessenger{MessengerId::telegram})}) {
     EXPECT_FALSE(item(tab)->acceptDrops()) << filterTypeName(tab).toStdString();
   }
   select(ChatsTabFilterPersonal{});

@@ -6,7 +6,6 @@
 #include <map>
 
 #include "core/l10n/app_localization.h"
-#include "testing/in_memory_account/in_memory_account.h"
 #include "support/test_support.h"
 #include "tdlib_fixtures.h"
 #include "telegram/engine/l10n/s.h"
@@ -16,6 +15,7 @@
 #include "telegram/engine/tdlib_core_exception.h"
 #include "telegram/engine/text/input_message_content_preview.h"
 #include "telegram/engine/text/message_content_preview.h"
+#include "testing/in_memory_account/in_memory_account.h"
 
 namespace lumra::telegram {
 namespace {
@@ -88,13 +88,14 @@ TEST_F(ContentPreviewsTest, EveryContentKindHasItsPreview) {
     for (const json& c : testing::tdlibFixture(file)) {
       SCOPED_TRACE(std::string(file) + ": " + testing::caseName(c));
       const json& expected = c["preview"];
-      const auto span = preview(c["content"], c.contains("quote")
-                                                  ? std::optional(textQuote(c["quote"]))
-                                                  : std::nullopt);
+      const auto span = preview(
+          c["content"], c.contains("quote") ? std::optional(textQuote(c["quote"])) : std::nullopt);
       const bool author = expected["author"];
       EXPECT_EQ(span.text(), (author ? QString("Ann: ") : QString()) +
                                  QString::fromStdString(expected["text"].get<std::string>()));
-      if (author) EXPECT_EQ(span.children.front().style.color, QColor(Qt::red));
+      if (author) {
+        EXPECT_EQ(span.children.front().style.color, QColor(Qt::red));
+      }
       std::vector<Kind> kinds;
       if (author) kinds.push_back(Kind::text);
       if (expected.contains("minithumbnail")) {
@@ -114,8 +115,8 @@ TEST_F(ContentPreviewsTest, EveryContentKindHasItsPreview) {
 }
 
 TEST_F(ContentPreviewsTest, IconsAndPicturesTakeTheFontSizeAndSitAsLaidOut) {
-  const auto span = preview({{"@type", "messagePoll"},
-                             {"poll", {{"question", {{"text", "Lunch?"}}}}}});
+  const auto span =
+      preview({{"@type", "messagePoll"}, {"poll", {{"question", {{"text", "Lunch?"}}}}}});
   ASSERT_EQ(span.children.size(), 4);
   EXPECT_EQ(span.children[1], PreviewPiece::ofIcon("poll", Qt::blue, 20));
   EXPECT_EQ(span.children[2].alignment, PreviewPiece::Alignment::bottom);
@@ -129,15 +130,20 @@ TEST_F(ContentPreviewsTest, IconsAndPicturesTakeTheFontSizeAndSitAsLaidOut) {
 }
 
 TEST_F(ContentPreviewsTest, AVideoNoteMinithumbnailIsRound) {
-  const json note = {{"@type", "messageVideoNote"},
-                     {"video_note",
-                      {{"duration", 3},
-                       {"minithumbnail", testing::tdlibFixtureCase("contents_media.json", "animation")["content"]["animation"]["minithumbnail"]}}}};
+  const json note = {
+      {"@type", "messageVideoNote"},
+      {"video_note",
+       {{"duration", 3},
+        {"minithumbnail",
+         testing::tdlibFixtureCase("contents_media.json",
+                                   "animation")["content"]["animation"]["minithumbnail"]}}}};
   const QImage round = preview(note).children[1].image;
   EXPECT_EQ(qAlpha(round.pixel(0, 0)), 0);
   EXPECT_EQ(qAlpha(round.pixel(10, 10)), 255);
-  const QImage square = preview(testing::tdlibFixtureCase("contents_media.json", "animation")["content"])
-                            .children[1].image;
+  const QImage square =
+      preview(testing::tdlibFixtureCase("contents_media.json", "animation")["content"])
+          .children[1]
+          .image;
   EXPECT_EQ(qAlpha(square.pixel(10, 0)), 255);
 }
 
@@ -182,9 +188,8 @@ TEST_F(ContentPreviewsTest, EveryDraftKindHasItsPreview) {
   for (const json& c : testing::tdlibFixture("input_contents.json")) {
     if (c["content"]["@type"] == "inputMessageForwarded") continue;
     SCOPED_TRACE(testing::caseName(c));
-    const auto span = await(InputMessageContentPreview::getPreview(sources(), c["content"],
-                                                                   Qt::blue, style),
-                            30s);
+    const auto span = await(
+        InputMessageContentPreview::getPreview(sources(), c["content"], Qt::blue, style), 30s);
     const json& expected = c["preview"];
     EXPECT_EQ(span.text(), QString::fromStdString(expected["text"].get<std::string>()));
     if (expected.contains("icon")) {
@@ -198,10 +203,13 @@ TEST_F(ContentPreviewsTest, EveryDraftKindHasItsPreview) {
 }
 
 TEST_F(ContentPreviewsTest, AForwardedDraftPreviewsTheMessageItForwards) {
-  account.answer("getMessage",
-                 {{"@type", "message"}, {"id", 9}, {"chat_id", 5},
-                  {"content", {{"@type", "messageContact"},
-                               {"contact", {{"first_name", "Bo"}, {"last_name", ""}}}}}});
+  account.answer(
+      "getMessage",
+      {{"@type", "message"},
+       {"id", 9},
+       {"chat_id", 5},
+       {"content",
+        {{"@type", "messageContact"}, {"contact", {{"first_name", "Bo"}, {"last_name", ""}}}}}});
   const json draft = {{"@type", "inputMessageForwarded"}, {"from_chat_id", 5}, {"message_id", 9}};
   const auto span =
       await(InputMessageContentPreview::getPreview(sources(), draft, Qt::blue, style), 30s);

@@ -153,7 +153,9 @@ TEST(BrowserTargetsTest, AnEvaluationSaysWhenTheTabClosedBeforeTheScriptWasSent)
       EXPECT_EQ(dynamic_cast<const ScriptNotRunError*>(&error) != nullptr, c.notRun);
       EXPECT_STREQ(error.what(), c.expectedError);
     }
-    if (c.notRun) EXPECT_FALSE(scriptSent);
+    if (c.notRun) {
+      EXPECT_FALSE(scriptSent);
+    }
   }
 }
 

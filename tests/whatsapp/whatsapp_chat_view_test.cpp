@@ -358,8 +358,9 @@ TEST_F(WhatsappChatViewTest, RowsShowTheirBandsAndKinds) {
     EXPECT_EQ(bool(item->findChild<conversation::UnifiedDateSeparatorChatWidget*>()),
               row.daySeparator);
     EXPECT_EQ(bool(item->findChild<conversation::UnifiedNewMessagesWidget*>()), row.newMessages);
-    if (auto* message = item->findChild<conversation::UnifiedMessageWidget*>())
+    if (auto* message = item->findChild<conversation::UnifiedMessageWidget*>()) {
       EXPECT_EQ(message->messageLayout().avatarBlank() == nullptr, row.profile);
+    }
   }
   for (const char* revoked : {"gone", "gonePic"})
     EXPECT_TRUE(rowOf(view, revoked)->findChild<conversation::UnifiedDeletedMessageWidget*>())
