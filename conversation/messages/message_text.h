@@ -39,7 +39,8 @@ class MessageText final : public QLabel {
 
   // What QLabel gives for a label this wide; -1 asks its preferred shape.
   QSize sizeForWidth(int width) const;
-  // The laid-out text's size with the lines broken at `textWidth`, -1 for the preferred shape.
+  // The laid-out text's size with the lines broken at `textWidth`: -1 breaks none, and -2 asks
+  // the document's preferred shape.
   QSize documentSize(int textWidth) const;
   QTextDocument& measured() const;
   void dropMeasures() const;
