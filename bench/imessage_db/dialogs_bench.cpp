@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "bench/executed_time.h"
 #include "bench/thread_time.h"
 #include "chat_messages_world.h"
 #include "core/analytics/analytics_repository.h"
@@ -77,25 +78,32 @@ struct Stores {
   }
 };
 
-// The longest stretch between two turns of the event loop while it runs: in wall time, and in
-// the GUI thread's own time, which leaves out waiting for a core on a shared machine.
+// The longest stretch between two turns of the event loop while it runs: in wall time, in the
+// GUI thread's own time, which leaves out waiting for a core on a shared machine, and in its
+// executed time, which also leaves out the stalls of a virtual machine's core.
 class HoldProbe {
  public:
   HoldProbe() {
     _timer.setInterval(0);
     QObject::connect(&_timer, &QTimer::timeout, [this] {
       const double now = threadMs();
+      const double executed = _executed.ms();
       _longest = std::max(_longest, _sinceLast.nsecsElapsed());
       _longestOwn = std::max(_longestOwn, now - _lastOwn);
+      _longestExecuted = std::max(_longestExecuted, executed - _lastExecuted);
       _sinceLast.restart();
       _lastOwn = now;
+      _lastExecuted = executed;
     });
     _sinceLast.start();
     _lastOwn = threadMs();
+    _lastExecuted = _executed.ms();
     _timer.start();
   }
   double longestMs() const { return static_cast<double>(_longest) / 1e6; }
   double longestOwnMs() const { return _longestOwn; }
+  // Negative where the machine cannot tell executed time.
+  double longestExecutedMs() const { return _executed.available() ? _longestExecuted : -1; }
 
  private:
   QTimer _timer;
@@ -103,6 +111,9 @@ class HoldProbe {
   qint64 _longest = 0;
   double _lastOwn = 0;
   double _longestOwn = 0;
+  ExecutedTime _executed;
+  double _lastExecuted = 0;
+  double _longestExecuted = 0;
 };
 
 // Half a second of the event loop: what a repository left queued as it went.
@@ -196,6 +207,7 @@ void BM_WholeFirstSync(benchmark::State& state) {
   Stores stores;
   double longest = 0;
   double longestOwn = 0;
+  double longestExecuted = 0;
   std::size_t listed = 0;
   for (auto _ : state) {
     auto dialogs = stores.dialogs();
@@ -205,6 +217,7 @@ void BM_WholeFirstSync(benchmark::State& state) {
       spinUntil([&] { return allStatesLoaded(*dialogs); });
       longest = std::max(longest, probe.longestMs());
       longestOwn = std::max(longestOwn, probe.longestOwnMs());
+      longestExecuted = std::max(longestExecuted, probe.longestExecutedMs());
     }
     listed = dialogs->dialogs().value()->size();
     // The next sync's probe is not to see this repository's teardown.
@@ -216,6 +229,7 @@ void BM_WholeFirstSync(benchmark::State& state) {
   }
   state.counters["longest_hold_ms"] = longest;
   state.counters["longest_own_hold_ms"] = longestOwn;
+  state.counters["longest_executed_hold_ms"] = longestExecuted;
   state.counters["dialogs"] = static_cast<double>(listed);
 }
 BENCHMARK(BM_WholeFirstSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/chat_module/messenger_participants_repository.h"
+#include "core/utils/kept_hash.h"
 #include "features/participants/participants_repository.h"
 #include "imessage/models/handle_model.h"
 #include "imessage/module/trivane.h"
@@ -36,7 +37,7 @@ class IMessageParticipantsRepository final : public core::MessengerParticipantsR
   Trivane& _client;
   features::ParticipantsRepository& _people;
   // Address to person row id, filled as handles are resolved and never emptied.
-  std::unordered_map<QString, qint64> _handles;
+  std::unordered_map<QString, qint64, core::KeptHash<QString>> _handles;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
