@@ -204,6 +204,9 @@ BENCHMARK(BM_SyncAfterOneNewMessage)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // Every chat listed and every list's newest message loaded, with the longest GUI-thread hold.
 void BM_WholeFirstSync(benchmark::State& state) {
+  // The benchmark before tore down a synced repository of its own.
+  settleEvents();
+  settleAllocator();
   Stores stores;
   double longest = 0;
   double longestOwn = 0;
