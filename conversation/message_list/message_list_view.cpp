@@ -222,6 +222,11 @@ bool MessageListView::buildAndMeasure(int first, int last) {
     if (!row) {
       row = _buildRow(key);
       row->setParent(viewport());
+      // Shown once placed, under the overlays, also when the viewport is not shown yet (a
+      // child not hidden would come up with it, above them).
+      row->hide();
+      // Measured in the style it is shown in: showing it neither lays it out nor paints it again.
+      row->ensurePolished();
       _rows.insert(key, row);
       _selection.apply({key});
     }

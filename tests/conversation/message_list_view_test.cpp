@@ -364,20 +364,24 @@ struct PaintedArea : QObject {
 };
 
 // A scroll copies what the viewport drew and paints only what it uncovers, also with a button
-// floating over the rows, which keeps its place above them and takes its clicks.
+// floating over the rows, which keeps its place above them, those built before the list was
+// shown as well, and takes its clicks.
 TEST_F(ListFixture, AScrollPaintsOnlyWhatItUncoversAndAnOverlayStaysOnTop) {
   for (const bool withOverlay : {false, true}) {
-    open(2'000);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    rows = PlainMessageRows::generated(2'000);
+    list = std::make_unique<MessageListView>(rows.builder());
+    list->resize(kWidth, kHeight);
     QPointer<QPushButton> button;
     int clicks = 0;
     if (withOverlay) {
       button = new QPushButton("Floating");
       list->addOverlay(button);
       button->setGeometry(150, kHeight - 60, 120, 40);
-      button->show();
       QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
     }
+    list->setItems(rows.items());
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
     // Until a turn paints nothing.
     lumra::testing::waitUntil([&] {
       PaintedArea area(viewport());
@@ -389,6 +393,9 @@ TEST_F(ListFixture, AScrollPaintsOnlyWhatItUncoversAndAnOverlayStaysOnTop) {
       QWidget* hit = viewport()->childAt(place.center());
       return hit == button || (hit && button->isAncestorOf(hit));
     };
+    if (button) {
+      EXPECT_TRUE(overlayOnTop());
+    }
     // A step, then a jump that brings in only rows built after the button.
     for (const int step : {90, 3'000}) {
       PaintedArea area(viewport());
