@@ -222,9 +222,9 @@ bool MessageListView::buildAndMeasure(int first, int last) {
     if (!row) {
       row = _buildRow(key);
       row->setParent(viewport());
-      // Shown once placed, under the overlays, also when the viewport is not shown yet (a
-      // child not hidden would come up with it, above them).
-      row->hide();
+      // Under the overlays: built while the viewport is hidden, it comes up with the viewport,
+      // not through `placeRows`.
+      if (!viewport()->isVisible()) row->lower();
       // Measured in the style it is shown in: showing it neither lays it out nor paints it again.
       row->ensurePolished();
       _rows.insert(key, row);
