@@ -63,6 +63,9 @@ void waitForFirstFrame(IMessageChatView& view, IMessageChatMessagesState& state)
            list->rowOf(IMessageChatView::messageKey(
                std::get<MessageChatItem>(state.items().front()).message->guid));
   });
+  // The updates that showing the rows asked for come before the frame, as in the event loop,
+  // not after it as a repaint of the whole view in the first scroll frame.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
   view.repaint();
 }
 

@@ -15,6 +15,17 @@ constexpr QRgb kBorder = 0xFF383838;
 
 DropOverlay::DropOverlay(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  hide();
+  connect(&_fade.animation(), &QAbstractAnimation::finished, this, [this] {
+    if (opacity() <= 0) hide();
+  });
+}
+
+void DropOverlay::setShown(bool shown) {
+  if (shown) show();
+  _fade.fadeTo(shown ? 1 : 0);
+  // Not visible (the page is hidden): the fade set its opacity at once.
+  if (!shown && _fade.animation().state() != QAbstractAnimation::Running) hide();
 }
 
 void DropOverlay::paintEvent(QPaintEvent*) {
@@ -25,7 +36,8 @@ void DropOverlay::paintEvent(QPaintEvent*) {
   painter.setOpacity(opacity());
   painter.setPen(QPen(QColor::fromRgba(kBorder), 2));
   painter.setBrush(QColor::fromRgba(kFill));
-  painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), theme.radiusLg(), theme.radiusLg());
+  painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), theme.radiusLg(),
+                          theme.radiusLg());
   painter.setPen(theme.colors.foreground);
   painter.setFont(theme.typography.font(core::ui::TextSize::x2l, QFont::Medium));
   painter.drawText(rect(), Qt::AlignCenter, kText);

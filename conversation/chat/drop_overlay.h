@@ -7,7 +7,8 @@
 namespace lumra::conversation {
 
 // "Drop files here" over the chat page while files are dragged over it; every pointer event
-// passes through.
+// passes through. Hidden once faded out: even a clear overlay over the message list would keep
+// it from scrolling by copying what it drew.
 class DropOverlay final : public QWidget {
   Q_OBJECT
  public:
@@ -16,7 +17,7 @@ class DropOverlay final : public QWidget {
 
   explicit DropOverlay(QWidget* parent);
 
-  void setShown(bool shown) { _fade.fadeTo(shown ? 1 : 0); }
+  void setShown(bool shown);
   qreal opacity() const { return _fade.value(); }
 
  protected:

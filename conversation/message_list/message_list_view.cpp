@@ -80,6 +80,12 @@ void MessageListView::itemsChanged(const std::optional<Anchor>& anchor,
   updateRows(anchor, _atBottom);
 }
 
+void MessageListView::addOverlay(QWidget* overlay) {
+  overlay->setParent(viewport());
+  overlay->raise();
+  _overlays.append(overlay);
+}
+
 void MessageListView::setHasOlderPage(bool has) {
   _older.hasPage = has;
   maybeRequestPages();
@@ -216,6 +222,11 @@ bool MessageListView::buildAndMeasure(int first, int last) {
     if (!row) {
       row = _buildRow(key);
       row->setParent(viewport());
+      // Under the overlays: built while the viewport is hidden, it comes up with the viewport,
+      // not through `placeRows`.
+      if (!viewport()->isVisible()) row->lower();
+      // Measured in the style it is shown in: showing it neither lays it out nor paints it again.
+      row->ensurePolished();
       _rows.insert(key, row);
       _selection.apply({key});
     }
@@ -268,18 +279,32 @@ void MessageListView::placeRows() {
     QWidget* row = _rows.value(_layout.items()[size_t(i)].key);
     if (!row) continue;
     row->setGeometry(0, screenTopOf(i), width, _layout.height(i));
-    if (row->isHidden()) row->show();
+    if (row->isHidden()) {
+      // Under the overlays; rows never overlap one another.
+      row->lower();
+      row->show();
+    }
   }
   _placedHeight = viewport()->height();
   _atBottom = isAtBottom();
 }
 
-void MessageListView::scrollContentsBy(int, int) {
+void MessageListView::scrollContentsBy(int, int dy) {
   if (_updating) return;
   _older.failed = _newer.failed = false;
+  scrollRows(dy);
   placeRows();
   updateRows(placedAnchor(false), _atBottom);
   if (_selecting) extendSelection();
+}
+
+void MessageListView::scrollRows(int dy) {
+  _overlays.removeIf([](const QPointer<QWidget>& overlay) { return overlay.isNull(); });
+  std::vector<std::pair<QWidget*, QPoint>> places;
+  for (QWidget* overlay : std::as_const(_overlays)) places.emplace_back(overlay, overlay->pos());
+  // Only the strip the rows uncover is painted, unless something lies over the viewport.
+  viewport()->scroll(0, dy);
+  for (const auto& [overlay, place] : places) overlay->move(place);
 }
 
 void MessageListView::resizeEvent(QResizeEvent* event) {

@@ -71,6 +71,12 @@ class MessageListView : public QAbstractScrollArea {
   QCoro::Task<bool> scrollToNewest();
   bool isAtBottom() const;
 
+  // Floats a widget over the rows, such as a button at the list's foot: it becomes the
+  // viewport's child, above the rows, and keeps the place it is given there while they scroll.
+  // A widget lying over the list as its sibling would keep the viewport from scrolling by
+  // copying what it drew, and each frame would paint the whole viewport again.
+  void addOverlay(QWidget* overlay);
+
   // The built row of an item; null when it is out of view.
   QWidget* rowOf(const QString& key) const { return _rows.value(key); }
   int builtRowCount() const { return int(_rows.size()); }
@@ -122,6 +128,8 @@ class MessageListView : public QAbstractScrollArea {
   bool buildAndMeasure(int first, int last);
   void dropRowsOutside(int first, int last);
   void dropRow(const QString& key);
+  // Moves the rows by `dy` with what they drew, leaving the overlays where they stand.
+  void scrollRows(int dy);
   void placeRows();
   int measure(QWidget* row) const;
   void remeasureBuiltRows();
@@ -140,6 +148,7 @@ class MessageListView : public QAbstractScrollArea {
   RowBuilder _buildRow;
   MessageListLayout _layout{kEstimatedRowHeight};
   QHash<QString, QWidget*> _rows;
+  QList<QPointer<QWidget>> _overlays;
   // Dropped rows until their deletion on the next turn.
   QWidget* _droppedRows = nullptr;
   core::OncePerTurn _droppedRowsDeletion{

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "conversation/input/floating_bottom_chat_button.h"
@@ -134,7 +135,7 @@ QWidget* IMessageChatView::buildMessageArea() {
       new conversation::MessageListView([this](const QString& key) { return buildRow(key); }, area);
   layout->addWidget(_list);
   _list->setOlderPageLoader([this]() -> QCoro::Task<> { return loadOlderPage(_wm.get()); });
-  _buttons = new QWidget(area);
+  _buttons = new QWidget;
   auto* buttons = new QVBoxLayout(_buttons);
   buttons->setContentsMargins(0, 0, 0, 8);
   buttons->setSpacing(6);
@@ -144,9 +145,12 @@ QWidget* IMessageChatView::buildMessageArea() {
       kGenerate, [this] { _wm->onGenerateSuggestionsPressed(); }, false);
   buttons->addWidget(_markDone, 0, Qt::AlignHCenter);
   buttons->addWidget(_generate, 0, Qt::AlignHCenter);
-  _focusIndicator = new core::ui::ProgressIndicator(24, area);
+  _list->addOverlay(_buttons);
+  _focusIndicator = new core::ui::ProgressIndicator(24);
   _focusIndicator->hide();
+  _list->addOverlay(_focusIndicator);
   area->installEventFilter(this);
+  _list->viewport()->installEventFilter(this);
   return area;
 }
 
@@ -356,7 +360,9 @@ void IMessageChatView::keyPressEvent(QKeyEvent* event) {
 }
 
 bool IMessageChatView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _messageArea && event->type() == QEvent::Resize) placeOverlays();
+  if ((watched == _messageArea && event->type() == QEvent::Resize) ||
+      (_list && watched == _list->viewport() && event->type() == QEvent::Move))
+    placeOverlays();
   if (watched == editor() && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (isEnter(*key) && key->modifiers() == Qt::ShiftModifier) {
@@ -376,14 +382,21 @@ void IMessageChatView::placeOverlays() {
   if (!_messageArea) return;
   const QSize area = _messageArea->size();
   const QSize buttons = _buttons->sizeHint();
-  _buttons->setGeometry((area.width() - buttons.width()) / 2, area.height() - buttons.height(),
-                        buttons.width(), buttons.height());
-  _buttons->raise();
+  placeOverlay(_buttons, {(area.width() - buttons.width()) / 2, area.height() - buttons.height(),
+                          buttons.width(), buttons.height()});
   const QSize indicator = _focusIndicator->sizeHint();
-  _focusIndicator->setGeometry((area.width() - indicator.width()) / 2,
-                               (area.height() - indicator.height()) / 2, indicator.width(),
-                               indicator.height());
-  _focusIndicator->raise();
+  placeOverlay(_focusIndicator,
+               {(area.width() - indicator.width()) / 2, (area.height() - indicator.height()) / 2,
+                indicator.width(), indicator.height()});
+}
+
+void IMessageChatView::placeOverlay(QWidget* overlay, QRect inArea) {
+  // The overlays live in the list's viewport, which an overscroll shifts off the message area:
+  // they keep their place over the area as far as the viewport still holds them whole.
+  QWidget* viewport = _list->viewport();
+  QRect rect = inArea.translated(viewport->mapFrom(_messageArea, QPoint()));
+  rect.moveBottom(std::min(rect.bottom(), viewport->height() - 1));
+  overlay->setGeometry(rect);
 }
 
 }  // namespace lumra::imessage

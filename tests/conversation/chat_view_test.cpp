@@ -1,3 +1,5 @@
+#include "conversation/chat/chat_view.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "conversation/chat/chat_view.h"
+#include "conversation/chat/drop_overlay.h"
 #include "conversation/chat/pending_chat_page.h"
 #include "conversation_fixture.h"
 #include "core/clipboard/clipboard_media_data.h"
@@ -124,7 +126,8 @@ TEST_F(ChatViewTest, AddContactOpensTheClosedPanelStoresItAndTellsTheProfile) {
 
 TEST_F(ChatViewTest, TheToggleCountsScheduledMessagesAndIsRedWhenOneFailedEvenWhileHidden) {
   auto chat = dialog(*fixture.telegram, "a");
-  schedule(chat->id(), {core::SendLaterMessageStatus::pending, core::SendLaterMessageStatus::failed});
+  schedule(chat->id(),
+           {core::SendLaterMessageStatus::pending, core::SendLaterMessageStatus::failed});
   auto view = open(chat);
   auto& toggle = view->scheduledMessagesIcon();
   EXPECT_FALSE(toggle.isHidden());
@@ -161,8 +164,8 @@ TEST_F(ChatViewTest, ScheduledMessagesAreHiddenAgainOnAnotherDialogAndBack) {
 TEST_F(ChatViewTest, EachMessengerGetsItsPageAndOthersAPendingOrUnknownOne) {
   EXPECT_EQ(open(dialog(*fixture.telegram, "a"))->chatWidget().page()->objectName(),
             fixture.telegram->id("a").value());
-  EXPECT_TRUE(qobject_cast<PendingChatPage*>(
-      open(dialog(*fixture.imessage, "a"))->chatWidget().page()));
+  EXPECT_TRUE(
+      qobject_cast<PendingChatPage*>(open(dialog(*fixture.imessage, "a"))->chatWidget().page()));
   testing::FakeChatModule unknown(MessengerId::unknown);
   const auto view = open(dialog(unknown, "a"));  // the label lives as long as its view
   auto* label = qobject_cast<QLabel*>(view->chatWidget().page());
@@ -192,16 +195,22 @@ TEST_F(ChatViewTest, DroppedLocalFilesBecomeOneMediaEventInTelegramOnly) {
   EXPECT_FALSE(view->wm().dragOver().value());
 }
 
+// Faded out, the overlay is hidden: a clear one over the message list would keep the list from
+// scrolling by copying what it drew.
 TEST_F(ChatViewTest, TheOverlayShowsWhileFilesAreDraggedOverATelegramChat) {
   auto view = open(dialog(*fixture.telegram, "a"));
   view->show();
+  auto* overlay = view->findChild<DropOverlay*>();
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_FALSE(overlay->isVisible());
   const auto mime = files({QUrl::fromLocalFile("/tmp/a.png")});
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(input, &enter);
+  EXPECT_TRUE(overlay->isVisible());
   waitUntil([&] { return view->dropOverlayOpacity() == 1; });
   QDragLeaveEvent leave;
   QCoreApplication::sendEvent(input, &leave);
-  waitUntil([&] { return view->dropOverlayOpacity() == 0; });
+  waitUntil([&] { return view->dropOverlayOpacity() == 0 && !overlay->isVisible(); });
 }
 
 TEST_F(ChatViewTest, CtrlVAttachesClipboardMediaInTelegramAndPastesTextOtherwise) {

@@ -6,7 +6,9 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -340,6 +342,79 @@ TEST_F(ListFixture, AFlingUpKeepsGoingWhenAnOlderPageArrives) {
   EXPECT_TRUE(behavior->isSettling());
   EXPECT_EQ(topOf(key), top);
   EXPECT_NEAR(behavior->pixels(), bar()->value(), 1);
+}
+
+// What the viewport and its rows paint, in the viewport's coordinates.
+struct PaintedArea : QObject {
+  QWidget* viewport;
+  QRegion painted;
+
+  explicit PaintedArea(QWidget* viewport) : viewport(viewport) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~PaintedArea() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Paint && widget &&
+        (widget == viewport || viewport->isAncestorOf(widget)))
+      painted +=
+          static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(viewport, QPoint()));
+    return false;
+  }
+};
+
+// A scroll copies what the viewport drew and paints only what it uncovers, also with a button
+// floating over the rows, which keeps its place above them, those built before the list was
+// shown as well, and takes its clicks.
+TEST_F(ListFixture, AScrollPaintsOnlyWhatItUncoversAndAnOverlayStaysOnTop) {
+  for (const bool withOverlay : {false, true}) {
+    rows = PlainMessageRows::generated(2'000);
+    list = std::make_unique<MessageListView>(rows.builder());
+    list->resize(kWidth, kHeight);
+    QPointer<QPushButton> button;
+    int clicks = 0;
+    if (withOverlay) {
+      button = new QPushButton("Floating");
+      list->addOverlay(button);
+      button->setGeometry(150, kHeight - 60, 120, 40);
+      QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    }
+    list->setItems(rows.items());
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    // Until a turn paints nothing.
+    lumra::testing::waitUntil([&] {
+      PaintedArea area(viewport());
+      lumra::testing::pumpEvents();
+      return area.painted.isEmpty();
+    });
+    const QRect place = button ? button->geometry() : QRect();
+    const auto overlayOnTop = [&] {
+      QWidget* hit = viewport()->childAt(place.center());
+      return hit == button || (hit && button->isAncestorOf(hit));
+    };
+    if (button) {
+      EXPECT_TRUE(overlayOnTop());
+    }
+    // A step, then a jump that brings in only rows built after the button.
+    for (const int step : {90, 3'000}) {
+      PaintedArea area(viewport());
+      scrollUpBy(step);
+      lumra::testing::pumpEvents();
+      if (step < kHeight) {
+        // The rows that came into view at the top, whole, and the button's place.
+        const QRegion rows = area.painted - place - place.translated(0, step);
+        EXPECT_LT(rows.boundingRect().bottom(), kHeight / 2) << withOverlay;
+      }
+      if (button) {
+        EXPECT_EQ(button->geometry(), place) << step;
+        EXPECT_TRUE(overlayOnTop()) << step;
+      }
+    }
+    if (!button) continue;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+  }
 }
 
 struct PagingFixture : ListFixture {

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTest>
 
+#include "chat_view_fixture.h"
 #include "conversation/input/floating_bottom_chat_button.h"
 #include "conversation/messages/unified_message_widget.h"
 #include "conversation/messages/unified_sending_message_widget.h"
 #include "conversation/text_fields/new_message_input_widget.h"
-#include "chat_view_fixture.h"
 #include "imessage/chat_view/imessage_chat_page.h"
 #include "imessage/chat_view/imessage_message_widget.h"
 
@@ -205,9 +206,11 @@ TEST_F(IMessageChatViewTest, TheGenerateButtonHidesWhileSuggestionsLoadOrShow) {
   testing::waitUntil([&] { return view->generateButton().isVisible(); });
   auto& suggestions = state->messagesSuggestions();
   core::Completer<IMessageChatMessagesState::Suggestions> answer;
-  auto load = suggestions.runFuture([&]() { return [](auto wait) -> QCoro::Task<IMessageChatMessagesState::Suggestions> {
-    co_return co_await wait;
-  }(answer.wait()); });
+  auto load = suggestions.runFuture([&]() {
+    return [](auto wait) -> QCoro::Task<IMessageChatMessagesState::Suggestions> {
+      co_return co_await wait;
+    }(answer.wait());
+  });
   EXPECT_FALSE(view->generateButton().isVisible());
   answer.complete({{"Sure!"}});
   testing::await(std::move(load));
@@ -215,6 +218,40 @@ TEST_F(IMessageChatViewTest, TheGenerateButtonHidesWhileSuggestionsLoadOrShow) {
   type("ok");
   pressEnter();
   testing::waitUntil([&] { return view->generateButton().isVisible(); });
+}
+
+// "Mark done" floats at the foot of the message area over the rows, takes its clicks, and keeps
+// its place on screen while the rows scroll under it or an overscroll shifts them down.
+TEST_F(IMessageChatViewTest, MarkDoneFloatsOverTheRowsAtTheAreasFootAndTakesItsClick) {
+  addMessages(3 * IMessageChatMessagesState::kPageSize);
+  show();
+  auto& button = view->markDoneButton();
+  testing::waitUntil([&] {
+    return button.isVisible() && view->generateButton().isVisible() &&
+           view->list()->builtRowCount() > 3;
+  });
+  QWidget* viewport = view->list()->viewport();
+  QWidget* area = view->list()->parentWidget();
+  const auto placed = [&] { return QRect(button.mapTo(area, QPoint()), button.size()); };
+  const QRect place = placed();
+  EXPECT_NEAR(place.center().x(), area->width() / 2, 2);
+  EXPECT_GT(place.top(), area->height() / 2);
+  const auto hit = [&] { return viewport->childAt(viewport->mapFrom(area, place.center())); };
+  const auto onTop = [&] { return hit() == &button || button.isAncestorOf(hit()); };
+  EXPECT_TRUE(onTop());
+
+  auto* bar = view->list()->verticalScrollBar();
+  bar->setValue(bar->value() - 300);
+  testing::pumpEvents();
+  EXPECT_EQ(placed(), place);
+  EXPECT_TRUE(onTop());
+  viewport->move(viewport->pos() + QPoint(0, 30));
+  EXPECT_EQ(placed(), place);
+  viewport->move(viewport->pos() - QPoint(0, 30));
+  EXPECT_EQ(placed(), place);
+
+  QTest::mouseClick(hit(), Qt::LeftButton, {}, QPoint(5, 5));
+  testing::waitUntil([&] { return conversation.imessage->dialogs()->markedRead.size() == 1; });
 }
 
 TEST_F(IMessageChatViewTest, ADraftEmptiedWithinFiveSecondsLeavesNone) {
@@ -251,9 +288,9 @@ TEST_F(IMessageChatViewTest, RowsFollowTheirItemsKind) {
       view->list()->rowOf(IMessageChatView::messageKey("M1")));
   ASSERT_NE(unsent, nullptr);
   EXPECT_EQ(unsent->contextMenu(), nullptr);  // no retry, no delete
-  EXPECT_NE(dynamic_cast<IMessageMessageWidget*>(
-                view->list()->rowOf(IMessageChatView::messageKey("M2"))),
-            nullptr);
+  EXPECT_NE(
+      dynamic_cast<IMessageMessageWidget*>(view->list()->rowOf(IMessageChatView::messageKey("M2"))),
+      nullptr);
   testing::waitUntil([&] {
     return testing::findWidget<conversation::UnifiedSendingMessageWidget>(view->list()) != nullptr;
   });
