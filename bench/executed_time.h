@@ -10,12 +10,13 @@
 namespace lumra::bench {
 
 // The calling thread's executed time, as a sampling profiler counts it: one tick for every
-// 0.25 ms the thread ran. On a virtual machine the thread's CPU clock (threadMs) also runs while
-// its core is stalled, 10-40 ms now and then, and at times jumps ahead with no wall time passing;
-// a stall costs one tick. One at a time per process.
+// millisecond the thread ran. On a virtual machine the thread's CPU clock (threadMs) also runs
+// while its core is stalled, 10-40 ms now and then, and at times jumps ahead with no wall time
+// passing; a stall costs one tick. Each tick is a signal, so finer ticks would slow the code they
+// time. One at a time per process.
 class ExecutedTime {
  public:
-  static constexpr double kTickMs = 0.25;
+  static constexpr double kTickMs = 1;
 
   ExecutedTime() {
     struct sigaction onTick {};

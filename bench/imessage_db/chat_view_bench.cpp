@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "bench/executed_time.h"
 #include "bench/thread_time.h"
 #include "chat_messages_world.h"
 #include "conversation/message_list/message_list_view.h"
@@ -96,9 +97,12 @@ void BM_OpenToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_OpenToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Each frame scrolls one step up and paints; older pages load on the way as the list asks (their
-// reads run on the query worker). Counters: the GUI thread's time per frame.
+// reads run on the query worker). Counters: the GUI thread's time per frame, and the slowest
+// frame in executed time, which a stall of a virtual machine's core does not inflate.
 void BM_ScrollBack300(benchmark::State& state) {
   std::vector<double> frames;
+  double slowestExecuted = 0;
+  const ExecutedTime executed;
   for (auto _ : state) {
     state.PauseTiming();
     auto list = world().open(kLargeGuid);
@@ -114,10 +118,12 @@ void BM_ScrollBack300(benchmark::State& state) {
     };
     for (int frame = 0; frame < 5000 && rowsScrolled() < kScrollBack; ++frame) {
       const double start = threadMs();
+      const double executedStart = executed.ms();
       bar->setValue(bar->value() - kScrollStep);
       // Delivers the viewport's update: one paint a frame, as on screen.
       QCoreApplication::processEvents();
       frames.push_back(threadMs() - start);
+      slowestExecuted = std::max(slowestExecuted, executed.ms() - executedStart);
     }
     state.PauseTiming();
     close(std::move(view), std::move(list));
@@ -128,6 +134,7 @@ void BM_ScrollBack300(benchmark::State& state) {
   state.counters["median_ms"] = frames[frames.size() / 2];
   state.counters["p95_ms"] = frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
   state.counters["max_ms"] = frames.back();
+  state.counters["max_executed_ms"] = executed.available() ? slowestExecuted : -1;
 }
 BENCHMARK(BM_ScrollBack300)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
