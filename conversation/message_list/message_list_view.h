@@ -80,6 +80,9 @@ class MessageListView : public QAbstractScrollArea {
   // The built row of an item; null when it is out of view.
   QWidget* rowOf(const QString& key) const { return _rows.value(key); }
   int builtRowCount() const { return int(_rows.size()); }
+  // No page is loading and every row in view and in the margin is built: nothing is left for
+  // later turns.
+  bool isIdle() const { return !_older.loading && !_newer.loading && nearestUnbuiltInMargin() < 0; }
   // The selected text, rows in list order; copied to the clipboard with the copy key.
   QString selectedText() const { return _selection.text(); }
 

@@ -396,7 +396,10 @@ TEST_F(WhatsappChatViewTest, ANewMessageAndAnOlderPageKeepTheBuiltRowsAndBuildOn
   for (int i = 0; i < count; ++i) addMessage(kAnn, QString("m%1").arg(i), start + i);
   auto& view = open(kAnn);
   auto& list = view.messageList();
+  // Pages come in and the margin's rows are built over later turns; the dropped rows are
+  // deleted on the turn after.
   const auto settle = [&] {
+    waitUntil([&] { return list.isIdle() && !view.wm().messagesState().isLoading(); }, kDeadline);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   };
   settle();
