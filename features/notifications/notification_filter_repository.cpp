@@ -1,11 +1,11 @@
 #include "features/notifications/notification_filter_repository.h"
 
-#include <QCoroTimer>
 #include <QDateTime>
 #include <algorithm>
 
 #include "core/fire_and_forget.h"
 #include "core/logging/log_categories.h"
+#include "core/wait_with_deadline.h"
 
 namespace lumra::features {
 
@@ -22,7 +22,7 @@ NotificationFilterRepository::~NotificationFilterRepository() = default;
 QCoro::Task<> NotificationFilterRepository::init() {
   std::weak_ptr<const bool> alive = _alive;
   std::optional<std::vector<DialogNotificationSettings>> stored;
-  while (!stored) {
+  while (true) {
     try {
       auto load = _ds->getAllNotificationSettings();
       stored = co_await std::move(load);
@@ -30,10 +30,12 @@ QCoro::Task<> NotificationFilterRepository::init() {
       qCWarning(core::lcFeatures) << "Loading the mute settings failed, trying again:"
                                   << error.what();
     }
-    if (!stored) {
-      auto pause = QCoro::sleepFor(kLoadRetryDelay);
-      co_await std::move(pause);
-    }
+    if (!alive.lock()) co_return;
+    if (stored) break;
+    // Cut short by dispose: a wait left running would outlive the app's teardown.
+    _loadRetry = core::Completer<bool>();
+    auto pause = core::waitWithDeadline(_loadRetry, kLoadRetryDelay, false);
+    co_await std::move(pause);
     if (!alive.lock()) co_return;
   }
   for (auto& settings : *stored) {
@@ -152,6 +154,7 @@ bool NotificationFilterRepository::hasPending(const UnifiedObjectId& dialogId) c
 }
 
 void NotificationFilterRepository::dispose() {
+  _loadRetry.complete(true);
   _writeTimer.cancel();
   _alive.reset();
   if (_pending.empty()) return;

@@ -80,6 +80,8 @@ class NotificationFilterRepository final : public NotificationSettingsWriter {
   std::function<bool()> _windowFocused;
   SettingsNotifier _settings;
   core::Completer<> _initSignal;
+  // The pause between failed first loads, ended early by dispose.
+  core::Completer<bool> _loadRetry;
   std::optional<core::UnifiedObjectId> _focusedDialogId;
   core::Debouncer _writeTimer{kWriteDelay};
   std::vector<Pending> _pending;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include "core/errors.h"
 #include "feature_fixture.h"
@@ -225,6 +226,18 @@ TEST_F(NotificationFilterTest, AFailedFirstLoadIsTriedAgainAndTheWritesWaitOnlyF
   EXPECT_TRUE(repository->settings().value(ann)->muted);
   EXPECT_EQ(storedRows(), (std::vector<std::string>{ann.value().toStdString() + " 1 -",
                                                     bob.value().toStdString() + " 1 -"}));
+}
+
+TEST_F(NotificationFilterTest, DisposeEndsTheWaitForAnotherLoadAtOnce) {
+  stop();
+  start(false, 1);
+  auto loading = repository->init();
+  stop();
+  QElapsedTimer clock;
+  clock.start();
+  await(std::move(loading));
+  EXPECT_LT(clock.elapsed(), NotificationFilterRepository::kLoadRetryDelay.count() / 2);
+  EXPECT_EQ(*calls, QStringList{"failed load"});
 }
 
 TEST_F(NotificationFilterTest, DisposeStoresPendingChangesAtOnceEvenBeforeTheLoad) {
