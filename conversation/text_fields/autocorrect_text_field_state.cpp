@@ -48,6 +48,12 @@ AutocorrectTextFieldState::AutocorrectTextFieldState(AutocorrectEditor& editor,
   connect(&_debounce, &QTimer::timeout, this, [this] {
     core::fireAndForget(refreshSuggestions(true), "showing spelling suggestions");
   });
+  _revertClose.setSingleShot(true);
+  _revertClose.setInterval(kRevertCloseDelay);
+  connect(&_revertClose, &QTimer::timeout, this, [this] {
+    closeRevertPopover();
+    closeSuggestions();
+  });
 }
 
 AutocorrectTextFieldState::~AutocorrectTextFieldState() {
@@ -57,6 +63,7 @@ AutocorrectTextFieldState::~AutocorrectTextFieldState() {
 void AutocorrectTextFieldState::dispose() {
   if (_disposed) return;
   _debounce.stop();
+  _revertClose.stop();
   closeSuggestions();
   closeRevertPopover();
   _disposed = true;
@@ -287,10 +294,7 @@ void AutocorrectTextFieldState::revertToOriginal() {
     _context.reset();
     _editor.requestFocus();
   });
-  QTimer::singleShot(kRevertCloseDelay, this, [this] {
-    closeRevertPopover();
-    closeSuggestions();
-  });
+  _revertClose.start();
 }
 
 void AutocorrectTextFieldState::escapeCurrentWord() {

@@ -67,10 +67,10 @@ class AutocorrectTextFieldState final : public QObject {
   bool revertShown() const { return _revertShown; }
   bool revertHighlighted() const { return _revertHighlighted; }
   const std::optional<AutocorrectContext>& autocorrectContext() const { return _context; }
-  // True while a change waits for its turn or for the spell checker, or the popover waits for
-  // typing to rest.
+  // True while a change waits for its turn or for the spell checker, the popover waits for
+  // typing to rest, or a revert waits to close what it left open.
   bool isProcessing() const {
-    return _changeScheduled || _stepsRunning > 0 || _debounce.isActive();
+    return _changeScheduled || _stepsRunning > 0 || _debounce.isActive() || _revertClose.isActive();
   }
 
  Q_SIGNALS:
@@ -127,6 +127,7 @@ class AutocorrectTextFieldState final : public QObject {
   std::optional<RevertedWord> _reverted;
 
   QTimer _debounce;
+  QTimer _revertClose;
   // Every change and every refresh takes a new number; a refresh applies its answer only while
   // it still holds the latest one.
   quint64 _refreshGeneration = 0;
