@@ -136,6 +136,12 @@ void settleAllocator() {
   }
 }
 
+// What a torn-down repository left: its queued events and its freed blocks.
+void settleTeardown() {
+  settleEvents();
+  settleAllocator();
+}
+
 bool allStatesLoaded(IMessageDialogsRepository& dialogs) {
   for (const auto& [guid, state] : dialogs.messagesStates())
     if (state->isLoading()) return false;
@@ -205,8 +211,7 @@ BENCHMARK(BM_SyncAfterOneNewMessage)->Unit(benchmark::kMillisecond)->UseRealTime
 // Every chat listed and every list's newest message loaded, with the longest GUI-thread hold.
 void BM_WholeFirstSync(benchmark::State& state) {
   // The benchmark before tore down a synced repository of its own.
-  settleEvents();
-  settleAllocator();
+  settleTeardown();
   Stores stores;
   double longest = 0;
   double longestOwn = 0;
@@ -226,8 +231,7 @@ void BM_WholeFirstSync(benchmark::State& state) {
     // The next sync's probe is not to see this repository's teardown.
     state.PauseTiming();
     dialogs.reset();
-    settleEvents();
-    settleAllocator();
+    settleTeardown();
     state.ResumeTiming();
   }
   state.counters["longest_hold_ms"] = longest;

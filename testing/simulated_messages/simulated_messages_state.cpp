@@ -104,10 +104,6 @@ QString SimulatedMessagesStateFile::besideDatabase(const QString& chatDb) {
 // A write replaces the file whole, so a read needs no lock. Taking it would let a test polling
 // the state keep the other process's writes out: a lock file's waiter backs off for seconds.
 SimulatedMessagesState SimulatedMessagesStateFile::read() const {
-  return load();
-}
-
-SimulatedMessagesState SimulatedMessagesStateFile::load() const {
   QFile file(_path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   const auto parsed = json::parse(file.readAll().toStdString(), nullptr, false);

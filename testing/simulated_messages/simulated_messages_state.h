@@ -62,7 +62,7 @@ class SimulatedMessagesStateFile {
   template <typename Change>
   auto update(Change&& change) {
     Lock lock(_path);
-    auto state = load();
+    auto state = read();
     if constexpr (std::is_void_v<decltype(change(state))>) {
       change(state);
       store(state);
@@ -82,7 +82,6 @@ class SimulatedMessagesStateFile {
    private:
     QLockFile _file;
   };
-  SimulatedMessagesState load() const;
   void store(const SimulatedMessagesState& state) const;
 
   QString _path;
