@@ -18,4 +18,10 @@ class EmojiError : public ActionError {
   using ActionError::ActionError;
 };
 
+// A key held back because another app was frontmost: it would have landed there.
+class NotFrontmostError : public ActionError {
+ public:
+  NotFrontmostError() : ActionError(QStringLiteral("Messages was not frontmost")) {}
+};
+
 }  // namespace lumra::plugin

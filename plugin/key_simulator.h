@@ -15,7 +15,7 @@ class KeySimulator {
   KeySimulator() = delete;
 
   // Pauses 0.05 s, then posts the key's down and up events. Skipped when the events cannot be
-  // made, and when Messages is not the frontmost app: the key would land in another one.
+  // made; throws NotFrontmostError, posting nothing, when Messages is not the frontmost app.
   static void press(const platform::PluginPlatform& platform, quint16 keyCode);
 };
 

@@ -1,5 +1,6 @@
 #include "plugin/message_sender_servise.h"
 
+#include "plugin/action_errors.h"
 #include "plugin/element_finder.h"
 #include "plugin/key_simulator.h"
 #include "plugin/pause.h"
@@ -20,11 +21,17 @@ void MessageSenderServise::sendMessageInCurrentChat(const platform::PluginPlatfo
     ax.setAttributeValue(*input, QStringLiteral("AXValue"), *message);
     pause(std::chrono::milliseconds(50));
   }
-  if (ElementFinder::findPopupMenu(platform)) {
-    KeySimulator::press(platform, KeySimulator::kEscape);
-    pause(std::chrono::milliseconds(50));
+  try {
+    if (ElementFinder::findPopupMenu(platform)) {
+      KeySimulator::press(platform, KeySimulator::kEscape);
+      pause(std::chrono::milliseconds(50));
+    }
+    KeySimulator::press(platform, KeySimulator::kReturn);
+  } catch (const NotFrontmostError&) {
+    // Left typed, the text would go out with whatever Return comes next.
+    ax.setAttributeValue(*input, QStringLiteral("AXValue"), QString());
+    throw;
   }
-  KeySimulator::press(platform, KeySimulator::kReturn);
 }
 
 }  // namespace lumra::plugin

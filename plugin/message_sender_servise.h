@@ -13,7 +13,8 @@ class MessageSenderServise {
   MessageSenderServise() = delete;
 
   // Focuses the message input, replaces its text with `message` when one is given, closes an
-  // open menu and presses Return. Does nothing without Messages or its input; never fails.
+  // open menu and presses Return. Does nothing without Messages or its input. Throws
+  // NotFrontmostError, with the input emptied, when a key was held back.
   static void sendMessageInCurrentChat(const platform::PluginPlatform& platform,
                                        const std::optional<QString>& message);
 };

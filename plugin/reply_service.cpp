@@ -1,5 +1,6 @@
 #include "plugin/reply_service.h"
 
+#include "plugin/action_errors.h"
 #include "plugin/element_finder.h"
 #include "plugin/key_simulator.h"
 #include "plugin/message_sender_servise.h"
@@ -18,7 +19,11 @@ void ReplyService::addReply(const platform::PluginPlatform& platform, const QStr
   if (const auto menu = ElementFinder::findPopupMenu(platform))
     platform.accessibility.performAction(*menu, QStringLiteral("AXCancel"));
   MessageSenderServise::sendMessageInCurrentChat(platform, with);
-  KeySimulator::press(platform, KeySimulator::kEscape);
+  try {
+    KeySimulator::press(platform, KeySimulator::kEscape);
+  } catch (const NotFrontmostError&) {
+    // The reply went out with Return; only leaving its thread was held back.
+  }
 }
 
 }  // namespace lumra::plugin

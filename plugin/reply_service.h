@@ -12,7 +12,8 @@ class ReplyService {
   ReplyService() = delete;
 
   // Opens the message, performs "Reply" on it and sends `with`. Success without Messages or
-  // without a selected message; throws the ActionError of the "Reply" action.
+  // without a selected message; throws the ActionError of the "Reply" action, and
+  // NotFrontmostError when the reply's Return was held back.
   static void addReply(const platform::PluginPlatform& platform, const QString& to,
                        const QString& with);
 };

@@ -50,6 +50,17 @@ std::optional<std::pair<QString, QString>> targetAndText(const core::MethodCall&
   return std::pair{*to, *with};
 }
 
+// Null once `send` ran; its held-back Return is an error, as nothing went out.
+template <typename Send>
+void answerSend(const core::MethodResult& result, Send&& send) {
+  try {
+    send();
+  } catch (const NotFrontmostError& error) {
+    return result.error(TrivanePlugin::kNotFrontmost, error.message().toStdString());
+  }
+  result.success();
+}
+
 }  // namespace
 
 void TrivanePlugin::registerWith(core::PluginRegistrar& registrar) {
@@ -88,18 +99,19 @@ void TrivanePlugin::handle(const core::MethodCall& call, core::MethodResult resu
   if (method == "sendMessageInCurrentChat") {
     const auto message = textArgument(call.arguments, "message");
     if (!message) return missingArguments(result, method);
-    MessageSenderServise::sendMessageInCurrentChat(_platform, message);
-    return result.success();
+    return answerSend(result,
+                      [&] { MessageSenderServise::sendMessageInCurrentChat(_platform, message); });
   }
   if (method == "composeChat") {
     const auto buddies = textListArgument(call.arguments, "buddies");
     const auto message = buddies ? textArgument(call.arguments, "message") : std::nullopt;
     if (!message) return missingArguments(result, method);
-    DeeplinkService::openComposeChat(_platform, *buddies, *message);
-    pause(std::chrono::milliseconds(400));
-    // The compose link carries the text; Return sends it.
-    MessageSenderServise::sendMessageInCurrentChat(_platform, std::nullopt);
-    return result.success();
+    return answerSend(result, [&] {
+      DeeplinkService::openComposeChat(_platform, *buddies, *message);
+      pause(std::chrono::milliseconds(400));
+      // The compose link carries the text; Return sends it.
+      MessageSenderServise::sendMessageInCurrentChat(_platform, std::nullopt);
+    });
   }
   result.notImplemented();
 }

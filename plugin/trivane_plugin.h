@@ -11,6 +11,9 @@ namespace lumra::plugin {
 class TrivanePlugin {
  public:
   static constexpr char kChannel[] = "trivane";
+  // The error of "sendMessageInCurrentChat" and "composeChat" whose Return was held back because
+  // another app was frontmost; the text was taken out of the input again.
+  static constexpr char kNotFrontmost[] = "NOT_FRONTMOST";
 
   explicit TrivanePlugin(const platform::PluginPlatform& platform) : _platform(platform) {}
 

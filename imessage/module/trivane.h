@@ -69,8 +69,6 @@ class Trivane {
   static constexpr std::chrono::milliseconds kPauseAfterReaction{200};
   // Between composing a group chat and hiding Messages again.
   static constexpr std::chrono::milliseconds kPauseAfterCompose{500};
-  // How long a new one-to-one chat may take to reach the database once its first text went.
-  static constexpr std::chrono::milliseconds kNewChatChangeWait{6000};
 
   // Opens nothing yet.
   explicit Trivane(TrivaneServices services);
@@ -119,7 +117,9 @@ class Trivane {
   // Replies to `repliedGuid`, confirmed by a new message of the thread `threadGuid`.
   QCoro::Task<> addReply(QString repliedGuid, QString threadGuid, QString text);
   // Starts a chat with `text` as its first message and answers its guid: one recipient through
-  // AppleScript on iMessage, then SMS, then RCS; several through the plug-in's compose.
+  // AppleScript on iMessage, then SMS, then RCS, moving on only while Messages does not start or
+  // refuses the send (a one-to-one chat that never shows answers the guid tried); several
+  // through the plug-in's compose.
   QCoro::Task<QString> startChat(QStringList addresses, QString text, QStringList identifiers);
 
  private:
@@ -148,7 +148,9 @@ class Trivane {
   QCoro::Task<QString> createGroupChat(QStringList recipients, QString text);
   QCoro::Task<bool> hasReactionOnMessage(QDateTime start, int code, QString messageGuid);
   QCoro::Task<bool> hasReplyOnMessage(QString threadGuid, QDateTime start);
-  QCoro::Task<bool> isChatCreated(QString chatGuid);
+  // Whether `chat.db` holds a one-to-one chat with `address`; its guid goes to `found`.
+  QCoro::Task<bool> findOneToOneChat(QString address,
+                                     std::shared_ptr<std::optional<QString>> found);
   // Whether one of the newest chats, written to after `start`, has exactly `recipients` as
   // members; its guid goes to `found`.
   QCoro::Task<bool> findChatWithSameHandles(QStringList recipients, QDateTime start,

@@ -181,21 +181,25 @@ QCoro::Task<QString> Trivane::createSingleChat(QString address, QString service,
     throw failure(QStringLiteral("Failed to start messages: ") + started.standardError);
 
   const auto guid = service + QStringLiteral(";-;") + address;
-  // Listening before the send: the change may come while it runs.
-  core::Completer<bool> changed;
-  const auto listening =
-      changeListeners.addListener([changed]() mutable { changed.complete(true); });
-  // A send that failed has nothing to confirm.
+  // Only a refused send lets the next service try: after one that went, that would be a copy.
   auto sending = sendMessage(guid, text);
   co_await std::move(sending);
   core::requireAlive(alive, kActionsOwner);
-  auto settling = core::waitWithDeadline(changed, _clock, kNewChatChangeWait, false);
-  co_await std::move(settling);
+  // Messages may file the chat under another service's guid, and may have written it already.
+  const auto found = std::make_shared<std::optional<QString>>();
+  auto finding = findOneToOneChat(address, found);
+  if (co_await std::move(finding)) co_return **found;
   core::requireAlive(alive, kActionsOwner);
-  auto checking = isChatCreated(guid);
-  if (!co_await std::move(checking))
-    throw failure(QStringLiteral("Chat created but not found in database"));
-  co_return guid;
+  const auto confirmed = waitForMessage(
+      [this, address, found] { return findOneToOneChat(address, found); }, kMessagePeriods);
+  try {
+    auto arrival = confirmed.wait();
+    co_await arrival;
+  } catch (const core::TimeoutError&) {
+    // The text went out: failing here would invite sending it again.
+    co_return guid;
+  }
+  co_return **found;
 }
 
 QCoro::Task<QString> Trivane::createGroupChat(QStringList recipients, QString text) {
@@ -237,10 +241,11 @@ QCoro::Task<bool> Trivane::hasReplyOnMessage(QString threadGuid, QDateTime start
                                });
 }
 
-QCoro::Task<bool> Trivane::isChatCreated(QString chatGuid) {
-  return imessageDb().runQuery("isChatCreated:" + chatGuid.toStdString(), [chatGuid](Connection& db) {
-    return !ChatsQueries::getChats(db, {.chatGuid = chatGuid}).items.empty();
-  });
+QCoro::Task<bool> Trivane::findOneToOneChat(QString address,
+                                            std::shared_ptr<std::optional<QString>> found) {
+  auto finding = getChatGuidWithExactHandleIds({address});
+  *found = co_await std::move(finding);
+  co_return found->has_value();
 }
 
 QCoro::Task<bool> Trivane::findChatWithSameHandles(QStringList recipients, QDateTime start,

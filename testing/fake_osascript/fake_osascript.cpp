@@ -93,16 +93,20 @@ std::optional<QString> buddyChat(SimulatedMessagesApp& app, const QString& targe
   return app.openConversation(target, service);
 }
 
-// A one-to-one chat guid names its address, whom Messages reaches on iMessage even when it
-// never wrote to them, as long as it is a real phone number or e-mail address: the
-// conversation is opened as the send goes out.
+// A one-to-one chat guid names its service and address, whom Messages reaches even when it
+// never wrote to them, as long as it is a real phone number or e-mail address (and the app takes
+// new iMessage conversations): the conversation is opened as the send goes out.
 std::optional<QString> newConversation(SimulatedMessagesApp& app, const QString& target) {
   static const QRegularExpression oneToOne(QStringLiteral("^(iMessage|SMS|RCS);-;(.+)$"));
   const auto match = oneToOne.match(target);
   if (!match.hasMatch()) return std::nullopt;
+  const auto service = match.captured(1);
   const auto address = match.captured(2);
   if (!core::Utils::isPhoneNumber(address) && !core::Utils::isEmail(address)) return std::nullopt;
-  return app.openConversation(address, QStringLiteral("iMessage"));
+  if (service == QLatin1String("iMessage") &&
+      app.state().fails(SimulatedFailure::noNewIMessageChats))
+    return std::nullopt;
+  return app.openConversation(address, service);
 }
 
 platform::ProcessResult playSend(SimulatedMessagesApp& app, const QStringList& statements) {

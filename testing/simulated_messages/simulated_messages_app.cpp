@@ -145,7 +145,7 @@ platform::ProcessResult SimulatedMessagesApp::runOpenCommand(const QString& prog
 // Messages only follows links while it runs; a link to an unknown message shows nothing.
 void SimulatedMessagesApp::openLink(SimulatedMessagesState& s, const QString& link) {
   if (!s.running) return;
-  s.frontmost = true;
+  if (!s.fails(SimulatedFailure::staysBehind)) s.frontmost = true;
   s.menuOpen = false;
   s.threadGuid.reset();
   s.selectedGuid.reset();
@@ -365,8 +365,10 @@ void SimulatedMessagesApp::setDeferredSave(bool deferred) {
 }
 
 void SimulatedMessagesApp::save() {
-  const auto held =
-      _state.update([](SimulatedMessagesState& s) { return std::exchange(s.held, json::array()); });
+  const auto held = _state.update([](SimulatedMessagesState& s) {
+    if (s.fails(SimulatedFailure::savesNothing)) return json::array();
+    return std::exchange(s.held, json::array());
+  });
   if (held.empty()) return;
   _fixture.batch([&] {
     for (const auto& write : held) apply(write);

@@ -13,7 +13,10 @@ NLOHMANN_JSON_SERIALIZE_ENUM(SimulatedFailure,
                               {SimulatedFailure::unreadableActions, "unreadableActions"},
                               {SimulatedFailure::failingActions, "failingActions"},
                               {SimulatedFailure::noKeyEvents, "noKeyEvents"},
-                              {SimulatedFailure::menuInTreeOnly, "menuInTreeOnly"}})
+                              {SimulatedFailure::menuInTreeOnly, "menuInTreeOnly"},
+                              {SimulatedFailure::staysBehind, "staysBehind"},
+                              {SimulatedFailure::savesNothing, "savesNothing"},
+                              {SimulatedFailure::noNewIMessageChats, "noNewIMessageChats"}})
 
 namespace {
 

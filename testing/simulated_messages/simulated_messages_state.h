@@ -11,11 +11,14 @@ namespace lumra::testing {
 
 // Faults a test can inject into the simulated Messages app.
 enum class SimulatedFailure {
-  refuseLinks,        // the workspace takes no Messages link ("/usr/bin/open" still does)
-  unreadableActions,  // the action names of messages cannot be read
-  failingActions,     // performing an action on a message fails
-  noKeyEvents,        // no key event can be made
-  menuInTreeOnly,     // an open menu is not listed among the windows
+  refuseLinks,         // the workspace takes no Messages link ("/usr/bin/open" still does)
+  unreadableActions,   // the action names of messages cannot be read
+  failingActions,      // performing an action on a message fails
+  noKeyEvents,         // no key event can be made
+  menuInTreeOnly,      // an open menu is not listed among the windows
+  staysBehind,         // following a link does not bring the app to the front
+  savesNothing,        // what the app holds never reaches chat.db, however often it saves
+  noNewIMessageChats,  // no new one-to-one conversation can be started on iMessage
 };
 
 struct SimulatedCall {

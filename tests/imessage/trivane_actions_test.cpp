@@ -9,6 +9,8 @@ namespace lumra::imessage {
 namespace {
 
 using Kind = MessageReactionType::Kind;
+using lumra::testing::SimulatedFailure;
+using lumra::testing::SimulatedMessagesState;
 using lumra::testing::waitUntil;
 using namespace std::chrono_literals;
 
@@ -72,6 +74,13 @@ class TrivaneActionsTest : public TrivaneFixture {
     waitUntil([&] {
       if (!outcome.finished && clock.activeTimers() > 0) clock.advance(step);
       return outcome.finished;
+    });
+  }
+  // Moves the clock until nothing waits on it, as when what an action left running has ended.
+  void settle() {
+    waitUntil([&] {
+      if (clock.activeTimers() > 0) clock.advance(Trivane::kSavePause);
+      return clock.activeTimers() == 0 && processes.running() == 0;
     });
   }
   // The runs since `from`.
@@ -195,18 +204,83 @@ TEST_F(TrivaneActionsTest, AChatWithoutRecipientsOrWithoutMessagesIsRefused) {
   EXPECT_EQ(runsSince(before), QStringList(3, "injected 1: Messages can't be opened"));
 }
 
-TEST_F(TrivaneActionsTest, AOneToOneChatThatNeverShowsIsTriedOnEachService) {
+TEST_F(TrivaneActionsTest, AOneToOneChatIsTriedOnTheNextServiceOnlyWhenTheSendWasRefused) {
   auto trivane = started();
-  // Messages keeps the new chat to itself: nothing closes its windows after a send.
-  sim.app.setDeferredSave(true);
+  const struct {
+    const char* name;
+    std::vector<SimulatedFailure> failures;
+    bool deferredSave;
+    QString address;
+    QString answer;
+    QStringList sends;
+    int rows;
+  } cases[] = {
+      // Messages files the chat when forced to save; the next period's check finds it.
+      {"saved only on a forced save",
+       {},
+       true,
+       "saved@example.com",
+       "iMessage;-;saved@example.com",
+       {"send iMessage;-;saved@example.com"},
+       1},
+      {"refused on iMessage",
+       {SimulatedFailure::noNewIMessageChats},
+       false,
+       "+14155550132",
+       "SMS;-;+14155550132",
+       {"send iMessage;-;+14155550132", "send SMS;-;+14155550132"},
+       1},
+      // The text went; it is not sent again, and the guid tried is the answer.
+      {"never shows",
+       {SimulatedFailure::savesNothing},
+       true,
+       "lost@example.com",
+       "iMessage;-;lost@example.com",
+       {"send iMessage;-;lost@example.com"},
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.app.stateFile().update([&](SimulatedMessagesState& s) {
+      s.failures = c.failures;
+      s.deferredSave = c.deferredSave;
+    });
+    const auto before = runs().size();
+    const QString text = QStringLiteral("Hello, ") + c.name;
+    auto outcome = start(trivane->startChat({c.address}, text, {}));
+    finish(*outcome, Trivane::kSavePause);
+    EXPECT_EQ(outcome->text, c.answer) << outcome->text.toStdString();
+    QStringList sends;
+    for (const auto& run : runsSince(before))
+      if (run.startsWith("send ")) sends << run;
+    EXPECT_EQ(sends, c.sends) << sends.join(" | ").toStdString();
+    auto rows = messages().writer().query("SELECT COUNT(*) FROM message WHERE text = ?", text);
+    ASSERT_TRUE(rows.step());
+    EXPECT_EQ(rows.get<std::int64_t>(0), c.rows);
+    settle();
+  }
+}
+
+TEST_F(TrivaneActionsTest, AReplyOrAGroupThatMessagesHeldBackFailsAtOnceWithNothingSent) {
+  auto trivane = started();
+  // The user works in another app while Messages opens what the plug-in asked for.
+  sim.app.inject(SimulatedFailure::staysBehind);
+  sim.app.setFrontmost(false);
   const auto before = runs().size();
-  auto outcome = start(trivane->startChat({"new@example.com"}, "Hello", {}));
-  finish(*outcome, Trivane::kNewChatChangeWait);
-  EXPECT_EQ(outcome->text, "Failed to create chat: Chat created but not found in database");
-  QStringList expected;
-  for (const QString service : {"iMessage", "SMS", "RCS"})
-    expected << kStartRun << "send " + service + ";-;new@example.com";
-  EXPECT_EQ(runsSince(before), expected);
+  auto reply = start(trivane->addReply(target, target, "Count me in"));
+  waitUntil([&] { return reply->finished; });
+  EXPECT_EQ(reply->text, "ADD_REPLY_ERROR: Failed to add reply Messages was not frontmost");
+  auto group = start(trivane->startChat({"+15551230000"}, "Hi both", {"ann@example.com"}));
+  waitUntil([&] { return group->finished; });
+  EXPECT_EQ(group->text, "NOT_FRONTMOST: Messages was not frontmost");
+  EXPECT_EQ(runsSince(before), QStringList{});
+  EXPECT_TRUE(sim.app.state().fieldText.isEmpty());
+  auto rows = messages().writer().query(
+      "SELECT COUNT(*) FROM message WHERE text IN ('Count me in', 'Hi both')");
+  ASSERT_TRUE(rows.step());
+  EXPECT_EQ(rows.get<std::int64_t>(0), 0);
+  // Their confirmations run out by themselves.
+  settle();
 }
 
 TEST_F(TrivaneActionsTest, AGroupIsComposedOnceAndWaitsOnePeriodForANewChat) {
@@ -238,7 +312,7 @@ TEST_F(TrivaneActionsTest, AGroupIsComposedOnceAndWaitsOnePeriodForANewChat) {
 TEST_F(TrivaneActionsTest, NewChatsAreCreatedOnTheSimulatedApp) {
   auto trivane = started();
   auto single = start(trivane->startChat({"new@example.com"}, "Hello", {}));
-  finish(*single, Trivane::kNewChatChangeWait);
+  finish(*single, Trivane::kConfirmationPeriod);
   EXPECT_EQ(single->text, "iMessage;-;new@example.com");
 
   // Messages holds the group until a script hides or shows its windows.

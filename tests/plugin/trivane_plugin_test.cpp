@@ -202,15 +202,43 @@ TEST_F(TrivanePluginTest, ARefusedLinkGoesToTheOpenCommand) {
 }
 
 TEST_F(TrivanePluginTest, KeysAreSkippedWhileAnotherAppIsFrontmost) {
-  sim.app.openChat(QString::fromStdString("iMessage;-;" + twins.address));
-  sim.app.setFrontmost(false);
-  EXPECT_TRUE(isNull(call("sendMessageInCurrentChat", {{"message", "Not for another app"}})));
-  EXPECT_TRUE(calls("key").empty());
+  const auto chat = QString::fromStdString("iMessage;-;" + twins.address);
+  const std::string notFrontmost = "Messages was not frontmost";
+  const struct {
+    std::string method;
+    json arguments;
+    std::string code;
+    std::string message;
+  } cases[] = {
+      {"sendMessageInCurrentChat",
+       {{"message", "Not for another app"}},
+       TrivanePlugin::kNotFrontmost,
+       notFrontmost},
+      {"addReply",
+       {{"to", target}, {"with", "Not for another app"}},
+       "ADD_REPLY_ERROR",
+       "Failed to add reply " + notFrontmost},
+      {"composeChat",
+       {{"buddies", {"+15551230001", "+15551230002"}}, {"message", "Not for another app"}},
+       TrivanePlugin::kNotFrontmost,
+       notFrontmost},
+  };
+  // The user works in another app while Messages opens what the plug-in asked for.
+  sim.app.inject(SimulatedFailure::staysBehind);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    sim.app.openChat(chat);
+    sim.app.setFrontmost(false);
+    expectError(call(c.method, c.arguments), c.code, c.message);
+    EXPECT_TRUE(calls("key").empty());
+    // No later Return can send what was left typed.
+    EXPECT_EQ(sim.app.state().fieldText, "");
+  }
 
+  sim.app.openChat(chat);
   sim.app.setFrontmost(true);
   EXPECT_TRUE(isNull(call("sendMessageInCurrentChat", {{"message", "Now in Messages"}})));
-  EXPECT_EQ(lastOutgoing(QString::fromStdString("iMessage;-;" + twins.address)).first,
-            "Now in Messages");
+  EXPECT_EQ(lastOutgoing(chat).first, "Now in Messages");
 }
 
 TEST_F(TrivanePluginTest, AnOpenMenuIsClosedBeforeReturn) {
