@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
@@ -15,8 +16,9 @@
 namespace lumra::core {
 
 // A keyed cache of observable values. A key's holder is created, without a value, on its
-// first look-up and lives as long as the notifier, so a view may subscribe to a key before
-// any data for it exists and stay subscribed across deletes and reloads. Holders never move.
+// first look-up and lives as long as the notifier (or longer, while shared), so a view may
+// subscribe to a key before any data for it exists and stay subscribed across deletes and
+// reloads. Holders never move.
 template <typename K, typename V, typename Hash = KeptHash<K>>
 class UpdateNotifier {
  public:
@@ -26,11 +28,12 @@ class UpdateNotifier {
   UpdateNotifier(const UpdateNotifier&) = delete;
   UpdateNotifier& operator=(const UpdateNotifier&) = delete;
 
-  Holder& operator[](const K& key) {
-    if (const auto it = _index.find(key); it != _index.end()) return *it->second;
-    Entry& entry = _entries.emplace_back(key);
-    _index.emplace(key, &entry.holder);
-    return entry.holder;
+  Holder& operator[](const K& key) { return entryOf(key)->holder; }
+
+  // The key's holder, kept alive by the pointer also after the notifier has gone.
+  std::shared_ptr<Holder> share(const K& key) {
+    auto entry = entryOf(key);
+    return std::shared_ptr<Holder>(entry, &entry->holder);
   }
 
   const std::optional<V>& value(const K& key) { return (*this)[key].value(); }
@@ -48,7 +51,7 @@ class UpdateNotifier {
   void deleteAll() {
     // By index: a listener may look up a new key meanwhile (its holder has no value anyway).
     for (std::size_t i = 0, count = _entries.size(); i < count; ++i)
-      _entries[i].holder.set(std::nullopt);
+      _entries[i]->holder.set(std::nullopt);
   }
 
   // The values present when iterated, in key insertion order; a live view, not a copy.
@@ -63,6 +66,14 @@ class UpdateNotifier {
     K key;
     Holder holder;
   };
+  using EntryPtr = std::shared_ptr<Entry>;
+
+  const EntryPtr& entryOf(const K& key) {
+    if (const auto it = _index.find(key); it != _index.end()) return it->second;
+    const EntryPtr& entry = _entries.emplace_back(std::make_shared<Entry>(key));
+    _index.emplace(key, entry);
+    return entry;
+  }
 
   struct ValueOf {
     static bool skips(const Entry& e) { return !e.holder.value().has_value(); }
@@ -85,11 +96,11 @@ class UpdateNotifier {
       using value_type = std::remove_cvref_t<decltype(Projection::get(std::declval<Entry&>()))>;
 
       Iterator() = default;
-      Iterator(const std::deque<Entry>* entries, std::size_t index)
+      Iterator(const std::deque<EntryPtr>* entries, std::size_t index)
           : _entries(entries), _index(index) {
         skip();
       }
-      decltype(auto) operator*() const { return Projection::get((*_entries)[_index]); }
+      decltype(auto) operator*() const { return Projection::get(*(*_entries)[_index]); }
       Iterator& operator++() {
         ++_index;
         skip();
@@ -105,22 +116,22 @@ class UpdateNotifier {
 
      private:
       void skip() {
-        while (_index < _entries->size() && Projection::skips((*_entries)[_index])) ++_index;
+        while (_index < _entries->size() && Projection::skips(*(*_entries)[_index])) ++_index;
       }
-      const std::deque<Entry>* _entries = nullptr;
+      const std::deque<EntryPtr>* _entries = nullptr;
       std::size_t _index = 0;
     };
 
-    explicit View(const std::deque<Entry>* entries) : _entries(entries) {}
+    explicit View(const std::deque<EntryPtr>* entries) : _entries(entries) {}
     Iterator begin() const { return Iterator(_entries, 0); }
     std::default_sentinel_t end() const { return {}; }
 
    private:
-    const std::deque<Entry>* _entries;
+    const std::deque<EntryPtr>* _entries;
   };
 
-  std::deque<Entry> _entries;
-  std::unordered_map<K, Holder*, Hash> _index;
+  std::deque<EntryPtr> _entries;
+  std::unordered_map<K, EntryPtr, Hash> _index;
 };
 
 }  // namespace lumra::core

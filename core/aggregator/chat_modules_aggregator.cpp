@@ -328,9 +328,8 @@ std::shared_ptr<ChatModulesAggregator::SendLaterHolder>
 ChatModulesAggregator::getSendLaterMessagesForDialog(const UnifiedObjectId& dialogId) {
   auto* repository = moduleFor(dialogId.messengerId()).sendLaterRepository();
   if (!repository) return std::make_shared<SendLaterHolder>();
-  // The repository keeps its holders; the pointer does not own this one.
-  return std::shared_ptr<SendLaterHolder>(std::shared_ptr<SendLaterHolder>(),
-                                          &repository->sendLaterMessages()[dialogId]);
+  // Shared: a page may keep it past its module's log-out, which replaces the repository.
+  return repository->sendLaterMessages().share(dialogId);
 }
 
 QCoro::Task<> ChatModulesAggregator::addSendLaterMessage(CreateSendLaterMessageDto dto) {

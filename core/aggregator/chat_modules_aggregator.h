@@ -103,8 +103,9 @@ class ChatModulesAggregator {
   QCoro::Task<std::optional<qint64>> getParticipantId(UnifiedObjectId dialogId,
                                                       UnifiedObjectId messengerParticipantId);
 
-  // The dialog's scheduled messages; a module without scheduled messages gives a fresh holder
-  // without a value that nobody else keeps.
+  // The dialog's scheduled messages, kept while the pointer lives, also after the module
+  // replaced its repository; a module without scheduled messages gives a fresh holder without a
+  // value that nobody else keeps.
   std::shared_ptr<SendLaterHolder> getSendLaterMessagesForDialog(const UnifiedObjectId& dialogId);
   QCoro::Task<> addSendLaterMessage(CreateSendLaterMessageDto dto);
   QCoro::Task<> changeSendLaterMessage(CreateSendLaterMessageDto dto, UnifiedObjectId messageId);

@@ -8,7 +8,7 @@
 namespace lumra::inbox {
 
 // The right pane's page of an open chat. It is not rebuilt per chat: the home screen hands it
-// each focused dialog and the focus-mode flag as they change.
+// each focused dialog and the focus-mode flag as they change, and drops it once none is open.
 class ChatPane : public QWidget {
  public:
   using QWidget::QWidget;

@@ -54,8 +54,8 @@ struct ChatsPageServices {
   std::function<QCoro::Task<>()> openQuickSetup;
   // The right pane while no chat is open.
   std::function<QWidget*(QWidget* parent)> startView;
-  // The right pane of an open chat, built for the first one and then handed every later one;
-  // without it the start view stays.
+  // The right pane of an open chat, built when a chat opens and then handed every later one
+  // until none is open; without it the start view stays.
   std::function<ChatPane*(QWidget* parent, std::shared_ptr<core::UnifiedDialogEntity> dialog,
                           bool focusModeEnabled)>
       chatView;

@@ -481,13 +481,20 @@ void ChatsView::onFocusedDialogChanged() {
 }
 
 // The chat page for a focused chat, a new compose editor for each compose chat selected, the
-// start view for none.
+// start view for none. A chat page goes with the last chat it showed: the messenger's page in
+// it may read what that messenger's log-out frees.
 void ChatsView::updatePane() {
   const auto& dialog = _state->focusing().focusedDialog().value();
   const bool focusMode = _state->focusMode().focusMode().value();
   const bool compose = dialog && _state->chats().chatsListController().isComposeDialog(*dialog);
   const bool showChat = dialog && _services.chatView && !compose;
   const bool showCompose = compose && _services.composeView;
+  if (_chatView && !showChat) {
+    // Later: this may run inside a call of the page that is going.
+    _chatView->hide();
+    _chatView->deleteLater();
+    _chatView = nullptr;
+  }
   if (showChat) {
     if (!_chatView) {
       _chatView = _services.chatView(_pane, dialog, focusMode);
@@ -510,7 +517,7 @@ void ChatsView::updatePane() {
     _paneLayout->addWidget(_composeView);
   }
   _startView->setVisible(!showChat && !showCompose);
-  if (_chatView) _chatView->setVisible(showChat);
+  if (_chatView) _chatView->show();
 }
 
 double ChatsView::visibleFraction(int row) {

@@ -48,7 +48,7 @@ class ChatsView final : public QWidget {
   QWidget& header() { return *_header; }
   QWidget& column() { return *_column; }
   QWidget& rightPane() { return *_pane; }
-  // Null until a chat was first opened.
+  // Null while no chat is open.
   ChatPane* chatPane() const { return _chatView; }
   QWidget& startView() { return *_startView; }
   // The compose editor shown; null while no compose chat is selected.

@@ -369,6 +369,35 @@ TEST_F(AggregatorTest, ListLookupFindsTheFirstDialogWithTheIdOnly) {
   EXPECT_EQ(indexOfDialog({}, a->id()), -1);
 }
 
+// A chat page may keep the list past a log-out, which replaces the module's repository.
+TEST_F(AggregatorTest, AScheduledMessagesListOutlivesTheRepositoryItCameFrom) {
+  const auto dialogId = telegram->id("a");
+  telegram->sendLaterOnInit = {{.messageId = telegram->id("m1"),
+                                .dialogId = dialogId,
+                                .messageText = "Ping",
+                                .sendDate = QDateTime::currentDateTime().addDays(1)}};
+  start();
+  auto held = aggregator->getSendLaterMessagesForDialog(dialogId);
+  ASSERT_TRUE(held->value());
+  int changes = 0;
+  auto following = held->listen([&](const auto&) { ++changes; });
+
+  await(aggregator->logout());
+  EXPECT_FALSE(held->value()) << "cleared by the log-out";
+  EXPECT_EQ(changes, 1);
+  const auto fresh = aggregator->getSendLaterMessagesForDialog(dialogId);
+  EXPECT_NE(fresh.get(), held.get());
+  ASSERT_TRUE(fresh->value());
+  EXPECT_EQ(fresh->value()->front().messageText, "Ping");
+
+  // The pointer alone keeps the old list now.
+  const std::weak_ptr<const ChatModulesAggregator::SendLaterHolder> kept = held;
+  EXPECT_FALSE(kept.expired());
+  following.cancel();
+  held.reset();
+  EXPECT_TRUE(kept.expired());
+}
+
 TEST_F(AggregatorTest, CreateChatGoesToTheFirstParticipantsMessengerElseIMessage) {
   start();
   EXPECT_EQ(await(aggregator->createChat(std::nullopt, "hi", {}, {"+1555"})),

@@ -209,14 +209,15 @@ class RecordingPane final : public ChatPane {
   std::vector<std::pair<DialogPtr, bool>> received;
 };
 
-TEST_F(ChatsViewTest, OneChatPageTakesEveryFocusedChatAndTheStartViewStandsForNoneOrACompose) {
+// The page goes once no chat is open: the messenger's page in it must not outlive what it reads.
+TEST_F(ChatsViewTest, OneChatPageTakesEveryFocusedChatAndGoesWhenNoneOrAComposeIsFocused) {
   seed(*telegram, 2, 0);
   showPage();
-  std::vector<RecordingPane*> built;
+  std::vector<QPointer<RecordingPane>> built;
   services->chatView = [&built](QWidget* parent, DialogPtr dialog, bool focusMode) {
     auto* pane = new RecordingPane(parent);
     pane->received.emplace_back(std::move(dialog), focusMode);
-    built.push_back(pane);
+    built.emplace_back(pane);
     return pane;
   };
   select(ChatsTabFilterPersonal{});
@@ -231,12 +232,21 @@ TEST_F(ChatsViewTest, OneChatPageTakesEveryFocusedChatAndTheStartViewStandsForNo
   EXPECT_EQ(received[2], std::pair(rows()[1], true));
   EXPECT_TRUE(built[0]->isVisible());
   EXPECT_FALSE(view->startView().isVisible());
+  const auto chat = rows()[1];
 
   appEvents.sendEvent(core::CreateComposeChat());
   waitUntil([&] { return focused() && focused()->id() == compose.module.id("1"); });
-  EXPECT_FALSE(built[0]->isVisible());
+  waitUntil([&] { return built[0].isNull(); });
+  EXPECT_EQ(view->chatPane(), nullptr);
   EXPECT_TRUE(view->startView().isVisible());
-  EXPECT_EQ(built.size(), 1u);
+
+  state().focusing().focusChatById(chat->id());
+  waitUntil([&] { return built.size() == 2 && built[1] && built[1]->isVisible(); });
+  EXPECT_EQ(built[1]->received, (std::vector{std::pair(chat, true)}));
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(focused());
+  waitUntil([&] { return built[1].isNull(); });
+  EXPECT_TRUE(view->startView().isVisible());
 }
 
 // Stands for the compose editor: takes Enter, leaves every other key.

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QLabel>
@@ -27,6 +30,7 @@ namespace lumra::telegram {
 namespace {
 
 using nlohmann::json;
+using namespace std::chrono_literals;
 using testing::waitUntil;
 
 constexpr std::int64_t kChat = 5;
@@ -310,6 +314,85 @@ TEST_F(TelegramChatViewTest, AFailedSendPutsTextAttachmentsAndReplyTargetBack) {
   EXPECT_EQ(view->wm().replyTarget()->messageId, core::TelegramObjectId(3));
   EXPECT_NE(view->replyTile(), nullptr);
   EXPECT_TRUE(view->wm().canSend());
+}
+
+// A file whose reading waits, as on a stalled disk, until released; what is then read is no
+// picture. Released at the latest when it goes.
+class HeldFile {
+ public:
+  explicit HeldFile(const QString& path) : path(path), _name(QFile::encodeName(path)) {
+    EXPECT_EQ(mkfifo(_name.constData(), 0600), 0);
+  }
+  ~HeldFile() {
+    try {
+      release();
+    } catch (const std::exception&) {
+      // Nobody read it.
+    }
+  }
+  void release() {
+    if (std::exchange(_released, true)) return;
+    // Opens once the reader waits in its own open.
+    int fd = -1;
+    waitUntil([&] { return (fd = ::open(_name.constData(), O_WRONLY | O_NONBLOCK)) >= 0; });
+    EXPECT_EQ(::write(fd, "held", 4), 4);
+    ::close(fd);
+  }
+
+  const QString path;
+
+ private:
+  QByteArray _name;
+  bool _released = false;
+};
+
+TEST_F(TelegramChatViewTest, EnterAgainWhileTheAttachmentIsPreparedSendsItOnce) {
+  show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  HeldFile held(files.file("held.png"));
+  picked = {held.path};
+  view->wm().onAddAttachmentPressed();
+  waitUntil([&] { return editor().hasFocus(); });
+  editor().insertPlainText("look");
+  QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+  QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+  testing::pumpEvents(50ms);
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(editor().toPlainText(), "look");
+  EXPECT_EQ(view->wm().attachments().size(), 1u);
+
+  held.release();
+  waitUntil([&] { return !sent().empty(); });
+  testing::pumpEvents(50ms);
+  ASSERT_EQ(sent().size(), 1u);
+  const auto* one = dynamic_cast<const TgMessageDTO*>(sent().front().get());
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->content["caption"]["text"], "look");
+  EXPECT_TRUE(editor().toPlainText().isEmpty());
+}
+
+// A log-out or a reconnect frees the chat's message list and may replace the repositories: the
+// open page lets go of them at once, and neither its waiting draft nor its closing writes one.
+TEST_F(TelegramChatViewTest, AClearedRepositoryLeavesTheOpenPageNothingToReadOrWrite) {
+  fillHistory(3);
+  show();
+  waitForMessages();
+  view->wm().visibility().set(true);
+  waitUntil([&] { return view->wm().sendLaterMessages()->value().has_value(); });
+  type("half");
+
+  repository->clearData();
+  EXPECT_EQ(view->wm().messagesState(), nullptr);
+  EXPECT_EQ(view->list(), nullptr);
+  sendLater->clearData();
+  EXPECT_FALSE(view->wm().sendLaterMessages()->value());
+  // As the module's next start does.
+  repository.reset();
+  sendLater.reset();
+  view.reset();
+  testing::pumpEvents();
+  EXPECT_TRUE(sentOf("setChatDraftMessage").empty());
 }
 
 TEST_F(TelegramChatViewTest, TheReplyTargetNamesItsSender) {

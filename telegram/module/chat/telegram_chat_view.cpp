@@ -181,6 +181,13 @@ void TelegramChatView::onMessagesStateReady() {
   rebuild();
 }
 
+void TelegramChatView::onMessagesStateGone() {
+  delete std::exchange(_list, nullptr);
+  _rows.clear();
+  _shown.clear();
+  _header.clear();
+}
+
 void TelegramChatView::onMessagesChanged() {
   rebuild();
 }

@@ -71,6 +71,8 @@ class TelegramChatView final : public QWidget {
   // Called by the window model.
   void rebuild();
   void onMessagesStateReady();
+  // Drops the rows, which read the message list and the account.
+  void onMessagesStateGone();
   void onMessagesChanged();
   void onSuggestionsChanged();
   void onChatLoaded();

@@ -37,6 +37,7 @@ TelegramChatViewWm::TelegramChatViewWm(TelegramChatView& view, TelegramChatServi
 TelegramChatViewWm::~TelegramChatViewWm() { dispose(); }
 
 void TelegramChatViewWm::initState() {
+  _clearing = _services.dialogs.onClearing([this] { onDialogsCleared(); });
   _events = _services.conversation.appEvents.eventsStream().listen(
       [this](const core::AppEventPtr& event) { onAppEvent(event); });
   _sendLaterModeSubscription = _services.sendLaterMode.listen(
@@ -82,10 +83,33 @@ void TelegramChatViewWm::dispose() {
   _stateSubscription = {};
   _suggestionsSubscription = {};
   _permissionsSubscription = {};
+  _clearing = {};
   _draftSave.cancel();
+  disposeReactions();
+  _alive.reset();
+}
+
+void TelegramChatViewWm::disposeReactions() {
   for (auto& [id, reactions] : _reactions) reactions->dispose();
   _reactions.clear();
-  _alive.reset();
+}
+
+// The module forgets the account's chats (a log-out or a reconnect) and may replace its
+// repositories: the page reads and writes none of it again.
+void TelegramChatViewWm::onDialogsCleared() {
+  _cleared = true;
+  _clearing = {};
+  _draftSave.cancel();
+  _dialogSubscription = {};
+  _stateSubscription = {};
+  _suggestionsSubscription = {};
+  _permissionsSubscription = {};
+  // The rows go first: they hold the reactions.
+  _view.onMessagesStateGone();
+  disposeReactions();
+  _messagesState = nullptr;
+  _unreadCount = 0;
+  _view.rebuild();
 }
 
 TelegramMessageReactionsDependency& TelegramChatViewWm::getReactionDependency(const json& message) {
@@ -119,7 +143,7 @@ QCoro::Task<> TelegramChatViewWm::loadChat() {
   } catch (const std::exception&) {
     co_return;  // Unknown chat: rows go without it and it counts as personal.
   }
-  if (alive.expired()) co_return;
+  if (alive.expired() || _cleared) co_return;
   _chat = std::move(chat);
   if (!_messagesState) {
     try {
@@ -203,6 +227,7 @@ void TelegramChatViewWm::onTextInputChanged() {
 }
 
 void TelegramChatViewWm::updateDraft(bool force) {
+  if (_cleared) return;
   const QString text = inputText().trimmed();
   if (text == _draftText) {
     _draftSave.cancel();
@@ -263,6 +288,8 @@ QCoro::Task<std::shared_ptr<const core::SendMessageDTO>> TelegramChatViewWm::mes
 }
 
 QCoro::Task<> TelegramChatViewWm::sendMessage() {
+  // The input stays until the contents are ready: another Enter meanwhile would send it again.
+  if (_awaitingContents) co_return;
   _draftSave.cancel();
   std::weak_ptr<const bool> alive = _alive;
   const QString text = inputText().trimmed();
@@ -271,15 +298,20 @@ QCoro::Task<> TelegramChatViewWm::sendMessage() {
   const auto attachments = _attachments;
   std::vector<json> contents;
   contents.reserve(attachments.size());
+  _awaitingContents = true;
+  bool prepared = true;
   try {
     for (const auto& attachment : attachments) {
       auto arrival = attachment.content.wait();
       contents.push_back(co_await arrival);
     }
   } catch (const std::exception&) {
-    co_return;  // An attachment that could not be prepared stops the send; nothing is lost.
+    prepared = false;
   }
-  if (alive.expired() || (text.isEmpty() && contents.empty())) co_return;
+  if (alive.expired()) co_return;
+  _awaitingContents = false;
+  // An attachment that could not be prepared stops the send; nothing is lost.
+  if (!prepared || (text.isEmpty() && contents.empty())) co_return;
   Taken taken{text, std::exchange(_attachments, {}), std::exchange(_replyTarget, std::nullopt)};
   // A text send clears the Telegram draft itself.
   _draftText.clear();
@@ -310,7 +342,7 @@ void TelegramChatViewWm::restore(Taken taken) {
 }
 
 QCoro::Task<> TelegramChatViewWm::sendLaterMessage() {
-  if (!_sendLaterMode) co_return;
+  if (!_sendLaterMode || _cleared) co_return;
   if (!_attachments.empty()) {
     _view.showToast(kNoMediaLater);
     co_return;

@@ -55,7 +55,8 @@ class TelegramChatViewWm {
 
   std::int64_t chatId() const { return _chatId; }
   const core::TelegramObjectId& dialogId() const { return _dialogId; }
-  // Null when the chat has no message list (neither listed nor fetched).
+  // Null when the chat has no message list (neither listed nor fetched), or once the module
+  // forgot the account's chats.
   TelegramMessagesState* messagesState() const { return _messagesState; }
   // Null until loaded; stays null when it cannot be.
   const std::optional<nlohmann::json>& chat() const { return _chat; }
@@ -107,6 +108,8 @@ class TelegramChatViewWm {
   };
 
   void attach(TelegramMessagesState& state);
+  void onDialogsCleared();
+  void disposeReactions();
   QCoro::Task<> loadChat();
   void followDialog();
   void onAppEvent(const core::AppEventPtr& event);
@@ -152,6 +155,11 @@ class TelegramChatViewWm {
   core::Subscription _stateSubscription;
   core::Subscription _suggestionsSubscription;
   core::Subscription _permissionsSubscription;
+  core::Subscription _clearing;
+  // Set once the module forgot the account's chats: the repositories may be gone.
+  bool _cleared = false;
+  // A send waits for its attachments' contents.
+  bool _awaitingContents = false;
   bool _disposed = false;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

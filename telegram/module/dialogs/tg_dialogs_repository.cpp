@@ -294,6 +294,7 @@ void TgDialogsRepository::dispose() {
 }
 
 void TgDialogsRepository::forgetEverything() {
+  _clearing.call();
   ++_rebuildGeneration;
   _listThrottle.cancel();
   _listSubscription.cancel();

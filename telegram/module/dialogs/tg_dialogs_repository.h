@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -69,6 +70,12 @@ class TgDialogsRepository final : public core::DialogsRepository<core::UnifiedDi
   QCoro::Task<> createDraft(core::UnifiedObjectId dialogId, QString text);
   QCoro::Task<> deleteDraft(core::UnifiedObjectId dialogId);
 
+  // Runs `listener` when the repository starts to forget its chats (a log-out, a reconnect or
+  // its end), before their message lists are freed: a page reading them lets go of them.
+  [[nodiscard]] core::Subscription onClearing(std::function<void()> listener) {
+    return _clearing.listen(std::move(listener));
+  }
+
   // The current account's providers and files.
   const AccountSources& sources() const { return _sources; }
   ChatListsProvider& chatListsProvider() const;
@@ -108,6 +115,7 @@ class TgDialogsRepository final : public core::DialogsRepository<core::UnifiedDi
   bool _syncStarted = false;
   UnorderedChatList* _followedList = nullptr;
   core::Subscription _listSubscription;
+  core::ListenerList<> _clearing;
   // Counts rebuilds started; only the latest publishes, so a slow one cannot bring back an
   // older list.
   quint64 _rebuildGeneration = 0;
