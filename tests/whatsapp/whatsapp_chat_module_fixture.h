@@ -23,14 +23,18 @@ class WhatsappChatModuleTest : public WhatsappClientTest {
  protected:
   void SetUp() override { stores.emplace(cache); }
   void TearDown() override {
-    if (module) {
-      run(module->onAppWillClose());
-      module->dispose();
-      aggregator.reset();
-      module = nullptr;
-    }
+    endModule();
     stores.reset();
     WhatsappClientTest::TearDown();
+  }
+
+  // As the app closes: the browser ends, then the module goes.
+  void endModule() {
+    if (!module) return;
+    run(module->onAppWillClose());
+    module->dispose();
+    aggregator.reset();
+    module = nullptr;
   }
 
   void installBrowser() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 
@@ -53,6 +54,63 @@ TEST_F(WhatsappChatModuleTest, ABrowserDownloadErrorLeavesNoClient) {
   EXPECT_EQ(errors[0], std::get<ChromeDownloadStatusError>(statuses.back()).message);
   EXPECT_FALSE(run(module->userIdentificatorIsValid("+4915100000001")));
   run(module->checkConnection());
+}
+
+// However the client's start fails, the module's start ends at none with the error logged
+// once, and Initialize then reaches the QR code.
+TEST_F(WhatsappChatModuleTest, AFailedStartEndsAtNoneAndInitializeStartsAgain) {
+  // The web client's address, where nothing listens until the case lets it forward to the page.
+  const auto offline = testing::refusingUrl("/");
+  testing::LoopbackServer gateway;
+  gateway.routes().Get("/", [page = fakePage.url().toString().toStdString()](
+                                const httplib::Request&, httplib::Response& response) {
+    response.set_redirect(page);
+  });
+  const auto browser = cache.file(QLatin1String(testing::kChromiumExecutable));
+  struct Case {
+    const char* name;
+    std::optional<QUrl> webClient;
+    std::function<void()> prepare;
+    std::function<void()> mend;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"the browser will not launch", std::nullopt,
+       [&] {
+         installBrowser();
+         QFile script(browser);
+         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         script.write("#!/bin/sh\nexit 1\n");
+       },
+       [&] { installBrowser(); }, "The browser could not be started after 3 attempts"},
+      {"the web client is out of reach", offline, [&] { installBrowser(); },
+       [&] { gateway.start(offline.port()); }, "net::ERR_CONNECTION_REFUSED"},
+      {"the worker cannot open the app database", std::nullopt,
+       [&] {
+         installBrowser();
+         QFile::remove(database());
+         ASSERT_TRUE(QDir().mkpath(database()));
+       },
+       [&] { ASSERT_TRUE(QDir(database()).removeRecursively()); },
+       "The WhatsApp worker could not open the app database"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors.clear();
+    c.prepare();
+    makeModule(c.webClient);
+    run(module->init());
+    EXPECT_EQ(module->status().value(), core::ChatModuleStatus::none);
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(c.error)) << errors[0].toStdString();
+
+    c.mend();
+    pending.push_back(module->init());
+    waitUntil([&] { return module->client()->qrCodeNotifier().value().has_value(); }, kDeadline);
+    EXPECT_EQ(module->status().value(), core::ChatModuleStatus::unauthorized);
+    noteBrowser();
+    endModule();
+  }
 }
 
 TEST_F(WhatsappChatModuleTest, FollowsTheSignInAndALogoutOfThePage) {

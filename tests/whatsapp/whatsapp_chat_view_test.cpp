@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "conversation/attachments/picture_view.h"
+#include "conversation/chat/chat_view.h"
 #include "conversation/input/floating_bottom_chat_button.h"
 #include "conversation/message_list/message_list_view.h"
 #include "conversation/messages/message_layout.h"
@@ -443,6 +444,62 @@ TEST_F(WhatsappChatViewTest, ANewMessageAndAnOlderPageKeepTheBuiltRowsAndBuildOn
       EXPECT_TRUE(older.contains(it.key()));
   }
   EXPECT_FALSE(after.isEmpty());
+}
+
+// A sign-out and a new start let go of the dialogs, their message lists and the client: the
+// open chat's view goes with them, and the chat reopened after pairing again loads older
+// messages through the new client.
+TEST_F(WhatsappChatViewTest, AChatReopenedAfterLogoutAndANewStartLoadsOlderMessages) {
+  // The chat comes with its history, as the page lists it after a sign-in.
+  const auto addHistory = [&] {
+    json messages = json::array();
+    for (int i = 0; i < 5 * WaChatMessagesState::kPageSize; ++i)
+      messages.push_back({{"id", QString("m%1").arg(i)}, {"body", "old"}, {"t", 1000 + i}});
+    const json chat{{"id", kAnn}, {"title", "Ann"}, {"messages", messages}};
+    fake("loadAccount(args[0])", json::array({{{"chats", json::array({chat})}}}));
+    waitListed(kAnn);
+  };
+  addHistory();
+  conversation.chatPages.registerPage(
+      core::MessengerId::whatsapp,
+      [this](QWidget* parent, const QString& dialogId, bool showInput,
+             conversation::SendLaterMessagesVisibilityState* visibility) -> QWidget* {
+        return new WhatsappChatPage(*services, dialogId, showInput, visibility, parent);
+      });
+  const auto ann = toObjectId(WidModel::fromSerialized(kAnn));
+  const auto dialog = [&] { return module->dialogsRepository()->getCachedDialogById(ann); };
+  window = new QWidget;
+  window->resize(900, 900);
+  auto* pane = new conversation::ChatView(*conversationServices, dialog(), false, window);
+  pane->resize(window->size());
+  window->show();
+  const auto shown = [&] { return pane->findChild<WhatsappChatView*>(); };
+  const auto settled = [&] {
+    auto* view = shown();
+    return view && !view->wm().messagesState().isLoading() &&
+           !view->wm().messagesState().items().empty() && view->messageList().isIdle();
+  };
+  waitUntil(settled, kDeadline);
+
+  run(module->logout());
+  EXPECT_EQ(shown(), nullptr) << "the page kept the list of the signed-out account";
+  // The page has signed out once it shows its QR code again.
+  waitUntil([&] { return module->status().value() == core::ChatModuleStatus::unauthorized; },
+            kDeadline);
+
+  // Initialize, pair, and the inbox hands the pane the chat listed anew.
+  signIn();
+  addHistory();
+  pane->setDialog(dialog(), false);
+  waitUntil(settled, kDeadline);
+  auto& view = *shown();
+  EXPECT_EQ(&view.wm().dialog(), dialog().get());
+
+  auto& messages = view.wm().messagesState();
+  ASSERT_TRUE(messages.nextPageKey());
+  const size_t loaded = messages.items().size();
+  view.messageList().verticalScrollBar()->setValue(0);
+  waitUntil([&] { return messages.items().size() > loaded && !messages.isLoading(); }, kDeadline);
 }
 
 TEST_F(WhatsappChatViewTest, TappingABadgeWithdrawsTheOwnReactionOrTakesTheOther) {

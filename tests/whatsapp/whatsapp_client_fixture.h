@@ -60,6 +60,18 @@ class WhatsappClientTest : public ::testing::Test, public EventRecorder {
   }
   WhatsappClient& newClient() { return newClient(options()); }
 
+  // A browser that starts only after a pause, having left `launchStarted()` on its way.
+  QString slowBrowser() const {
+    const auto path = cache.file("slow-chromium");
+    QFile script(path);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch '" + launchStarted().toUtf8() +
+                 "'\nsleep 1\nexec /usr/bin/chromium \"$@\"\n");
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    return path;
+  }
+  QString launchStarted() const { return cache.file("launch-started"); }
+
   // Remembers the browser running on our profile, to check that it ends.
   void noteBrowser() { browsers.unite(testing::browserGroups(profile())); }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSysInfo>
 #include <QWebSocketServer>
@@ -228,15 +229,11 @@ TEST_F(WhatsappClientTest, ABrowserThatNeverStartsFailsClearlyAfterBoundedAttemp
   EXPECT_THROW(run(client.checkConnection()), core::StateError);
   auto init = std::make_shared<QString>();
   pending.push_back(recordInit(client, init));
-  waitUntil([&] { return !errors.isEmpty(); }, kDeadline);
-  EXPECT_TRUE(errors[0].startsWith("The browser could not be started after 3 attempts: "))
-      << errors[0].toStdString();
-
-  // Its init waits for a start that will not come, until the client goes.
-  EXPECT_TRUE(init->isEmpty());
-  clients.clear();
-  waitUntil([&] { return !init->isEmpty(); });
-  EXPECT_EQ(*init, "Nobody will settle this");
+  waitUntil([&] { return !init->isEmpty(); }, kDeadline);
+  EXPECT_TRUE(init->startsWith("The browser could not be started after 3 attempts: "))
+      << init->toStdString();
+  // Reported once, with the same error.
+  EXPECT_EQ(errors, QStringList{*init});
 }
 
 // A request must not run late, or twice: neither after its caller gave up, nor on the next
@@ -324,6 +321,7 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
   struct Case {
     const char* name;
     std::function<void(WhatsappClient&)> reach;
+    QString executable = QStringLiteral("/usr/bin/chromium");
   };
   const std::vector<Case> cases = {
       {"signed in",
@@ -341,15 +339,23 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
          waitFor<QrReceivedEvent>(2);
          EXPECT_EQ(storedAddress(), address);
        }},
+      {"still launching: the browser has not started yet",
+       [&](WhatsappClient&) {
+         waitUntil([&] { return QFile::exists(launchStarted()); }, kDeadline);
+       },
+       slowBrowser()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     events.clear();
     const bool starting = c.name == cases[1].name;
+    const bool launching = c.name == cases[3].name;
     if (starting) fakePage.holdScript();
-    auto& client = newClient();
+    auto options = this->options();
+    options.puppeteerOptions.executablePath = c.executable;
+    auto& client = newClient(options);
     startInit(client, std::make_shared<bool>(false));
-    if (!starting) waitFor<QrReceivedEvent>(1);
+    if (!starting && !launching) waitFor<QrReceivedEvent>(1);
     c.reach(client);
     noteBrowser();
     ASSERT_GT(testing::processesIn(browsers), 0);
@@ -358,6 +364,24 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
     // The profile keeps the pairing: the next case starts signed out, with no launches recorded.
     ASSERT_TRUE(QDir(dataPath()).removeRecursively());
   }
+}
+
+// Its worker may take seconds to end, as here where it still waits for its browser to start:
+// the window does not wait for it, and the browser it launched ends.
+TEST_F(WhatsappClientTest, AClientGoingDuringALaunchHoldsNothingUpAndLeavesNoBrowser) {
+  auto options = this->options();
+  options.puppeteerOptions.executablePath = slowBrowser();
+  auto& client = newClient(options);
+  startInit(client, std::make_shared<bool>(false));
+  waitUntil([&] { return QFile::exists(launchStarted()); }, kDeadline);
+  noteBrowser();
+  ASSERT_GT(testing::processesIn(browsers), 0);
+
+  QElapsedTimer going;
+  going.start();
+  clients.clear();
+  EXPECT_LT(going.elapsed(), 16) << "the GUI thread waited for the worker";
+  waitUntil([&] { return testing::processesIn(browsers) == 0; }, kDeadline);
 }
 
 // The running browser writes its profile folder again at once; a file of our own in it shows

@@ -58,8 +58,11 @@ WhatsappClient::WhatsappClient(QString localSqlitePath, OnError onError, Whatsap
 
 WhatsappClient::~WhatsappClient() {
   _evaluations.close();
+  ++_generation;
+  failEarlierWorkers(QStringLiteral("The WhatsApp client was closed"));
   _responses.reset();
-  _worker.reset();
+  // Its tasks may take a while to end: the GUI thread does not wait for them.
+  if (_worker) WhatsappWorker::retire(std::move(_worker));
 }
 
 QCoro::Task<> WhatsappClient::init() {
@@ -103,8 +106,9 @@ void WhatsappClient::dispatch(IsolatedClientResponse response) {
       return std::make_exception_ptr(core::Error(failure->error.toStdString()));
     });
   } else if (auto* error = std::get_if<IsolatedClientError>(&response)) {
-    // This worker will never take what waits for its port.
+    // This worker will never take what waits for its port, nor report the page ready.
     failUnsent(error->error);
+    _ready.fail(errorOf(error->error));
     if (_onError) _onError(error->error);
   } else if (auto* media =
                  std::get_if<IsolatedClientSuccessDownloadMessageMediaResponse>(&response)) {
@@ -189,6 +193,7 @@ QCoro::Task<MessageMediaModel> WhatsappClient::downloadMessageMedia(QString mess
   auto [found, fresh] = _downloads.try_emplace(messageId, PendingDownload{{}, _generation});
   auto media = found->second.media;
   if (fresh) post(IsolatedClientDownloadMessageMediaRequest{messageId, std::move(directory)});
+  const std::weak_ptr<const bool> alive = _alive;
   std::exception_ptr lost;
   try {
     co_return co_await core::waitWithDeadline(media, kReplyTimeout,
@@ -197,7 +202,7 @@ QCoro::Task<MessageMediaModel> WhatsappClient::downloadMessageMedia(QString mess
     lost = std::current_exception();
   }
   // Without this the next caller would wait for a reply that is not coming.
-  forgetDownload(messageId, media);
+  if (!alive.expired()) forgetDownload(messageId, media);
   std::rethrow_exception(lost);
 }
 

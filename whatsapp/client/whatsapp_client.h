@@ -49,14 +49,16 @@ class WhatsappClient {
 
   WhatsappClient(QString localSqlitePath, OnError onError, WhatsappOptions options,
                  const core::Clock& clock);
-  // Ends the worker; the browser keeps running unless `destroy` ended it.
+  // Ends the worker without waiting for it; the browser keeps running unless `destroy` ended
+  // it, or the worker was still launching it.
   ~WhatsappClient();
   WhatsappClient(const WhatsappClient&) = delete;
   WhatsappClient& operator=(const WhatsappClient&) = delete;
 
   // Starts a worker (ending the previous one, whose pending requests fail at once) and returns
   // at the page's first ready report, which on a fresh profile means after the QR code was
-  // scanned. A caller of an earlier `init` still waiting returns then too.
+  // scanned. A caller of an earlier `init` still waiting returns then too. Fails with the
+  // worker's error when its start fails, once that error went to `onError`.
   QCoro::Task<> init();
 
   core::EventStream<WhatsappEvent>& eventsStream() { return _eventsStream; }
@@ -143,6 +145,7 @@ class WhatsappClient {
   core::EventStream<WhatsappEvent> _eventsStream;
   core::ValueNotifier<std::optional<QString>> _qrCodeNotifier;
   core::Clock::TimePoint _lastCheck;
+  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 template <typename T>

@@ -131,18 +131,35 @@ QCoro::Task<bool> WhatsappPuppeteerClient::isOurBrowser(QString address) {
 QCoro::Task<std::unique_ptr<cdp::Browser>> WhatsappPuppeteerClient::launch() {
   const auto& puppeteer = _options.puppeteerOptions;
   for (int attempt = 1;; ++attempt) {
+    throwIfRetired();
     QString failure;
+    // Until this attempt is over, `destroy` cannot know of its browser.
+    core::Completer<> attempted;
+    _launching = attempted;
+    std::unique_ptr<cdp::Browser> browser;
     try {
       cdp::LaunchOptions options{.executablePath = puppeteer.executablePath,
                                  .headless = puppeteer.headless,
                                  .args = puppeteer.args,
                                  .userDataDir = _authStrategy->userDataDir()};
-      auto browser = co_await cdp::Browser::launch(std::move(options));
+      browser = co_await cdp::Browser::launch(std::move(options));
       _launched->add(browser->processId());
-      if (!_retired) _store.setUrl(browser->address());
-      co_return browser;
     } catch (const std::exception& error) {
       failure = describe(error);
+    }
+    if (browser && _retired) {
+      // Nobody will drive it, and a dropped browser keeps running.
+      try {
+        co_await browser->close();
+      } catch (const std::exception& error) {
+        qCWarning(lcPageDriver) << "closing a browser launched too late failed:" << error.what();
+      }
+      browser.reset();
+    }
+    attempted.complete();
+    if (browser) {
+      _store.setUrl(browser->address());
+      co_return browser;
     }
     throwIfRetired();
     qCInfo(lcPageDriver).noquote() << "launch failed:" << failure;
@@ -419,6 +436,11 @@ QCoro::Task<> WhatsappPuppeteerClient::destroy() {
   // Nothing may start the browser again while it closes.
   _retired = true;
   _frameNavigations.cancel();
+  if (_launching) {
+    // A launch on its way ends its own browser once it sees the retirement.
+    auto launched = _launching->wait();
+    co_await launched;
+  }
   if (_browser) co_await _browser->close();
   // A browser reused from an earlier worker is closed but not ours to wait for, and one launched
   // by a start-up still running is not known yet: the record of launches ends both.

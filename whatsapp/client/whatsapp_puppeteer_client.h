@@ -54,7 +54,8 @@ class WhatsappPuppeteerClient {
   QCoro::Task<nlohmann::json> evaluateSafely(QString script, nlohmann::json args);
   // Relaunches when the page is not signed in and injected.
   QCoro::Task<> checkConnection();
-  // Ends the browser, and every other browser of ours still running on the profile.
+  // Ends the browser, and every other browser of ours still running on the profile, once a
+  // launch on its way has ended the one it started.
   QCoro::Task<> destroy();
   // Signs the page out and deletes the profile.
   QCoro::Task<> logout();
@@ -97,6 +98,8 @@ class WhatsappPuppeteerClient {
   std::shared_ptr<cdp::Page> _pupPage;
   bool _logoutPending = false;
   bool _retired = false;
+  // Settled once the latest launch attempt knows whether it got a browser.
+  std::optional<core::Completer<>> _launching;
   // The readiness the current relaunch waits for.
   std::optional<core::Completer<>> _relaunchSettled;
   core::Subscription _frameNavigations;

@@ -47,7 +47,7 @@ class WorkerSession : public QObject {
       failure = errorText(error);
     }
     if (_retired) co_return;
-    qCWarning(lcPageDriver).noquote() << "start-up failed:" << failure;
+    // The client logs it, through its error callback.
     _responses.send(IsolatedClientError{failure});
   }
 
@@ -172,8 +172,10 @@ void WhatsappWorker::run() {
   try {
     session = std::make_unique<WorkerSession>(_start);
   } catch (const std::exception& error) {
-    // Without its database the worker cannot keep the browser's address: it ends unheard.
-    qCWarning(lcPageDriver) << "worker could not start:" << error.what();
+    // Without its database the worker cannot keep the browser's address: it ends, saying why.
+    _start.responsePort.send(IsolatedClientError{
+        QStringLiteral("The WhatsApp worker could not open the app database: ") +
+        QString::fromUtf8(error.what())});
     return;
   }
   _session = session.get();

@@ -24,7 +24,8 @@ MessageAttachmentState::MessageAttachmentState(MessageModel message,
       _previewBytes(decodePreview(_message.rawBody)) {}
 
 QCoro::Task<> MessageAttachmentState::loadMedia() {
-  if (_loading || _cachedMedia) co_return;
+  // Disposed, it may outlive the media cache it was given.
+  if (_loading || _cachedMedia || isDisposed()) co_return;
   const std::weak_ptr<const bool> alive = _alive;
   _loading = true;
   notifyListeners();

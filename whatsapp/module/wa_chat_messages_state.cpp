@@ -68,6 +68,8 @@ std::optional<MessageModel> WaChatMessagesState::newestMessage() const {
 }
 
 QCoro::Task<> WaChatMessagesState::loadNextPage(std::optional<MessageId> pageKey) {
+  // Disposed, the list may outlive the client it was given.
+  if (isDisposed()) co_return;
   const std::weak_ptr<const bool> alive = _alive;
   try {
     WhatsappClient::GetMessagesOptions options{.limit = kPageSize};
@@ -106,7 +108,7 @@ QCoro::Task<> WaChatMessagesState::loadFirstPage() {
 }
 
 QCoro::Task<> WaChatMessagesState::loadNewerMessages() {
-  if (items().empty()) co_return;
+  if (items().empty() || isDisposed()) co_return;
   const std::weak_ptr<const bool> alive = _alive;
   const WhatsappClient::GetMessagesOptions options{
       .limit = kNewerMessagesLimit, .newerThanMessageId = items().front()->message().id.serialized};

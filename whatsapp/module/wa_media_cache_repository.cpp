@@ -38,10 +38,12 @@ QCoro::Task<CachedMedia> WaMediaCacheRepository::getCachedMedia(MessageId messag
     auto cached = CachedMedia::fromJson(nlohmann::json::parse(stored.toString().toStdString()));
     if (QFile::exists(cached.path)) co_return cached;
   }
+  // The preferences outlive this cache, which may go while the page downloads.
+  auto& preferences = _preferences;
   const auto media = co_await _client.downloadMessageMedia(messageId.serialized, _mediaFolder);
   const CachedMedia cached{
       .path = media.path, .filename = media.filename, .filesize = media.filesize};
-  _preferences.setValue(key, QString::fromStdString(cached.toJson().dump()));
+  preferences.setValue(key, QString::fromStdString(cached.toJson().dump()));
   co_return cached;
 }
 

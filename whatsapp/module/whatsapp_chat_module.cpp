@@ -77,7 +77,17 @@ QCoro::Task<> WhatsappChatModule::init() {
   _participants = _factories.participants(*_client);
   _eventSubscription =
       _client->eventsStream().listen([this](const WhatsappEvent& event) { onEvent(event); });
-  co_await _client->init();
+  _clientChanges.notifyListeners();
+  const auto start = ++_starts;
+  auto starting = _client->init();
+  try {
+    co_await std::move(starting);
+  } catch (const std::exception&) {
+    // The client reported why through the error callback. A start replaced meanwhile is not
+    // this one's to end.
+    if (alive.expired() || start != _starts) co_return;
+    status().set(core::ChatModuleStatus::none);
+  }
 }
 
 void WhatsappChatModule::onEvent(const WhatsappEvent& event) {
@@ -94,6 +104,7 @@ void WhatsappChatModule::endClient() {
   _eventSubscription.cancel();
   // The repositories hold on to the client.
   if (_dialogs) _dialogs->dispose();
+  if (_client) _clientChanges.notifyListeners();
   _dialogs.reset();
   _participants.reset();
   _client.reset();

@@ -52,9 +52,13 @@ class WhatsappChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   // Null before the first start that got a browser.
   WhatsappClient* client() const { return _client.get(); }
   core::EventStream<ChromeDownloadStatus>& chromeDownloadStatusStream() { return _downloadStatus; }
+  // Told once a client's repositories were disposed, before they and the client go, and once
+  // a new client's are in place: what holds on to their dialogs lets go of them.
+  core::ChangeNotifier& clientChanges() { return _clientChanges; }
 
   void registerMappers() override;
-  // Returns once the page first reports ready, or early when the browser could not be fetched.
+  // Returns once the page first reports ready, or early when the browser could not be fetched
+  // or the client could not start; then the status is none.
   QCoro::Task<> init() override;
   QCoro::Task<> checkConnection() override;
   // Closes the browser, then ends the worker, even when the module goes meanwhile.
@@ -86,6 +90,9 @@ class WhatsappChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   std::unique_ptr<WaParticipantsRepository> _participants;
   core::Subscription _eventSubscription;
   core::EventStream<ChromeDownloadStatus> _downloadStatus;
+  core::ChangeNotifier _clientChanges;
+  // Counts the clients started, so that a start learns it was replaced.
+  int _starts = 0;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
