@@ -195,6 +195,11 @@
     createOrUpdateReactions: (rows) => { reactionRows.push(...rows); return Promise.resolve(); },
   };
 
+  // While set, the send action waits for its release before it takes a message.
+  let heldSends;
+  // Chats the page lost without a word, by id.
+  const hiddenChats = new Map();
+
   const bytes = (text) => new TextEncoder().encode(text);
   const ProfilePicThumb = new Collection();
   const Stream = { available: false, markAvailable() { this.available = true; } };
@@ -299,7 +304,10 @@
     },
     WAWebMsgKey: MsgKey,
     WAWebSendMsgChatAction: {
-      addAndSendMsgToChat: (chat, fields) => Promise.resolve(addMessage(chat, { ...fields, ack: 1 })),
+      addAndSendMsgToChat: (chat, fields) => {
+        const send = () => addMessage(chat, { ...fields, ack: 1 });
+        return heldSends ? heldSends.promise.then(send) : Promise.resolve(send());
+      },
     },
     WAWebUpdateUnreadChatAction: {
       sendSeen: (chat) => Promise.resolve(chat.set('unreadCount', 0)),
@@ -485,6 +493,27 @@
     ack(id, level) { Msg.get(id).set('ack', level); },
     removeMessage(id) { Msg.remove(Msg.get(id)); },
     removeChat(id) { Chat.remove(Chat.get(id)); },
+    // The page loses the chat without telling anyone, as a reload that has not brought it back.
+    hideChat(id) {
+      const chat = Chat.get(id);
+      hiddenChats.set(id, chat);
+      Chat._models.splice(Chat._models.indexOf(chat), 1);
+    },
+    unhideChat(id) {
+      Chat._models.push(hiddenChats.get(id));
+      hiddenChats.delete(id);
+    },
+    holdSends() {
+      if (heldSends) return;
+      heldSends = {};
+      heldSends.promise = new Promise((resolve) => { heldSends.release = resolve; });
+    },
+    releaseSends() {
+      heldSends?.release();
+      heldSends = undefined;
+    },
+    // How many messages of the page's collection carry `body`.
+    countBodies: (body) => Msg.getModelsArray().filter((message) => message.body === body).length,
     setUnreadCount(id, count) { Chat.get(id).set('unreadCount', count); },
     setTimestamp(id, t) { Chat.get(id).set('t', t); },
     setState(state) { Socket.set('state', state); },

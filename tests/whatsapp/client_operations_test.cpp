@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include "tests/whatsapp/whatsapp_client_fixture.h"
+#include "whatsapp/client/page_request_errors.h"
 #include "whatsapp/client/page_scripts.h"
 #include "whatsapp/module/wa_media_cache_repository.h"
 
@@ -32,6 +33,14 @@ class ClientOperationsTest : public SignedInClientTest {
     return fake("addMessage(args[0])", {extra}).get<QString>();
   }
 };
+
+// The id of a message the page holds in the client's chat, by its serialized key.
+MessageId messageIdOf(const QString& serialized) {
+  return MessageId::fromMap(json{{"id", serialized.section(u'_', 2)},
+                                 {"fromMe", false},
+                                 {"remote", kClientChat},
+                                 {"_serialized", serialized}});
+}
 
 QStringList bodies(const std::vector<MessageModel>& messages) {
   QStringList texts;
@@ -130,7 +139,6 @@ TEST_F(ClientOperationsTest, ChatsMessagesAndSeen) {
   EXPECT_TRUE(reply->hasQuotedMsg);
   EXPECT_EQ(run(client->getRepliedMessage(reply->id.serialized)).id.serialized, first);
   EXPECT_THROW(run(client->getRepliedMessage(first)), core::TypeError);
-  EXPECT_FALSE(run(client->sendMessage("404@c.us", "nobody")).has_value());
 
   run(client->sendSeen(chat));
   try {
@@ -140,6 +148,52 @@ TEST_F(ClientOperationsTest, ChatsMessagesAndSeen) {
     EXPECT_STREQ(error.what(), "Failed to send seen");
   }
   EXPECT_EQ(run(client->getMe()).wid.serialized, "4917600000000@c.us");
+}
+
+// A send answers the message when it went out, whatever failed after the page took it, and
+// says so when it is known not to have gone out.
+TEST_F(ClientOperationsTest, ASendTellsWhetherItsTextWentOut) {
+  const auto chat = addChat(kClientChat);
+  const auto quoted = addMessage(chat, "Q1", 1'700'000'000);
+  // Makes the page's `%1` throw.
+  const QString breakStore = "() => { window.Store.%1 = () => { throw new Error('Boom'); }; }";
+  struct Case {
+    const char* name;
+    QString prepare;  // a script run in the page first
+    QString chat;
+    std::optional<QString> quoted;
+    std::optional<QString> notSent;  // the failure, when known not sent
+  };
+  const std::vector<Case> cases = {
+      {"sent", "", chat, std::nullopt, std::nullopt},
+      {"a reply", "", chat, quoted, std::nullopt},
+      {"the history request after the send action throws",
+       breakStore.arg("HistorySync.sendPeerDataOperationRequest"), chat, std::nullopt,
+       std::nullopt},
+      {"a chat the page does not know", "", "404@c.us", std::nullopt, "Chat not found"},
+      {"a quoted message the page does not know", "", chat, "false_x@c.us_GONE",
+       "Could not get the quoted message."},
+      {"the send action throws before it takes the message",
+       breakStore.arg("SendMessage.addAndSendMsgToChat"), chat, std::nullopt, "Boom"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.prepare.isEmpty()) run(client->evaluate(c.prepare));
+    const auto text = QStringLiteral("text %1").arg(++number);
+    auto sending = c.quoted ? client->sendReplyMessage(c.chat, *c.quoted, text)
+                            : client->sendMessage(c.chat, text);
+    try {
+      const auto sent = run(std::move(sending));
+      EXPECT_FALSE(c.notSent) << "sent";
+      ASSERT_TRUE(sent.has_value());
+      EXPECT_EQ(sent->body(), text);
+      EXPECT_EQ(sent->hasQuotedMsg, c.quoted.has_value());
+    } catch (const MessageNotSentError& error) {
+      EXPECT_EQ(c.notSent, QString::fromUtf8(error.what()));
+    }
+    EXPECT_EQ(fake("countBodies(args[0])", {text}), c.notSent ? 0 : 1);
+  }
 }
 
 TEST_F(ClientOperationsTest, ReactionsComeInGroupsAndASentOneReturnsAsAnEvent) {
@@ -228,22 +282,31 @@ TEST_F(ClientOperationsTest, MediaDownloads) {
   auto one = client->downloadMessageMedia(first, folder);
   auto two = client->downloadMessageMedia(second, folder);
   const auto stored = run(std::move(one));
-  EXPECT_EQ(stored.path, QDir(folder).filePath(first + ".jpeg"));
+  EXPECT_EQ(stored.path, QDir(folder).filePath(first + "/" + first + ".jpeg"));
   EXPECT_EQ(stored.filesize, 5);
   const auto document = run(std::move(two));
-  EXPECT_EQ(document.path, QDir(folder).filePath("c.pdf"));
+  EXPECT_EQ(document.path, QDir(folder).filePath(second + "/c.pdf"));
   EXPECT_EQ(document.filename, "a/b/../c.pdf");
   EXPECT_EQ(fake("downloads()")["maxActive"], 1);
-  QFile written(document.path);
-  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-  EXPECT_EQ(written.readAll(), "second");
 
-  // A file already there stays as it is.
+  // Another message's file of the same name is a file of its own; each reads its own bytes.
   const auto again =
       media("P3", {{"mimetype", "application/pdf"}, {"bytes", "newer"}, {"filename", "c.pdf"}});
-  run(client->downloadMessageMedia(again, folder));
-  written.seek(0);
-  EXPECT_EQ(written.readAll(), "second");
+  QSettings preferences(cache.file("preferences.ini"), QSettings::IniFormat);
+  WaMediaCacheRepository cached(*client, folder, preferences);
+  for (const auto& [message, bytes] : {std::pair{second, "second"}, std::pair{again, "newer"}}) {
+    QFile file(run(cached.getCachedMedia(messageIdOf(message))).path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+  }
+  // A message's second download finds its own file and leaves it as it is.
+  QFile written(document.path);
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+  written.write("kept");
+  written.close();
+  EXPECT_EQ(run(client->downloadMessageMedia(second, folder)).path, document.path);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), "kept");
 
   const std::vector<std::pair<const char*, json>> missing = {
       {"no media", json()},
@@ -295,21 +358,15 @@ TEST_F(ClientOperationsTest, ALostDownloadReplyDoesNotBlockItsMedia) {
 // the repository.
 TEST_F(ClientOperationsTest, TheMediaCacheDownloadsOnceAndAgainOnlyForAMissingFile) {
   const auto chat = addChat(kClientChat);
-  const auto messageId = [&](const QString& serialized) {
-    return MessageId::fromMap(json{{"id", serialized.section(u'_', 2)},
-                                   {"fromMe", false},
-                                   {"remote", kClientChat},
-                                   {"_serialized", serialized}});
-  };
-  const auto photo =
-      messageId(fake("addMedia(args[0])",
-                     {{{"chat", chat}, {"id", "C1"}, {"mimetype", "image/png"}, {"bytes", "png"}}})
-                    .get<QString>());
+  const auto photo = messageIdOf(
+      fake("addMedia(args[0])",
+           {{{"chat", chat}, {"id", "C1"}, {"mimetype", "image/png"}, {"bytes", "png"}}})
+          .get<QString>());
   const QString folder = cache.file("whatsapp_cache/media");
   QSettings preferences(cache.file("preferences.ini"), QSettings::IniFormat);
   auto first = std::make_unique<WaMediaCacheRepository>(*client, folder, preferences);
   const auto cached = run(first->getCachedMedia(photo));
-  EXPECT_EQ(cached.path, QDir(folder).filePath(photo.serialized + ".png"));
+  EXPECT_EQ(cached.path, QDir(folder).filePath(photo.serialized + "/" + photo.serialized + ".png"));
   EXPECT_EQ(cached.filename, std::nullopt);
   EXPECT_EQ(cached.filesize, 3);
   EXPECT_EQ(preferences.value(WaMediaCacheRepository::keyOf(photo)).toString(),
@@ -325,7 +382,7 @@ TEST_F(ClientOperationsTest, TheMediaCacheDownloadsOnceAndAgainOnlyForAMissingFi
   EXPECT_EQ(fake("downloads()")["started"], 2);
   EXPECT_TRUE(QFile::exists(cached.path));
 
-  const auto plain = messageId(addMessage(chat, "T1", 1'700'000'000));
+  const auto plain = messageIdOf(addMessage(chat, "T1", 1'700'000'000));
   try {
     run(second.getCachedMedia(plain));
     ADD_FAILURE() << "a message without media was stored";

@@ -56,7 +56,8 @@ class WhatsappChatModuleTest : public WhatsappClientTest {
                                .cacheFolder = cache.path(),
                                .web = {.rootUrl = page.toString(),
                                        .homePageUrl = page.toString(),
-                                       .domain = page.authority()}},
+                                       .domain = page.authority(),
+                                       .pageCallTimeout = pageCallTimeout}},
         [this](const QString& error) { errors << error; }, sendLater,
         WhatsappRepositoryFactories{
             .dialogs = [this](WhatsappClient& client) { return stores->dialogs(client); },
@@ -98,6 +99,8 @@ class WhatsappChatModuleTest : public WhatsappClientTest {
     return ids;
   }
 
+  // How long an operation's script may run in the page.
+  std::chrono::milliseconds pageCallTimeout = WhatsappWebSettings{}.pageCallTimeout;
   std::optional<WaDialogsStores> stores;
   testing::LoopbackServer imageHost;
   platform::SystemProcessRunner system;

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 
 #include "conversation/attachments/picture_view.h"
 #include "conversation/chat/chat_view.h"
@@ -152,14 +153,27 @@ TEST_F(WhatsappChatViewTest, EnterSendsTheTrimmedTextAndAFailedSendPutsItBack) {
 
   // Each case types a word of its own: the input's autocorrect offers words typed before.
   struct Case {
+    const char* name;
     bool reply;
     QString toast;
     QString text;
+    QString fail;  // makes the send fail in the page
+    QString mend;
   };
-  for (const auto& c : {Case{false, WhatsappChatViewWm::kSendFailed, "alpha"},
-                        Case{true, WhatsappChatViewWm::kReplyFailed, "bravo"}}) {
-    SCOPED_TRACE(c.toast.toStdString());
-    run(module->client()->evaluate(QString(kBreak).arg("sendMessage")));
+  // Gone from the page after the app listed it, without a word.
+  const QString hide = QStringLiteral("() => window.fake.hideChat('%1')").arg(kAnn);
+  const QString unhide = QStringLiteral("() => window.fake.unhideChat('%1')").arg(kAnn);
+  const QString breakSend = QString(kBreak).arg("sendMessage");
+  for (const auto& c : {Case{"the page fails it", false, WhatsappChatViewWm::kSendFailed, "alpha",
+                             breakSend, kMend},
+                        Case{"the page fails the reply", true, WhatsappChatViewWm::kReplyFailed,
+                             "bravo", breakSend, kMend},
+                        Case{"the page lost the chat", false, WhatsappChatViewWm::kSendFailed,
+                             "charlie", hide, unhide},
+                        Case{"the page lost the chat of the reply", true,
+                             WhatsappChatViewWm::kReplyFailed, "delta", hide, unhide}}) {
+    SCOPED_TRACE(c.name);
+    run(module->client()->evaluate(c.fail));
     if (c.reply) view.wm().onSelectedMessageToReply(stateOf(view, "first"));
     ASSERT_EQ(bool(view.replyTile()), c.reply);
     type(view, c.text);
@@ -169,12 +183,49 @@ TEST_F(WhatsappChatViewTest, EnterSendsTheTrimmedTextAndAFailedSendPutsItBack) {
     EXPECT_EQ(editor(view).toPlainText(), c.text);
     editor(view).clear();
     dismissToasts();
-    run(module->client()->evaluate(kMend));
+    run(module->client()->evaluate(c.mend));
   }
 
   run(module->client()->evaluate(QString(kBreak).arg("sendSeen")));
   press(view, Qt::Key_E, Qt::ControlModifier);
   waitUntil([&] { return toasts().contains(WhatsappChatViewWm::kMarkFailed); }, kDeadline);
+}
+
+// Page calls of this view run out of time soon, so that a held send's outcome turns unknown.
+class WhatsappChatViewShortCallsTest : public WhatsappChatViewTest {
+ protected:
+  void SetUp() override {
+    pageCallTimeout = 2s;
+    WhatsappChatViewTest::SetUp();
+  }
+};
+
+// The page may still send a text whose answer was lost: the view offers it again without
+// calling it failed, and sending it again leaves one message.
+TEST_F(WhatsappChatViewShortCallsTest, AnUnconfirmedSendOfferedAgainArrivesOnce) {
+  addChat(kAnn, "Ann");
+  addMessage(kAnn, "first", 1000);
+  auto& view = open(kAnn);
+  const auto chatsDone = [&] {
+    return std::ranges::count(conversation.analytics.events(), std::string("chat_done_event"));
+  };
+
+  fake("holdSends()");
+  type(view, "held");
+  press(editor(view), Qt::Key_Return);
+  waitUntil([&] { return toasts().contains(WhatsappChatViewWm::kSendUnconfirmed); }, kDeadline);
+  EXPECT_FALSE(toasts().contains(WhatsappChatViewWm::kSendFailed));
+  EXPECT_EQ(editor(view).toPlainText(), "held");
+  dismissToasts();
+
+  const auto done = chatsDone();
+  press(editor(view), Qt::Key_Return);
+  fake("releaseSends()");
+  // A send that went through marks the chat done.
+  waitUntil([&] { return chatsDone() > done; }, kDeadline);
+  EXPECT_EQ(fake("countBodies(args[0])", json::array({"held"})), 1);
+  EXPECT_TRUE(editor(view).toPlainText().isEmpty());
+  EXPECT_TRUE(toasts().isEmpty()) << toasts().join(", ").toStdString();
 }
 
 TEST_F(WhatsappChatViewTest, SendLaterModeSchedulesForThisChatOnlyThenSendsPlainly) {

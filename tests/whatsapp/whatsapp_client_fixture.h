@@ -76,8 +76,9 @@ class WhatsappClientTest : public ::testing::Test, public EventRecorder {
   void noteBrowser() { browsers.unite(testing::browserGroups(profile())); }
 
   // A client whose page is signed in: the QR code is shown, the fake pairs, `init` returns.
-  WhatsappClient& signedInClient() {
-    auto& client = newClient();
+  WhatsappClient& signedInClient() { return signedInClient(options()); }
+  WhatsappClient& signedInClient(WhatsappOptions clientOptions) {
+    auto& client = newClient(std::move(clientOptions));
     auto started = std::make_shared<bool>(false);
     startInit(client, started);
     waitUntil([&] { return client.qrCodeNotifier().value().has_value(); }, kDeadline);

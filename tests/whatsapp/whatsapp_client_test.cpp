@@ -18,6 +18,7 @@
 #include "tests/whatsapp/whatsapp_client_fixture.h"
 #include "whatsapp/client/cdp/browser.h"
 #include "whatsapp/client/local_auth.h"
+#include "whatsapp/client/page_request_errors.h"
 #include "whatsapp/client/puppeteer_local_storage_sqlite.h"
 
 namespace lumra::whatsapp {
@@ -237,26 +238,38 @@ TEST_F(WhatsappClientTest, ABrowserThatNeverStartsFailsClearlyAfterBoundedAttemp
 }
 
 // A request must not run late, or twice: neither after its caller gave up, nor on the next
-// worker after the one it waited for failed to start.
+// worker after the one it waited for failed to start. Its caller learns it never ran.
 TEST_F(WhatsappClientTest, ARequestLeftBehindNeverRunsLate) {
   const QString browserLink = cache.file("chromium");
   const auto linkBrowser = [&] { ASSERT_TRUE(QFile::link("/usr/bin/chromium", browserLink)); };
   struct Case {
     const char* name;
-    std::function<void()> prepare;  // before the client starts
+    std::function<void()> prepare;                 // before the client starts
+    std::function<void(WhatsappClient&)> started;  // before the request
     std::chrono::milliseconds timeout;
     std::function<void()> recover;  // once the request has failed: let a worker start
   };
+  const auto noStep = [](WhatsappClient&) {};
   const std::vector<Case> cases = {
       {"its caller timed out while it waited for the port",
        [&] {
          linkBrowser();
          fakePage.holdScript();
        },
-       300ms, [&] { fakePage.releaseScript(); }},
+       noStep, 300ms, [&] { fakePage.releaseScript(); }},
       // It fails at once, not after the reply time-out.
-      {"it was queued while the start-up failed", [] {}, WhatsappClient::kReplyTimeout,
+      {"it was queued while the start-up failed", [] {}, noStep, WhatsappClient::kReplyTimeout,
        linkBrowser},
+      // The worker took it, then waits for the page it relaunches after the page's sign-out,
+      // which does not load.
+      {"its caller timed out while the worker relaunched the page", linkBrowser,
+       [&](WhatsappClient& client) {
+         waitUntil([&] { return client.qrCodeNotifier().value().has_value(); }, kDeadline);
+         noteBrowser();
+         run(client.evaluate("() => { window.AuthStore.Cmd.trigger('logout'); }"));
+         fakePage.holdScript();
+       },
+       300ms, [&] { fakePage.releaseScript(); }},
   };
   auto options = this->options();
   options.puppeteerOptions.executablePath = browserLink;
@@ -267,9 +280,10 @@ TEST_F(WhatsappClientTest, ARequestLeftBehindNeverRunsLate) {
     c.prepare();
     auto& client = newClient(options);
     startInit(client, std::make_shared<bool>(false));
+    c.started(client);
     auto late = client.evaluate("() => { window.lateRuns = (window.lateRuns ?? 0) + 1; }",
                                 json::array(), c.timeout);
-    EXPECT_THROW(run(std::move(late)), core::Error);
+    EXPECT_THROW(run(std::move(late)), RequestNotRunError);
     c.recover();
     if (!errors.isEmpty()) startInit(client, std::make_shared<bool>(false));
     waitUntil([&] { return client.qrCodeNotifier().value().has_value(); }, kDeadline);
@@ -277,6 +291,39 @@ TEST_F(WhatsappClientTest, ARequestLeftBehindNeverRunsLate) {
     EXPECT_EQ(run(client.evaluate<int>("() => window.lateRuns ?? 0")), 0);
     destroyAndWait(client);
   }
+}
+
+// The page outlives a page call that ran out of time: its send may go out yet, so the caller
+// learns the outcome is unknown, and a send again under its id answers that same send.
+TEST_F(WhatsappClientTest, ASendHeldPastThePageCallLimitAndSentAgainLeavesOneMessage) {
+  auto options = this->options();
+  options.web.pageCallTimeout = 1s;
+  auto& client = signedInClient(options);
+  const auto fake = [&](const QString& expression, json args = json::array()) {
+    return run(client.evaluate("(...args) => window.fake." + expression, std::move(args)));
+  };
+  const auto chat = fake("addChat({ id: '4915100000001@c.us' })").get<QString>();
+  struct Case {
+    const char* name;
+    bool releaseFirst;  // else the send again waits for the held one
+  };
+  int number = 0;
+  for (const auto& c : {Case{"released before it is sent again", true},
+                        Case{"sent again while it is held", false}}) {
+    SCOPED_TRACE(c.name);
+    const auto text = QStringLiteral("held %1").arg(++number);
+    const auto sendId = WhatsappClient::newSendId();
+    fake("holdSends()");
+    EXPECT_THROW(run(client.sendMessage(chat, text, std::nullopt, sendId)), OutcomeUnknownError);
+    if (c.releaseFirst) fake("releaseSends()");
+    auto again = client.sendMessage(chat, text, std::nullopt, sendId);
+    if (!c.releaseFirst) fake("releaseSends()");
+    const auto sent = run(std::move(again));
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->id.id, sendId);
+    EXPECT_EQ(fake("countBodies(args[0])", {text}), 1);
+  }
+  destroyAndWait(client);
 }
 
 // A connection check more than ten minutes on starts a new worker while the first start still
@@ -308,7 +355,8 @@ TEST_F(WhatsappClientTest, AReplacedWorkersPendingRequestsFailAtOnce) {
   try {
     run(std::move(never));
     ADD_FAILURE() << "the request did not fail";
-  } catch (const core::Error& error) {
+  } catch (const OutcomeUnknownError& error) {
+    // It was in the old page, which might have finished it.
     EXPECT_STREQ(error.what(), "The WhatsApp worker was replaced before it answered");
   }
   EXPECT_EQ(run(client.evaluate<int>("() => 3")), 3);

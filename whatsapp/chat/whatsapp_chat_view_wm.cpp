@@ -9,6 +9,9 @@
 #include "core/utils/utils.h"
 #include "features/drafts/drafts_repository.h"
 #include "whatsapp/chat/whatsapp_message_rows.h"
+#include "whatsapp/client/page_request_errors.h"
+#include "whatsapp/client/whatsapp_client.h"
+#include "whatsapp/module/wa_send_text_message_dto.h"
 #include "whatsapp/module/whatsapp_message_id.h"
 
 namespace lumra::whatsapp {
@@ -168,22 +171,51 @@ QCoro::Task<> WhatsappChatViewWm::sendMessage() {
   const std::weak_ptr<const bool> alive = _alive;
   const MessageModelStatePtr reply = std::exchange(_replySelection, nullptr);
   if (reply) _changes.notifyListeners();
-  bool failed = false;
+  std::optional<MessageId> replyTo;
+  if (reply) replyTo = reply->message().id;
+  const QString sendId = sendIdFor(text, replyTo);
+  bool notSent = false;
+  bool unconfirmed = false;
   try {
-    auto sending =
-        reply ? messagesState().sendReplyMessage(reply->message().id, text)
-              : _aggregator.sendMessage(std::make_shared<const core::SendTextMessageDTO>(_chatId, text));
+    auto sending = reply ? messagesState().sendReplyMessage(*replyTo, text, sendId)
+                         : _aggregator.sendMessage(
+                               std::make_shared<const WaSendTextMessageDTO>(_chatId, text, sendId));
     co_await std::move(sending);
+  } catch (const MessageNotSentError&) {
+    notSent = true;
   } catch (const std::exception&) {
-    failed = true;
+    // It may have gone out: only a text known not to have is shown as failed.
+    unconfirmed = true;
   }
   if (alive.expired()) co_return;
-  if (failed) {
+  if (notSent) {
     restoreInput(text);
     toast(reply ? kReplyFailed : kSendFailed);
-    co_return;
+  } else if (unconfirmed) {
+    offerUnconfirmed({text, replyTo, sendId}, reply);
+    toast(kSendUnconfirmed);
+  } else {
+    co_await onMarkRead();
   }
-  co_await onMarkRead();
+}
+
+QString WhatsappChatViewWm::sendIdFor(const QString& text,
+                                      const std::optional<MessageId>& replyTo) {
+  const auto unconfirmed = std::exchange(_unconfirmed, std::nullopt);
+  if (unconfirmed && unconfirmed->text == text && unconfirmed->replyTo == replyTo)
+    return unconfirmed->sendId;
+  return WhatsappClient::newSendId();
+}
+
+void WhatsappChatViewWm::offerUnconfirmed(UnconfirmedSend send, MessageModelStatePtr reply) {
+  // Typed meanwhile: the user has moved on, and the text is not offered again.
+  if (_editor && !_editor->toPlainText().isEmpty()) return;
+  restoreInput(send.text);
+  if (reply && !_replySelection) {
+    _replySelection = std::move(reply);
+    _changes.notifyListeners();
+  }
+  _unconfirmed = std::move(send);
 }
 
 QCoro::Task<> WhatsappChatViewWm::sendLaterMessage() {
@@ -293,15 +325,17 @@ void WhatsappChatViewWm::onSuggestionPressed(const features::ChatMessageSuggesti
 
 QCoro::Task<> WhatsappChatViewWm::sendSuggestion(QString text) {
   const std::weak_ptr<const bool> alive = _alive;
-  bool failed = false;
+  std::optional<QString> failure;
   try {
     auto sending = _aggregator.sendMessage(
         std::make_shared<const core::SendTextMessageDTO>(_chatId, std::move(text)));
     co_await std::move(sending);
+  } catch (const MessageNotSentError&) {
+    failure = kSendFailed;
   } catch (const std::exception&) {
-    failed = true;
+    failure = kSendUnconfirmed;
   }
-  if (failed && !alive.expired()) toast(kSendFailed);
+  if (failure && !alive.expired()) toast(*failure);
 }
 
 void WhatsappChatViewWm::restoreInput(const QString& text) {

@@ -31,6 +31,10 @@ class WhatsappChatViewWm {
   static constexpr std::chrono::milliseconds kDraftDelay{5000};
   static inline const QString kSendFailed = QStringLiteral("Failed to send message");
   static inline const QString kReplyFailed = QStringLiteral("Failed to send reply message");
+  // A send whose answer was lost: it may have gone out. Sending the text again does not make a
+  // second copy.
+  static inline const QString kSendUnconfirmed =
+      QStringLiteral("Could not confirm that the message was sent");
   static inline const QString kMarkFailed = QStringLiteral("Failed to mark chat as read");
   static inline const QString kScheduleFailed = QStringLiteral("Failed to schedule message");
   static inline const QString kScheduled = QStringLiteral("Scheduled message for ");
@@ -38,6 +42,12 @@ class WhatsappChatViewWm {
   struct SendLaterMode {
     QDateTime sendDate;
     core::SendLaterMessageType type;
+  };
+  // A send of unknown outcome whose text went back to the input.
+  struct UnconfirmedSend {
+    QString text;
+    std::optional<MessageId> replyTo;
+    QString sendId;
   };
 
   // Throws when the aggregator has no WhatsApp module, the module no dialogs, or the
@@ -93,6 +103,11 @@ class WhatsappChatViewWm {
   void startSending();
   // A failed send puts its text back, unless the user typed something new meanwhile.
   void restoreInput(const QString& text);
+  // The id a send of `text` goes out under: that of the unconfirmed send of the same text and
+  // reply, so that the page answers it instead of sending again; else a new one.
+  QString sendIdFor(const QString& text, const std::optional<MessageId>& replyTo);
+  // Offers the send again: its text and reply selection go back, under its id.
+  void offerUnconfirmed(UnconfirmedSend send, MessageModelStatePtr reply);
   void focusInput();
   void toast(const QString& text);
   bool isPersonal() const { return _dialog->dialogType() == core::DialogType::user; }
@@ -114,6 +129,7 @@ class WhatsappChatViewWm {
   bool _restoringDraft = false;
   std::optional<SendLaterMode> _sendLaterMode;
   MessageModelStatePtr _replySelection;
+  std::optional<UnconfirmedSend> _unconfirmed;
   int _unreadCount = 0;
   bool _marking = false;
   core::Debouncer _draftDebounce{kDraftDelay};

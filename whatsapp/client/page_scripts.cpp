@@ -46,6 +46,8 @@ const char* fileName(PageScript script) {
       return "sync_chat.js";
     case PageScript::sendMessage:
       return "send_message.js";
+    case PageScript::settleSend:
+      return "settle_send.js";
     case PageScript::sendSeen:
       return "send_seen.js";
     case PageScript::muteChat:

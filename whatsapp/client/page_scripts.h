@@ -22,6 +22,7 @@ enum class PageScript {
   getMessages,
   syncChat,
   sendMessage,
+  settleSend,
   sendSeen,
   muteChat,
   getRepliedMessage,

@@ -1,9 +1,12 @@
 #include "whatsapp/client/whatsapp_client.h"
 
+#include <QSet>
 #include <QUuid>
 #include <cstdlib>
 
+#include "core/fire_and_forget.h"
 #include "core/wait_with_deadline.h"
+#include "whatsapp/client/page_request_errors.h"
 #include "whatsapp/client/whatsapp_worker.h"
 #include "whatsapp/whatsapp_logging.h"
 
@@ -16,12 +19,39 @@ std::exception_ptr errorOf(const QString& error) {
   return std::make_exception_ptr(core::Error(error.toStdString()));
 }
 
+QString noReplyText(const QString& what, std::chrono::milliseconds timeout) {
+  return QStringLiteral("WhatsApp did not answer %1 within %2 s")
+      .arg(what)
+      .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
+}
+
 std::exception_ptr noReply(const QString& what, std::chrono::milliseconds timeout) {
-  return std::make_exception_ptr(
-      core::Error(QStringLiteral("WhatsApp did not answer %1 within %2 s")
-                      .arg(what)
-                      .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count())
-                      .toStdString()));
+  return errorOf(noReplyText(what, timeout));
+}
+
+template <typename Failure>
+std::exception_ptr failureOf(const QString& error) {
+  return std::make_exception_ptr(Failure(error.toStdString()));
+}
+
+std::exception_ptr evaluationFailure(const IsolatedClientErrorEvaluateResponse& failure) {
+  switch (failure.failure) {
+    case EvaluationFailure::threw:
+      return failureOf<PageScriptError>(failure.error);
+    case EvaluationFailure::notRun:
+      return failureOf<RequestNotRunError>(failure.error);
+    case EvaluationFailure::unknown:
+      break;
+  }
+  return failureOf<OutcomeUnknownError>(failure.error);
+}
+
+QCoro::Task<> settleWith(QCoro::Task<json> outcome, core::Completer<json> answer) {
+  try {
+    answer.complete(co_await std::move(outcome));
+  } catch (...) {
+    answer.fail(std::current_exception());
+  }
 }
 
 // Closing goes on whatever is left behind.
@@ -45,15 +75,24 @@ WhatsappClient::WhatsappClient(QString localSqlitePath, OnError onError, Whatsap
       _options(std::move(options)),
       _clock(clock),
       _context(std::make_unique<QObject>()),
-      _evaluations({.timedOut =
-                        [](core::Completer<json>& answer, int, std::chrono::milliseconds timeout) {
-                          answer.fail(noReply("an evaluation", timeout));
-                        },
-                    .closed =
-                        [](core::Completer<json>& answer, int) {
-                          answer.fail(std::make_exception_ptr(
-                              core::StateError("The WhatsApp client was closed")));
-                        }}),
+      _evaluations(
+          {.timedOut = [this](
+                           core::Completer<json>& answer, const EvaluationLabel& label,
+                           std::chrono::milliseconds timeout) { giveUp(answer, label, timeout); },
+           .closed =
+               [](core::Completer<json>& answer, const EvaluationLabel&) {
+                 answer.fail(
+                     std::make_exception_ptr(core::StateError("The WhatsApp client was closed")));
+               }}),
+      _givenUp({.timedOut =
+                    [](core::Completer<json>& answer, const GivenUpLabel& label,
+                       std::chrono::milliseconds) {
+                      answer.fail(failureOf<OutcomeUnknownError>(label.error));
+                    },
+                .closed =
+                    [](core::Completer<json>& answer, const GivenUpLabel& label) {
+                      answer.fail(failureOf<OutcomeUnknownError>(label.error));
+                    }}),
       _lastCheck(clock.now()) {}
 
 WhatsappClient::~WhatsappClient() {
@@ -100,10 +139,18 @@ void WhatsappClient::dispatch(IsolatedClientResponse response) {
     _requestPort = announced->sendPort;
     flushUnsent();
   } else if (auto* success = std::get_if<IsolatedClientSuccessEvaluateResponse>(&response)) {
-    _evaluations.answer(success->id, std::move(success->result));
+    if (_evaluations.contains(success->id)) {
+      _evaluations.answer(success->id, std::move(success->result));
+    } else {
+      _givenUp.answer(success->id, std::move(success->result));
+    }
   } else if (auto* failure = std::get_if<IsolatedClientErrorEvaluateResponse>(&response)) {
-    _evaluations.fail(failure->id, [&](int) {
-      return std::make_exception_ptr(core::Error(failure->error.toStdString()));
+    const auto describe = [&](const auto&) { return evaluationFailure(*failure); };
+    if (!_evaluations.fail(failure->id, describe)) _givenUp.fail(failure->id, describe);
+  } else if (auto* cancelled = std::get_if<IsolatedClientCancelEvaluateResponse>(&response)) {
+    _givenUp.fail(cancelled->id, [&](const GivenUpLabel& label) {
+      return cancelled->dropped ? failureOf<RequestNotRunError>(label.error)
+                                : failureOf<OutcomeUnknownError>(label.error);
     });
   } else if (auto* error = std::get_if<IsolatedClientError>(&response)) {
     // This worker will never take what waits for its port, nor report the page ready.
@@ -145,7 +192,8 @@ void WhatsappClient::flushUnsent() {
 void WhatsappClient::failUnsent(const QString& error) {
   for (auto& request : std::exchange(_unsent, {})) {
     if (auto* evaluate = std::get_if<IsolatedClientEvaluateRequest>(&request)) {
-      _evaluations.fail(evaluate->id, [&](int) { return errorOf(error); });
+      _evaluations.fail(evaluate->id,
+                        [&](const auto&) { return failureOf<RequestNotRunError>(error); });
     } else if (auto* download = std::get_if<IsolatedClientDownloadMessageMediaRequest>(&request)) {
       if (auto found = _downloads.find(download->messageId); found != _downloads.end()) {
         found->second.media.fail(errorOf(error));
@@ -156,9 +204,21 @@ void WhatsappClient::failUnsent(const QString& error) {
 }
 
 void WhatsappClient::failEarlierWorkers(const QString& error) {
-  _unsent.clear();
-  _evaluations.failWhere([&](int generation) { return generation != _generation; },
-                         [&](int) { return errorOf(error); });
+  // Requests still waiting for the port never left; those the old worker took may have reached
+  // its page, which may finish them yet.
+  QSet<QString> unsent;
+  for (const auto& request : std::exchange(_unsent, {}))
+    if (const auto* evaluate = std::get_if<IsolatedClientEvaluateRequest>(&request))
+      unsent.insert(evaluate->id);
+  _evaluations.failWhere(
+      [&](const EvaluationLabel& label) { return label.generation != _generation; },
+      [&](const EvaluationLabel& label) {
+        return unsent.contains(label.id) ? failureOf<RequestNotRunError>(error)
+                                         : failureOf<OutcomeUnknownError>(error);
+      });
+  _givenUp.failWhere(
+      [&](const GivenUpLabel& label) { return label.generation != _generation; },
+      [&](const GivenUpLabel& label) { return failureOf<OutcomeUnknownError>(label.error); });
   std::erase_if(_downloads, [&](auto& entry) {
     if (entry.second.generation == _generation) return false;
     auto media = entry.second.media;
@@ -178,11 +238,33 @@ void WhatsappClient::forgetDownload(const QString& messageId,
   });
 }
 
+void WhatsappClient::giveUp(core::Completer<json>& answer, const EvaluationLabel& label,
+                            std::chrono::milliseconds timeout) {
+  const auto error = noReplyText(QStringLiteral("an evaluation"), timeout);
+  // Still waiting for the port: it never left, and now it never will.
+  const auto unsent = std::erase_if(_unsent, [&](const IsolatedClientRequest& request) {
+    const auto* evaluate = std::get_if<IsolatedClientEvaluateRequest>(&request);
+    return evaluate && evaluate->id == label.id;
+  });
+  if (unsent) {
+    answer.fail(failureOf<RequestNotRunError>(error));
+    return;
+  }
+  if (!_requestPort || label.generation != _generation) {
+    answer.fail(failureOf<OutcomeUnknownError>(error));
+    return;
+  }
+  // The worker drops it unless its script went to the page already, and says which it was.
+  auto told = _givenUp.call(label.id, GivenUpLabel{label.generation, error}, kCancelTimeout);
+  _requestPort->send(IsolatedClientCancelEvaluateRequest{label.id});
+  core::fireAndForget(settleWith(std::move(told), answer), "settling an evaluation given up");
+}
+
 QCoro::Task<json> WhatsappClient::evaluateJson(QString script, json args,
                                                std::chrono::milliseconds timeout) {
   const auto id = QUuid::createUuid().toString(QUuid::WithoutBraces);
   // Registered before the request leaves, so no reply can slip past.
-  auto reply = _evaluations.call(id, _generation, timeout);
+  auto reply = _evaluations.call(id, EvaluationLabel{_generation, id}, timeout);
   post(IsolatedClientEvaluateRequest{id, std::move(script), std::move(args)});
   co_return co_await std::move(reply);
 }

@@ -46,6 +46,11 @@ class WhatsappClient {
   static constexpr std::chrono::milliseconds kReplyTimeout{120'000};
   // The browser's own close, then the end of what is left of it.
   static constexpr std::chrono::milliseconds kDestroyTimeout{20'000};
+  // How long a caller that gave up waits for the worker to say whether its request reached the
+  // page; a worker silent that long leaves the outcome unknown.
+  static constexpr std::chrono::milliseconds kCancelTimeout{5'000};
+  // How long a send whose answer was lost waits for the page to tell what became of it.
+  static constexpr std::chrono::milliseconds kSettleTimeout{15'000};
 
   WhatsappClient(QString localSqlitePath, OnError onError, WhatsappOptions options,
                  const core::Clock& clock);
@@ -73,7 +78,10 @@ class WhatsappClient {
   // Does nothing before the worker announced its request port.
   void logout();
 
-  // The script's result as T; the page's error, or a clear one when no reply came in time.
+  // The script's result as T. Without one, the failure tells what became of the script:
+  // PageScriptError (it threw in the page), RequestNotRunError (it never reached the page, and
+  // never will, also when its caller gave up first) or OutcomeUnknownError (it went to the page
+  // and its answer was lost, so it may run still).
   template <typename T = nlohmann::json>
   QCoro::Task<T> evaluate(QString script, nlohmann::json args = nlohmann::json::array(),
                           std::chrono::milliseconds timeout = kReplyTimeout);
@@ -92,10 +100,19 @@ class WhatsappClient {
   // Newest first.
   QCoro::Task<std::vector<MessageModel>> getMessages(QString chatId, GetMessagesOptions options);
   QCoro::Task<bool> syncChat(QString chatId);
+  // A fresh id for a send, of the form the page gives its own new messages.
+  static QString newSendId();
+  // Sends once under `sendId`: sending again under it answers the first send, made or still
+  // running, instead of making a second copy. The sent message, none when the page did not hand
+  // it out; MessageNotSentError when the text is known not to have gone out (the page does not
+  // know the chat, the quoted message is missing, the request never reached the page); any
+  // other failure leaves its fate unknown.
   QCoro::Task<std::optional<MessageModel>> sendMessage(
-      QString chatId, QString text, std::optional<nlohmann::json> options = std::nullopt);
+      QString chatId, QString text, std::optional<nlohmann::json> options = std::nullopt,
+      QString sendId = newSendId());
   QCoro::Task<std::optional<MessageModel>> sendReplyMessage(QString chatId, QString quotedMessageId,
-                                                            QString text);
+                                                            QString text,
+                                                            QString sendId = newSendId());
   QCoro::Task<> sendSeen(QString chatId);
   // Muted without end when `until` is none.
   QCoro::Task<> muteChat(QString chatId, std::optional<QDateTime> until = std::nullopt);
@@ -116,6 +133,15 @@ class WhatsappClient {
     core::Completer<MessageMediaModel> media;
     int generation = 0;
   };
+  struct EvaluationLabel {
+    int generation = 0;  // of the worker it went to
+    QString id;
+  };
+  // An evaluation whose caller gave up, waiting to hear whether it reached the page.
+  struct GivenUpLabel {
+    int generation = 0;
+    QString error;  // the time-out, told the caller
+  };
 
   void dispatch(IsolatedClientResponse response);
   void post(IsolatedClientRequest request);
@@ -123,8 +149,11 @@ class WhatsappClient {
   void failUnsent(const QString& error);
   void failEarlierWorkers(const QString& error);
   void forgetDownload(const QString& messageId, const core::Completer<MessageMediaModel>& media);
+  void giveUp(core::Completer<nlohmann::json>& answer, const EvaluationLabel& label,
+              std::chrono::milliseconds timeout);
   QCoro::Task<nlohmann::json> evaluateJson(QString script, nlohmann::json args,
                                            std::chrono::milliseconds timeout);
+  QCoro::Task<nlohmann::json> settleSend(QString chatId, QString sendId);
 
   QString _localSqlitePath;
   OnError _onError;
@@ -139,8 +168,9 @@ class WhatsappClient {
   // gave up meanwhile.
   std::vector<IsolatedClientRequest> _unsent;
   core::Completer<> _ready;
-  // Labelled with the generation of the worker they went to.
-  core::RequestRegistry<QString, nlohmann::json, int> _evaluations;
+  core::RequestRegistry<QString, nlohmann::json, EvaluationLabel> _evaluations;
+  // Settled by the script's late answer, else by the worker's answer to the cancel.
+  core::RequestRegistry<QString, nlohmann::json, GivenUpLabel> _givenUp;
   std::map<QString, PendingDownload> _downloads;
   core::EventStream<WhatsappEvent> _eventsStream;
   core::ValueNotifier<std::optional<QString>> _qrCodeNotifier;

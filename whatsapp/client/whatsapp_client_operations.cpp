@@ -1,7 +1,9 @@
 // The WhatsApp operations of `WhatsappClient`: each evaluates one script in the page, with its
 // arguments passed as values, and decodes the answer into the records.
 #include <QRegularExpression>
+#include <QUuid>
 
+#include "whatsapp/client/page_request_errors.h"
 #include "whatsapp/client/page_scripts.h"
 #include "whatsapp/client/whatsapp_client.h"
 #include "whatsapp/models/record_reader.h"
@@ -77,6 +79,19 @@ void copySerialized(json& wid) {
   if (wid.is_object() && wid.contains("_serialized")) wid["serialized"] = wid["_serialized"];
 }
 
+constexpr int kSendIdDigits = 18;
+
+// The send script's answer: the sent message (none when the page did not hand it out), or why
+// it did not go out; a send still running leaves the failure `lost` as it was.
+std::optional<MessageModel> sendOutcome(const json& answer, std::exception_ptr lost) {
+  if (const auto reason = textAt(answer, "notSent"))
+    throw MessageNotSentError(reason->toStdString());
+  if (answer.is_object() && answer.contains("sent"))
+    return decodeOptional<MessageModel>(answer["sent"]);
+  if (lost) std::rethrow_exception(lost);
+  throw OutcomeUnknownError("The page did not say whether the message was sent");
+}
+
 std::vector<ReactionModel> sendersOf(const json& group) {
   return decodeValue<std::vector<ReactionModel>>(group.value("senders", json::array()));
 }
@@ -110,18 +125,51 @@ QCoro::Task<bool> WhatsappClient::syncChat(QString chatId) {
   co_return co_await evaluate<bool>(pageScript(PageScript::syncChat), arguments);
 }
 
+QString WhatsappClient::newSendId() {
+  // Upper-case hexadecimal behind the page's own prefix, as the page makes them.
+  const auto random = QUuid::createUuid().toRfc4122().toHex().toUpper();
+  return QStringLiteral("3EB0") + QString::fromLatin1(random.left(kSendIdDigits));
+}
+
 QCoro::Task<std::optional<MessageModel>> WhatsappClient::sendMessage(QString chatId, QString text,
-                                                                     std::optional<json> options) {
-  // The last argument marks the chat seen first.
-  const auto arguments = argumentsOf(chatId, text, options.value_or(json()), true);
-  const auto answer = co_await evaluate(pageScript(PageScript::sendMessage), arguments);
-  co_return decodeOptional<MessageModel>(answer);
+                                                                     std::optional<json> options,
+                                                                     QString sendId) {
+  // The fourth argument marks the chat seen first.
+  const auto arguments = argumentsOf(chatId, text, options.value_or(json()), true, sendId);
+  json answer;
+  std::exception_ptr lost;
+  try {
+    answer = co_await evaluate(pageScript(PageScript::sendMessage), arguments);
+  } catch (const RequestNotRunError& error) {
+    throw MessageNotSentError(error.what());
+  } catch (const PageScriptError& error) {
+    // The script takes the text to the send action only inside its own guard.
+    throw MessageNotSentError(error.what());
+  } catch (...) {
+    lost = std::current_exception();
+  }
+  if (lost) {
+    try {
+      answer = co_await settleSend(chatId, sendId);
+    } catch (...) {
+      // The page is silent: the fate of the text stays unknown.
+      std::rethrow_exception(lost);
+    }
+  }
+  co_return sendOutcome(answer, lost);
+}
+
+QCoro::Task<json> WhatsappClient::settleSend(QString chatId, QString sendId) {
+  const auto arguments = argumentsOf(chatId, sendId);
+  co_return co_await evaluate(pageScript(PageScript::settleSend), arguments, kSettleTimeout);
 }
 
 QCoro::Task<std::optional<MessageModel>> WhatsappClient::sendReplyMessage(QString chatId,
                                                                           QString quotedMessageId,
-                                                                          QString text) {
-  return sendMessage(std::move(chatId), std::move(text), replyOptions(quotedMessageId));
+                                                                          QString text,
+                                                                          QString sendId) {
+  return sendMessage(std::move(chatId), std::move(text), replyOptions(quotedMessageId),
+                     std::move(sendId));
 }
 
 QCoro::Task<> WhatsappClient::sendSeen(QString chatId) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 namespace lumra::whatsapp {
 
@@ -23,6 +24,8 @@ struct WhatsappWebSettings {
   QString homePageUrl = QStringLiteral("https://www.whatsapp.com/");
   // What a tab's address holds when it shows the web client.
   QString domain = QStringLiteral("web.whatsapp.com");
+  // How long an operation's script may run in the page before its outcome counts as unknown.
+  std::chrono::milliseconds pageCallTimeout{30'000};
 };
 
 // What the module hands to the worker, copied with its start message.

@@ -320,12 +320,15 @@ QCoro::Task<> WhatsappPuppeteerClient::completeLogout() {
   emitEvent(LogoutEvent{{LogoutReason::logout}});
 }
 
-QCoro::Task<json> WhatsappPuppeteerClient::evaluateSafely(QString script, json args) {
+QCoro::Task<json> WhatsappPuppeteerClient::evaluateSafely(QString script, json args,
+                                                          cdp::Page::StartGate mayStart) {
   for (bool again = false;; again = true) {
     if (!_pupPage || _pupPage->isClosed() || _logoutPending) co_await relaunch();
     auto page = _pupPage;
     try {
-      co_return co_await page->evaluate(script, args);
+      co_return co_await page->evaluate(script, args, _options.web.pageCallTimeout, mayStart);
+    } catch (const cdp::ScriptCalledOffError&) {
+      throw;
     } catch (const cdp::ScriptNotRunError& error) {
       // The tab closed before we heard of it: the script never ran, so it may run once more.
       if (again) throw;

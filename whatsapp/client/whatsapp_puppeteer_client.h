@@ -50,8 +50,10 @@ class WhatsappPuppeteerClient {
   // Profile, browser, page and the first injection; returns before or during the sign-in.
   QCoro::Task<> initialize();
   // Relaunches first when the page is closed or a sign-out is pending, and once more when the
-  // page turns out to have closed before the script was sent.
-  QCoro::Task<nlohmann::json> evaluateSafely(QString script, nlohmann::json args);
+  // page turns out to have closed before the script was sent. `mayStart` is asked right before
+  // the script goes to the page; no keeps it from ever running there.
+  QCoro::Task<nlohmann::json> evaluateSafely(QString script, nlohmann::json args,
+                                             cdp::Page::StartGate mayStart = {});
   // Relaunches when the page is not signed in and injected.
   QCoro::Task<> checkConnection();
   // Ends the browser, and every other browser of ours still running on the profile, once a

@@ -1,10 +1,13 @@
 #include "whatsapp/client/whatsapp_worker.h"
 
 #include <QMetaObject>
+#include <map>
+#include <memory>
 #include <optional>
 
 #include "core/fire_and_forget.h"
 #include "platform/process/system_process_runner.h"
+#include "whatsapp/client/cdp/cdp_errors.h"
 #include "whatsapp/client/puppeteer_local_storage_sqlite.h"
 #include "whatsapp/client/whatsapp_puppeteer_client.h"
 #include "whatsapp/whatsapp_logging.h"
@@ -72,6 +75,8 @@ class WorkerSession : public QObject {
       core::fireAndForget(_driver.checkConnection(), "checking the WhatsApp page");
     } else if (auto* evaluate = std::get_if<IsolatedClientEvaluateRequest>(&request)) {
       core::fireAndForget(evaluateAndReply(std::move(*evaluate)), "evaluating in the page");
+    } else if (auto* cancel = std::get_if<IsolatedClientCancelEvaluateRequest>(&request)) {
+      this->cancel(cancel->id);
     } else if (auto* download = std::get_if<IsolatedClientDownloadMessageMediaRequest>(&request)) {
       core::fireAndForget(downloadAndReply(std::move(*download)), "downloading message media");
     }
@@ -104,16 +109,47 @@ class WorkerSession : public QObject {
     closed.complete();
   }
 
+  // Whether an evaluation's script went to the page, or was called off before it did.
+  struct Dispatch {
+    bool sent = false;
+    bool cancelled = false;
+  };
+
   QCoro::Task<> evaluateAndReply(IsolatedClientEvaluateRequest request) {
+    auto dispatch = std::make_shared<Dispatch>();
+    _evaluations[request.id] = dispatch;
+    const auto mayStart = [dispatch] {
+      dispatch->sent = !dispatch->cancelled;
+      return dispatch->sent;
+    };
     QString failure;
+    auto kind = EvaluationFailure::notRun;
     try {
-      auto result = co_await _driver.evaluateSafely(request.script, std::move(request.args));
+      auto evaluating = _driver.evaluateSafely(request.script, std::move(request.args), mayStart);
+      auto result = co_await std::move(evaluating);
+      _evaluations.erase(request.id);
       _responses.send(IsolatedClientSuccessEvaluateResponse{request.id, std::move(result)});
       co_return;
+    } catch (const cdp::PageError& error) {
+      failure = errorText(error);
+      if (dispatch->sent) kind = EvaluationFailure::threw;
     } catch (const std::exception& error) {
       failure = errorText(error);
+      // Once sent, a script whose answer never came may have run, or may run still.
+      if (dispatch->sent) kind = EvaluationFailure::unknown;
     }
-    _responses.send(IsolatedClientErrorEvaluateResponse{request.id, failure});
+    _evaluations.erase(request.id);
+    // A cancelled caller has had its answer.
+    if (!dispatch->cancelled)
+      _responses.send(IsolatedClientErrorEvaluateResponse{request.id, failure, kind});
+  }
+
+  // The caller gave up: an evaluation whose script has not gone to the page never goes.
+  void cancel(const QString& id) {
+    const auto found = _evaluations.find(id);
+    const bool dropped = found != _evaluations.end() && !found->second->sent;
+    if (dropped) found->second->cancelled = true;
+    _responses.send(IsolatedClientCancelEvaluateResponse{id, dropped});
   }
 
   core::SendPort<IsolatedClientResponse> _responses;
@@ -123,6 +159,8 @@ class WorkerSession : public QObject {
   core::Subscription _events;
   std::optional<core::Port<IsolatedClientRequest>> _requests;
   bool _retired = false;
+  // The evaluations still waiting for their script's answer, by request id.
+  std::map<QString, std::shared_ptr<Dispatch>> _evaluations;
   // Completed once the latest download has ended; completed at first.
   core::Completer<> _lastDownload = finished();
 };

@@ -22,6 +22,11 @@ struct IsolatedClientEvaluateRequest {
   QString script;
   nlohmann::json args;
 };
+// The caller of the evaluation `id` gave up: unless its script went to the page already, it
+// never will.
+struct IsolatedClientCancelEvaluateRequest {
+  QString id;
+};
 struct IsolatedClientDownloadMessageMediaRequest {
   QString messageId;  // serialized
   QString directory;
@@ -30,7 +35,7 @@ struct IsolatedClientDownloadMessageMediaRequest {
 using IsolatedClientRequest =
     std::variant<IsolatedClientDestroyRequest, IsolatedClientLogoutRequest,
                  IsolatedClientCheckConnectionRequest, IsolatedClientEvaluateRequest,
-                 IsolatedClientDownloadMessageMediaRequest>;
+                 IsolatedClientCancelEvaluateRequest, IsolatedClientDownloadMessageMediaRequest>;
 
 // Replies, worker to UI thread.
 struct IsolatedClientWaResponse {
@@ -47,9 +52,21 @@ struct IsolatedClientSuccessEvaluateResponse {
   QString id;
   nlohmann::json result;
 };
+// What is known of an evaluation that gave no result.
+enum class EvaluationFailure {
+  threw,    // the script ran and threw
+  notRun,   // the script never reached the page, and never will
+  unknown,  // the script went to the page, whose answer was lost: it may run still
+};
 struct IsolatedClientErrorEvaluateResponse {
   QString id;
   QString error;
+  EvaluationFailure failure = EvaluationFailure::threw;
+};
+// The answer to a cancel: whether the evaluation was dropped before its script reached the page.
+struct IsolatedClientCancelEvaluateResponse {
+  QString id;
+  bool dropped = false;
 };
 struct IsolatedClientSuccessDownloadMessageMediaResponse {
   QString messageId;
@@ -63,6 +80,7 @@ struct IsolatedClientErrorDownloadMessageMediaResponse {
 using IsolatedClientResponse =
     std::variant<IsolatedClientWaResponse, IsolatedClientSendPortResponse, IsolatedClientError,
                  IsolatedClientSuccessEvaluateResponse, IsolatedClientErrorEvaluateResponse,
+                 IsolatedClientCancelEvaluateResponse,
                  IsolatedClientSuccessDownloadMessageMediaResponse,
                  IsolatedClientErrorDownloadMessageMediaResponse>;
 

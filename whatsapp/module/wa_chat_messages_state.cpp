@@ -154,9 +154,10 @@ QCoro::Task<> WaChatMessagesState::sendReaction(MessageId messageId, QString emo
   co_await std::move(sending);
 }
 
-QCoro::Task<> WaChatMessagesState::sendReplyMessage(MessageId quotedMessageId, QString text) {
-  auto sending =
-      _client.sendReplyMessage(_chatId.serialized, quotedMessageId.serialized, std::move(text));
+QCoro::Task<> WaChatMessagesState::sendReplyMessage(MessageId quotedMessageId, QString text,
+                                                    QString sendId) {
+  auto sending = _client.sendReplyMessage(_chatId.serialized, quotedMessageId.serialized,
+                                          std::move(text), std::move(sendId));
   co_await std::move(sending);
 }
 

@@ -64,7 +64,8 @@ class WaChatMessagesState
 
   // "" withdraws the user's reaction.
   QCoro::Task<> sendReaction(MessageId messageId, QString emoji);
-  QCoro::Task<> sendReplyMessage(MessageId quotedMessageId, QString text);
+  // Under `sendId`, as the client sends (WhatsappClient::sendMessage).
+  QCoro::Task<> sendReplyMessage(MessageId quotedMessageId, QString text, QString sendId);
 
   core::FutureNotifier<Suggestions>& suggestions() { return _suggestions; }
   // Asks for suggestions to the newest loaded messages; nothing with none loaded.

@@ -12,6 +12,7 @@
 #include "features/notifications/notification_filter_repository.h"
 #include "features/participants/participants_repository.h"
 #include "whatsapp/client/whatsapp_client.h"
+#include "whatsapp/module/wa_send_text_message_dto.h"
 #include "whatsapp/module/whatsapp_message_id.h"
 #include "whatsapp/whatsapp_logging.h"
 
@@ -278,11 +279,13 @@ QCoro::Task<> WaDialogsRepository::sendMessage(std::shared_ptr<const core::SendM
   const auto text = std::dynamic_pointer_cast<const core::SendTextMessageDTO>(dto);
   if (!text) throw core::TypeError(kUnsupportedMessageType);
   const auto chatId = text->dialogId.as<WhatsappWid>().nativeValue().serialized;
+  const auto* withId = dynamic_cast<const WaSendTextMessageDTO*>(text.get());
+  const auto sendId = withId ? withId->sendId : WhatsappClient::newSendId();
   if (text->replyToMessageId) {
     const auto quoted = text->replyToMessageId->as<WhatsappMessageId>().nativeValue().serialized;
-    co_await _services.client.sendReplyMessage(chatId, quoted, text->messageText);
+    co_await _services.client.sendReplyMessage(chatId, quoted, text->messageText, sendId);
   } else {
-    co_await _services.client.sendMessage(chatId, text->messageText);
+    co_await _services.client.sendMessage(chatId, text->messageText, std::nullopt, sendId);
   }
 }
 

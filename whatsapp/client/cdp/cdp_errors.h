@@ -46,6 +46,12 @@ class ScriptNotRunError : public TargetClosedError {
   using TargetClosedError::TargetClosedError;
 };
 
+// The script was called off before it was sent: it did not run, and will not.
+class ScriptCalledOffError : public ScriptNotRunError {
+ public:
+  using ScriptNotRunError::ScriptNotRunError;
+};
+
 // A script threw in the page; the message is the page's own error text.
 class PageError : public DevToolsError {
  public:

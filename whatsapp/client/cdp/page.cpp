@@ -137,7 +137,8 @@ QCoro::Task<> Page::waitForNavigation(std::chrono::milliseconds timeout) {
           QStringLiteral("No navigation finished loading within %1 ms").arg(timeout.count())));
 }
 
-QCoro::Task<json> Page::evaluate(QString function, json args, std::chrono::milliseconds timeout) {
+QCoro::Task<json> Page::evaluate(QString function, json args, std::chrono::milliseconds timeout,
+                                 StartGate mayStart) {
   // The arguments travel as protocol values, never spliced into script text; so the function is
   // called on the page's global object rather than evaluated as one expression.
   const auto group = "lumra-evaluate-" + std::to_string(++_lastObjectGroup);
@@ -161,6 +162,10 @@ QCoro::Task<json> Page::evaluate(QString function, json args, std::chrono::milli
                         {"awaitPromise", true},
                         {"returnByValue", true},
                         {"userGesture", true}};
+  if (mayStart && !mayStart()) {
+    releaseObjectGroup(group);
+    throw ScriptCalledOffError("The script was called off before it was sent");
+  }
   json result;
   try {
     result = co_await call("Runtime.callFunctionOn", callParams, timeout);

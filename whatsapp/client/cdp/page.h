@@ -44,13 +44,17 @@ class Page : public QObject {
   QCoro::Task<> goTo(QString url, QString referrer = {},
                      std::chrono::milliseconds timeout = kNavigationTimeout);
 
+  // Asked right before the script is sent; false keeps it from ever running.
+  using StartGate = std::function<bool()>;
+
   // Calls the JavaScript function `function` with `args` in the page, awaits the promise it may
   // return and answers its value as plain data (undefined answers null). A null argument reaches
   // the page as undefined, so the parameter's default applies. A throw fails with PageError; a
-  // tab that closed before the script was sent fails with ScriptNotRunError.
+  // tab that closed before the script was sent fails with ScriptNotRunError, a gate that said no
+  // with ScriptCalledOffError.
   QCoro::Task<nlohmann::json> evaluate(
       QString function, nlohmann::json args = nlohmann::json::array(),
-      std::chrono::milliseconds timeout = Connection::kCommandTimeout);
+      std::chrono::milliseconds timeout = Connection::kCommandTimeout, StartGate mayStart = {});
 
   // Polls the page expression `expression` until it is truthy; TimeoutError after `timeout`.
   QCoro::Task<> waitForFunction(QString expression,

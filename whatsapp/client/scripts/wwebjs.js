@@ -134,6 +134,19 @@
   WWebJS.getMessageById = async (messageId) => Store.Msg.get(messageId)
     ?? (await Store.Msg.getMessagesById([messageId]))?.messages?.[0];
 
+  // The key of the user's own message `id` in `chat`: from the account's "lid" user where the
+  // chat, or the group's metadata, addresses by it, else from the account's own id.
+  WWebJS.ownMessageKey = (chat, id) => {
+    const lid = Store.User.getMaybeMeLidUser?.();
+    let from = chat.id.server === 'lid' && lid ? lid : WWebJS.getMeUser();
+    let participant;
+    if (chat.groupMetadata) {
+      from = chat.groupMetadata.isLidAddressingMode && lid ? lid : WWebJS.getMeUser();
+      participant = Store.WidFactory.toUserWid(from);
+    }
+    return new Store.MsgKey({ from, to: chat.id, id, participant, selfDir: 'out' });
+  };
+
   WWebJS.sendMessage = async (chat, content, options = {}) => {
     let quotedContext = {};
     if (options.quotedMessageId) {
@@ -150,20 +163,10 @@
       delete options.quotedMessageId;
     }
 
-    const lid = Store.User.getMaybeMeLidUser?.();
-    let from = chat.id.server === 'lid' && lid ? lid : WWebJS.getMeUser();
-    let participant;
-    if (chat.groupMetadata) {
-      from = chat.groupMetadata.isLidAddressingMode && lid ? lid : WWebJS.getMeUser();
-      participant = Store.WidFactory.toUserWid(from);
-    }
-    const key = new Store.MsgKey({
-      from,
-      to: chat.id,
-      id: await Store.MsgKey.newId(),
-      participant,
-      selfDir: 'out',
-    });
+    // A send of the client carries its own id, so that the message is found by it later.
+    const id = options.messageId ?? (await Store.MsgKey.newId());
+    delete options.messageId;
+    const key = WWebJS.ownMessageKey(chat, id);
     const message = {
       ...options,
       id: key,
@@ -183,6 +186,75 @@
     await Store.SendMessage.addAndSendMsgToChat(chat, message);
     await Store.HistorySync.sendPeerDataOperationRequest(3, { chatId: chat.id });
     return Store.Msg.get(key._serialized);
+  };
+
+  // The client's sends in this document by their ids: {run, stage, outcome, abandoned}. A send
+  // runs once, however often it is asked for, and one given up never reaches the send action.
+  const sends = (window.lumraSends ??= new Map());
+  const notSent = (reason) => ({ notSent: String(reason?.message ?? reason) });
+  const sentAs = (message) => ({ sent: message ? WWebJS.getMessageModel(message) : null });
+  // Once the send action took a message the page holds it under its key, and sends it.
+  const takenMessage = (chat, id) => {
+    try {
+      return Store.Msg.get(WWebJS.ownMessageKey(chat, id)._serialized);
+    } catch (ignored) {
+      return undefined;
+    }
+  };
+
+  const runSend = async (entry, chatId, content, options, sendSeen, sendId) => {
+    let chat;
+    try {
+      chat = await WWebJS.getChat(chatId, { getAsModel: false });
+      if (!chat) return notSent('Chat not found');
+      // An earlier document may have sent it already.
+      const earlier = await WWebJS.getMessageById(WWebJS.ownMessageKey(chat, sendId)._serialized);
+      if (earlier) return sentAs(earlier);
+      if (sendSeen) await WWebJS.sendSeen(chatId);
+    } catch (error) {
+      return notSent(error);
+    }
+    if (entry.abandoned) return notSent('The send was given up');
+    entry.stage = 'sending';
+    try {
+      return sentAs(await WWebJS.sendMessage(chat, content, { ...options, messageId: sendId }));
+    } catch (error) {
+      // A failure after the page took the message, such as the history request's, sent it.
+      const taken = takenMessage(chat, sendId);
+      return taken ? sentAs(taken) : notSent(error);
+    }
+  };
+
+  // Sends `content` under the client's id `sendId`, or answers the send already made under it:
+  // {sent: message model or null} or {notSent: reason}.
+  WWebJS.sendOnce = (chatId, content, options, sendSeen, sendId) => {
+    if (!sendId) return Promise.reject(new Error('A send needs its id'));
+    const known = sends.get(sendId);
+    if (known?.abandoned) return Promise.resolve(notSent('The send was given up'));
+    if (known) return known.run;
+    const entry = { stage: 'preparing' };
+    entry.run = runSend(entry, chatId, content, options ?? {}, sendSeen, sendId)
+      .then((outcome) => { entry.outcome = outcome; return outcome; });
+    sends.set(sendId, entry);
+    return entry.run;
+  };
+
+  // What became of the send `sendId` whose answer was lost, as `sendOnce` answers it; one that
+  // has not reached the send action yet is given up. {pending: true} while the send action
+  // runs.
+  WWebJS.settleSend = async (chatId, sendId) => {
+    const entry = sends.get(sendId);
+    if (entry?.outcome) return entry.outcome;
+    if (entry?.stage === 'sending') return { pending: true };
+    if (entry) {
+      entry.abandoned = true;
+      return notSent('The send was given up');
+    }
+    const chat = await WWebJS.getChat(chatId, { getAsModel: false });
+    const earlier = chat && await WWebJS.getMessageById(WWebJS.ownMessageKey(chat, sendId)._serialized);
+    if (earlier) return sentAs(earlier);
+    sends.set(sendId, { abandoned: true, run: Promise.resolve(notSent('The send was given up')) });
+    return notSent('The send never reached the page');
   };
 
   WWebJS.getChatIdWithExactParticipantIds = async (participantIds) => {

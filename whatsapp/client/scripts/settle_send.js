@@ -1,0 +1,1 @@
+async (chatId, sendId) => window.WWebJS.settleSend(chatId, sendId)
