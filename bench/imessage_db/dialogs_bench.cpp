@@ -1,12 +1,13 @@
 // The iMessage dialogs over a generated Messages database of 1,000,000 messages in 9,800 chats:
 // one page of chats as the sync reads it, the first list published, a sync after one new
-// message in the fifth chat, and the whole first sync with the longest stretch the GUI thread
-// was held. Compare the ratios within one run.
+// message in the fifth chat, the whole first sync with the longest stretch the GUI thread was
+// held, and the teardown's longest turn. Compare the ratios within one run.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 #include "bench/executed_time.h"
@@ -240,5 +241,41 @@ void BM_WholeFirstSync(benchmark::State& state) {
   state.counters["dialogs"] = static_cast<double>(listed);
 }
 BENCHMARK(BM_WholeFirstSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// A synced repository going, as at sign-out: the longest turn of the event loop from its
+// destruction until the last of its chats' lists is freed.
+void BM_Teardown(benchmark::State& state) {
+  settleTeardown();
+  Stores stores;
+  double longest = 0;
+  double longestOwn = 0;
+  double longestExecuted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dialogs = stores.dialogs();
+    run(dialogs->sync());
+    spinUntil([&] { return allStatesLoaded(*dialogs); });
+    settleEvents();
+    std::vector<std::weak_ptr<IMessageChatMessagesState>> lists;
+    for (const auto& [guid, list] : dialogs->messagesStates()) lists.push_back(list);
+    state.ResumeTiming();
+    {
+      HoldProbe probe;
+      dialogs.reset();
+      spinUntil(
+          [&] { return std::ranges::all_of(lists, [](const auto& l) { return l.expired(); }); });
+      longest = std::max(longest, probe.longestMs());
+      longestOwn = std::max(longestOwn, probe.longestOwnMs());
+      longestExecuted = std::max(longestExecuted, probe.longestExecutedMs());
+    }
+    state.PauseTiming();
+    settleTeardown();
+    state.ResumeTiming();
+  }
+  state.counters["longest_turn_ms"] = longest;
+  state.counters["longest_own_turn_ms"] = longestOwn;
+  state.counters["longest_executed_turn_ms"] = longestExecuted;
+}
+BENCHMARK(BM_Teardown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -20,6 +20,12 @@ namespace {
 
 constexpr char kStateOwner[] = "IMessageChatMessagesState";
 
+// The user's own message of the text confirms a send of it.
+bool confirms(const MessageModel& message, const QString& sentText) {
+  const auto text = message.universalText();
+  return isOwnMessage(message) && text && sentText.trimmed() == *text;
+}
+
 }  // namespace
 
 IMessageChatMessagesState::IMessageChatMessagesState(
@@ -182,11 +188,9 @@ void IMessageChatMessagesState::onNewerPageLoaded(std::vector<MessagePtr> page) 
 void IMessageChatMessagesState::confirmTemporaryItems(const std::vector<MessagePtr>& page,
                                                       std::vector<ChatItemState>& items) {
   for (auto message = page.rbegin(); message != page.rend(); ++message) {
-    const auto text = (*message)->universalText();
-    if (!isOwnMessage(**message) || !text) continue;
     const auto match = std::ranges::find_if(items.rbegin(), items.rend(), [&](const auto& item) {
       const auto* temporary = temporaryItemOf(item);
-      return temporary && temporary->text.trimmed() == *text;
+      return temporary && confirms(**message, temporary->text);
     });
     if (match == items.rend()) continue;
     core::fireAndForget(_client.deleteTemporaryMessage(temporaryItemOf(*match)->id),
@@ -274,8 +278,12 @@ QCoro::Task<> IMessageChatMessagesState::loadTemporaryMessages() {
     if (alive.expired()) co_return;
     throw;
   }
+  if (alive.expired() || isDisposed() || stored.empty()) co_return;
+  auto confirming = dropConfirmedSends(std::move(stored));
+  stored = co_await std::move(confirming);
   if (alive.expired() || isDisposed()) co_return;
-  // Whatever its stored status, a send of an earlier run did not go through.
+  // Whatever its stored status, a send of an earlier run that the database does not show did
+  // not go through.
   for (const auto& row : stored) {
     auto adding = addSendingMessage(row.temporaryMessageId, row.messageText, row.replyMessage,
                                     /*updateInCache=*/false);
@@ -283,6 +291,36 @@ QCoro::Task<> IMessageChatMessagesState::loadTemporaryMessages() {
     auto marking = markMessageAsUnsent(row.temporaryMessageId, /*updateInCache=*/false);
     co_await std::move(marking);
   }
+}
+
+// A send may have gone out just before the app went: as on the live path, each of the user's own
+// messages of its text dated since it was made confirms one of them, the oldest.
+QCoro::Task<std::vector<TemporaryMessageModel>> IMessageChatMessagesState::dropConfirmedSends(
+    std::vector<TemporaryMessageModel> stored) {
+  const std::weak_ptr<const bool> alive = _alive;
+  std::ranges::stable_sort(stored, std::less{}, &TemporaryMessageModel::date);
+  const auto since = stored.front().date;
+  std::vector<MessagePtr> recent;  // newest first
+  std::optional<QString> olderThan;
+  do {
+    auto reading = olderLoader().loadNextPage(olderThan, /*loadOnlyFirstItem=*/false);
+    const auto page = co_await std::move(reading);
+    core::requireAlive(alive, kStateOwner);
+    if (page.empty()) break;
+    recent.insert(recent.end(), page.begin(), page.end());
+    olderThan = page.back()->guid;
+  } while (messageDate(*recent.back()) >= since);
+
+  for (auto message = recent.rbegin(); message != recent.rend(); ++message) {
+    const auto sent = std::ranges::find_if(stored, [&](const TemporaryMessageModel& row) {
+      return row.date <= messageDate(**message) && confirms(**message, row.messageText);
+    });
+    if (sent == stored.end()) continue;
+    core::fireAndForget(_client.deleteTemporaryMessage(sent->temporaryMessageId),
+                        "deleting a confirmed iMessage send");
+    stored.erase(sent);
+  }
+  co_return stored;
 }
 
 std::uint64_t IMessageChatMessagesState::addTemporaryReaction(const QString& messageGuid,
@@ -336,6 +374,11 @@ QCoro::Task<IMessageChatMessagesState::Suggestions> IMessageChatMessagesState::g
 
 void IMessageChatMessagesState::dispose() {
   if (isDisposed()) return;
+  // The list may outlive the client by a few turns: a read under way ends where it resumes,
+  // and no loader reads through the client again.
+  _alive.reset();
+  _olderLoader.reset();
+  _newerLoader.reset();
   _messagesSuggestions.dispose();
   PagingController::dispose();
 }

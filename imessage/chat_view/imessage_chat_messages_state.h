@@ -17,6 +17,7 @@
 #include "imessage/chat_view/chat_reactions.h"
 #include "imessage/chat_view/messages_loader.h"
 #include "imessage/models/chat_model.h"
+#include "imessage/models/temporary_message_model.h"
 
 namespace lumra::core {
 class AppLogger;
@@ -98,6 +99,9 @@ class IMessageChatMessagesState
   void publishPage(std::vector<ChatItemState> page, std::optional<std::optional<QString>> nextKey);
   QCoro::Task<> syncUnderLock();
   QCoro::Task<> loadTemporaryMessages();
+  // The stored sends that the database does not show as sent, oldest first; deletes the others.
+  QCoro::Task<std::vector<TemporaryMessageModel>> dropConfirmedSends(
+      std::vector<TemporaryMessageModel> stored);
   QCoro::Task<> loadChatSuggestionsFromCache(IMessageObjectId newestId);
   QCoro::Task<Suggestions> getSuggestions(std::vector<MessageChatItem> items);
 

@@ -69,13 +69,14 @@ void IMessageChatModule::registerMappers() {
 QCoro::Task<core::UnifiedObjectId> IMessageChatModule::createChat(
     std::optional<QString>, QString text, std::vector<core::UnifiedObjectId> participantIds,
     QStringList identifiers) {
+  // Without the databases nothing could confirm the chat: refused before its text goes out.
+  if (!_dialogs) throw core::StateError("The Messages database is not open yet");
   std::weak_ptr<const bool> alive = _alive;
   QStringList addresses;
   for (const auto& id : participantIds) addresses << id.as<IMessageObjectId>().nativeValue();
   auto starting = _client.startChat(addresses, text, identifiers);
   const QString guid = co_await std::move(starting);
   core::requireAlive(alive, kModuleOwner);
-  if (!_dialogs) throw core::StateError("The iMessage dialogs are not loaded");
   // Listening before the sync starts: its first page may be published at once.
   core::Completer<> listed;
   core::Subscription listening =
@@ -83,6 +84,13 @@ QCoro::Task<core::UnifiedObjectId> IMessageChatModule::createChat(
   auto syncing = _dialogs->sync();
   co_await std::move(syncing);
   core::requireAlive(alive, kModuleOwner);
+  // A sync already running answered at its end, and the run owed to this chat is going now; a
+  // sync that failed or listed nothing ends the wait too: the chat exists, its text went out.
+  core::Subscription settling =
+      _dialogs->syncStatus().listen([listed](core::DialogsSyncStatus status) mutable {
+        if (status != core::DialogsSyncStatus::inProgress) listed.complete();
+      });
+  if (_dialogs->syncStatus().value() != core::DialogsSyncStatus::inProgress) listed.complete();
   auto changed = listed.wait();
   co_await changed;
   co_return IMessageObjectId(guid);

@@ -21,6 +21,7 @@
 #include "features/participants/participants_repository.h"
 #include "features/participants/personal_dialog_info.h"
 #include "imessage/module/imessage_dialog_preview.h"
+#include "imessage/module/sliced_release.h"
 #include "imessage/module/trivane.h"
 #include "imessage/utils/imessage_utils.h"
 #include "platform/window/window_focus.h"
@@ -57,7 +58,26 @@ IMessageDialogsRepository::IMessageDialogsRepository(
     IMessageDialogsServices services)
     : _client(client), _participants(participants), _services(services) {}
 
-IMessageDialogsRepository::~IMessageDialogsRepository() = default;
+IMessageDialogsRepository::~IMessageDialogsRepository() {
+  // Thousands of chats freed at once would hold the GUI thread for frames: each chat's list and
+  // dialog go together in a later turn, the list first cut from the client, which goes first.
+  std::vector<std::shared_ptr<void>> chats;
+  chats.reserve(_dialogsById.size());
+  for (auto& [guid, state] : _messagesStates) {
+    state->dispose();
+    const auto dialog = _dialogsById.find(guid);
+    if (dialog == _dialogsById.end()) {
+      chats.push_back(std::move(state));
+      continue;
+    }
+    chats.push_back(
+        std::make_shared<std::pair<std::shared_ptr<IMessageChatMessagesState>, EntityPtr>>(
+            std::move(state), std::move(dialog->second)));
+    _dialogsById.erase(dialog);
+  }
+  for (auto& [guid, dialog] : _dialogsById) chats.push_back(std::move(dialog));
+  SlicedRelease::start(std::move(chats), kChatsFreedPerTurn);
+}
 
 IMessageChatMessagesState* IMessageDialogsRepository::messagesState(
     const core::UnifiedObjectId& dialogId) const {
@@ -222,7 +242,7 @@ void IMessageDialogsRepository::syncChatMessagesState(const EntityPtr& dialog,
   auto& state = _messagesStates[chat.guid];
   if (!state) {
     const IMessageObjectId id(chat.guid);
-    state = std::make_unique<IMessageChatMessagesState>(
+    state = std::make_shared<IMessageChatMessagesState>(
         chat, _services.chatSuggestions, _client, _services.logger,
         [this, id](QString name, QDateTime date) {
           core::fireAndForget(onGroupNativeNameChanged(id, std::move(name), std::move(date)),
@@ -301,10 +321,12 @@ QCoro::Task<> IMessageDialogsRepository::sendTextMessage(core::UnifiedObjectId d
                                                          QString text) {
   const std::weak_ptr<const bool> alive = _alive;
   const auto id = core::TemporaryObjectId::generate();
-  auto adding = addSendingMessage({id, dialogId.as<IMessageObjectId>(), text});
-  co_await std::move(adding);
   std::exception_ptr failure;
   try {
+    // An item whose row could not be stored is unsent, never sending with no send behind it.
+    auto adding = addSendingMessage({id, dialogId.as<IMessageObjectId>(), text});
+    co_await std::move(adding);
+    core::requireAlive(alive, "IMessageDialogsRepository");
     auto sending = _client.sendMessage(guidOf(dialogId), text);
     co_await std::move(sending);
     core::requireAlive(alive, "IMessageDialogsRepository");
@@ -335,11 +357,12 @@ QCoro::Task<> IMessageDialogsRepository::sendReplyTextMessage(
   // A reply inside a thread belongs to the thread's first message.
   const QString thread = replied->threadOriginatorGuid.value_or(repliedGuid);
   const auto id = core::TemporaryObjectId::generate();
-  auto adding =
-      addSendingMessage({id, dialogId.as<IMessageObjectId>(), text, IMessageObjectId(thread)});
-  co_await std::move(adding);
   std::exception_ptr failure;
   try {
+    auto adding =
+        addSendingMessage({id, dialogId.as<IMessageObjectId>(), text, IMessageObjectId(thread)});
+    co_await std::move(adding);
+    core::requireAlive(alive, "IMessageDialogsRepository");
     auto replying = _client.addReply(repliedGuid, thread, text);
     co_await std::move(replying);
   } catch (...) {
@@ -379,6 +402,9 @@ QCoro::Task<> IMessageDialogsRepository::retryToSendMessage(core::UnifiedObjectI
       if (const auto* found = std::get_if<UnsentMessageChatItem>(&item); found && found->id == id)
         unsent = *found;
   if (!unsent) throw core::StateError(kUnsentMessageNotFound);
+  // A reply starts only with its quote loaded; until then the item and its row stay.
+  if (unsent->replyToMessage && !loadedMessage(*state, unsent->replyToMessage->guid))
+    throw core::StateError(kMessageNotFound);
   auto removing = removeUnsentMessage(dialogId, id);
   co_await std::move(removing);
   if (!unsent->replyToMessage) {

@@ -77,7 +77,11 @@ class IMessageDialogsRepository final : public core::DialogsRepository<core::Uni
   // How long a placed or failed tapback stays shown as temporary.
   static constexpr std::chrono::milliseconds kTemporaryReactionLinger{500};
 
-  using MessagesStates = std::unordered_map<QString, std::unique_ptr<IMessageChatMessagesState>,
+  // Each turn of the event loop after the repository went frees this many chats' lists and
+  // dialogs, well within a frame.
+  static constexpr std::size_t kChatsFreedPerTurn = 100;
+
+  using MessagesStates = std::unordered_map<QString, std::shared_ptr<IMessageChatMessagesState>,
                                             core::KeptHash<QString>>;
 
   // `participants` may be null: dialogs then keep the address or group identifier as title.
@@ -94,7 +98,8 @@ class IMessageDialogsRepository final : public core::DialogsRepository<core::Uni
   QCoro::Task<std::shared_ptr<core::UnifiedDialogEntity>> getDialogById(
       core::UnifiedObjectId dialogId) override;
 
-  // Keyed by chat guid; filled by syncs, never emptied.
+  // Keyed by chat guid; filled by syncs, never emptied. The lists outlive the repository by a
+  // few turns, cut from the client.
   const MessagesStates& messagesStates() const { return _messagesStates; }
   IMessageChatMessagesState* messagesState(const core::UnifiedObjectId& dialogId) const;
 

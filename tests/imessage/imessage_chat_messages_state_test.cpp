@@ -268,26 +268,60 @@ TEST_F(IMessageChatMessagesStateTest, ASendOlderThanEveryListedMessageStillSyncs
 }
 
 TEST_F(IMessageChatMessagesStateTest, AfterARestartAStoredSendShowsUnsentWithItsQuote) {
-  const auto quoted = add(kDay, "where are you?");
-  const auto id = core::TemporaryObjectId::generate();
-  {
-    auto state = open(seenChat(chatGuid));
-    const auto& message = *std::get<MessageChatItem>(state->items().front()).message;
-    await(state->addSendingMessage(id, "on my way", message));
-    EXPECT_EQ(shape(*state).front(), "sending:on my way");
-  }
-  auto restarted = open(seenChat(chatGuid));
-  waitUntil([&] { return shape(*restarted).front() == "unsent:on my way"; });
-  const auto& unsent = std::get<UnsentMessageChatItem>(restarted->items().front());
-  EXPECT_EQ(unsent.id, id);
-  ASSERT_TRUE(unsent.replyToMessage);
-  EXPECT_EQ(unsent.replyToMessage->guid, QString::fromStdString(quoted));
+  // What `chat.db` shows of the send once the app is back: a message of its text, written by
+  // the user or not, dated after the send was made or before it.
+  struct Case {
+    const char* name;
+    std::optional<bool> fromMe;  // no such message when absent
+    int secondsAfterTheSend = 0;
+    bool sent = false;
+  };
+  const Case cases[] = {{"nothing shows it", std::nullopt, 0, false},
+                        {"the user's own message after it", true, 1, true},
+                        {"the other side's message after it", false, 1, false},
+                        {"the user's own message before it", true, -60, false}};
+  std::pair<QDateTime, std::string> newest;
+  const auto addMessage = [&](const QDateTime& date, const std::string& text, bool fromMe) {
+    const auto guid = add(date, text, fromMe);
+    if (date > newest.first) newest = {date, guid};
+    return guid;
+  };
+  addMessage(kDay, "where are you?", false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("on my way, ") + c.name;
+    const auto id = core::TemporaryObjectId::generate();
+    QDateTime madeAt;
+    QString quoted;
+    {
+      auto state = open(seenChat(chatGuid));
+      const auto& message = *std::get<MessageChatItem>(state->items().front()).message;
+      quoted = message.guid;
+      await(state->addSendingMessage(id, QString::fromStdString(text), message));
+      EXPECT_EQ(shape(*state).front(), "sending:" + text);
+      madeAt = temporaryItemOf(state->items().front())->date;
+    }
+    if (c.fromMe) addMessage(madeAt.addSecs(c.secondsAfterTheSend), text + " ", *c.fromMe);
 
-  // Its day separator goes with it, and the chat stays done.
-  await(restarted->removeUnsentMessage(id));
-  EXPECT_EQ(shape(*restarted), std::vector<std::string>{quoted});
-  EXPECT_TRUE(restarted->isDone());
-  EXPECT_TRUE(await(trivane->getTemporaryMessages(chatGuid)).empty());
+    auto restarted = open(seenChat(chatGuid));
+    if (c.sent) {
+      waitUntil([&] { return await(trivane->getTemporaryMessages(chatGuid)).empty(); });
+      lumra::testing::pumpEvents();
+      EXPECT_EQ(shape(*restarted), std::vector<std::string>{newest.second});
+      continue;
+    }
+    waitUntil([&] { return shape(*restarted).front() == "unsent:" + text; });
+    const auto& unsent = std::get<UnsentMessageChatItem>(restarted->items().front());
+    EXPECT_EQ(unsent.id, id);
+    ASSERT_TRUE(unsent.replyToMessage);
+    EXPECT_EQ(unsent.replyToMessage->guid, quoted);
+
+    // Its day separator goes with it, and the chat stays done.
+    await(restarted->removeUnsentMessage(id));
+    EXPECT_EQ(shape(*restarted), std::vector<std::string>{newest.second});
+    EXPECT_TRUE(restarted->isDone());
+    EXPECT_TRUE(await(trivane->getTemporaryMessages(chatGuid)).empty());
+  }
 }
 
 TEST_F(IMessageChatMessagesStateTest, WrongChatsAndUnknownSendsFailWithoutChange) {

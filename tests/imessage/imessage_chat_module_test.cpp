@@ -6,7 +6,9 @@
 #include <QFile>
 
 #include "core/chat_model/send_message_dto.h"
+#include "core/errors.h"
 #include "core/ids/unified_object_id_mapper.h"
+#include "core/uncaught_errors.h"
 #include "dialogs_fixture.h"
 #include "testing/fake_chat_module/fake_repositories.h"
 #include "testing/messages_fixture/lifelike_chats.h"
@@ -201,6 +203,79 @@ TEST_F(IMessageChatModuleTest, ANewChatIsMadeFromRawIdentifiersAlone) {
     return !listed.empty() && listed.front()->id() == id;
   });
   EXPECT_THROW(await(module->createChat(std::nullopt, "Hi", {}, {})), std::exception);
+}
+
+TEST_F(IMessageChatModuleTest, ANewChatIsAnsweredWhenTheSyncAfterItFails) {
+  auto module = make(false, messagesFolder());
+  await(module->init());
+  auto& dialogs = *module->dialogsRepository();
+  waitUntil([&] { return dialogs.syncStatus().value() == core::DialogsSyncStatus::done; });
+  // Every page of chats reads the last message's attachments.
+  messages().writer().exec("ALTER TABLE attachment RENAME TO attachment_away");
+
+  const auto id = await(module->createChat(std::nullopt, "Hello there", {}, {"new@example.com"}),
+                        std::chrono::seconds(20));
+  EXPECT_EQ(id, core::UnifiedObjectId(IMessageObjectId("iMessage;-;new@example.com")));
+}
+
+TEST_F(IMessageChatModuleTest, ANewChatOnAModuleNotReadyIsRefusedBeforeAnythingRuns) {
+  auto waiting = make(true, messagesFolder());
+  auto starting = waiting->init();
+  auto unauthorized = make(false, std::nullopt);
+  await(unauthorized->init());
+  ASSERT_EQ(waiting->status().value(), ChatModuleStatus::initing);
+  ASSERT_EQ(unauthorized->status().value(), ChatModuleStatus::unauthorized);
+
+  for (auto* module : {waiting.get(), unauthorized.get()}) {
+    const auto scripts = runs();
+    try {
+      await(module->createChat(std::nullopt, "Hello there", {}, {"+15550123"}));
+      FAIL() << "a module without its databases made a chat";
+    } catch (const core::StateError& error) {
+      EXPECT_STREQ(error.what(), "The Messages database is not open yet");
+    }
+    EXPECT_EQ(runs(), scripts) << "nothing was sent";
+  }
+}
+
+TEST_F(IMessageChatModuleTest, AListStillReadingWhenTheModuleGoesEndsQuietly) {
+  const QString guid = "iMessage;-;+15550001";
+  auto module = startWithOneChat(guid);
+  auto& dialogs = *module->dialogsRepository();
+  const core::UnifiedObjectId dialogId = IMessageObjectId(guid);
+  waitUntil([&] {
+    const auto* state = dialogs.messagesState(dialogId);
+    return state && state->isInitialized() && !state->isLoading();
+  });
+  // The chat and its person are the database's first rows.
+  messages().addMessage({.guid = "second",
+                         .chats = {1},
+                         .date = lumra::testing::messagesDate(QDateTime::currentDateTimeUtc()),
+                         .text = "Or at 8?",
+                         .handleId = 1});
+  std::vector<std::string> uncaught;
+  core::setUncaughtErrorHandler([&](const std::string& context, std::exception_ptr error) {
+    uncaught.push_back(context + ": " + core::describeError(error));
+  });
+  const auto restore = qScopeGuard([] { core::setUncaughtErrorHandler({}); });
+
+  // Its reads of newer pages go on after each page that brought something.
+  bool ended = false;
+  auto follow = [](QCoro::Task<> syncing, bool& ended) -> QCoro::Task<> {
+    try {
+      co_await std::move(syncing);
+    } catch (const core::StateError&) {
+      // The list went: its caller hears so.
+    }
+    ended = true;
+  };
+  auto following = follow(dialogs.messagesState(dialogId)->syncMessages(), ended);
+  QCoreApplication::processEvents();
+  module.reset();
+  waitUntil([&] { return ended; });
+  lumra::testing::pumpEvents();
+  EXPECT_EQ(logger.messages(core::LogLevel::error), std::vector<QString>{});
+  EXPECT_EQ(uncaught, std::vector<std::string>{});
 }
 
 TEST_F(IMessageChatModuleTest, AStartWithoutAGrantAsksOnceAndEndsUnauthorizedWhenCancelled) {

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include "core/db/connection.h"
+#include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/ui/chats_text_styles.h"
 #include "core/ui/theme.h"
@@ -283,6 +285,111 @@ TEST_F(IMessageDialogsRepositoryTest, GoingAwayWhileChatsAreTitledLeavesNoUncaug
 
   EXPECT_EQ(uncaughtAfterTeardown(dialogs), std::vector<std::string>{});
   EXPECT_TRUE(titling) << "every binding ended before the teardown; nothing was tried";
+}
+
+TEST_F(IMessageDialogsRepositoryTest, RetryingARestoredReplyWhoseQuoteIsNotLoadedKeepsIt) {
+  const auto quoted = add(base, "Lunch?");
+  add(base.addSecs(60), "Or dinner?");
+  const auto id = core::TemporaryObjectId::generate();
+  await(trivane->addTemporaryMessage({.temporaryMessageId = id,
+                                      .chatGuid = chatGuid,
+                                      .messageText = "Lunch!",
+                                      .date = QDateTime::currentDateTime(),
+                                      .status = TemporaryMessageStatus::failed,
+                                      .replyMessageGuid = QString::fromStdString(quoted)}));
+  auto dialogs = makeDialogs(*trivane);
+  await(dialogs->sync());
+  const core::UnifiedObjectId dialogId = IMessageObjectId(chatGuid);
+  const auto unsentShown = [&] {
+    const auto* state = dialogs->messagesState(dialogId);
+    return state && !state->items().empty() &&
+           std::holds_alternative<UnsentMessageChatItem>(state->items().front());
+  };
+  waitUntil(unsentShown);
+
+  try {
+    await(dialogs->retryToSendMessage(dialogId, id));
+    FAIL() << "the quote is beyond the loaded page";
+  } catch (const core::StateError& error) {
+    EXPECT_STREQ(error.what(), "message not found");
+  }
+  EXPECT_TRUE(unsentShown());
+  const auto stored = await(trivane->getTemporaryMessages(chatGuid));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored.front().temporaryMessageId, id);
+}
+
+TEST_F(IMessageDialogsRepositoryTest, ASendWhoseRowCannotBeStoredTurnsUnsentAndSendsNothing) {
+  add(base, "Lunch?");
+  auto dialogs = makeDialogs(*trivane);
+  await(dialogs->sync());
+  const core::UnifiedObjectId dialogId = IMessageObjectId(chatGuid);
+  waitUntil([&] {
+    const auto* state = dialogs->messagesState(dialogId);
+    return state && state->isInitialized() && !state->isLoading();
+  });
+  const auto& state = *dialogs->messagesState(dialogId);
+  const auto newest = std::get<MessageChatItem>(state.items().front()).message->guid;
+  core::db::Connection::open(localDb().toStdString())
+      .exec(
+          "CREATE TRIGGER refuse BEFORE INSERT ON temporary_messages "
+          "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  const auto scripts = runs();
+  const auto messagesInChatDb = [&] {
+    auto counting = messages().writer().query("SELECT COUNT(*) FROM message");
+    counting.step();
+    return counting.get<std::int64_t>(0);
+  };
+  const auto before = messagesInChatDb();
+
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<>()> send;
+  };
+  const Case cases[] = {
+      {"a text", [&] { return dialogs->sendTextMessage(dialogId, "Sure"); }},
+      {"a reply",
+       [&] { return dialogs->sendReplyTextMessage(dialogId, "Sure", IMessageObjectId(newest)); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_ANY_THROW(await(c.send()));
+    EXPECT_TRUE(std::holds_alternative<UnsentMessageChatItem>(state.items().front()))
+        << "offered for another try";
+  }
+  EXPECT_EQ(runs(), scripts);
+  EXPECT_EQ(messagesInChatDb(), before);
+}
+
+TEST_F(IMessageDialogsRepositoryTest, TheListsGoAFewPerTurnOnceTheRepositoryWent) {
+  constexpr auto perTurn = IMessageDialogsRepository::kChatsFreedPerTurn;
+  const std::size_t chats = perTurn + perTurn / 2;
+  addChats(static_cast<int>(chats) - 1);  // and the fixture's own
+  add(base, "hello");
+  auto dialogs = makeDialogs(*trivane);
+  await(dialogs->sync());
+  waitUntil([&] {
+    const auto& states = dialogs->messagesStates();
+    return states.size() == chats && std::ranges::none_of(states, [](const auto& entry) {
+             return entry.second->isLoading();
+           });
+  });
+  std::vector<std::weak_ptr<IMessageChatMessagesState>> lists;
+  for (const auto& [guid, state] : dialogs->messagesStates()) lists.push_back(state);
+  const auto left = [&] {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(lists, [](const auto& list) { return !list.expired(); }));
+  };
+
+  dialogs.reset();
+  participants.reset();
+  EXPECT_EQ(left(), chats) << "none in the turn the repository went";
+  std::vector<std::size_t> freedPerTurn;
+  for (int turn = 0; turn < 10 && left() > 0; ++turn) {
+    const auto before = left();
+    QCoreApplication::processEvents();
+    freedPerTurn.push_back(before - left());
+  }
+  EXPECT_EQ(freedPerTurn, (std::vector<std::size_t>{perTurn, chats - perTurn}));
 }
 
 TEST(IMessageDialogPreviewTest, ThePreviewNamesWhatAMessageWithoutTextCarries) {
