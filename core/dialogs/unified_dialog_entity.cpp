@@ -71,7 +71,8 @@ QCoro::Task<> UnifiedDialogEntity::loadAdditionalData(QPointer<QObject> view,
   const auto self = shared_from_this();
   auto lookup = records.getParticipantIdForPersonalDialog(id());
   const std::optional<qint64> participantId = co_await std::move(lookup);
-  if (!participantId) co_return;
+  // A late answer may come after the sign-out freed the records.
+  if (!participantId || !view || isDisposed()) co_return;
   auto info = records.personalDialogInfo(*participantId);
   afterNextFrame([info](UnifiedDialogEntity& dialog) { dialog.updatePrimaryInfo(info); });
 }

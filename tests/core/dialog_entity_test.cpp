@@ -24,6 +24,7 @@ class ScriptedRecords : public DialogRecords {
   bool fail = false;
   Gate* gate = nullptr;
   int personLookups = 0;
+  int personReads = 0;
   int groupBindings = 0;
   std::shared_ptr<DialogPrimaryInfo> groupInfo =
       std::make_shared<DefaultDialogPrimaryInfo>(QStringLiteral("Book club"), true);
@@ -45,7 +46,10 @@ class ScriptedRecords : public DialogRecords {
     if (fail) throw Error("People directory unavailable");
     co_return std::optional<qint64>(person);
   }
-  std::shared_ptr<DialogPrimaryInfo> personalDialogInfo(qint64) override { return personInfo; }
+  std::shared_ptr<DialogPrimaryInfo> personalDialogInfo(qint64) override {
+    ++personReads;
+    return personInfo;
+  }
 };
 
 class DialogEntityTest : public ::testing::Test {
@@ -198,6 +202,33 @@ TEST_F(DialogEntityTest, UnknownPersonOrGoneViewStillCountsAsBound) {
   await(unmounted->onDialogVisible(nullptr, records));
   await(unmounted->onDialogVisible(&view, records));
   EXPECT_EQ(records.personLookups, 1);
+}
+
+// The records may be freed by then (a sign-out), so a late answer must not reach them.
+TEST_F(DialogEntityTest, LookUpAnsweringAfterTheDialogOrItsViewWentReadsNoRecords) {
+  struct Case {
+    const char* name;
+    std::function<void(UnifiedDialogEntity&, std::unique_ptr<QObject>&)> leave;
+  };
+  const Case cases[] = {
+      {"disposed", [](UnifiedDialogEntity& dialog, auto&) { dialog.dispose(); }},
+      {"view gone", [](UnifiedDialogEntity&, auto& shownIn) { shownIn.reset(); }},
+  };
+  records.person = 7;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gate gate;
+    records.gate = &gate;
+    auto shownIn = std::make_unique<QObject>();
+    auto dialog = makeDialog();
+    auto binding = dialog->onDialogVisible(shownIn.get(), records);
+    c.leave(*dialog, shownIn);
+    gate.open();
+    await(std::move(binding));
+    pumpEvents();
+    EXPECT_EQ(records.personReads, 0);
+    EXPECT_EQ(dialog->primaryInfo(), moduleInfo);
+  }
 }
 
 TEST_F(DialogEntityTest, GroupBindsItsRecordAndChannelKeepsItsInfo) {
