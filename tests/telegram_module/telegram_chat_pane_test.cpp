@@ -170,8 +170,12 @@ class TelegramChatPaneTest : public testing::TgModuleTest {
   static bool shows(TelegramChatView& shown, const std::string& text) {
     auto* state = shown.wm().messagesState();
     if (!state) return false;
-    for (const auto& message : state->items())
-      if (message->value()["content"]["text"].value("text", "") == text) return true;
+    for (const auto& message : state->items()) {
+      const auto content = message->value().value("content", nlohmann::json::object());
+      if (content.value("@type", "") == "messageText" &&
+          content.value("text", nlohmann::json::object()).value("text", "") == text)
+        return true;
+    }
     return false;
   }
 

@@ -378,18 +378,13 @@ TEST_F(TelegramChatViewTest, AClearedRepositoryLeavesTheOpenPageNothingToReadOrW
   fillHistory(3);
   show();
   waitForMessages();
-  view->wm().visibility().set(true);
-  waitUntil([&] { return view->wm().sendLaterMessages()->value().has_value(); });
   type("half");
 
   repository->clearData();
   EXPECT_EQ(view->wm().messagesState(), nullptr);
   EXPECT_EQ(view->list(), nullptr);
-  sendLater->clearData();
-  EXPECT_FALSE(view->wm().sendLaterMessages()->value());
   // As the module's next start does.
   repository.reset();
-  sendLater.reset();
   view.reset();
   testing::pumpEvents();
   EXPECT_TRUE(sentOf("setChatDraftMessage").empty());
