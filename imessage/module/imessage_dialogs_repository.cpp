@@ -60,7 +60,7 @@ IMessageDialogsRepository::IMessageDialogsRepository(
 
 IMessageDialogsRepository::~IMessageDialogsRepository() {
   // Thousands of chats freed at once would hold the GUI thread for frames: each chat's list and
-  // dialog go together in a later turn, the list first cut from the client, which goes first.
+  // dialog go together in a later turn, the list cut at once from the client, which goes first.
   std::vector<std::shared_ptr<void>> chats;
   chats.reserve(_dialogsById.size());
   for (auto& [guid, state] : _messagesStates) {

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "core/chat_model/send_message_dto.h"
+#include "core/db/connection.h"
 #include "core/errors.h"
 #include "core/ids/unified_object_id_mapper.h"
 #include "core/uncaught_errors.h"
@@ -210,8 +211,9 @@ TEST_F(IMessageChatModuleTest, ANewChatIsAnsweredWhenTheSyncAfterItFails) {
   await(module->init());
   auto& dialogs = *module->dialogsRepository();
   waitUntil([&] { return dialogs.syncStatus().value() == core::DialogsSyncStatus::done; });
-  // Every page of chats reads the last message's attachments.
-  messages().writer().exec("ALTER TABLE attachment RENAME TO attachment_away");
+  // Every page of chats reads each chat's done time, which making a chat never reads.
+  core::db::Connection::open(dir.file("module_local.db").toStdString())
+      .exec("ALTER TABLE last_done_message RENAME TO last_done_away");
 
   const auto id = await(module->createChat(std::nullopt, "Hello there", {}, {"new@example.com"}),
                         std::chrono::seconds(20));
