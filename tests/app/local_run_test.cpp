@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <source_location>
 
 #include "app/app.h"
 #include "app/lumra_main.h"
@@ -342,6 +343,13 @@ class LocalRunAccountsTest : public LocalRunTest {
       qunsetenv(name);
   }
 
+  // Waits as waitUntil does, naming the line that waited in vain.
+  static void waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadline = 60s,
+                      std::source_location where = std::source_location::current()) {
+    if (!eventually(done, deadline))
+      throw std::runtime_error("waited in vain at line " + std::to_string(where.line()));
+  }
+
   // The browser's profile lies in the cache folder.
   QString profile() { return scopes.dir.file("cache"); }
   void startAll() {
@@ -353,22 +361,31 @@ class LocalRunAccountsTest : public LocalRunTest {
     QWidget* target = QApplication::focusWidget();
     QTest::keyClick(target ? target : &window(), key, modifiers);
   }
-  void typeText(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+  void typeText(const QString& text) {
+    waitFor([] { return QApplication::focusWidget() != nullptr; });
+    QTest::keyClicks(QApplication::focusWidget(), text);
+  }
+  // A click on a field gives it the keyboard, in the active window.
+  void clickToType(QWidget* field) {
+    if (!window().isActiveWindow()) refocusWindow();
+    QTest::mouseClick(field, Qt::LeftButton);
+    waitFor([&] { return QApplication::focusWidget() == field; });
+  }
 
   core::ChatModuleStatus status(core::MessengerId messenger) {
     return scope().chatModulesAggregator->getModuleByMessengerId(messenger)->status().value();
   }
   void waitForReady(core::MessengerId messenger) {
-    waitUntil([&] { return status(messenger) == core::ChatModuleStatus::ready; }, 120s);
+    waitFor([&] { return status(messenger) == core::ChatModuleStatus::ready; }, 120s);
   }
 
   // The first-run sign-in granting the Messages folder in the quick setup, as scripts/run has it.
   void signInGrantingMessages() {
     findWidget<core::GoogleSignInButton>(app())->click();
-    waitUntil([&] { return findWidget<inbox::ImessageQuickSetupView>(app()) != nullptr; }, 30s);
+    waitFor([&] { return findWidget<inbox::ImessageQuickSetupView>(app()) != nullptr; }, 30s);
     auto* folder = findWidget<inbox::ImessageQuickSetupView>(app())->cards().at(1);
     QTest::mouseClick(folder, Qt::LeftButton);
-    waitUntil([&] { return folder->granted(); }, 30s);
+    waitFor([&] { return folder->granted(); }, 30s);
     for (auto* button : findWidget<inbox::QuickSetupView>(app())->findChildren<QAbstractButton*>())
       if (button->text() == "Start using Lumra") QTest::mouseClick(button, Qt::LeftButton);
     waitForChats();
@@ -378,7 +395,7 @@ class LocalRunAccountsTest : public LocalRunTest {
   // The first one-to-one chat of `messenger` in the list.
   core::UnifiedObjectId chatOf(core::MessengerId messenger) {
     std::optional<core::UnifiedObjectId> id;
-    waitUntil(
+    waitFor(
         [&] {
           auto& model = chats().chatsList().chatsModel();
           for (int row = 0; row < model.rowCount() && !id; ++row)
@@ -398,20 +415,21 @@ class LocalRunAccountsTest : public LocalRunTest {
   inbox::DialogPtr focused() { return chats().state().focusing().focusedDialog().value(); }
   // A click on the chat's row: the list focuses it and the right pane shows its page.
   void openChat(const core::UnifiedObjectId& id) {
-    waitUntil([&] { return rowOf(id) >= 0; }, 120s);
+    waitFor([&] { return rowOf(id) >= 0; }, 120s);
     auto& list = chats().chatsList();
     const auto index = list.chatsModel().index(rowOf(id));
     list.scrollTo(index);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
-    waitUntil([&] {
+    waitFor([&] {
       auto* pane = chats().chatPane();
       return focused() && focused()->id() == id && pane && pane->isVisible();
     });
   }
   // Enter takes the keyboard into the open chat's message input; Enter there sends.
   void send(const QString& text) {
+    if (!window().isActiveWindow()) refocusWindow();
     press(Qt::Key_Return);
-    waitUntil([&] {
+    waitFor([&] {
       auto* input = QApplication::focusWidget();
       return input && chats().chatPane() && chats().chatPane()->isAncestorOf(input);
     });
@@ -432,23 +450,24 @@ class LocalRunAccountsTest : public LocalRunTest {
   inbox::SettingsView* settings() { return findWidget<inbox::SettingsView>(app()); }
   void openSettingsPage(const QString& title) {
     press(Qt::Key_Period, inbox::kCommandModifier);
-    waitUntil([&] { return settings() != nullptr; });
+    waitFor([&] { return settings() != nullptr; });
     for (auto* tile : settings()->pageTiles())
       if (tile->text() == title) QTest::mouseClick(tile, Qt::LeftButton);
-    waitUntil([&] {
+    waitFor([&] {
       return settings()->pageTitles().indexOf(title) >= 0 &&
              settings()->pageTiles()[settings()->pageTitles().indexOf(title)]->selected();
     });
   }
+  // A click beside the card; the page that had the keyboard may have gone.
   void closeSettings() {
-    press(Qt::Key_Period, inbox::kCommandModifier);
-    waitUntil(
+    QTest::mouseClick(settings(), Qt::LeftButton, {}, QPoint(2, 2));
+    waitFor(
         [&] { return settings() == nullptr && shows(routes::kRootRoute, routes::kChatsRoute); });
   }
   // The shown page's button labelled `text`, once it shows.
   QAbstractButton* pageButton(const QString& text) {
     QAbstractButton* found = nullptr;
-    waitUntil(
+    waitFor(
         [&] {
           if (!settings() || !settings()->pageContent()) return false;
           for (auto* button : settings()->pageContent()->findChildren<QAbstractButton*>())
@@ -469,15 +488,19 @@ class LocalRunAccountsTest : public LocalRunTest {
   void logTelegramOutAndIn() {
     openSettingsPage("Telegram");
     QTest::mouseClick(pageButton("Logout"), Qt::LeftButton);
+    waitFor([&] { return status(core::MessengerId::telegram) != core::ChatModuleStatus::ready; });
+    // The account page went with the keyboard focus, and the window with it: the user clicks
+    // back into the window before the sign-in asks for the password.
+    if (!window().isActiveWindow()) refocusWindow();
     QLineEdit* password = nullptr;
-    waitUntil(
+    waitFor(
         [&] {
           password =
               settings()->pageContent()->findChild<QLineEdit*>("telegram-login-password-field");
           return password && password->isVisible();
         },
         60s);
-    QTest::mouseClick(password, Qt::LeftButton);
+    clickToType(password);
     typeText("hunter2");
     press(Qt::Key_Return);
     waitForReady(core::MessengerId::telegram);
@@ -489,8 +512,14 @@ class LocalRunAccountsTest : public LocalRunTest {
     openSettingsPage("WhatsApp");
     QTest::mouseClick(pageButton("Logout"), Qt::LeftButton);
     QTest::mouseClick(pageButton("Initialize"), Qt::LeftButton);
-    waitUntil([&] { return onPage<core::ui::QrCodeView>() != nullptr; }, 120s);
-    waitForReady(core::MessengerId::whatsapp);
+    bool qrShown = false;
+    waitFor(
+        [&] {
+          qrShown = qrShown || onPage<core::ui::QrCodeView>() != nullptr;
+          return status(core::MessengerId::whatsapp) == core::ChatModuleStatus::ready;
+        },
+        120s);
+    EXPECT_TRUE(qrShown) << "a log-out forgets the pairing, so it pairs again by its QR code";
     pageButton("Logout");
     closeSettings();
   }
@@ -500,7 +529,7 @@ class LocalRunAccountsTest : public LocalRunTest {
     auto* logout = findWidget<core::LogoutButton>(settings());
     ASSERT_NE(logout, nullptr);
     QTest::mouseClick(logout, Qt::LeftButton);
-    waitUntil([&] { return shows(routes::kAuthRoute); }, 30s);
+    waitFor([&] { return shows(routes::kAuthRoute); }, 30s);
     QTest::mouseClick(findWidget<core::GoogleSignInButton>(app()), Qt::LeftButton);
     waitForChats();
     refocusWindow();
@@ -547,13 +576,13 @@ TEST_F(LocalRunAccountsTest, MessengersLogOutAndInWithTheirChatsOpenThenTheAppQu
 
   for (auto messenger : {MessengerId::imessage, MessengerId::whatsapp, MessengerId::telegram})
     waitForReady(messenger);
-  for (const auto& [chat, text] : {std::pair{telegramChat, QStringLiteral("Back on Telegram")},
+  for (const auto& [chat, text] : {std::pair{imessageChat, QStringLiteral("Back on iMessage")},
                                    std::pair{whatsappChat, QStringLiteral("Back on WhatsApp")},
-                                   std::pair{imessageChat, QStringLiteral("Back on iMessage")}}) {
+                                   std::pair{telegramChat, QStringLiteral("Back on Telegram")}}) {
     SCOPED_TRACE(text.toStdString());
     openChat(chat);
     send(text);
-    waitUntil([&] { return previews(chat, text); }, 60s);
+    waitFor([&] { return previews(chat, text); }, 60s);
   }
 
   // A restart keeps every account; the window then closes while WhatsApp's browser starts.
@@ -561,7 +590,7 @@ TEST_F(LocalRunAccountsTest, MessengersLogOutAndInWithTheirChatsOpenThenTheAppQu
   EXPECT_FALSE(aBrowserOfOursRuns()) << "the browser ends with the app";
   startAll();
   waitForChats();
-  waitUntil([&] { return status(MessengerId::whatsapp) == core::ChatModuleStatus::initing; });
+  waitFor([&] { return status(MessengerId::whatsapp) == core::ChatModuleStatus::initing; });
   closeAndExit();
   EXPECT_TRUE(eventually([&] { return !aBrowserOfOursRuns(); }, 5s))
       << "the browser started during the close ends with the app";
