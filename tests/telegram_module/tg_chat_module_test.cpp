@@ -247,6 +247,8 @@ TEST_F(ScriptedModuleTest, AModuleBuiltRightAfterADisposedOneFollowsANewAccount)
 }
 
 enum class NoAccount { beforeTheStart, afterAFailedStart, duringAReconnect };
+constexpr const char* kNoAccountNames[] = {"BeforeTheStart", "AfterAFailedStart",
+                                           "DuringAReconnect"};
 
 class NoRunningAccountTest : public ScriptedModuleTest,
                              public ::testing::WithParamInterface<NoAccount> {};
@@ -281,15 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoRunningAccountTest,
                          ::testing::Values(NoAccount::beforeTheStart, NoAccount::afterAFailedStart,
                                            NoAccount::duringAReconnect),
                          [](const auto& info) {
-                           switch (info.param) {
-                             case NoAccount::beforeTheStart:
-                               return "BeforeTheStart";
-                             case NoAccount::afterAFailedStart:
-                               return "AfterAFailedStart";
-                             case NoAccount::duringAReconnect:
-                               return "DuringAReconnect";
-                           }
-                           return "";
+                           return std::string(kNoAccountNames[static_cast<int>(info.param)]);
                          });
 
 }  // namespace
