@@ -42,6 +42,12 @@ bool isReady(const AuthorizationState& state) {
   return std::holds_alternative<AuthorizationStateReady>(state);
 }
 
+// The receive path carries TDLib's report that a client closed, so it goes only after every
+// account has ended.
+QCoro::Task<> endAccounts([[maybe_unused]] std::unique_ptr<TdlibReceiveManager> receive) {
+  co_await TdlibMultiManager::instance().dispose();
+}
+
 }  // namespace
 
 TgChatModule::TgChatModule(core::AppLogger& logger, MessageTypeUtils messageTypeUtils,
@@ -55,6 +61,11 @@ TgChatModule::~TgChatModule() = default;
 
 TdlibProvidersCombine& TgChatModule::currentProviders() {
   return CurrentAccount::instance().user().providers();
+}
+
+TdlibProvidersCombine* TgChatModule::runningProviders() {
+  auto* user = TdlibMultiManager::instance().fromClientId(CurrentAccount::instance().state());
+  return user ? &user->providers() : nullptr;
 }
 
 void TgChatModule::registerMappers() {
@@ -89,7 +100,10 @@ QCoro::Task<> TgChatModule::init() {
 }
 
 QCoro::Task<> TgChatModule::startEngine() {
-  if (!_receive) _receive = std::make_unique<TdlibReceiveManager>(_libraryPath);
+  if (_libraryPath.isEmpty()) throw core::StateError("TDLib's library is not in place yet");
+  // A connection that failed stays failed.
+  if (!_receive || _receive->failed())
+    _receive = std::make_unique<TdlibReceiveManager>(_libraryPath);
   TdlibMultiManager::instance().setEnvironment({.receive = _receive.get(),
                                                 .dylibPath = _libraryPath,
                                                 .connectivity = _engine.connectivity.get(),
@@ -136,6 +150,8 @@ void TgChatModule::onConnectionStateChanged(const nlohmann::json& state) {
 }
 
 QCoro::Task<> TgChatModule::checkConnection() {
+  // The start under way brings the account up; a failed one is not the check's to mend.
+  if (status().value() == core::ChatModuleStatus::initing) co_return;
   std::optional<AuthorizationState> state = _lastState;
   try {
     state = currentProviders().authorizationState.state();
@@ -244,7 +260,10 @@ QCoro::Task<> TgChatModule::logout() {
 
 void TgChatModule::dispose() {
   tearDown();
-  core::fireAndForget(TdlibMultiManager::instance().dispose(), "TgChatModule dispose");
+  // A module started next (a sign-in straight after the app's sign-out) must not take up an
+  // ending account: none is current, and its start waits for these to end.
+  CurrentAccount::instance().reset();
+  core::fireAndForget(endAccounts(std::move(_receive)), "TgChatModule dispose");
   ChatModule::dispose();
 }
 
@@ -304,7 +323,9 @@ QCoro::Task<std::optional<std::int64_t>> TgChatModule::findUserIdByUserIdentific
     QString identifier) {
   if (const auto cached = _identifiers.constFind(identifier); cached != _identifiers.cend())
     co_return *cached;
-  auto& users = currentProviders().users;
+  auto* providers = runningProviders();
+  if (!providers) co_return std::nullopt;
+  auto& users = providers->users;
   auto byPhone = orNobody(users.findUserIdByPhoneNumber(identifier.toStdString()));
   auto byName = orNobody(users.findUserIdByUsername(identifier.toStdString()));
   const auto phoneUser = co_await std::move(byPhone);

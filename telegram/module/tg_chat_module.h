@@ -71,8 +71,8 @@ class TgChatModule final : public core::ChatModule<core::UnifiedDialogEntity> {
                                                 std::vector<core::UnifiedObjectId> participantIds,
                                                 QStringList identifiers) override;
   QCoro::Task<bool> userIdentificatorIsValid(QString identifier) override;
-  // The user of a phone number or user name; found ones are remembered until the next
-  // reconnect.
+  // The user of a phone number or user name, nobody while no account runs; found ones are
+  // remembered until the next reconnect.
   QCoro::Task<std::optional<std::int64_t>> findUserIdByUserIdentificator(QString identifier);
 
   // The engine's start, from 0.0 to 1.0.
@@ -91,6 +91,8 @@ class TgChatModule final : public core::ChatModule<core::UnifiedDialogEntity> {
   // One reconnect at a time; one asked for meanwhile runs once after it.
   QCoro::Task<> reconnectOnce();
   static TdlibProvidersCombine& currentProviders();
+  // Null while no account runs.
+  static TdlibProvidersCombine* runningProviders();
 
   core::AppLogger& _logger;
   MessageTypeUtils _messageTypeUtils;

@@ -30,6 +30,30 @@ class ScriptedModuleTest : public testing::TgModuleTest {
   void waitForStatus(ChatModuleStatus status) {
     waitUntil([&] { return module->status().value() == status; });
   }
+  // The current account asks for a QR code (the script's other device then scans it at once).
+  void waitForQrCodeRequest() {
+    waitUntil([&] {
+      for (const auto& request : sent("requestQrCodeAuthentication"))
+        if (request.value("@client_id", 0) == CurrentAccount::instance().state()) return true;
+      return false;
+    });
+  }
+};
+
+// Hands the library out once released, as a first download does.
+class HeldTdlib final : public TdlibLibrarySource {
+ public:
+  HeldTdlib(QString path, core::Completer<> release)
+      : _path(std::move(path)), _release(std::move(release)) {}
+  QCoro::Task<QString> obtain(Progress) override {
+    auto released = _release.wait();
+    co_await released;
+    co_return _path;
+  }
+
+ private:
+  QString _path;
+  core::Completer<> _release;
 };
 
 class RealModuleTest : public testing::TgModuleTest {};
@@ -185,14 +209,82 @@ TEST_F(ScriptedModuleTest, LogOutStoresTheSetupStepAndReachesAFreshAccountsQrCod
   ASSERT_EQ(TdlibMultiManager::instance().clientIds().size(), 1u);
   EXPECT_NE(CurrentAccount::instance().state(), before);
   EXPECT_EQ(CurrentAccount::instance().user().databaseId(), 0);
-  // The fresh account asks for a QR code (the script's other device then scans it at once).
-  waitUntil([&] {
-    for (const auto& request : sent("requestQrCodeAuthentication"))
-      if (request.value("@client_id", 0) == CurrentAccount::instance().state()) return true;
-    return false;
-  });
+  waitForQrCodeRequest();
   EXPECT_EQ(module->status().value(), ChatModuleStatus::unauthorized);
 }
+
+// The window gaining the focus while the library is still on its way leaves the start alone.
+TEST_F(ScriptedModuleTest, ACheckWhileTheLibraryIsFetchedLeavesTheStartToReachTheQrCode) {
+  core::Completer<> release;
+  makeModule(std::make_unique<HeldTdlib>(testing::fakeTdjsonPath(), release));
+  FakeTdjson::playScripts({"common", "sign_in"});
+  auto starting = module->init();
+  await(aggregator->checkConnection());
+  release.complete();
+  await(std::move(starting));
+  waitForQrCodeRequest();
+  EXPECT_EQ(module->status().value(), ChatModuleStatus::unauthorized);
+}
+
+// An app sign-out and a sign-in straight after: the new module follows a new account, and the
+// old one hears TDLib close it.
+TEST_F(ScriptedModuleTest, AModuleBuiltRightAfterADisposedOneFollowsANewAccount) {
+  testing::EngineLogCapture log;
+  start({"common", "signed_in"});
+  waitForStatus(ChatModuleStatus::ready);
+  const int ending = CurrentAccount::instance().state();
+  aggregator->dispose();
+  aggregator.reset();
+
+  makeModule(testing::fakeTdjsonPath());
+  await(module->init());
+  waitForStatus(ChatModuleStatus::ready);
+  const int current = CurrentAccount::instance().state();
+  EXPECT_NE(current, ending);
+  EXPECT_EQ(TdlibMultiManager::instance().clientIds(), std::vector<int>{current});
+  EXPECT_EQ(dialogs->syncs, 1);
+  EXPECT_FALSE(log.lines().join("\n").contains("Not closed in time"));
+}
+
+enum class NoAccount { beforeTheStart, afterAFailedStart, duringAReconnect };
+constexpr const char* kNoAccountNames[] = {"BeforeTheStart", "AfterAFailedStart",
+                                           "DuringAReconnect"};
+
+class NoRunningAccountTest : public ScriptedModuleTest,
+                             public ::testing::WithParamInterface<NoAccount> {};
+
+// No running account counts as nobody found, whatever the reason there is none.
+TEST_P(NoRunningAccountTest, FindsNobodyAndThrowsNothing) {
+  switch (GetParam()) {
+    case NoAccount::beforeTheStart:
+      makeModule(testing::fakeTdjsonPath());
+      break;
+    case NoAccount::afterAFailedStart:
+      makeModule(supportFolder.file("missing/libtdjson.so"));
+      EXPECT_ANY_THROW(await(module->init()));
+      break;
+    case NoAccount::duringAReconnect:
+      start({"common", "signed_in"});
+      waitForStatus(ChatModuleStatus::ready);
+      module->onAuthStateChanged(AuthorizationStateClosed{});
+      waitUntil([] {
+        return !TdlibMultiManager::instance().fromClientId(CurrentAccount::instance().state());
+      });
+      break;
+  }
+  ASSERT_FALSE(TdlibMultiManager::instance().fromClientId(CurrentAccount::instance().state()));
+  EXPECT_EQ(await(module->findUserIdByUserIdentificator("+15550007")), std::nullopt);
+  EXPECT_FALSE(await(module->userIdentificatorIsValid("ann")));
+  // The reconnect goes on to a running account.
+  if (GetParam() == NoAccount::duringAReconnect) waitForStatus(ChatModuleStatus::ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoRunningAccountTest,
+                         ::testing::Values(NoAccount::beforeTheStart, NoAccount::afterAFailedStart,
+                                           NoAccount::duringAReconnect),
+                         [](const auto& info) {
+                           return std::string(kNoAccountNames[static_cast<int>(info.param)]);
+                         });
 
 }  // namespace
 }  // namespace lumra::telegram

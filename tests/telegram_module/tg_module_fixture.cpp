@@ -25,6 +25,17 @@ void TgModuleTest::makeModule(
         dialogsFactory,
     std::function<std::unique_ptr<core::SendLaterRepository>(telegram::ProvidersOf)>
         sendLaterFactory) {
+  makeModule(std::make_unique<telegram::PresentTdlib>(library), std::move(dialogsFactory),
+             std::move(sendLaterFactory));
+}
+
+void TgModuleTest::makeModule(
+    std::unique_ptr<telegram::TdlibLibrarySource> library,
+    std::function<
+        std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(telegram::ProvidersOf)>
+        dialogsFactory,
+    std::function<std::unique_ptr<core::SendLaterRepository>(telegram::ProvidersOf)>
+        sendLaterFactory) {
   telegram::TgRepositoryFactories factories{.dialogs = [this](telegram::ProvidersOf) {
     auto repository = std::make_unique<CountingDialogs>();
     dialogs = repository.get();
@@ -34,7 +45,7 @@ void TgModuleTest::makeModule(
   if (dialogsFactory) factories.dialogs = std::move(dialogsFactory);
   factories.sendLater = std::move(sendLaterFactory);
   telegram::TgEngineServices engine{
-      .library = std::make_unique<telegram::PresentTdlib>(library),
+      .library = std::move(library),
       .connectivity = std::make_unique<Wifi>(),
       .videoThumbnails = std::make_unique<platform::MultimediaVideoThumbnails>(),
       .parameters = placeholderParameters(supportFolder.path())};

@@ -34,6 +34,13 @@ class TgModuleTest : public ::testing::Test {
                       dialogs = {},
                   std::function<std::unique_ptr<core::SendLaterRepository>(telegram::ProvidersOf)>
                       sendLater = {});
+  // The same over the library that `library` hands out.
+  void makeModule(std::unique_ptr<telegram::TdlibLibrarySource> library,
+                  std::function<std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(
+                      telegram::ProvidersOf)>
+                      dialogs = {},
+                  std::function<std::unique_ptr<core::SendLaterRepository>(telegram::ProvidersOf)>
+                      sendLater = {});
   // A module over the scripted TDLib playing `before` and `scripts`, started.
   void start(const std::vector<std::string>& scripts, const std::string& before = {});
   void TearDown() override;

@@ -136,6 +136,8 @@ QCoro::Task<> TdlibMultiManager::deleteAccount(int clientId) {
 }
 
 QCoro::Task<> TdlibMultiManager::dispose() {
+  core::Completer<> done;
+  _disposing.push_back(done);
   for (const int clientId : clientIds()) {
     // Another path may have deleted it while an earlier one ended.
     if (!fromClientId(clientId)) continue;
@@ -146,6 +148,15 @@ QCoro::Task<> TdlibMultiManager::dispose() {
                .arg(clientId)
                .arg(QString::fromStdString(core::describeError(std::current_exception()))));
     }
+  }
+  std::erase(_disposing, done);
+  done.complete();
+}
+
+QCoro::Task<> TdlibMultiManager::disposed() {
+  while (!_disposing.empty()) {
+    auto ended = _disposing.front().wait();
+    co_await ended;
   }
 }
 

@@ -41,6 +41,8 @@ class TdlibMultiManager {
   bool isDeleting(int clientId) const { return _deleting.contains(clientId); }
   // Ends every account; a failure is logged and the next one follows.
   QCoro::Task<> dispose();
+  // Completes once no `dispose` is under way.
+  QCoro::Task<> disposed();
   // The database numbers of the "db-N" folders under the databases root, in listing order.
   std::vector<int> restoreDatabaseIds() const;
 
@@ -56,6 +58,7 @@ class TdlibMultiManager {
   std::set<int> _starting;
   std::map<int, core::Completer<>> _ending;    // by client id
   std::map<int, core::Completer<>> _deleting;  // by client id
+  std::vector<core::Completer<>> _disposing;   // one per `dispose` under way
 };
 
 }  // namespace lumra::telegram

@@ -118,6 +118,10 @@ bool TdlibReceiveManager::online() const {
   return _connection->online;
 }
 
+bool TdlibReceiveManager::failed() const {
+  return _connection->readiness.isCompleted() && !_connection->online;
+}
+
 core::Subscription TdlibReceiveManager::listen(Listener listener) {
   return _raw.listen(std::move(listener));
 }

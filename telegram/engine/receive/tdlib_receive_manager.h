@@ -30,6 +30,8 @@ class TdlibReceiveManager {
   // True once subscribed; false when the connection failed, for good.
   QCoro::Task<bool> subscribe();
   bool online() const;
+  // True once the connection failed: it never comes online.
+  bool failed() const;
 
   // Every object of every client.
   core::Subscription listen(Listener listener);

@@ -26,6 +26,8 @@ QString databasesRoot() {
 
 QCoro::Task<> TdlibRunner::fromUIThread() {
   auto& accounts = TdlibMultiManager::instance();
+  // Accounts still ending (an app sign-out just now) are not to be followed: they go first.
+  co_await accounts.disposed();
   if (accounts.empty()) {
     L::d("TdlibRunner Loading TDLib...");
     co_await restoreSessions();

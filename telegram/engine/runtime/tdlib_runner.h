@@ -10,8 +10,9 @@ namespace lumra::telegram {
 // started settings store. GUI thread only.
 class TdlibRunner {
  public:
-  // Completes when the accounts run and the current account is set. Restores the accounts
-  // only while none runs, and picks the current one only while there is none.
+  // Completes when the accounts run and the current account is set. Waits for the accounts
+  // being disposed to end, then restores the accounts only while none runs, and picks the
+  // current one only while there is none.
   static QCoro::Task<> fromUIThread();
 
  private:
