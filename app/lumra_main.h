@@ -8,6 +8,7 @@
 #include "app/root_dependency.h"
 #include "core/channel/channel_messenger.h"
 #include "core/scope/base_platform.h"
+#include "platform/process/termination_requests.h"
 #include "telegram/engine/accounts/tdlib_parameters.h"
 #include "telegram/module/tdlib_library_source.h"
 
@@ -24,7 +25,7 @@ namespace lumra::app {
 
 // The main window with the app's scopes inside it, as the program shows it: the host's
 // channels with the native plug-ins on them, the window chrome, and the base scope on
-// `platform`.
+// `platform`. SIGTERM closes the window as ⌘Q does.
 class LumraWindow {
  public:
   using PlatformFactory = std::function<core::BasePlatform(core::ChannelMessenger&)>;
@@ -40,6 +41,7 @@ class LumraWindow {
   NativePlugins _plugins;
   std::unique_ptr<platform::WindowChrome> _chrome;
   MainWindow _window;
+  platform::TerminationRequests _termination{[this] { _window.close(); }};
 };
 
 // The iMessage module of this build, its dialogs over the scope's stores: it reaches the Messages
@@ -55,7 +57,8 @@ std::unique_ptr<telegram::TgChatModule> telegramModule(
     std::unique_ptr<telegram::TdlibLibrarySource> library,
     telegram::TdlibParametersSource parameters);
 
-// Runs the app in this process until its window closes; returns the exit code. `modules` builds
+// Runs the app in this process until it quits (its window closed, ⌘Q, a quit the system asks
+// for, SIGTERM), which waits for the modules to close; returns the exit code. `modules` builds
 // the messenger modules of each signed-in scope.
 int runLumra(int argc, char** argv, RootDependency::ModulesFactory modules);
 // The same with the modules this build has.

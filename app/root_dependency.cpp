@@ -103,7 +103,7 @@ void RootDependency::init(QWidget* context) {
 
   auto* aggregator = chatModulesAggregator.get();
   _windowListener = std::make_unique<core::AppWindowListener>(
-      *context->window(), [aggregator] { aggregator->onAppWillClose(); },
+      *context->window(), [aggregator] { return aggregator->onAppWillClose(); },
       [aggregator] {
         core::fireAndForget(aggregator->checkConnection(), "ChatModulesAggregator.checkConnection");
       });

@@ -138,9 +138,10 @@ QCoro::Task<> ChatModulesAggregator::checkConnection() {
   co_await std::move(all);
 }
 
-void ChatModulesAggregator::onAppWillClose() {
-  for (const auto& module : _modules)
-    fireAndForget(module->onAppWillClose(), "closing a chat module");
+QCoro::Task<> ChatModulesAggregator::onAppWillClose() {
+  std::vector<QCoro::Task<>> closes;
+  for (const auto& module : _modules) closes.push_back(module->onAppWillClose());
+  return awaitAll(std::move(closes));
 }
 
 QCoro::Task<> ChatModulesAggregator::sendFcmToken(QString token) {

@@ -68,7 +68,9 @@ class ChatModulesAggregator {
   QCoro::Task<> logout();
   // All modules at once; fails, after all have ended, when any failed.
   QCoro::Task<> checkConnection();
-  void onAppWillClose();
+  // Every module's close at once, started in module order; ends once all have ended and
+  // fails, after that, when any failed.
+  QCoro::Task<> onAppWillClose();
   // One module after the other.
   QCoro::Task<> sendFcmToken(QString token);
   void dispose();

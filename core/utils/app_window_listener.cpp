@@ -1,26 +1,68 @@
 #include "core/utils/app_window_listener.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+
+#include "core/completer.h"
+#include "core/errors.h"
+#include "core/fire_and_forget.h"
+#include "core/logging/log_categories.h"
+#include "core/wait_with_deadline.h"
 
 namespace lumra::core {
 
-AppWindowListener::AppWindowListener(QWidget& window, std::function<void()> onWindowClose,
-                                     std::function<void()> onWindowFocus)
+namespace {
+
+// Completes `ended` once `task` has ended, however it ended.
+QCoro::Task<> completeWhenEnded(QCoro::Task<> task, Completer<> ended) {
+  struct Complete {
+    Completer<> ended;
+    ~Complete() { ended.complete(); }
+  } complete{std::move(ended)};
+  co_await std::move(task);
+}
+
+// Captures nothing of the listener, which may go before the bound does.
+QCoro::Task<> quitOnceEnded(Completer<> ended, std::chrono::milliseconds timeout) {
+  try {
+    co_await waitWithDeadline(ended, timeout,
+                              std::make_exception_ptr(Error("The app's close ran out of time")));
+  } catch (const Error& error) {
+    qCWarning(lcCore) << error.what();
+  }
+  QCoreApplication::quit();
+}
+
+}  // namespace
+
+AppWindowListener::AppWindowListener(QWidget& window, std::function<QCoro::Task<>()> onWindowClose,
+                                     std::function<void()> onWindowFocus,
+                                     std::chrono::milliseconds closeTimeout)
     : _window(window),
       _onWindowClose(std::move(onWindowClose)),
-      _onWindowFocus(std::move(onWindowFocus)) {
+      _onWindowFocus(std::move(onWindowFocus)),
+      _closeTimeout(closeTimeout) {
   _window.installEventFilter(this);
 }
 
 bool AppWindowListener::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &_window) {
-    if (event->type() == QEvent::Close) {
-      _onWindowClose();
-    } else if (event->type() == QEvent::WindowActivate) {
-      _onWindowFocus();
-    }
+  if (watched != &_window) return false;
+  if (event->type() == QEvent::Close) {
+    // Refused, so that a quit the system asks for waits too; the app quits once closed.
+    event->ignore();
+    if (!_closing) close();
+    return true;
   }
-  return false;  // the window handles every event as before
+  if (event->type() == QEvent::WindowActivate) _onWindowFocus();
+  return false;  // the window handles every other event as before
+}
+
+void AppWindowListener::close() {
+  _closing = true;
+  _window.hide();
+  Completer<> ended;
+  fireAndForget(completeWhenEnded(_onWindowClose(), ended), "closing the app");
+  fireAndForget(quitOnceEnded(ended, _closeTimeout), "quitting the app");
 }
 
 }  // namespace lumra::core

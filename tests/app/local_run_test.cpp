@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <source_location>
 
 #include "app/app.h"
@@ -277,8 +279,8 @@ namespace {
 
 // The real WhatsApp module over the fake web client, as scripts/run has it: the page pairs itself
 // after its QR code and the seed's WhatsApp chats reach the inbox; a restart needs no new
-// pairing, though the page's address (and so its own storage) changed; closing the window ends
-// the browser.
+// pairing, though the page's address (and so its own storage) changed; the app quits, by ⌘Q or
+// SIGTERM, only once its browser has ended.
 TEST_F(LocalRunTest, WhatsappChatsArriveAfterTheQrCodeAndStaySignedInAcrossRestarts) {
   qputenv("XDG_CACHE_HOME", scopes.dir.file("cache").toUtf8());
   const auto seed = testing::loadSeed(testing::defaultSeedPath());
@@ -289,24 +291,28 @@ TEST_F(LocalRunTest, WhatsappChatsArriveAfterTheQrCodeAndStaySignedInAcrossResta
       return dialog->messengerId() == core::MessengerId::whatsapp;
     });
   };
-  const auto closeAndWaitForTheBrowser = [&] {
+  // Quits as the program does: once the app's event loop has ended, nothing of ours may run.
+  const auto quitLeavesNoBrowser = [&](const std::function<void()>& askToQuit) {
     const auto browsers = testing::browserGroups(scopes.dir.file("cache"));
     ASSERT_FALSE(browsers.isEmpty());
-    window().close();
-    waitUntil([&] { return testing::processesIn(browsers) == 0; }, 30s);
+    QTimer::singleShot(0, &window(), askToQuit);
+    EXPECT_EQ(testing::execUntilQuit(60s), 0);
+    EXPECT_EQ(testing::processesIn(browsers), 0);
     lumra.reset();
   };
 
   start(std::make_shared<testing::LocalWhatsapp>(seed, 0ms));
   ASSERT_NO_FATAL_FAILURE(signIn());
   waitUntil([&] { return listed() == seeded; }, 90s);
-  ASSERT_NO_FATAL_FAILURE(closeAndWaitForTheBrowser());
+  ASSERT_NO_FATAL_FAILURE(refocusWindow());
+  ASSERT_NO_FATAL_FAILURE(quitLeavesNoBrowser(
+      [&] { QTest::keyClick(window().windowHandle(), Qt::Key_Q, Qt::ControlModifier); }));
 
   // It would pair itself only after the test ends.
   start(std::make_shared<testing::LocalWhatsapp>(seed, 1h));
   waitForChats();
   waitUntil([&] { return listed() == seeded; }, 60s);
-  ASSERT_NO_FATAL_FAILURE(closeAndWaitForTheBrowser());
+  ASSERT_NO_FATAL_FAILURE(quitLeavesNoBrowser([] { ::kill(::getpid(), SIGTERM); }));
   qunsetenv("XDG_CACHE_HOME");
 }
 

@@ -407,12 +407,45 @@ TEST_F(AggregatorTest, CreateChatGoesToTheFirstParticipantsMessengerElseIMessage
   EXPECT_EQ(telegram->calls.back(), "createChat Team: hi");
 }
 
+// A module whose close ends when the test says so.
+class HeldCloseModule final : public FakeChatModule {
+ public:
+  using FakeChatModule::FakeChatModule;
+  Completer<> closed;
+  QCoro::Task<> onAppWillClose() override {
+    calls.push_back("onAppWillClose");
+    co_await closed.wait();
+  }
+};
+
+// The app quits only after its modules' close: a browser must not outlive it.
+TEST(AggregatorCloseTest, ClosesEveryModuleAtOnceAndEndsOnlyOnceAllHaveEnded) {
+  std::vector<std::unique_ptr<ChatModulesAggregator::Module>> modules;
+  std::vector<HeldCloseModule*> held;
+  for (const auto id : {MessengerId::imessage, MessengerId::whatsapp, MessengerId::telegram}) {
+    auto module = std::make_unique<HeldCloseModule>(id);
+    held.push_back(module.get());
+    modules.push_back(std::move(module));
+  }
+  ChatModulesAggregator aggregator(std::move(modules));
+
+  auto closing = aggregator.onAppWillClose();
+  for (auto* module : held) EXPECT_EQ(module->calls, QStringList{"onAppWillClose"});
+  held[2]->closed.complete();
+  held[0]->closed.complete();
+  lumra::testing::pumpEvents();
+  EXPECT_FALSE(closing.isReady()) << "WhatsApp's close is still running";
+  held[1]->closed.complete();
+  await(std::move(closing));
+  aggregator.dispose();
+}
+
 TEST_F(AggregatorTest, LifeCycleReachesEveryModuleInOrder) {
   aggregator->initMappers();
   start();
   await(aggregator->checkConnection());
   await(aggregator->sendFcmToken("token"));
-  aggregator->onAppWillClose();
+  await(aggregator->onAppWillClose());
   await(aggregator->logout());
   for (const auto& [id, fake] : fakes) {
     const QStringList expected = id == MessengerId::telegram

@@ -34,6 +34,20 @@ void pumpEvents(std::chrono::milliseconds duration) {
   } while (clock.elapsed() < duration.count());
 }
 
+int execUntilQuit(std::chrono::milliseconds deadline) {
+  bool late = false;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, [&] {
+    late = true;
+    QCoreApplication::exit(1);
+  });
+  limit.start(deadline);
+  const int code = QCoreApplication::exec();
+  if (late) throw DeadlineExceeded();
+  return code;
+}
+
 QString sharedDataPath(const QString& relative) {
   QString root = qEnvironmentVariable("LUMRA_SHARED");
   if (root.isEmpty()) root = QStringLiteral(LUMRA_SOURCE_DIR "/../shared");

@@ -47,6 +47,10 @@ void waitUntil(const std::function<bool()>& done,
 // Spins the event loop for `duration` (for "nothing happens" checks, never for waiting on work).
 void pumpEvents(std::chrono::milliseconds duration = 0ms);
 
+// Runs the application's own event loop, as the program's `main` does, until the app quits;
+// answers the exit code. Throws DeadlineExceeded after `deadline`.
+int execUntilQuit(std::chrono::milliseconds deadline = defaultDeadline);
+
 namespace detail {
 template <typename T>
 struct TaskResult {
