@@ -544,18 +544,9 @@ class LocalRunAccountsTest : public LocalRunTest {
   // As the program ends: its loop turns until the app quits after the window closed, then its
   // scopes go.
   void closeAndExit() {
-    QTimer bound;
-    bound.setSingleShot(true);
-    bool quitByItself = true;
-    QObject::connect(&bound, &QTimer::timeout, [&] {
-      quitByItself = false;
-      QCoreApplication::quit();
-    });
-    bound.start(60s);
     QTimer::singleShot(0, &window(), [this] { window().close(); });
-    QCoreApplication::exec();
+    EXPECT_EQ(testing::execUntilQuit(60s), 0) << "the app quits once its window is closed";
     lumra.reset();
-    EXPECT_TRUE(quitByItself) << "the app quits once its window is closed";
   }
   bool aBrowserOfOursRuns() { return !testing::browserGroups(profile()).isEmpty(); }
 
