@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/wait_with_deadline.h"
+#include "whatsapp/client/cdp/browser_process.h"
 #include "whatsapp/client/cdp/cdp_errors.h"
 #include "whatsapp/client/media_store.h"
 #include "whatsapp/client/page_scripts.h"
@@ -148,12 +149,10 @@ QCoro::Task<std::unique_ptr<cdp::Browser>> WhatsappPuppeteerClient::launch() {
       failure = describe(error);
     }
     if (browser && _retired) {
-      // Nobody will drive it, and a dropped browser keeps running.
-      try {
-        co_await browser->close();
-      } catch (const std::exception& error) {
-        qCWarning(lcPageDriver) << "closing a browser launched too late failed:" << error.what();
-      }
+      // Nobody will drive it, and a dropped browser keeps running: it ends at once.
+      browser->disconnect();
+      auto process = cdp::BrowserProcess::adopt(browser->processId());
+      co_await process->end(std::chrono::milliseconds(0));
       browser.reset();
     }
     attempted.complete();
@@ -423,6 +422,10 @@ QCoro::Task<MessageMediaModel> WhatsappPuppeteerClient::downloadMessageMedia(QSt
   const auto answer = co_await page->evaluate(pageScript(PageScript::downloadMedia), arguments);
   if (answer.is_null()) throw core::NotFoundError(kMediaNotFound);
   co_return storeMedia(MessageMediaWithDataModel::fromMap(answer), messageId, directory);
+}
+
+bool WhatsappPuppeteerClient::isLaunching() const {
+  return _launching && !_launching->isCompleted();
 }
 
 void WhatsappPuppeteerClient::retire() {

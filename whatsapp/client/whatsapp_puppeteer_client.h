@@ -64,6 +64,8 @@ class WhatsappPuppeteerClient {
   // The worker ends: the DevTools connection closes, so that every task waiting on it fails at
   // once, and from now on nothing relaunches the page, connects or launches a browser.
   void retire();
+  // Whether a launch is on its way; once retired, it ends the browser it started.
+  bool isLaunching() const;
   // Has the current page download the message's media and writes it into `directory`;
   // NotFoundError "Message media not found" when the page has none to give.
   QCoro::Task<MessageMediaModel> downloadMessageMedia(QString messageId, QString directory);

@@ -62,6 +62,7 @@ class WorkerSession : public QObject {
     _responses = {};
     _driver.retire();
   }
+  bool isLaunching() const { return _driver.isLaunching(); }
 
   // Each request is handled as it arrives, without waiting for the one before.
   void handle(IsolatedClientRequest request) {
@@ -222,8 +223,10 @@ void WhatsappWorker::run() {
   // What the tasks await belongs to the session: they end first, or stay suspended for good.
   _session = nullptr;
   session->retire();
-  if (const auto left = core::finishDetachedTasks(kRetireTimeout))
-    qCWarning(lcPageDriver) << left << "tasks still running as the worker ends";
+  auto left = core::finishDetachedTasks(kRetireTimeout);
+  // A browser on its way would outlive the worker unheard of: its launch ends it once started.
+  if (left && session->isLaunching()) left = core::finishDetachedTasks(kLaunchEndTimeout);
+  if (left) qCWarning(lcPageDriver) << left << "tasks still running as the worker ends";
   session.reset();
 }
 

@@ -27,6 +27,9 @@ class WhatsappWorker final : public QThread {
  public:
   // How long an ending worker's tasks get to finish once their waits failed.
   static constexpr std::chrono::milliseconds kRetireTimeout{5'000};
+  // How much longer it waits for a launch on its way: the browser's start and the connection to
+  // it each have the launch's limit, then it is killed.
+  static constexpr std::chrono::milliseconds kLaunchEndTimeout{65'000};
 
   explicit WhatsappWorker(WhatsappWorkerStart start);
   // Ends the event loop and joins once the worker's tasks have ended; the browser keeps running
