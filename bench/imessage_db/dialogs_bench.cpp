@@ -247,6 +247,7 @@ BENCHMARK(BM_WholeFirstSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 void BM_Teardown(benchmark::State& state) {
   settleTeardown();
   Stores stores;
+  double destruction = 0;  // the repository's own destructor, in wall time
   double longest = 0;
   double longestOwn = 0;
   double longestExecuted = 0;
@@ -261,9 +262,14 @@ void BM_Teardown(benchmark::State& state) {
     state.ResumeTiming();
     {
       HoldProbe probe;
+      QElapsedTimer destroying;
+      destroying.start();
       dialogs.reset();
+      destruction = std::max(destruction, destroying.nsecsElapsed() / 1e6);
       spinUntil(
           [&] { return std::ranges::all_of(lists, [](const auto& l) { return l.expired(); }); });
+      // One more turn, so the probe also sees a turn that freed everything before it ended.
+      QCoreApplication::processEvents();
       longest = std::max(longest, probe.longestMs());
       longestOwn = std::max(longestOwn, probe.longestOwnMs());
       longestExecuted = std::max(longestExecuted, probe.longestExecutedMs());
@@ -272,6 +278,7 @@ void BM_Teardown(benchmark::State& state) {
     settleTeardown();
     state.ResumeTiming();
   }
+  state.counters["destruction_ms"] = destruction;
   state.counters["longest_turn_ms"] = longest;
   state.counters["longest_own_turn_ms"] = longestOwn;
   state.counters["longest_executed_turn_ms"] = longestExecuted;
