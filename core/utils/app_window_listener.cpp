@@ -48,9 +48,12 @@ AppWindowListener::AppWindowListener(QWidget& window, std::function<QCoro::Task<
 bool AppWindowListener::eventFilter(QObject* watched, QEvent* event) {
   if (watched != &_window) return false;
   if (event->type() == QEvent::Close) {
+    // Once closing, the quit's own close goes through, also when something showed the window
+    // again meanwhile: refusing it would cancel the quit.
+    if (_closing) return false;
     // Refused, so that a quit the system asks for waits too; the app quits once closed.
     event->ignore();
-    if (!_closing) close();
+    close();
     return true;
   }
   if (event->type() == QEvent::WindowActivate) _onWindowFocus();
