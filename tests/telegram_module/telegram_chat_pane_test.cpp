@@ -40,13 +40,7 @@ class TelegramChatPaneTest : public testing::TgModuleTest {
           return std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(
               stores.repository(AccountSources::of(std::move(providers))));
         },
-        [](ProvidersOf providers) {
-          return std::make_unique<TgSendLaterRepository>(
-              [providers]() -> MessagesProvider& { return providers().messages; },
-              [providers]() -> ScheduledMessagesProvider& {
-                return providers().scheduledMessages;
-              });
-        });
+        scheduledMessages);
     const std::vector<testing::SeedDialog> seed{{.messenger = core::MessengerId::telegram,
                                                  .id = "1",
                                                  .title = "Ann Ek",

@@ -91,11 +91,7 @@ TEST_F(TgDialogsEndToEndTest, AMessageScheduledThroughTheAggregatorIsListedButNo
         return std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(
             stores.repository(AccountSources::of(std::move(providers))));
       },
-      [](ProvidersOf providers) {
-        return std::make_unique<TgSendLaterRepository>(
-            [providers]() -> MessagesProvider& { return providers().messages; },
-            [providers]() -> ScheduledMessagesProvider& { return providers().scheduledMessages; });
-      });
+      scheduledMessages);
   const std::string rules =
       chatAnswers() +
       line({{"on", {{"@type", "loadChats"}}}, {"emit", {addedToMainList(2000)}}, {"also", true}}) +

@@ -4,6 +4,7 @@
 #include "telegram/engine/accounts/current_account.h"
 #include "telegram/engine/accounts/tdlib_multi_manager.h"
 #include "telegram/engine/runtime/settings.h"
+#include "telegram/module/send_later/tg_send_later_repository.h"
 #include "telegram_test_support.h"
 #include "testing/fake_tdjson/placeholder_parameters.h"
 
@@ -86,6 +87,15 @@ std::vector<nlohmann::json> TgModuleTest::sent(const std::string& type) {
   for (const auto& request : FakeTdjson::sent())
     if (request.value("@type", "") == type) found.push_back(request);
   return found;
+}
+
+std::unique_ptr<core::SendLaterRepository> TgModuleTest::scheduledMessages(
+    telegram::ProvidersOf providers) {
+  return std::make_unique<telegram::TgSendLaterRepository>(
+      [providers]() -> telegram::MessagesProvider& { return providers().messages; },
+      [providers]() -> telegram::ScheduledMessagesProvider& {
+        return providers().scheduledMessages;
+      });
 }
 
 }  // namespace lumra::testing

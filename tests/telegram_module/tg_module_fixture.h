@@ -41,6 +41,9 @@ class TgModuleTest : public ::testing::Test {
                       dialogs = {},
                   std::function<std::unique_ptr<core::SendLaterRepository>(telegram::ProvidersOf)>
                       sendLater = {});
+  // The Telegram send-later repository over the account's providers, for `makeModule`.
+  static std::unique_ptr<core::SendLaterRepository> scheduledMessages(
+      telegram::ProvidersOf providers);
   // A module over the scripted TDLib playing `before` and `scripts`, started.
   void start(const std::vector<std::string>& scripts, const std::string& before = {});
   void TearDown() override;
