@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <functional>
 #include <utility>
@@ -14,9 +15,9 @@
 #include "conversation/scheduled_message/scheduled_messages_view.h"
 #include "conversation/text_fields/input_buttons.h"
 #include "conversation/text_fields/new_message_input_widget.h"
-#include "core/completer.h"
 #include "core/errors.h"
 #include "core/fire_and_forget.h"
+#include "core/next_page_request.h"
 #include "core/ui/button.h"
 #include "core/ui/progress_indicator.h"
 #include "core/ui/text_style.h"
@@ -44,15 +45,15 @@ QWidget* spacer(int height) {
   return space;
 }
 
-// Asks the list for its next older page and waits until it is in; a failed page fails.
-QCoro::Task<> loadOlderPage(WaChatMessagesState& messages) {
-  core::Completer<> loaded;
-  auto subscription = messages.listen([&messages, loaded]() mutable {
-    if (!messages.isLoading()) loaded.complete();
-  });
-  messages.requestNextPage();
-  if (messages.isLoading()) co_await loaded.wait();
-  if (messages.error()) throw core::StateError("A page of messages failed to load");
+// Asks the list for its next older page and waits until it is in; a failed page fails. A list
+// disposed by a log-out meanwhile ends the wait quietly, and `shown` asks it for no more.
+QCoro::Task<> loadOlderPage(WaChatMessagesState& messages,
+                            QPointer<conversation::MessageListView> shown) {
+  auto request = core::requestNextPageAndWait(messages);
+  const auto end = co_await std::move(request);
+  if (end == core::PageRequestEnd::listGone && shown) shown->setHasOlderPage(false);
+  if (end == core::PageRequestEnd::failed)
+    throw core::StateError("A page of messages failed to load");
 }
 
 bool isEnter(const QKeyEvent& event) {
@@ -94,7 +95,7 @@ WhatsappChatView::WhatsappChatView(WhatsappChatServices& services, WidModel chat
   _list = new conversation::MessageListView([this](const QString& key) { return buildRow(key); },
                                             _area);
   areaLayout->addWidget(_list);
-  _list->setOlderPageLoader([this] { return loadOlderPage(_wm->messagesState()); });
+  _list->setOlderPageLoader([this] { return loadOlderPage(_wm->messagesState(), _list); });
   _area->installEventFilter(this);
 
   _floating = new QWidget(_area);

@@ -19,6 +19,7 @@
 #include "conversation/text_fields/input_buttons.h"
 #include "conversation/text_fields/new_message_input_widget.h"
 #include "core/fire_and_forget.h"
+#include "core/next_page_request.h"
 #include "core/ui/progress_indicator.h"
 #include "core/ui/theme.h"
 #include "core/ui/toast.h"
@@ -36,14 +37,13 @@ using conversation::kSuggestionsKey;
 constexpr int kBottomBarGap = 12;
 constexpr int kRowGap = 12;
 
-QCoro::Task<> requestOlderPage(TelegramMessagesState* state) {
+// A list freed by a log-out meanwhile ends the wait too, and `shown` asks it for no more.
+QCoro::Task<> requestOlderPage(TelegramMessagesState* state,
+                               QPointer<conversation::MessageListView> shown) {
   if (!state || !state->nextPageKey()) co_return;
-  core::Completer<> settled;
-  const auto subscription = state->listen([state, &settled] {
-    if (!state->isLoading()) settled.complete();
-  });
-  state->requestNextPage();
-  if (state->isLoading()) co_await settled.wait();
+  auto request = core::requestNextPageAndWait(*state);
+  if (co_await std::move(request) == core::PageRequestEnd::listGone && shown)
+    shown->setHasOlderPage(false);
 }
 
 bool isEnter(const QKeyEvent& event) {
@@ -177,7 +177,7 @@ void TelegramChatView::onMessagesStateReady() {
                                             _messageArea);
   _messageArea->layout()->addWidget(_list);
   _list->setOlderPageLoader(
-      [this]() -> QCoro::Task<> { return requestOlderPage(_wm->messagesState()); });
+      [this]() -> QCoro::Task<> { return requestOlderPage(_wm->messagesState(), _list); });
   rebuild();
 }
 
