@@ -136,6 +136,31 @@ TEST_F(WhatsappChatModuleTest, FollowsTheSignInAndALogoutOfThePage) {
   EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 
+// "Logout", then "Initialize" as soon as the settings page offers it: the page signs out before
+// its worker ends, so the new start shows the QR code instead of keeping the pairing.
+TEST_F(WhatsappChatModuleTest, InitializeRightAfterLogoutShowsTheQrCode) {
+  installBrowser();
+  makeModule();
+  signIn();
+  // Twice per start: the old client went, the new one is in place.
+  int clientChanges = 0;
+  auto counting = module->clientChanges().addListener([&] { ++clientChanges; });
+
+  pending.push_back(module->logout());
+  ASSERT_EQ(module->status().value(), core::ChatModuleStatus::none);
+  pending.push_back(module->init());
+  const auto newQrCode = [&] {
+    return clientChanges == 2 && module->client()->qrCodeNotifier().value().has_value();
+  };
+  waitUntil(
+      [&] { return newQrCode() || module->status().value() == core::ChatModuleStatus::ready; },
+      kDeadline);
+  ASSERT_TRUE(newQrCode()) << "the page kept its pairing";
+
+  run(module->client()->evaluate("() => window.fake.pair()"));
+  waitUntil([&] { return module->status().value() == core::ChatModuleStatus::ready; }, kDeadline);
+}
+
 TEST_F(WhatsappChatModuleTest, CreatesPersonalChatsAndNamedGroups) {
   installBrowser();
   makeModule();

@@ -322,8 +322,19 @@ QCoro::Task<> WhatsappClient::destroy() {
   co_await waitOrWarn(finished, kDestroyTimeout, ending);
 }
 
-void WhatsappClient::logout() {
-  if (_requestPort) _requestPort->send(IsolatedClientLogoutRequest{});
+QCoro::Task<> WhatsappClient::logout() {
+  if (!_requestPort) co_return;
+  // Only the request holds the completer: a worker that ends without it fails the wait.
+  auto signedOut = [this] {
+    core::Completer<> completer;
+    _requestPort->send(IsolatedClientLogoutRequest{completer});
+    return completer.wait();
+  }();
+  try {
+    co_await signedOut;
+  } catch (const core::StateError& error) {
+    qCInfo(lcPageDriver) << "sign-out:" << error.what();
+  }
 }
 
 }  // namespace lumra::whatsapp

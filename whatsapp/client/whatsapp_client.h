@@ -75,8 +75,9 @@ class WhatsappClient {
   // Fails every request, closes the browser and ends the worker; returns once no browser of
   // ours runs any more (closed, else killed after a bound). The client is not used afterwards.
   QCoro::Task<> destroy();
-  // Does nothing before the worker announced its request port.
-  void logout();
+  // Signs the page out and deletes the profile; returns once that has ended, or the worker
+  // ended without it. Does nothing before the worker announced its request port.
+  QCoro::Task<> logout();
 
   // The script's result as T. Without one, the failure tells what became of the script:
   // PageScriptError (it threw in the page), RequestNotRunError (it never reached the page, and

@@ -70,8 +70,8 @@ class WorkerSession : public QObject {
     if (auto* destroy = std::get_if<IsolatedClientDestroyRequest>(&request)) {
       if (_requests) _requests->close();
       core::fireAndForget(closeBrowser(destroy->closed), "closing the browser");
-    } else if (std::holds_alternative<IsolatedClientLogoutRequest>(request)) {
-      core::fireAndForget(_driver.logout(), "signing out of WhatsApp");
+    } else if (auto* logout = std::get_if<IsolatedClientLogoutRequest>(&request)) {
+      core::fireAndForget(signOut(logout->signedOut), "signing out of WhatsApp");
     } else if (std::holds_alternative<IsolatedClientCheckConnectionRequest>(request)) {
       core::fireAndForget(_driver.checkConnection(), "checking the WhatsApp page");
     } else if (auto* evaluate = std::get_if<IsolatedClientEvaluateRequest>(&request)) {
@@ -99,6 +99,15 @@ class WorkerSession : public QObject {
     if (failure)
       _responses.send(IsolatedClientErrorDownloadMessageMediaResponse{request.messageId, *failure});
     done.complete();
+  }
+
+  QCoro::Task<> signOut(core::Completer<> signedOut) {
+    try {
+      co_await _driver.logout();
+    } catch (const std::exception& error) {
+      qCWarning(lcPageDriver) << "signing out failed:" << error.what();
+    }
+    signedOut.complete();
   }
 
   QCoro::Task<> closeBrowser(core::Completer<> closed) {

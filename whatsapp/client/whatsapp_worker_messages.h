@@ -15,7 +15,9 @@ namespace lumra::whatsapp {
 struct IsolatedClientDestroyRequest {
   core::Completer<> closed;  // once no browser of ours runs any more
 };
-struct IsolatedClientLogoutRequest {};
+struct IsolatedClientLogoutRequest {
+  core::Completer<> signedOut;  // once the page's sign-out has ended, however it went
+};
 struct IsolatedClientCheckConnectionRequest {};
 struct IsolatedClientEvaluateRequest {
   QString id;

@@ -67,6 +67,12 @@ QCoro::Task<> WhatsappChatModule::init() {
   }
   auto options = WhatsappOptions::forModule(_settings.cacheFolder, *path);
   options.web = _settings.web;
+  // Its worker must not end before the page has signed out, or the page stays paired.
+  if (_signingOut) {
+    auto signedOut = _signingOut->wait();
+    co_await signedOut;
+    if (alive.expired()) co_return;
+  }
   // A new start replaces the previous one whole: its events would otherwise reach the new
   // repositories' module twice, and its worker would hold on to the browser's pages.
   endClient();
@@ -130,7 +136,12 @@ QCoro::Task<> WhatsappChatModule::onAppWillClose() {
 QCoro::Task<> WhatsappChatModule::logout() {
   const std::weak_ptr<const bool> alive = _alive;
   co_await ChatModule::logout();
-  if (!alive.expired() && _client) _client->logout();
+  if (alive.expired() || !_client) co_return;
+  core::Completer<> signedOut;
+  _signingOut = signedOut;
+  auto signingOut = _client->logout();
+  co_await std::move(signingOut);
+  signedOut.complete();
 }
 
 void WhatsappChatModule::dispose() {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/chat_module/chat_module.h"
 #include "core/clock.h"
@@ -63,6 +64,7 @@ class WhatsappChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   QCoro::Task<> checkConnection() override;
   // Closes the browser, then ends the worker, even when the module goes meanwhile.
   QCoro::Task<> onAppWillClose() override;
+  // Empties the repositories, then signs the page out; returns once it has.
   QCoro::Task<> logout() override;
   void dispose() override;
   // One participant is their personal chat; more make a group named `title`.
@@ -93,6 +95,8 @@ class WhatsappChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   core::ChangeNotifier _clientChanges;
   // Counts the clients started, so that a start learns it was replaced.
   int _starts = 0;
+  // The latest sign-out, completed once the page has signed out; a start waits for it.
+  std::optional<core::Completer<>> _signingOut;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
