@@ -42,11 +42,29 @@ bool isReady(const AuthorizationState& state) {
   return std::holds_alternative<AuthorizationStateReady>(state);
 }
 
-// The receive path carries TDLib's report that a client closed, so it goes only after every
-// account has ended.
-QCoro::Task<> endAccounts([[maybe_unused]] std::unique_ptr<TdlibReceiveManager> receive) {
+// What the engine reaches of a module: the receive path carries TDLib's report that a client
+// closed, and the accounts use the connectivity and the thumbnails.
+struct EngineParts {
+  std::unique_ptr<TdlibReceiveManager> receive;
+  std::unique_ptr<platform::Connectivity> connectivity;
+  std::unique_ptr<platform::VideoThumbnails> videoThumbnails;
+};
+
+// The parts go only after every account has ended, and after the start on its way (called off)
+// has ended too.
+QCoro::Task<> endAccounts([[maybe_unused]] EngineParts parts,
+                          std::optional<core::Completer<>> started) {
   co_await TdlibMultiManager::instance().dispose();
+  if (!started) co_return;
+  auto ended = started->wait();
+  co_await ended;
 }
+
+// Completes `ended` as it goes, however the start it belongs to ended.
+struct CompletedOnEnd {
+  core::Completer<> ended;
+  ~CompletedOnEnd() { ended.complete(); }
+};
 
 }  // namespace
 
@@ -86,7 +104,13 @@ QCoro::Task<> TgChatModule::init() {
   co_await Settings::start(_engine.parameters.supportFolder);
   if (alive.expired()) co_return;
   _initProgress.set(0.95);
-  co_await startEngine();
+  try {
+    co_await startEngine();
+  } catch (...) {
+    // Called off by the module's end.
+    if (alive.expired()) co_return;
+    throw;
+  }
   if (alive.expired()) co_return;
   _initProgress.set(1.0);
   CurrentAccount::instance().setClientId(TdlibMultiManager::instance().clientIds().front());
@@ -101,6 +125,7 @@ QCoro::Task<> TgChatModule::init() {
 
 QCoro::Task<> TgChatModule::startEngine() {
   if (_libraryPath.isEmpty()) throw core::StateError("TDLib's library is not in place yet");
+  const CompletedOnEnd started{_engineStart.emplace()};
   // A connection that failed stays failed.
   if (!_receive || _receive->failed())
     _receive = std::make_unique<TdlibReceiveManager>(_libraryPath);
@@ -263,7 +288,14 @@ void TgChatModule::dispose() {
   // A module started next (a sign-in straight after the app's sign-out) must not take up an
   // ending account: none is current, and its start waits for these to end.
   CurrentAccount::instance().reset();
-  core::fireAndForget(endAccounts(std::move(_receive)), "TgChatModule dispose");
+  // A start on its way (a reconnect after TDLib closed a client) stops at its next step instead
+  // of reaching these parts once they are freed.
+  auto& accounts = TdlibMultiManager::instance();
+  if (accounts.environment().receive == _receive.get()) accounts.withdrawEnvironment();
+  core::fireAndForget(endAccounts({std::move(_receive), std::move(_engine.connectivity),
+                                   std::move(_engine.videoThumbnails)},
+                                  _engineStart),
+                      "TgChatModule dispose");
   ChatModule::dispose();
 }
 

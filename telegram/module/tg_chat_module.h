@@ -100,6 +100,8 @@ class TgChatModule final : public core::ChatModule<core::UnifiedDialogEntity> {
   TgEngineServices _engine;
   QString _libraryPath;
   std::unique_ptr<TdlibReceiveManager> _receive;
+  // The latest engine start, completed once it has ended, however it ended.
+  std::optional<core::Completer<>> _engineStart;
 
   std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>> _dialogs;
   std::unique_ptr<core::MessengerParticipantsRepository> _participants;

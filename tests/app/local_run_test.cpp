@@ -18,6 +18,7 @@
 #include "core/routing/app_routes.h"
 #include "core/start/google_sign_in_button.h"
 #include "core/start/logout_button.h"
+#include "core/ui/qr_code_view.h"
 #include "core/ui/search_text_field.h"
 #include "features/last_searched_chats/last_searched_chats_repository.h"
 #include "imessage/utils/imessage_utils.h"
@@ -485,6 +486,11 @@ class LocalRunAccountsTest : public LocalRunTest {
         120s);
     return found;
   }
+  template <typename Shown>
+  Shown* onPage() {
+    return settings() && settings()->pageContent() ? findWidget<Shown>(settings()->pageContent())
+                                                   : nullptr;
+  }
 
   // Settings → Telegram → "Logout"; it signs in again by its QR code and the password.
   void logTelegramOutAndIn() {
@@ -509,13 +515,19 @@ class LocalRunAccountsTest : public LocalRunTest {
     pageButton("Logout");
     closeSettings();
   }
-  // Settings → WhatsApp → "Logout", then "Initialize" until it is ready again.
+  // Settings → WhatsApp → "Logout", then "Initialize"; the fake page pairs after its QR code.
   void logWhatsappOutAndIn() {
     openSettingsPage("WhatsApp");
     QTest::mouseClick(pageButton("Logout"), Qt::LeftButton);
     QTest::mouseClick(pageButton("Initialize"), Qt::LeftButton);
-    waitFor([&] { return status(core::MessengerId::whatsapp) == core::ChatModuleStatus::ready; },
-            120s);
+    bool qrShown = false;
+    waitFor(
+        [&] {
+          qrShown = qrShown || onPage<core::ui::QrCodeView>() != nullptr;
+          return status(core::MessengerId::whatsapp) == core::ChatModuleStatus::ready;
+        },
+        120s);
+    EXPECT_TRUE(qrShown) << "a log-out forgets the pairing, so it pairs again by its QR code";
     pageButton("Logout");
     closeSettings();
   }
@@ -544,9 +556,7 @@ class LocalRunAccountsTest : public LocalRunTest {
       std::make_shared<testing::LocalWhatsapp>(testing::loadSeed(testing::defaultSeedPath()), 2s);
 };
 
-// Off until its crash on a loaded two-core machine is found: pinned to two cores beside a busy
-// loop it ended in a segmentation fault once; it passes on an unloaded machine.
-TEST_F(LocalRunAccountsTest, DISABLED_MessengersLogOutAndInWithTheirChatsOpenThenTheAppQuitsCleanly) {
+TEST_F(LocalRunAccountsTest, MessengersLogOutAndInWithTheirChatsOpenThenTheAppQuitsCleanly) {
   using core::MessengerId;
   startAll();
   ASSERT_NO_FATAL_FAILURE(signInGrantingMessages());

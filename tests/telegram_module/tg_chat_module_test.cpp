@@ -246,6 +246,28 @@ TEST_F(ScriptedModuleTest, AModuleBuiltRightAfterADisposedOneFollowsANewAccount)
   EXPECT_FALSE(log.lines().join("\n").contains("Not closed in time"));
 }
 
+// An app sign-out while a reconnect starts the engine again (TDLib closed the client on its
+// own): that start stops instead of reaching the module's freed parts or bringing an account
+// up, and the sign-in straight after follows one fresh account.
+TEST_F(ScriptedModuleTest, ASignOutDuringAReconnectCallsItsStartOff) {
+  start({"common", "signed_in"});
+  waitForStatus(ChatModuleStatus::ready);
+  module->onAuthStateChanged(AuthorizationStateClosed{});
+  // The closed account has gone; the engine's start is on its way.
+  waitUntil([] {
+    return !TdlibMultiManager::instance().fromClientId(CurrentAccount::instance().state());
+  });
+  aggregator->dispose();
+  aggregator.reset();
+
+  makeModule(testing::fakeTdjsonPath());
+  await(module->init());
+  waitForStatus(ChatModuleStatus::ready);
+  testing::pumpEvents(200ms);
+  EXPECT_EQ(TdlibMultiManager::instance().clientIds(),
+            std::vector<int>{CurrentAccount::instance().state()});
+}
+
 enum class NoAccount { beforeTheStart, afterAFailedStart, duringAReconnect };
 constexpr const char* kNoAccountNames[] = {"BeforeTheStart", "AfterAFailedStart",
                                            "DuringAReconnect"};

@@ -51,12 +51,22 @@ std::vector<int> TdlibMultiManager::clientIds() const {
   return ids;
 }
 
+void TdlibMultiManager::setEnvironment(TdlibEnvironment environment) {
+  _environment = std::move(environment);
+  ++_generation;
+}
+
+void TdlibMultiManager::requireEnvironment(std::uint64_t generation) const {
+  if (generation != _generation) throw failure("The start was called off");
+}
+
 QCoro::Task<int> TdlibMultiManager::create(int databaseId) {
   if (databaseId == -1) throw failure("Too many clients");
   if (findDatabase(databaseId) != _accounts.end() || _starting.contains(databaseId)) {
     throw failure("DB " + std::to_string(databaseId) + " is already running");
   }
   _starting.insert(databaseId);
+  const auto generation = _generation;
   std::unique_ptr<TdlibUserManager> user;
   try {
     user = co_await TdlibUserManager::start(databaseId, _environment);
@@ -65,6 +75,11 @@ QCoro::Task<int> TdlibMultiManager::create(int databaseId) {
     throw;
   }
   _starting.erase(databaseId);
+  // Called off meanwhile: the account ends before what it was started with goes.
+  if (generation != _generation) {
+    co_await user->destroy();
+    requireEnvironment(generation);
+  }
   const int clientId = user->clientId();
   _accounts.emplace_back(clientId, std::move(user));
   co_return clientId;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,9 +21,15 @@ class TdlibMultiManager {
  public:
   static TdlibMultiManager& instance();
 
-  // What new accounts are started with; set before the first `create`.
-  void setEnvironment(TdlibEnvironment environment) { _environment = std::move(environment); }
+  // What new accounts are started with; set before the first `create`. Setting or withdrawing
+  // it (its owner went) calls off the starts made with the one before: they end at their next
+  // step, bringing no account up, so that nothing reaches what that owner freed.
+  void setEnvironment(TdlibEnvironment environment);
+  void withdrawEnvironment() { setEnvironment({}); }
   const TdlibEnvironment& environment() const { return _environment; }
+  std::uint64_t environmentGeneration() const { return _generation; }
+  // Throws TdlibCoreException once the environment of `generation` was replaced or withdrawn.
+  void requireEnvironment(std::uint64_t generation) const;
 
   TdlibUserManager* fromClientId(int clientId) const;
   // Throws core::NotFoundError when no account of that database runs.
@@ -54,6 +61,7 @@ class TdlibMultiManager {
   QCoro::Task<> end(int clientId);
 
   TdlibEnvironment _environment;
+  std::uint64_t _generation = 0;
   Accounts _accounts;  // by client id, in registration order
   std::set<int> _starting;
   std::map<int, core::Completer<>> _ending;    // by client id

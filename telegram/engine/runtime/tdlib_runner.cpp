@@ -26,8 +26,11 @@ QString databasesRoot() {
 
 QCoro::Task<> TdlibRunner::fromUIThread() {
   auto& accounts = TdlibMultiManager::instance();
+  // Each step checks that the start was not called off meanwhile.
+  const auto generation = accounts.environmentGeneration();
   // Accounts still ending (an app sign-out just now) are not to be followed: they go first.
   co_await accounts.disposed();
+  accounts.requireEnvironment(generation);
   if (accounts.empty()) {
     L::d("TdlibRunner Loading TDLib...");
     co_await restoreSessions();
@@ -55,6 +58,7 @@ QCoro::Task<> TdlibRunner::fromUIThread() {
       settings.put(V1Settings::lastDatabaseId, 0);
       L::d("TdlibRunner Cleaning up databases...");
       co_await accounts.dispose();
+      accounts.requireEnvironment(generation);
       // Database 0's start creates the root again with its folder.
       QDir(databasesRoot()).removeRecursively();
       L::d("TdlibRunner Creating DB 0...");
@@ -70,14 +74,18 @@ QCoro::Task<> TdlibRunner::fromUIThread() {
 QCoro::Task<> TdlibRunner::restoreSessions() {
   auto& accounts = TdlibMultiManager::instance();
   const TdlibEnvironment environment = accounts.environment();
+  const auto generation = accounts.environmentGeneration();
   L::d("TdlibRunner Welcome to Lumra v0.0.1!");
   co_await setVerbosityLevel(environment.dylibPath);
+  accounts.requireEnvironment(generation);
   if (!environment.receive->online()) {
     const bool subscribed = co_await environment.receive->subscribe();
+    accounts.requireEnvironment(generation);
     if (!subscribed) throw TdlibCoreException("Failed to start RxWorker", "TdlibRunner");
   }
   const std::vector<int> databaseIds = accounts.restoreDatabaseIds();
   co_await closeStaleClientIds(environment.receive, environment.dylibPath, int(databaseIds.size()));
+  accounts.requireEnvironment(generation);
   // With no database yet, database 0's start creates the root with its folder.
   if (databaseIds.empty()) co_await accounts.create(0);
   for (const int databaseId : databaseIds) co_await accounts.create(databaseId);
