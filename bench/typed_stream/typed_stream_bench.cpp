@@ -1,13 +1,47 @@
 // Decoding archived message bodies: a chat page decodes up to 30 of them on the GUI thread.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "imessage/typed_stream/unarchiver.h"
 #include "testing/typedstream_builder/typed_stream_builder.h"
+
+// The heap this program holds, and the most it held since the last reset: every allocation
+// goes through the global operator new.
+namespace heap {
+std::atomic<std::size_t> held{0};
+std::atomic<std::size_t> peak{0};
+
+void add(void* block) {
+  const auto now = held += malloc_usable_size(block);
+  for (auto seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
+  }
+}
+void resetPeak() {
+  peak = held.load();
+}
+}  // namespace heap
+
+void* operator new(std::size_t size) {
+  void* block = std::malloc(std::max<std::size_t>(size, 1));
+  if (!block) throw std::bad_alloc();
+  heap::add(block);
+  return block;
+}
+void operator delete(void* block) noexcept {
+  if (block) heap::held -= malloc_usable_size(block);
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  operator delete(block);
+}
 
 namespace {
 
@@ -56,6 +90,15 @@ void decode(benchmark::State& state, const std::vector<std::string>& bodies) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// About 40 KB: one encoding of 10,000 values of no bytes, and every group after the first
+// referring to it again with a byte.
+std::string encodingReferredToOverAndOver() {
+  const std::string encoding(10000, '!');
+  lumra::testing::TypedStreamBuilder body;
+  while (body.bytes().size() < 40 * 1024) body.group(encoding);
+  return body.bytes();
+}
+
 void BM_DecodeRealBodies(benchmark::State& state) {
   decode(state, realBodies());
 }
@@ -67,8 +110,24 @@ void BM_DecodeSynthetic4KBody(benchmark::State& state) {
   decode(state, {syntheticBody()});
 }
 
+// A hostile body, refused: the time and the most heap its decoding held.
+void BM_DecodeEncodingReferredToOverAndOver(benchmark::State& state) {
+  const auto body = encodingReferredToOverAndOver();
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    const auto before = heap::held.load();
+    heap::resetPeak();
+    auto decoded = Unarchiver::open(body, BinaryDecoding::decodable).decodeAll();
+    benchmark::DoNotOptimize(decoded);
+    peak = std::max(peak, heap::peak.load() - before);
+  }
+  state.counters["body_kb"] = static_cast<double>(body.size()) / 1024;
+  state.counters["heap_peak_mb"] = static_cast<double>(peak) / (1024 * 1024);
+}
+
 BENCHMARK(BM_DecodeRealBodies);
 BENCHMARK(BM_DecodeRealBody)->DenseRange(0, 6);
 BENCHMARK(BM_DecodeSynthetic4KBody);
+BENCHMARK(BM_DecodeEncodingReferredToOverAndOver)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -45,6 +45,7 @@ TypedStreamEvent referenceEvent(ObjectReferenceType type, std::int64_t number) {
 
 TypedStreamReader::TypedStreamReader(std::string data)
     : _data(std::move(data)),
+      _valueBudget(kMaxValuesPerByte * _data.size() + kValuesAllowance),
       _encodingBudget(kMaxEncodingBytesPerByte * _data.size() + kEncodingBytesAllowance) {
   // Frames view only the data, the shared strings and the split encodings, never each other:
   // they may move.
@@ -197,9 +198,10 @@ std::span<const std::string_view> TypedStreamReader::encodingsOf(std::size_t sha
 }
 
 TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
-  if (encoding.size() > _encodingBudget) {
+  if (_valueBudget == 0 || encoding.size() > _encodingBudget) {
     throw InvalidTypedStreamError("Typedstream holds more values than its size allows");
   }
+  --_valueBudget;
   _encodingBudget -= encoding.size();
   if (encoding.size() == 1) {
     switch (encoding[0]) {

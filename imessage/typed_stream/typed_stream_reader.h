@@ -23,8 +23,12 @@ class TypedStreamReader {
   // Open arrays, structs, objects, class chains and typed-value groups at one time.
   static constexpr std::size_t kMaxNestingDepth = 64;
   // Values of no bytes ("!", structs) under a shared encoding let a few bytes stand for many
-  // values. The encoding characters of all values read may add up to this many per byte of
-  // data (plus a small allowance); past that the stream is refused.
+  // values. The values read may number this many per byte of data, and their encoding
+  // characters add up to this many per byte (each plus a small allowance); past either the
+  // stream is refused. Real bodies hold under one value for two bytes; each value decoded
+  // costs some 70 bytes of heap.
+  static constexpr std::size_t kMaxValuesPerByte = 2;
+  static constexpr std::size_t kValuesAllowance = 4096;
   static constexpr std::size_t kMaxEncodingBytesPerByte = 32;
   static constexpr std::size_t kEncodingBytesAllowance = 64 * 1024;
 
@@ -138,6 +142,7 @@ class TypedStreamReader {
   std::int64_t _streamerVersion = 0;
   ByteOrder _byteOrder = ByteOrder::unknown;
   std::int64_t _systemVersion = 0;
+  std::size_t _valueBudget;
   std::size_t _encodingBudget;
   std::vector<Frame> _frames;
   // The field encodings of the structures being read, innermost last.

@@ -126,6 +126,26 @@ TEST(HostileBodies, SharedEncodingsOfEmptyValuesAreBoundedByTheBodySize) {
   }
 }
 
+TEST(HostileBodies, AnEncodingReferredToOverAndOverEndsWithinAFewValuesPerByte) {
+  // Each value decoded holds some 70 bytes of heap: 10 MB at most for one of these 40 KB bodies.
+  constexpr std::size_t kMostEvents = 150'000;
+  const std::string fields(10000, '!');
+  for (const auto& encoding : {fields, "{many=" + fields + "}"}) {
+    SCOPED_TRACE(encoding.substr(0, 8));
+    TypedStreamBuilder body;
+    while (body.bytes().size() < 40 * 1024) body.group(encoding);
+    TypedStreamReader reader(body.bytes());
+    std::size_t events = 0;
+    try {
+      while (reader.moveNext()) ++events;
+      FAIL() << "decoded to the end";
+    } catch (const InvalidTypedStreamError& error) {
+      EXPECT_STREQ(error.what(), "Typedstream holds more values than its size allows");
+    }
+    EXPECT_LT(events, kMostEvents);
+  }
+}
+
 // The string of the attributed string that is the body's one top-level value.
 std::string attributedText(const std::string& data) {
   auto decoded = Unarchiver::open(data, BinaryDecoding::all).decodeAll();
