@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 
 namespace lumra::testing {
@@ -43,7 +44,8 @@ json toJson(const SimulatedMessagesState& s) {
     for (const auto& address : *s.compose) compose.push_back(text(address));
   }
   json calls = json::array();
-  for (const auto& call : s.calls)
+  const auto kept = std::min(s.calls.size(), SimulatedMessagesState::kKeptCalls);
+  for (const auto& call : std::span(s.calls).last(kept))
     calls.push_back({{"at", call.atMs}, {"call", text(call.call)}, {"detail", text(call.detail)}});
   return {{"running", s.running},
           {"frontmost", s.frontmost},

@@ -30,6 +30,10 @@ struct SimulatedCall {
 // Everything the simulated app remembers between calls; kept in a file beside chat.db so that
 // every process driving the same database sees one app.
 struct SimulatedMessagesState {
+  // The file keeps the newest calls only: it lives across local runs and is read whole at
+  // every Accessibility read. Enough for a test's look at what it just did.
+  static constexpr std::size_t kKeptCalls = 200;
+
   bool running = true;
   bool frontmost = true;
   int selectLatencyMs = 30;
@@ -42,7 +46,7 @@ struct SimulatedMessagesState {
   bool fieldFocused = false;
   bool menuOpen = false;
   std::vector<SimulatedFailure> failures{};
-  std::vector<SimulatedCall> calls{};
+  std::vector<SimulatedCall> calls{};  // oldest first
   // While set, what the app writes is held (in `held`, oldest first) until it saves.
   bool deferredSave = false;
   nlohmann::json held = nlohmann::json::array();

@@ -4,9 +4,12 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "testing/simulated_messages/simulated_messages_app.h"
 
 namespace lumra::testing {
 namespace {
@@ -47,6 +50,21 @@ TEST(SimulatedMessagesStateFileTest, WritesGetThroughWhileAReaderPolls) {
   EXPECT_LT(elapsed, 500);
   EXPECT_EQ(badReads, 0);
   EXPECT_EQ(writer.read().selectLatencyMs, 105);
+}
+
+// The state file outlives local runs and is read whole at every step of the app: it keeps a
+// bounded tail of the calls, newest last.
+TEST(SimulatedMessagesAppTest, TheCallLogKeepsOnlyTheNewestCalls) {
+  QTemporaryDir dir;
+  SimulatedMessagesApp app(dir.filePath("chat.db"));
+  const int made = static_cast<int>(SimulatedMessagesState::kKeptCalls) + 3;
+  for (int i = 0; i < made; ++i)
+    app.openUrl(QUrl("sms://open?message-guid=G" + QString::number(i)));
+
+  const auto calls = app.state().calls;
+  ASSERT_EQ(calls.size(), SimulatedMessagesState::kKeptCalls);
+  EXPECT_TRUE(calls.front().detail.endsWith("=G3"));
+  EXPECT_TRUE(calls.back().detail.endsWith("=G" + QString::number(made - 1)));
 }
 
 }  // namespace
