@@ -1,7 +1,10 @@
 // TDLib's JSON interface played from a script; see README.md.
 #include <chrono>
+#include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -32,6 +35,8 @@ struct Rule {
   std::string reply;           // an answer built from the request (see README.md)
   std::int64_t userId = 0;     // the account's own user, for the messages `reply` builds
   json messages;               // a chat's history, newest first, that `reply` pages
+  json chats;                  // chats `reply` searches or adds to
+  json users;                  // users `reply` looks up
   bool used = false;
 };
 
@@ -52,6 +57,23 @@ json contentOf(const json& input) {
     caption += " " + input["caption"].value("text", "");
   return {{"@type", "messageText"},
           {"text", {{"@type", "formattedText"}, {"text", caption}, {"entities", json::array()}}}};
+}
+
+std::string lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string digitsOf(const std::string& text) {
+  std::string digits;
+  std::copy_if(text.begin(), text.end(), std::back_inserter(digits),
+               [](unsigned char c) { return std::isdigit(c); });
+  return digits;
+}
+
+json error(int code, const char* message) {
+  return {{"@type", "error"}, {"code", code}, {"message", message}};
 }
 
 class Fake {
@@ -147,6 +169,8 @@ class Fake {
     rule.reply = line.value("reply", "");
     rule.userId = line.value("user_id", std::int64_t{0});
     rule.messages = line.value("messages", json::array());
+    rule.chats = line.value("chats", json::array());
+    rule.users = line.value("users", json::array());
     return rule;
   }
 
@@ -214,6 +238,32 @@ class Fake {
       answer(lumra::testing::chatHistoryPage(rule.messages, request));
       return;
     }
+    if (rule.reply == "searchChats") {
+      const std::string query = lowered(request.value("query", ""));
+      json ids = json::array();
+      for (const auto& chat : rule.chats)
+        if (lowered(chat.value("title", "")).find(query) != std::string::npos) ids.push_back(chat["id"]);
+      answer({{"@type", "chats"}, {"total_count", ids.size()}, {"chat_ids", ids}});
+      return;
+    }
+    if (rule.reply == "userByPhoneNumber") {
+      const std::string digits = digitsOf(request.value("phone_number", ""));
+      for (const auto& user : rule.users) {
+        if (!digits.empty() && digitsOf(user.value("phone_number", "")) == digits) {
+          answer(user);
+          return;
+        }
+      }
+      answer(error(404, "Not Found"));
+      return;
+    }
+    if (rule.reply == "newBasicGroupChat") {
+      for (const json& update : newBasicGroup(rule, request)) send(now, update);
+      answer({{"@type", "createdBasicGroupChat"},
+              {"chat_id", -(kFirstNewGroup + _newGroups)},
+              {"failed_to_add_members", {{"@type", "failedToAddMembers"}, {"failed_to_add_members", json::array()}}}});
+      return;
+    }
     if (rule.reply == "chatNotificationSettings") {
       send(now, {{"@type", "updateChatNotificationSettings"},
                  {"chat_id", request["chat_id"]},
@@ -258,6 +308,82 @@ class Fake {
     }
   }
 
+  // "newBasicGroupChat": a group of the request's title and users, in the main list from now
+  // on with its creation as its last message; its chat, group and history are answered from
+  // then on.
+  std::vector<json> newBasicGroup(const Rule& rule, const json& request) {
+    const std::int64_t groupId = kFirstNewGroup + ++_newGroups;
+    const std::int64_t chatId = -groupId;
+    const json title = request.value("title", "");
+    json members = json::array();
+    members.push_back({{"@type", "chatMember"},
+                       {"member_id", {{"@type", "messageSenderUser"}, {"user_id", rule.userId}}},
+                       {"joined_chat_date", nowSeconds()},
+                       {"status", {{"@type", "chatMemberStatusCreator"}}}});
+    for (const auto& userId : request.value("user_ids", json::array()))
+      members.push_back({{"@type", "chatMember"},
+                         {"member_id", {{"@type", "messageSenderUser"}, {"user_id", userId}}},
+                         {"joined_chat_date", nowSeconds()},
+                         {"status", {{"@type", "chatMemberStatusMember"}}}});
+    const json group = {{"@type", "basicGroup"},
+                        {"id", groupId},
+                        {"member_count", members.size()},
+                        {"status", {{"@type", "chatMemberStatusCreator"}}},
+                        {"is_active", true}};
+    const json created = {{"@type", "message"},
+                          {"id", ++_sentIds << 20},
+                          {"chat_id", chatId},
+                          {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", rule.userId}}},
+                          {"is_outgoing", true},
+                          {"date", nowSeconds()},
+                          {"content",
+                           {{"@type", "messageBasicGroupChatCreate"},
+                            {"title", title},
+                            {"member_user_ids", request.value("user_ids", json::array())}}}};
+    const json chat = {{"@type", "chat"},
+                       {"id", chatId},
+                       {"type", {{"@type", "chatTypeBasicGroup"}, {"basic_group_id", groupId}}},
+                       {"title", title},
+                       {"positions", json::array()},
+                       {"unread_count", 0},
+                       {"last_read_inbox_message_id", created["id"]},
+                       {"last_read_outbox_message_id", created["id"]},
+                       {"notification_settings",
+                        {{"@type", "chatNotificationSettings"}, {"use_default_mute_for", true}, {"mute_for", 0}}},
+                       {"permissions", {{"@type", "chatPermissions"}, {"can_send_basic_messages", true}}}};
+    for (auto& other : _rules)
+      if (other.reply == "searchChats") other.chats.push_back({{"id", chatId}, {"title", title}});
+    const json update = lastMessageUpdate(created);
+    json listed = chat;
+    listed["positions"] = update["positions"];
+    listed["last_message"] = created;
+    const auto answering = [](json on, json answer) {
+      Rule rule;
+      rule.on = std::move(on);
+      rule.answer = std::move(answer);
+      rule.repeat = true;
+      return rule;
+    };
+    Rule history;
+    history.on = {{"@type", "getChatHistory"}, {"chat_id", chatId}};
+    history.reply = "chatHistory";
+    history.messages = json::array({created});
+    history.repeat = true;
+    // Ahead of the script's catch-all rules.
+    _rules.push_front(std::move(history));
+    _rules.push_front(answering({{"@type", "getChat"}, {"chat_id", chatId}}, listed));
+    _rules.push_front(answering({{"@type", "getBasicGroup"}, {"basic_group_id", groupId}}, group));
+    _rules.push_front(answering({{"@type", "getBasicGroupFullInfo"}, {"basic_group_id", groupId}},
+                                {{"@type", "basicGroupFullInfo"},
+                                 {"description", ""},
+                                 {"creator_user_id", rule.userId},
+                                 {"members", members}}));
+    return {{{"@type", "updateBasicGroup"}, {"basic_group", group}},
+            {{"@type", "updateNewChat"}, {"chat", chat}},
+            {{"@type", "updateChatAddedToList"}, {"chat_id", chatId}, {"chat_list", {{"@type", "chatListMain"}}}},
+            update};
+  }
+
   // A sent message heads its chat's history from then on.
   void addToHistory(const json& message) {
     for (auto& rule : _rules) {
@@ -283,12 +409,15 @@ class Fake {
 
   std::mutex _mutex;
   std::condition_variable _wake;
-  std::vector<Rule> _rules;
+  // Rules added while playing go in front; references to the others stay valid.
+  std::deque<Rule> _rules;
   std::map<std::pair<Clock::time_point, std::uint64_t>, std::string> _queue;
   std::uint64_t _sequence = 0;
   std::int64_t _pendingIds = 0;
   std::int64_t _sentIds = 1 << 12;
   std::int64_t _orders = 0;
+  static constexpr std::int64_t kFirstNewGroup = 3'000'000;
+  std::int64_t _newGroups = 0;
   int _lastClientId = 0;
   std::set<int> _startedClients;
   json _sent = json::array();

@@ -270,6 +270,61 @@ TEST_F(LocalRunTest, ANewUserSignsInUsesTheChatsAndPaletteAndARestartKeepsTheirS
   EXPECT_EQ(history.dialogAt(0)->id(), searched);
 }
 
+// Keys go where the window sends them: to the focus holder, else the window itself.
+void pressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  QWidget* target = QApplication::focusWidget();
+  QTest::keyClick(target ? target : &window, key, modifiers);
+}
+
+TEST_F(LocalRunTest, SettingsOpenedFromThePaletteOrChangedByAClickKeepTheKeyboard) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  auto settings = [&] { return findWidget<inbox::SettingsView>(app()); };
+  auto paletteToSettings = [&](bool click) {
+    pressKey(window(), Qt::Key_K, kCommandModifier);
+    waitUntil([&] { return palette() != nullptr && palette()->isVisible(); });
+    QTest::keyClicks(QApplication::focusWidget(), "sett");
+    waitUntil([&] { return palette()->wm().filteredCommands().value().size() == 1; });
+    if (click) {
+      auto* list = palette()->list();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                        list->visualRect(list->model()->index(0, 0)).center());
+    } else {
+      pressKey(window(), Qt::Key_Return);
+    }
+  };
+  auto clickPage = [&](const QString& title) {
+    pressKey(window(), Qt::Key_Period, kCommandModifier);
+    waitUntil([&] { return settings() != nullptr && settings()->isVisible(); });
+    for (auto* tile : settings()->pageTiles())
+      if (tile->text() == title) QTest::mouseClick(tile, Qt::LeftButton);
+    waitUntil([&] {
+      const int index = settings()->pageTitles().indexOf(title);
+      return index >= 0 && settings()->pageTiles()[index]->selected();
+    });
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> openings{
+      {"Enter on the palette's row", [&] { paletteToSettings(false); }},
+      {"a click on the palette's row", [&] { paletteToSettings(true); }},
+      {"a click on a settings page", [&] { clickPage("iMessage"); }},
+  };
+  for (const auto& [how, open] : openings) {
+    SCOPED_TRACE(how);
+    refocusWindow();
+    open();
+    waitUntil([&] { return settings() != nullptr && palette() == nullptr; });
+    // The deleted palette or tile would have taken the focus with it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pressKey(window(), Qt::Key_Period, kCommandModifier);
+    ASSERT_TRUE(eventually([&] { return settings() == nullptr; })) << "Cmd+. closes settings";
+    waitForChats();
+    pressKey(window(), Qt::Key_K, kCommandModifier);
+    ASSERT_TRUE(eventually([&] { return palette() != nullptr; })) << "Cmd+K opens the palette";
+    pressKey(window(), Qt::Key_Escape);
+    waitUntil([&] { return palette() == nullptr; });
+  }
+}
+
 }  // namespace
 }  // namespace lumra::app
 
