@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -46,17 +47,93 @@ std::int64_t nowSeconds() {
       .count();
 }
 
-// What a chat shows of an input content: text as it is, anything else as its caption after a
-// clip.
-json contentOf(const json& input) {
-  if (input.value("@type", "") == "inputMessageText") {
+// A sent local file as TDLib reports it: complete on disk, sized as it is there.
+json sentFile(const json& input, std::int64_t id) {
+  const std::string path = input.value("path", "");
+  std::error_code error;
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path, error));
+  const std::int64_t bytes = error ? 0 : size;
+  return {{"@type", "file"},
+          {"id", id},
+          {"size", bytes},
+          {"expected_size", bytes},
+          {"local",
+           {{"@type", "localFile"},
+            {"path", path},
+            {"can_be_downloaded", false},
+            {"is_downloading_active", false},
+            {"is_downloading_completed", true},
+            {"downloaded_prefix_size", bytes},
+            {"downloaded_size", bytes}}},
+          {"remote", {{"@type", "remoteFile"}, {"id", ""}, {"is_uploading_completed", true}, {"uploaded_size", bytes}}}};
+}
+
+std::string fileNameOf(const json& input) {
+  return std::filesystem::path(input.value("path", "")).filename().string();
+}
+
+// What a chat shows of an input content: text as it is; a photo, video, file or audio as that
+// kind over the sent file, sized as the input says; anything else as its caption after a clip.
+json contentOf(const json& input, std::int64_t fileId) {
+  const std::string type = input.value("@type", "");
+  const json caption = input.contains("caption") && input["caption"].is_object()
+                           ? input["caption"]
+                           : json{{"@type", "formattedText"}, {"text", ""}, {"entities", json::array()}};
+  if (type == "inputMessageText")
     return {{"@type", "messageText"}, {"text", input.value("text", json::object())}};
+  if (type == "inputMessagePhoto") {
+    const json size = {{"@type", "photoSize"},
+                       {"type", "x"},
+                       {"photo", sentFile(input["photo"], fileId)},
+                       {"width", input.value("width", 0)},
+                       {"height", input.value("height", 0)},
+                       {"progressive_sizes", json::array()}};
+    return {{"@type", "messagePhoto"},
+            {"photo", {{"@type", "photo"}, {"has_stickers", false}, {"sizes", {size}}}},
+            {"caption", caption},
+            {"show_caption_above_media", false},
+            {"has_spoiler", false},
+            {"is_secret", false}};
   }
-  std::string caption = "\U0001F4CE";
-  if (input.contains("caption") && input["caption"].is_object())
-    caption += " " + input["caption"].value("text", "");
+  if (type == "inputMessageVideo")
+    return {{"@type", "messageVideo"},
+            {"video",
+             {{"@type", "video"},
+              {"duration", input.value("duration", 0)},
+              {"width", input.value("width", 0)},
+              {"height", input.value("height", 0)},
+              {"file_name", fileNameOf(input["video"])},
+              {"mime_type", "video/mp4"},
+              {"has_stickers", false},
+              {"supports_streaming", false},
+              {"video", sentFile(input["video"], fileId)}}},
+            {"caption", caption},
+            {"show_caption_above_media", false},
+            {"has_spoiler", false},
+            {"is_secret", false}};
+  if (type == "inputMessageDocument")
+    return {{"@type", "messageDocument"},
+            {"document",
+             {{"@type", "document"},
+              {"file_name", fileNameOf(input["document"])},
+              {"mime_type", ""},
+              {"document", sentFile(input["document"], fileId)}}},
+            {"caption", caption}};
+  if (type == "inputMessageAudio")
+    return {{"@type", "messageAudio"},
+            {"audio",
+             {{"@type", "audio"},
+              {"duration", input.value("duration", 0)},
+              {"title", input.value("title", "")},
+              {"performer", input.value("performer", "")},
+              {"file_name", fileNameOf(input["audio"])},
+              {"mime_type", ""},
+              {"audio", sentFile(input["audio"], fileId)}}},
+            {"caption", caption}};
+  std::string clip = "\U0001F4CE";
+  if (!caption.value("text", "").empty()) clip += " " + caption.value("text", "");
   return {{"@type", "messageText"},
-          {"text", {{"@type", "formattedText"}, {"text", caption}, {"entities", json::array()}}}};
+          {"text", {{"@type", "formattedText"}, {"text", clip}, {"entities", json::array()}}}};
 }
 
 std::string lowered(std::string text) {
@@ -285,7 +362,7 @@ class Fake {
                       {"is_outgoing", true},
                       {"date", nowSeconds()},
                       {"sending_state", {{"@type", "messageSendingStatePending"}, {"sending_id", 0}}},
-                      {"content", contentOf(input)}};
+                      {"content", contentOf(input, kFirstSentFile + _pendingIds)}};
       if (schedule.is_object()) message["scheduling_state"] = schedule;
       send(now, {{"@type", "updateNewMessage"}, {"message", message}});
       if (!schedule.is_object()) send(now, lastMessageUpdate(message));
@@ -417,6 +494,8 @@ class Fake {
   std::int64_t _sentIds = 1 << 12;
   std::int64_t _orders = 0;
   static constexpr std::int64_t kFirstNewGroup = 3'000'000;
+  // Files of sent messages count from here, one per message.
+  static constexpr std::int64_t kFirstSentFile = 4'000'000;
   std::int64_t _newGroups = 0;
   int _lastClientId = 0;
   std::set<int> _startedClients;

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 
 namespace lumra::testing {
@@ -341,6 +342,13 @@ class Generator {
     const std::int64_t id = 2000 + std::int64_t(_users.size());
     _idsByName.try_emplace(name, id);
     _users[id] = user(id, name);
+    // Usernames are unique: a second person of one name gets their id after it.
+    auto& usernames = _users[id]["usernames"];
+    if (!_usernames.insert(usernames["editable_username"].get<std::string>()).second) {
+      const std::string unique = usernames["editable_username"].get<std::string>() + "_" + std::to_string(id);
+      usernames["editable_username"] = unique;
+      usernames["active_usernames"] = {unique};
+    }
     if (id % 2 == 0) {
       if (const auto photo = photoFile(id))
         _users[id]["profile_photo"] = {{"@type", "profilePhoto"}, {"id", std::to_string(id)}, {"small", *photo}, {"big", *photo}};
@@ -501,6 +509,7 @@ class Generator {
   std::map<std::int64_t, QString> _photos;
   std::map<std::int64_t, json> _users;
   std::map<QString, std::int64_t> _idsByName;
+  std::set<std::string> _usernames;
   std::vector<json> _groups;
   std::vector<GeneratedChat> _chats;
 };

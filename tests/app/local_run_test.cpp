@@ -18,6 +18,10 @@
 #include "core/routing/app_routes.h"
 #include "core/start/google_sign_in_button.h"
 #include "core/start/logout_button.h"
+#include "conversation/compose_new_chat/compose_new_chat_view.h"
+#include "conversation/compose_new_chat/compose_new_chat_view_wm.h"
+#include "conversation/compose_new_chat/group_name_dialog.h"
+#include "conversation/text_fields/new_message_input_widget.h"
 #include "core/ui/search_text_field.h"
 #include "features/last_searched_chats/last_searched_chats_repository.h"
 #include "imessage/utils/imessage_utils.h"
@@ -323,6 +327,66 @@ TEST_F(LocalRunTest, SettingsOpenedFromThePaletteOrChangedByAClickKeepTheKeyboar
     pressKey(window(), Qt::Key_Escape);
     waitUntil([&] { return palette() == nullptr; });
   }
+}
+
+// ⌘N with Telegram as scripts/run plays it: a known person's chat shows in place and takes the
+// message; two people make a named group, which is focused.
+TEST_F(LocalRunTest, ComposeFindsTelegramPeopleAtOnceAndSendsIntoTheirChatOrANewGroup) {
+  start(nullptr, testing::LocalTelegram{.library = QStringLiteral(LUMRA_FAKE_TDJSON_PATH)});
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  auto compose = [&] { return qobject_cast<conversation::ComposeNewChatView*>(chats().composeView()); };
+  auto newCompose = [&] {
+    refocusWindow();
+    pressKey(window(), Qt::Key_N, kCommandModifier);
+    waitUntil([&] { return compose() && compose()->recipients().text().hasFocus(); });
+  };
+  auto addTelegramPerson = [&](const QString& name) {
+    QTest::keyClicks(QApplication::focusWidget(), name);
+    waitUntil([&] {
+      const auto& offered = compose()->wm().suggestions().value();
+      return !offered.empty() && std::holds_alternative<conversation::KnownParticipantSuggestion>(offered[0]);
+    });
+    pressKey(window(), Qt::Key_Down);
+    pressKey(window(), Qt::Key_Return);
+    waitUntil([&] { return compose()->wm().suggestions().value().empty(); });
+  };
+  auto writeAndSend = [&](const QString& text) {
+    auto& editor = compose()->input().editor();
+    editor.setFocus();
+    waitUntil([&] { return QApplication::focusWidget() == &editor; });
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    pressKey(window(), Qt::Key_Return);
+  };
+  auto focusedTitle = [&] {
+    const auto& focused = chats().state().focusing().focusedDialog().value();
+    return focused ? focused->primaryInfo()->title().value_or(QString()) : QString();
+  };
+  auto& aggregator = *scope().chatModulesAggregator;
+  auto lastText = [&](const QString& title) {
+    for (const auto& dialog : *aggregator.dialogs().value())
+      if (dialog->primaryInfo()->title() == title && dialog->id().messengerId() == core::MessengerId::telegram)
+        return dialog->lastMessagePreview()->messageText();
+    return QString();
+  };
+
+  newCompose();
+  addTelegramPerson("Hana Haddad");
+  waitUntil([&] { return compose()->matchedChat() != nullptr; });
+  writeAndSend("Are we still on for Friday?");
+  waitUntil([&] { return lastText("Hana Haddad") == "Are we still on for Friday?"; });
+  waitUntil([&] { return focusedTitle() == "Hana Haddad"; });
+
+  newCompose();
+  addTelegramPerson("Hana Haddad");
+  addTelegramPerson("Ines Keller");
+  writeAndSend("Trip planning starts here");
+  waitUntil([&] { return findWidget<conversation::GroupNameDialog>(&window()) != nullptr; });
+  auto* field = &findWidget<conversation::GroupNameDialog>(&window())->field();
+  waitUntil([&] { return QApplication::focusWidget() == field; });
+  QTest::keyClicks(field, "Trip crew");
+  pressKey(window(), Qt::Key_Return);
+  waitUntil([&] { return lastText("Trip crew") == "Trip planning starts here"; });
+  waitUntil([&] { return focusedTitle() == "Trip crew"; });
 }
 
 }  // namespace
