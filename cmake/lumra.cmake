@@ -2,7 +2,10 @@
 
 # The headers every subsystem library precompiles, built once for all of them: a header of its
 # own per library cost more than it saved.
-file(WRITE ${CMAKE_BINARY_DIR}/lumra_pch.cpp "")
+# Written only when missing: a file rewritten at each configure is compiled again each build.
+if(NOT EXISTS ${CMAKE_BINARY_DIR}/lumra_pch.cpp)
+  file(WRITE ${CMAKE_BINARY_DIR}/lumra_pch.cpp "")
+endif()
 add_library(lumra_pch OBJECT ${CMAKE_BINARY_DIR}/lumra_pch.cpp)
 target_link_libraries(lumra_pch PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
 set_target_properties(lumra_pch PROPERTIES AUTOMOC OFF)
@@ -10,11 +13,33 @@ target_precompile_headers(lumra_pch PRIVATE
   <QObject> <QString> <QTimer> <QPointer> <QCoroTask> <nlohmann/json.hpp>
   <functional> <memory> <optional> <string> <vector>)
 
+# GCC 12 at -O2 warns falsely in these files: a std::string made of a moved temporary and a
+# literal overflows (-Warray-bounds in char_traits.h), a variant moved out of a mailbox is
+# uninitialised (-Wmaybe-uninitialized at core/worker.h). Later versions do not. The warning is
+# off only in the file that trips it, so that any other stands out.
+set(LUMRA_GCC12_FALSE_POSITIVES
+  features/drafts/drafts_sqlite_ds.cpp -Wno-array-bounds
+  imessage/db_queries/messages_queries.cpp -Wno-array-bounds
+  telegram/engine/receive/tdlib_receive_manager.cpp -Wno-maybe-uninitialized)
+function(lumra_silence_gcc12_false_positives)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    return()
+  endif()
+  set(pairs ${LUMRA_GCC12_FALSE_POSITIVES})
+  while(pairs)
+    list(POP_FRONT pairs file option)
+    if("${CMAKE_SOURCE_DIR}/${file}" IN_LIST ARGN)
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES COMPILE_OPTIONS ${option})
+    endif()
+  endwhile()
+endfunction()
+
 # lumra_library(<target> SOURCES ... [DEPS ...]): one static library per subsystem
 # folder, with the folder's parent as include root and the shared headers precompiled.
 function(lumra_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
+  lumra_silence_gcc12_false_positives(${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   target_precompile_headers(${target} REUSE_FROM lumra_pch)

@@ -101,6 +101,8 @@ void ComposeNewChatViewWm::onParticipantSuggestionChoosen(int index) {
   if (std::find(selected.begin(), selected.end(), offered[index]) == selected.end())
     selected.push_back(offered[index]);
   _selected.set(std::move(selected));
+  // Checks still running for the chosen text add nothing.
+  ++_suggestionsQuery;
   _suggestions.set({});
   onSelectedParticipantsChanged();
 }
@@ -143,6 +145,9 @@ QCoro::Task<> ComposeNewChatViewWm::updateMatchedDialog() {
   _matchedDialog.set(std::move(found));
 }
 
+// The known people show when the pause ends; each messenger that accepts the text as an
+// address adds its row, in its place, as its check answers. A check that fails leaves out only
+// its own row.
 QCoro::Task<> ComposeNewChatViewWm::updateParticipantsSuggestions() {
   const int query = ++_suggestionsQuery;
   std::optional<core::MessengerId> messenger;
@@ -158,24 +163,37 @@ QCoro::Task<> ComposeNewChatViewWm::updateParticipantsSuggestions() {
     }
   }
   if (text.isEmpty()) co_return;
-  auto found = knownParticipantSuggestions(_services.conversation.participants.participants().values(),
-                                           text, messenger, chosenPeople);
-  if (!typedAlready) {
-    const std::weak_ptr<const bool> alive = _alive;
-    auto& aggregator = _services.conversation.aggregator;
-    for (const auto messengerId : kIdentifierMessengers) {
-      bool accepted = false;
-      try {
-        accepted = co_await aggregator.userIdentificatorIsValid(messengerId, text);
-      } catch (const std::exception&) {
-        // The suggestions for this text stay as they were.
-        co_return;
-      }
-      // A newer text was typed meanwhile: its own search answers.
-      if (alive.expired() || query != _suggestionsQuery) co_return;
-      if (accepted) found.emplace_back(UnknownParticipantSuggestion{text, messengerId});
-    }
+  _typed = {text,
+            knownParticipantSuggestions(_services.conversation.participants.participants().values(),
+                                        text, messenger, chosenPeople),
+            {}};
+  publishTypedSuggestions();
+  if (typedAlready) co_return;
+  for (const auto messengerId : kIdentifierMessengers)
+    core::fireAndForget(offerTypedAddress(query, messengerId, text), "checking an address");
+}
+
+QCoro::Task<> ComposeNewChatViewWm::offerTypedAddress(int query, core::MessengerId messengerId,
+                                                      QString text) {
+  const std::weak_ptr<const bool> alive = _alive;
+  auto& aggregator = _services.conversation.aggregator;
+  bool accepted = false;
+  try {
+    accepted = co_await aggregator.userIdentificatorIsValid(messengerId, text);
+  } catch (const std::exception&) {
+    co_return;
   }
+  // A newer text was typed, or a row chosen, meanwhile.
+  if (!accepted || alive.expired() || query != _suggestionsQuery) co_return;
+  _typed.accepted.insert(messengerId);
+  publishTypedSuggestions();
+}
+
+void ComposeNewChatViewWm::publishTypedSuggestions() {
+  auto found = _typed.known;
+  for (const auto messengerId : kIdentifierMessengers)
+    if (_typed.accepted.contains(messengerId))
+      found.emplace_back(UnknownParticipantSuggestion{_typed.text, messengerId});
   _suggestions.set(std::move(found));
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "conversation/chat/conversation_services.h"
@@ -87,6 +88,8 @@ class ComposeNewChatViewWm {
   void onSelectedParticipantsChanged();
   QCoro::Task<> updateMatchedDialog();
   QCoro::Task<> updateParticipantsSuggestions();
+  QCoro::Task<> offerTypedAddress(int query, core::MessengerId messengerId, QString text);
+  void publishTypedSuggestions();
   QCoro::Task<> saveComposeChat();
   QCoro::Task<> sendIntoMatchedDialog(DialogPtr dialog, QString text);
   QCoro::Task<> createChat(QString text);
@@ -107,6 +110,13 @@ class ComposeNewChatViewWm {
   bool _keysReady = false;
   // Only the newest look-up of each kind may apply its answer.
   int _suggestionsQuery = 0;
+  // The newest recipients text looked up: its known people and the messengers that accepted it.
+  struct TypedSuggestions {
+    QString text;
+    Suggestions known;
+    std::set<core::MessengerId> accepted;
+  };
+  TypedSuggestions _typed;
   int _matchQuery = 0;
   core::Subscription _events;
   // Owns the timers: none fires after the model is gone.

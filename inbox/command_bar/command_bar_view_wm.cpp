@@ -98,7 +98,9 @@ void CommandBarViewWm::selectCommand(BarCommand& command) {
       command.currentInputParam().listen([this](const InputParamPtr&) { onInputParamChanged(); });
   _completedCallback = command.addCompletedCallback([this] { onComplete(); });
   command.runIfPossible();
-  if (_hooks.focusInput) _hooks.focusInput();
+  // A command that completed at once closed the palette or put another dialog in its place
+  // (the settings), which has the keyboard focus by now.
+  if (_completedCallback && _hooks.focusInput) _hooks.focusInput();
 }
 
 void CommandBarViewWm::onInputParamChanged() {

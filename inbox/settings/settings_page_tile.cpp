@@ -10,6 +10,9 @@ SettingsPageTile::SettingsPageTile(const QString& title, bool selected, QWidget*
     : QAbstractButton(parent), _selected(selected) {
   setText(title);
   setCursor(Qt::PointingHandCursor);
+  // A click rebuilds the list and deletes this tile: the modal keeps the focus, so Cmd+. still
+  // closes it.
+  setFocusPolicy(Qt::NoFocus);
   setFont(core::ui::appTheme().typography.font(core::ui::TextSize::sm, QFont::Medium));
 }
 

@@ -106,6 +106,7 @@ QCoro::Task<bool> FakeChatModule::userIdentificatorIsValid(QString identifier) {
     co_await released;
   }
   checkedIdentifiers.push_back(identifier);
+  if (failingIdentifiers.contains(identifier)) throw core::Error("The check failed");
   co_return validIdentifiers.contains(identifier);
 }
 

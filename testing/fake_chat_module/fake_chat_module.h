@@ -45,6 +45,8 @@ class FakeChatModule : public core::ChatModule<core::UnifiedDialogEntity> {
   // Fills every start's new participants repository before the start ends.
   std::function<QCoro::Task<>(FakeParticipantsRepository&)> participantsOnInit;
   QStringList validIdentifiers;
+  // A check of one of these identifiers fails.
+  QStringList failingIdentifiers;
   // A check of one of these identifiers waits until `releaseHeldIdentifier` of it.
   QStringList heldIdentifiers;
   void releaseHeldIdentifier(const QString& identifier) { _heldIdentifiers[identifier].complete(); }

@@ -1,7 +1,11 @@
 // TDLib's JSON interface played from a script; see README.md.
 #include <chrono>
+#include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -32,6 +36,8 @@ struct Rule {
   std::string reply;           // an answer built from the request (see README.md)
   std::int64_t userId = 0;     // the account's own user, for the messages `reply` builds
   json messages;               // a chat's history, newest first, that `reply` pages
+  json chats;                  // chats `reply` searches or adds to
+  json users;                  // users `reply` looks up
   bool used = false;
 };
 
@@ -41,17 +47,110 @@ std::int64_t nowSeconds() {
       .count();
 }
 
-// What a chat shows of an input content: text as it is, anything else as its caption after a
-// clip.
-json contentOf(const json& input) {
-  if (input.value("@type", "") == "inputMessageText") {
+// A sent local file as TDLib reports it: complete on disk, sized as it is there.
+json sentFile(const json& input, std::int64_t id) {
+  const std::string path = input.value("path", "");
+  std::error_code error;
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path, error));
+  const std::int64_t bytes = error ? 0 : size;
+  return {{"@type", "file"},
+          {"id", id},
+          {"size", bytes},
+          {"expected_size", bytes},
+          {"local",
+           {{"@type", "localFile"},
+            {"path", path},
+            {"can_be_downloaded", false},
+            {"is_downloading_active", false},
+            {"is_downloading_completed", true},
+            {"downloaded_prefix_size", bytes},
+            {"downloaded_size", bytes}}},
+          {"remote", {{"@type", "remoteFile"}, {"id", ""}, {"is_uploading_completed", true}, {"uploaded_size", bytes}}}};
+}
+
+std::string fileNameOf(const json& input) {
+  return std::filesystem::path(input.value("path", "")).filename().string();
+}
+
+// What a chat shows of an input content: text as it is; a photo, video, file or audio as that
+// kind over the sent file, sized as the input says; anything else as its caption after a clip.
+json contentOf(const json& input, std::int64_t fileId) {
+  const std::string type = input.value("@type", "");
+  const json caption = input.contains("caption") && input["caption"].is_object()
+                           ? input["caption"]
+                           : json{{"@type", "formattedText"}, {"text", ""}, {"entities", json::array()}};
+  if (type == "inputMessageText")
     return {{"@type", "messageText"}, {"text", input.value("text", json::object())}};
+  if (type == "inputMessagePhoto") {
+    const json size = {{"@type", "photoSize"},
+                       {"type", "x"},
+                       {"photo", sentFile(input["photo"], fileId)},
+                       {"width", input.value("width", 0)},
+                       {"height", input.value("height", 0)},
+                       {"progressive_sizes", json::array()}};
+    return {{"@type", "messagePhoto"},
+            {"photo", {{"@type", "photo"}, {"has_stickers", false}, {"sizes", {size}}}},
+            {"caption", caption},
+            {"show_caption_above_media", false},
+            {"has_spoiler", false},
+            {"is_secret", false}};
   }
-  std::string caption = "\U0001F4CE";
-  if (input.contains("caption") && input["caption"].is_object())
-    caption += " " + input["caption"].value("text", "");
+  if (type == "inputMessageVideo")
+    return {{"@type", "messageVideo"},
+            {"video",
+             {{"@type", "video"},
+              {"duration", input.value("duration", 0)},
+              {"width", input.value("width", 0)},
+              {"height", input.value("height", 0)},
+              {"file_name", fileNameOf(input["video"])},
+              {"mime_type", "video/mp4"},
+              {"has_stickers", false},
+              {"supports_streaming", false},
+              {"video", sentFile(input["video"], fileId)}}},
+            {"caption", caption},
+            {"show_caption_above_media", false},
+            {"has_spoiler", false},
+            {"is_secret", false}};
+  if (type == "inputMessageDocument")
+    return {{"@type", "messageDocument"},
+            {"document",
+             {{"@type", "document"},
+              {"file_name", fileNameOf(input["document"])},
+              {"mime_type", ""},
+              {"document", sentFile(input["document"], fileId)}}},
+            {"caption", caption}};
+  if (type == "inputMessageAudio")
+    return {{"@type", "messageAudio"},
+            {"audio",
+             {{"@type", "audio"},
+              {"duration", input.value("duration", 0)},
+              {"title", input.value("title", "")},
+              {"performer", input.value("performer", "")},
+              {"file_name", fileNameOf(input["audio"])},
+              {"mime_type", ""},
+              {"audio", sentFile(input["audio"], fileId)}}},
+            {"caption", caption}};
+  std::string clip = "\U0001F4CE";
+  if (!caption.value("text", "").empty()) clip += " " + caption.value("text", "");
   return {{"@type", "messageText"},
-          {"text", {{"@type", "formattedText"}, {"text", caption}, {"entities", json::array()}}}};
+          {"text", {{"@type", "formattedText"}, {"text", clip}, {"entities", json::array()}}}};
+}
+
+std::string lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string digitsOf(const std::string& text) {
+  std::string digits;
+  std::copy_if(text.begin(), text.end(), std::back_inserter(digits),
+               [](unsigned char c) { return std::isdigit(c); });
+  return digits;
+}
+
+json error(int code, const char* message) {
+  return {{"@type", "error"}, {"code", code}, {"message", message}};
 }
 
 class Fake {
@@ -147,6 +246,8 @@ class Fake {
     rule.reply = line.value("reply", "");
     rule.userId = line.value("user_id", std::int64_t{0});
     rule.messages = line.value("messages", json::array());
+    rule.chats = line.value("chats", json::array());
+    rule.users = line.value("users", json::array());
     return rule;
   }
 
@@ -214,6 +315,32 @@ class Fake {
       answer(lumra::testing::chatHistoryPage(rule.messages, request));
       return;
     }
+    if (rule.reply == "searchChats") {
+      const std::string query = lowered(request.value("query", ""));
+      json ids = json::array();
+      for (const auto& chat : rule.chats)
+        if (lowered(chat.value("title", "")).find(query) != std::string::npos) ids.push_back(chat["id"]);
+      answer({{"@type", "chats"}, {"total_count", ids.size()}, {"chat_ids", ids}});
+      return;
+    }
+    if (rule.reply == "userByPhoneNumber") {
+      const std::string digits = digitsOf(request.value("phone_number", ""));
+      for (const auto& user : rule.users) {
+        if (!digits.empty() && digitsOf(user.value("phone_number", "")) == digits) {
+          answer(user);
+          return;
+        }
+      }
+      answer(error(404, "Not Found"));
+      return;
+    }
+    if (rule.reply == "newBasicGroupChat") {
+      for (const json& update : newBasicGroup(rule, request)) send(now, update);
+      answer({{"@type", "createdBasicGroupChat"},
+              {"chat_id", -(kFirstNewGroup + _newGroups)},
+              {"failed_to_add_members", {{"@type", "failedToAddMembers"}, {"failed_to_add_members", json::array()}}}});
+      return;
+    }
     if (rule.reply == "chatNotificationSettings") {
       send(now, {{"@type", "updateChatNotificationSettings"},
                  {"chat_id", request["chat_id"]},
@@ -235,7 +362,7 @@ class Fake {
                       {"is_outgoing", true},
                       {"date", nowSeconds()},
                       {"sending_state", {{"@type", "messageSendingStatePending"}, {"sending_id", 0}}},
-                      {"content", contentOf(input)}};
+                      {"content", contentOf(input, kFirstSentFile + _pendingIds)}};
       if (schedule.is_object()) message["scheduling_state"] = schedule;
       send(now, {{"@type", "updateNewMessage"}, {"message", message}});
       if (!schedule.is_object()) send(now, lastMessageUpdate(message));
@@ -256,6 +383,82 @@ class Fake {
       send(now + rule.delay, lastMessageUpdate(message));
       addToHistory(message);
     }
+  }
+
+  // "newBasicGroupChat": a group of the request's title and users, in the main list from now
+  // on with its creation as its last message; its chat, group and history are answered from
+  // then on.
+  std::vector<json> newBasicGroup(const Rule& rule, const json& request) {
+    const std::int64_t groupId = kFirstNewGroup + ++_newGroups;
+    const std::int64_t chatId = -groupId;
+    const json title = request.value("title", "");
+    json members = json::array();
+    members.push_back({{"@type", "chatMember"},
+                       {"member_id", {{"@type", "messageSenderUser"}, {"user_id", rule.userId}}},
+                       {"joined_chat_date", nowSeconds()},
+                       {"status", {{"@type", "chatMemberStatusCreator"}}}});
+    for (const auto& userId : request.value("user_ids", json::array()))
+      members.push_back({{"@type", "chatMember"},
+                         {"member_id", {{"@type", "messageSenderUser"}, {"user_id", userId}}},
+                         {"joined_chat_date", nowSeconds()},
+                         {"status", {{"@type", "chatMemberStatusMember"}}}});
+    const json group = {{"@type", "basicGroup"},
+                        {"id", groupId},
+                        {"member_count", members.size()},
+                        {"status", {{"@type", "chatMemberStatusCreator"}}},
+                        {"is_active", true}};
+    const json created = {{"@type", "message"},
+                          {"id", ++_sentIds << 20},
+                          {"chat_id", chatId},
+                          {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", rule.userId}}},
+                          {"is_outgoing", true},
+                          {"date", nowSeconds()},
+                          {"content",
+                           {{"@type", "messageBasicGroupChatCreate"},
+                            {"title", title},
+                            {"member_user_ids", request.value("user_ids", json::array())}}}};
+    const json chat = {{"@type", "chat"},
+                       {"id", chatId},
+                       {"type", {{"@type", "chatTypeBasicGroup"}, {"basic_group_id", groupId}}},
+                       {"title", title},
+                       {"positions", json::array()},
+                       {"unread_count", 0},
+                       {"last_read_inbox_message_id", created["id"]},
+                       {"last_read_outbox_message_id", created["id"]},
+                       {"notification_settings",
+                        {{"@type", "chatNotificationSettings"}, {"use_default_mute_for", true}, {"mute_for", 0}}},
+                       {"permissions", {{"@type", "chatPermissions"}, {"can_send_basic_messages", true}}}};
+    for (auto& other : _rules)
+      if (other.reply == "searchChats") other.chats.push_back({{"id", chatId}, {"title", title}});
+    const json update = lastMessageUpdate(created);
+    json listed = chat;
+    listed["positions"] = update["positions"];
+    listed["last_message"] = created;
+    const auto answering = [](json on, json answer) {
+      Rule rule;
+      rule.on = std::move(on);
+      rule.answer = std::move(answer);
+      rule.repeat = true;
+      return rule;
+    };
+    Rule history;
+    history.on = {{"@type", "getChatHistory"}, {"chat_id", chatId}};
+    history.reply = "chatHistory";
+    history.messages = json::array({created});
+    history.repeat = true;
+    // Ahead of the script's catch-all rules.
+    _rules.push_front(std::move(history));
+    _rules.push_front(answering({{"@type", "getChat"}, {"chat_id", chatId}}, listed));
+    _rules.push_front(answering({{"@type", "getBasicGroup"}, {"basic_group_id", groupId}}, group));
+    _rules.push_front(answering({{"@type", "getBasicGroupFullInfo"}, {"basic_group_id", groupId}},
+                                {{"@type", "basicGroupFullInfo"},
+                                 {"description", ""},
+                                 {"creator_user_id", rule.userId},
+                                 {"members", members}}));
+    return {{{"@type", "updateBasicGroup"}, {"basic_group", group}},
+            {{"@type", "updateNewChat"}, {"chat", chat}},
+            {{"@type", "updateChatAddedToList"}, {"chat_id", chatId}, {"chat_list", {{"@type", "chatListMain"}}}},
+            update};
   }
 
   // A sent message heads its chat's history from then on.
@@ -283,12 +486,17 @@ class Fake {
 
   std::mutex _mutex;
   std::condition_variable _wake;
-  std::vector<Rule> _rules;
+  // Rules added while playing go in front; references to the others stay valid.
+  std::deque<Rule> _rules;
   std::map<std::pair<Clock::time_point, std::uint64_t>, std::string> _queue;
   std::uint64_t _sequence = 0;
   std::int64_t _pendingIds = 0;
   std::int64_t _sentIds = 1 << 12;
   std::int64_t _orders = 0;
+  static constexpr std::int64_t kFirstNewGroup = 3'000'000;
+  // Files of sent messages count from here, one per message.
+  static constexpr std::int64_t kFirstSentFile = 4'000'000;
+  std::int64_t _newGroups = 0;
   int _lastClientId = 0;
   std::set<int> _startedClients;
   json _sent = json::array();

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 
 namespace lumra::testing {
@@ -36,6 +37,11 @@ json rule(json on, json answer, bool repeat = true) {
   return {{"on", std::move(on)}, {"answer", std::move(answer)}, {"repeat", repeat}};
 }
 
+// "Bo Hart" is @bo_hart.
+std::string usernameOf(const QString& name) {
+  return name.toLower().replace(u' ', u'_').toStdString();
+}
+
 json user(std::int64_t id, const QString& name) {
   const auto space = name.indexOf(u' ');
   return {{"@type", "user"},
@@ -43,6 +49,11 @@ json user(std::int64_t id, const QString& name) {
           {"first_name", (space < 0 ? name : name.left(space)).toStdString()},
           {"last_name", (space < 0 ? QString() : name.mid(space + 1)).toStdString()},
           {"phone_number", "1555" + std::to_string(1'000'000 + id)},
+          {"usernames",
+           {{"@type", "usernames"},
+            {"active_usernames", {usernameOf(name)}},
+            {"disabled_usernames", json::array()},
+            {"editable_username", usernameOf(name)}}},
           {"is_contact", id != kMe},
           {"type", {{"@type", "userTypeRegular"}}}};
 }
@@ -331,6 +342,13 @@ class Generator {
     const std::int64_t id = 2000 + std::int64_t(_users.size());
     _idsByName.try_emplace(name, id);
     _users[id] = user(id, name);
+    // Usernames are unique: a second person of one name gets their id after it.
+    auto& usernames = _users[id]["usernames"];
+    if (!_usernames.insert(usernames["editable_username"].get<std::string>()).second) {
+      const std::string unique = usernames["editable_username"].get<std::string>() + "_" + std::to_string(id);
+      usernames["editable_username"] = unique;
+      usernames["active_usernames"] = {unique};
+    }
     if (id % 2 == 0) {
       if (const auto photo = photoFile(id))
         _users[id]["profile_photo"] = {{"@type", "profilePhoto"}, {"id", std::to_string(id)}, {"small", *photo}, {"big", *photo}};
@@ -369,13 +387,11 @@ class Generator {
                                 {"value", {{"@type", "optionValueInteger"}, {"value", kMe}}}}});
     for (const auto& [id, person] : _users) loaded.push_back({{"@type", "updateUser"}, {"user", person}});
     for (const auto& group : _groups) loaded.push_back({{"@type", "updateBasicGroup"}, {"basic_group", group}});
-    json chatIds = json::array();
     for (const auto& generated : _chats) {
       json chat = generated.chat;
       chat["positions"] = json::array();
       chat.erase("last_message");
       loaded.push_back({{"@type", "updateNewChat"}, {"chat", chat}});
-      chatIds.push_back(generated.chat["id"]);
     }
     for (const auto& generated : _chats) {
       loaded.push_back({{"@type", "updateChatAddedToList"},
@@ -420,7 +436,11 @@ class Generator {
     out.push_back(rule({{"@type", "getChatHistory"}}, {{"@type", "messages"}, {"total_count", 0}, {"messages", json::array()}}));
     for (const auto& [id, person] : _users) out.push_back(rule({{"@type", "getUser"}, {"user_id", id}}, person));
     for (const auto& group : _groups) out.push_back(rule({{"@type", "getBasicGroup"}, {"basic_group_id", group["id"]}}, group));
-    out.push_back(rule({{"@type", "searchChats"}}, {{"@type", "chats"}, {"total_count", chatIds.size()}, {"chat_ids", chatIds}}));
+    json titles = json::array();
+    for (const auto& generated : _chats)
+      titles.push_back({{"id", generated.chat["id"]}, {"title", generated.chat["title"]}});
+    out.push_back({{"on", {{"@type", "searchChats"}}}, {"reply", "searchChats"}, {"chats", titles}, {"repeat", true}});
+    for (const json& line : lookUpRules()) out.push_back(line);
     out.push_back(rule({{"@type", "registerDevice"}}, {{"@type", "pushReceiverId"}, {"id", 1}}));
     out.push_back(rule({{"@type", "getScopeNotificationSettings"}},
                        {{"@type", "scopeNotificationSettings"}, {"mute_for", 0}, {"sound_id", "0"}, {"show_preview", true},
@@ -444,11 +464,52 @@ class Generator {
     return out;
   }
 
+  // Every person is found by username and by phone number, however written, and has a private
+  // chat to create: the listed one, else one made for them. Unknown ones fail at once, as
+  // Telegram's errors. A new basic group joins the main list.
+  std::vector<json> lookUpRules() const {
+    std::vector<json> out;
+    json people = json::array();
+    for (const auto& [id, person] : _users) {
+      if (id == kMe) continue;
+      people.push_back(person);
+      json chat = privateChatOf(id);
+      out.push_back(rule({{"@type", "searchPublicChat"}, {"username", person["usernames"]["editable_username"]}}, chat));
+      out.push_back(rule({{"@type", "createPrivateChat"}, {"user_id", id}}, chat));
+      if (chat["positions"].empty()) out.push_back(rule({{"@type", "getChat"}, {"chat_id", id}}, chat));
+    }
+    out.push_back(rule({{"@type", "searchPublicChat"}},
+                       {{"@type", "error"}, {"code", 400}, {"message", "USERNAME_NOT_OCCUPIED"}}));
+    out.push_back({{"on", {{"@type", "searchUserByPhoneNumber"}}}, {"reply", "userByPhoneNumber"}, {"users", people}, {"repeat", true}});
+    out.push_back({{"on", {{"@type", "createNewBasicGroupChat"}}}, {"reply", "newBasicGroupChat"}, {"user_id", kMe}, {"repeat", true}});
+    return out;
+  }
+
+  json privateChatOf(std::int64_t userId) const {
+    for (const auto& generated : _chats)
+      if (generated.chat["id"] == userId) return generated.chat;
+    const json& person = _users.at(userId);
+    return {{"@type", "chat"},
+            {"id", userId},
+            {"type", {{"@type", "chatTypePrivate"}, {"user_id", userId}}},
+            {"title", QString::fromStdString(person["first_name"].get<std::string>() + " " +
+                                             person["last_name"].get<std::string>())
+                          .trimmed()
+                          .toStdString()},
+            {"positions", json::array()},
+            {"unread_count", 0},
+            {"last_read_inbox_message_id", 0},
+            {"last_read_outbox_message_id", 0},
+            {"notification_settings", {{"@type", "chatNotificationSettings"}, {"use_default_mute_for", true}, {"mute_for", 0}}},
+            {"permissions", {{"@type", "chatPermissions"}, {"can_send_basic_messages", true}}}};
+  }
+
   qint64 _now;
   QString _photosFolder;
   std::map<std::int64_t, QString> _photos;
   std::map<std::int64_t, json> _users;
   std::map<QString, std::int64_t> _idsByName;
+  std::set<std::string> _usernames;
   std::vector<json> _groups;
   std::vector<GeneratedChat> _chats;
 };

@@ -177,6 +177,9 @@
   Reactions.find = (messageId) => Promise.resolve(ReactionGroups.get(messageId));
   const Contact = new Collection();
   Contact.gadd = () => undefined;
+  // As WhatsApp's store: every number resolves to a contact, a bare one when nobody saved it.
+  Contact.find = (id) => Promise.resolve(Contact.get(id)
+    ?? Contact.add(new Model({ id: createWid(keyOf(id)), isContactBlocked: false })));
   const GroupMetadata = new Collection();
   GroupMetadata.update = () => Promise.resolve();
   Msg.getMessagesById = (ids) => Promise.resolve({ messages: ids.map((id) => Msg.get(id)).filter(Boolean) });
@@ -410,6 +413,8 @@
         accountLoaded = true;
         fake.loadAccount(config.account);
       }
+      // The account itself is a contact, known by its push name.
+      if (!Contact.get(me())) fake.addContact({ id: keyOf(me()), pushname: Conn.pushname });
       Socket.set('state', 'CONNECTED');
       Socket.set('hasSynced', true);
     },
@@ -600,7 +605,12 @@
     }
     Socket.set('state', 'UNPAIRED');
     if (config.pairAfterMs !== undefined) {
-      setTimeout(() => fake.pair(config.account?.me), config.pairAfterMs);
+      const pairLater = () => setTimeout(() => fake.pair(config.account?.me), config.pairAfterMs);
+      // Or counted from when the app first showed the code to its user.
+      const onceShown = () => fetch('/qr_shown').then((answer) => answer.text()).then(
+        (shown) => (shown === '1' ? pairLater() : setTimeout(onceShown, 200)),
+        () => setTimeout(onceShown, 200));
+      if (config.pairOnceQrShown) onceShown(); else pairLater();
     }
   }, 50);
 })();

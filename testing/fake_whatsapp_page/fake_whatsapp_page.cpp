@@ -37,6 +37,7 @@ std::string configScript(const FakeWhatsappPageOptions& options) {
   nlohmann::json config = nlohmann::json::object();
   if (!options.account.is_null()) config["account"] = options.account;
   if (options.pairAfter) config["pairAfterMs"] = options.pairAfter->count();
+  if (options.pairOnceQrShown) config["pairOnceQrShown"] = true;
   if (!options.pairingFile.isEmpty()) {
     config["keepsPairing"] = true;
     if (const auto paired = readPairing(options.pairingFile)) config["paired"] = *paired;
@@ -46,7 +47,7 @@ std::string configScript(const FakeWhatsappPageOptions& options) {
 
 }  // namespace
 
-FakeWhatsappPage::FakeWhatsappPage(FakeWhatsappPageOptions options) {
+FakeWhatsappPage::FakeWhatsappPage(FakeWhatsappPageOptions options) : _options(options) {
   static std::once_flag once;
   std::call_once(once, initFakeWhatsappPage);
   const auto page = resource("index.html");
@@ -67,6 +68,10 @@ FakeWhatsappPage::FakeWhatsappPage(FakeWhatsappPageOptions options) {
       QFile::remove(file);
     });
   }
+  _server.routes().Get("/qr_shown", [shown = _qrShown](const httplib::Request&,
+                                                      httplib::Response& response) {
+    response.set_content(*shown ? "1" : "0", "text/plain");
+  });
   _server.routes().Get("/fake_whatsapp.js", [script, hold = _hold](const httplib::Request&,
                                                                    httplib::Response& response) {
     std::unique_lock lock(hold->mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -23,8 +24,10 @@ struct FakeWhatsappPageOptions {
   // Where the server keeps the pairing, which then outlives the page's origin (its port); in
   // the page's own storage when empty.
   QString pairingFile;
-  // The page pairs itself this long after it first shows its QR code.
+  // The page pairs itself this long after it first shows its QR code or, with
+  // `pairOnceQrShown`, after `qrShown()`: when the app first showed the code to the user.
   std::optional<std::chrono::milliseconds> pairAfter;
+  bool pairOnceQrShown = false;
 };
 
 // The stand-in WhatsApp web client, served on 127.0.0.1 from the moment it is constructed.
@@ -34,12 +37,17 @@ class FakeWhatsappPage {
   explicit FakeWhatsappPage(FakeWhatsappPageOptions options = {});
   ~FakeWhatsappPage();
 
+  const FakeWhatsappPageOptions& options() const { return _options; }
+
   // The page, with `query` (e.g. "version=2.2412.54") when given.
   QUrl url(const QString& query = QString()) const;
 
   // A file of the page's own server, such as a profile picture.
   void serve(const std::string& path, std::string body) { _server.serve(path, std::move(body)); }
   std::vector<std::string> requestedPaths() const { return _server.requestedPaths(); }
+
+  // The app has shown the page's QR code to the user (see `pairOnceQrShown`).
+  void qrShown() { *_qrShown = true; }
 
   // While held, the page's script is not served: a page loading it does not finish loading.
   void holdScript();
@@ -52,7 +60,9 @@ class FakeWhatsappPage {
     bool held = false;
   };
 
+  FakeWhatsappPageOptions _options;
   std::shared_ptr<Hold> _hold = std::make_shared<Hold>();
+  std::shared_ptr<std::atomic_bool> _qrShown = std::make_shared<std::atomic_bool>(false);
   LoopbackServer _server;
 };
 

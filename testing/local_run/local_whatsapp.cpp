@@ -1,15 +1,19 @@
 #include "testing/local_run/local_whatsapp.h"
 
 #include <QCryptographicHash>
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
 #include <thread>
 
 #include "app/whatsapp_module.h"
+#include "core/ui/qr_code_view.h"
 #include "testing/browser_image/browser_image.h"
 #include "testing/local_run/whatsapp_account.h"
+#include "whatsapp/login/whatsapp_login_view.h"
 
 namespace lumra::testing {
 
@@ -33,22 +37,47 @@ void serveHeldHalfway(httplib::Server& server, const std::string& path,
   });
 }
 
+// Tells the page when the app first shows its QR code in a WhatsApp sign-in view, so that the
+// user sees the code before the page pairs.
+class QrShownWatcher final : public QObject {
+ public:
+  explicit QrShownWatcher(FakeWhatsappPage& page) : _page(page) { qApp->installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !dynamic_cast<core::ui::QrCodeView*>(watched)) return false;
+    for (auto* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget()) {
+      if (dynamic_cast<whatsapp::WhatsappLoginView*>(widget)) {
+        _page.qrShown();
+        qApp->removeEventFilter(this);
+        break;
+      }
+    }
+    return false;
+  }
+
+ private:
+  FakeWhatsappPage& _page;
+};
+
 }  // namespace
 
 struct LocalWhatsapp::Servers {
-  explicit Servers(FakeWhatsappPageOptions options) : page(std::move(options)) {}
+  explicit Servers(FakeWhatsappPageOptions options) : page(std::move(options)) {
+    if (page.options().pairOnceQrShown) qrWatcher = std::make_unique<QrShownWatcher>(page);
+  }
   // Before the members go: a held transfer must end before its server can stop.
   ~Servers() { *released = true; }
 
   FakeWhatsappPage page;
+  std::unique_ptr<QrShownWatcher> qrWatcher;
   LoopbackServer images;
   QByteArray imageSha256;
   std::shared_ptr<std::atomic_bool> released = std::make_shared<std::atomic_bool>(false);
 };
 
 LocalWhatsapp::LocalWhatsapp(std::vector<SeedDialog> seed, std::chrono::milliseconds pairAfter,
-                             BrowserDownload download)
-    : _seed(std::move(seed)), _pairAfter(pairAfter), _download(download) {}
+                             BrowserDownload download, PairingClock pairing)
+    : _seed(std::move(seed)), _pairAfter(pairAfter), _download(download), _pairing(pairing) {}
 
 LocalWhatsapp::~LocalWhatsapp() = default;
 
@@ -60,7 +89,8 @@ void LocalWhatsapp::start() {
   _servers = std::make_unique<Servers>(
       FakeWhatsappPageOptions{.account = whatsappAccount(_seed),
                               .pairingFile = stateFolder + QStringLiteral("/whatsapp_pairing"),
-                              .pairAfter = _pairAfter});
+                              .pairAfter = _pairAfter,
+                              .pairOnceQrShown = _pairing == PairingClock::fromQrShown});
   _servers->imageSha256 = QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex();
   const auto bytes = std::make_shared<const std::string>(image.toStdString());
   for (const auto* name : {"/dl/Chromium.dmg", "/dl/ChromiumIntel.dmg"}) {

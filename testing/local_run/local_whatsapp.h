@@ -22,9 +22,13 @@ class LocalWhatsapp {
  public:
   // `heldHalfway`: the browser's transfer stops at half its bytes until this is destroyed.
   enum class BrowserDownload { whole, heldHalfway };
+  // `fromQrShown`: `pairAfter` counts from when a WhatsApp sign-in view of the app first shows
+  // the QR code, not from the page's.
+  enum class PairingClock { fromPage, fromQrShown };
 
   LocalWhatsapp(std::vector<SeedDialog> seed, std::chrono::milliseconds pairAfter,
-                BrowserDownload download = BrowserDownload::whole);
+                BrowserDownload download = BrowserDownload::whole,
+                PairingClock pairing = PairingClock::fromPage);
   ~LocalWhatsapp();
 
   std::unique_ptr<whatsapp::WhatsappChatModule> module(app::RootDependency& scope);
@@ -37,6 +41,7 @@ class LocalWhatsapp {
   std::vector<SeedDialog> _seed;
   std::chrono::milliseconds _pairAfter;
   BrowserDownload _download;
+  PairingClock _pairing;
   std::unique_ptr<Servers> _servers;
 };
 

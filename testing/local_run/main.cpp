@@ -16,7 +16,7 @@ constexpr std::chrono::milliseconds kDefaultWhatsappPairAfter{4000};
 // beside the seeded modules), the real Telegram module over the scripted TDLib playing the
 // seed's Telegram chats, signed out first with LUMRA_TELEGRAM_SIGN_IN=1, and the real WhatsApp
 // module over the fake page playing the seed's WhatsApp chats, which pairs itself
-// $LUMRA_WHATSAPP_PAIR_AFTER_MS after its first QR code.
+// $LUMRA_WHATSAPP_PAIR_AFTER_MS after the app first shows its QR code.
 int main(int argc, char** argv) {
   const QString path = qEnvironmentVariableIsSet("LUMRA_SEED")
                            ? qEnvironmentVariable("LUMRA_SEED")
@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
   bool pairAfterSet = false;
   const int pairAfterMs = qEnvironmentVariableIntValue("LUMRA_WHATSAPP_PAIR_AFTER_MS", &pairAfterSet);
   auto whatsapp = std::make_shared<lumra::testing::LocalWhatsapp>(
-      seed, pairAfterSet ? std::chrono::milliseconds(pairAfterMs) : kDefaultWhatsappPairAfter);
+      seed, pairAfterSet ? std::chrono::milliseconds(pairAfterMs) : kDefaultWhatsappPairAfter,
+      lumra::testing::LocalWhatsapp::BrowserDownload::whole,
+      lumra::testing::LocalWhatsapp::PairingClock::fromQrShown);
   return lumra::app::runLumra(argc, argv,
                               lumra::testing::localRunModules(seed, telegram, std::move(whatsapp)));
 }

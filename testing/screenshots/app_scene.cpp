@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "core/fire_and_forget.h"
 #include "core/onboarding/onboarding_repository.h"
 #include "core/routing/app_routes.h"
 #include "core/scope/base_dependency.h"
@@ -29,6 +30,29 @@ app::RootDependency::Modules standInModules(app::RootDependency& scope) {
     modules.push_back(std::move(module));
   }
   return modules;
+}
+
+namespace {
+
+QCoro::Task<> signInto(core::AuthRepository& auth,
+                       std::shared_ptr<std::optional<std::exception_ptr>> outcome) {
+  try {
+    co_await auth.loginWithGoogle();
+    *outcome = nullptr;
+  } catch (...) {
+    *outcome = std::current_exception();
+  }
+}
+
+}  // namespace
+
+// Bounded: without loopback the fake backend cannot be reached and the sign-in never ends.
+void AppScene::signIn(core::AuthRepository& auth) {
+  auto outcome = std::make_shared<std::optional<std::exception_ptr>>();
+  core::fireAndForget(signInto(auth, outcome), "screenshots: sign-in");
+  waitFor([&] { return outcome->has_value(); },
+          "the sign-in at the fake backend (is loopback up?)", kSignInLimit);
+  if (**outcome) std::rethrow_exception(**outcome);
 }
 
 AppScene::AppScene(const QString& scratch, const char* route,
@@ -76,8 +100,7 @@ AppScene::AppScene(const QString& scratch, const char* route,
   // The pages start as they are shown.
   show();
   waitFor([this] { return _app != nullptr; });
-  auto& auth = *core::global(_app).authRepository;
-  QCoro::waitFor(auth.loginWithGoogle());
+  signIn(*core::global(_app).authRepository);
   // A first sign-in may open the quick setup over the chats at once.
   waitFor([this] {
     const auto shown = _app->router().currentChild();

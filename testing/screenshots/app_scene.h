@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QWidget>
+#include <chrono>
 
 #include "app/app.h"
+#include "core/auth/auth_repository.h"
 #include "core/channel/channel_messenger.h"
 #include "platform/window/window_chrome.h"
 #include "testing/window_focus/counting_window_focus.h"
@@ -20,6 +22,10 @@ class AppScene final : public QWidget {
   AppScene(const QString& scratch, const char* route, app::RootDependency::ModulesFactory modules = {});
 
  private:
+  static constexpr std::chrono::seconds kSignInLimit{20};
+  // Throws, naming the cause, when the sign-in fails or does not end within the limit.
+  void signIn(core::AuthRepository& auth);
+
   FakeBackend _backend;
   std::unique_ptr<SimulatedPluginPlatform> _messages;
   core::ChannelMessenger _channels;

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <cstdlib>
 
 #include "core/fire_and_forget.h"
 #include "core/ui/theme.h"
@@ -62,7 +63,15 @@ int main(int argc, char** argv) {
   QApplication::setFont(theme.typography.font(lumra::core::ui::TextSize::sm));
   QApplication::setCursorFlashTime(0);  // a blinking caret would never let the picture settle
   QTemporaryDir scratch;
-  std::unique_ptr<QWidget> screen = found->second(scratch.path());
+  std::unique_ptr<QWidget> screen;
+  try {
+    screen = found->second(scratch.path());
+  } catch (const std::exception& e) {
+    err << "cannot render " << argv[1] << ": " << e.what() << "\n";
+    err.flush();
+    // At once: the half-built scene's tasks may still wait on what it holds.
+    std::_Exit(4);
+  }
   screen->show();
   // Let layouts, queued loads and short animations settle: the picture is taken once two grabs
   // a moment apart agree (content that arrives late, e.g. on a loaded machine, is waited for),

@@ -7,11 +7,11 @@
 
 namespace lumra::testing {
 
-void waitFor(const std::function<bool()>& done, const char* what) {
+void waitFor(const std::function<bool()>& done, const char* what, std::chrono::milliseconds limit) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
-    if (clock.elapsed() > 60000)
+    if (clock.elapsed() > limit.count())
       throw std::runtime_error(std::string(what) + " did not come in time");
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }

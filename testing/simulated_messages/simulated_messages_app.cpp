@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <set>
 
+#include "imessage/models/attributed_body_decoder.h"
 #include "testing/simulated_messages/simulated_messages_tree.h"
 
 namespace lumra::testing {
@@ -259,18 +260,30 @@ void SimulatedMessagesApp::post(const platform::KeyboardEvent& event) {
   });
 }
 
+// What a tapback quotes of its message: the text, or the archived body's when the row holds
+// none, as the Messages app shows it.
+QString SimulatedMessagesApp::quotedText(core::db::Connection& db, const QString& guid) {
+  auto message = db.query("SELECT text, attributedBody FROM message WHERE guid = ?", guid);
+  if (!message.step()) return {};
+  const auto text = message.get<std::optional<QString>>(0);
+  if (text && !text->isEmpty()) return *text;
+  const auto body = message.get<std::optional<QByteArray>>(1);
+  return body ? imessage::AttributedBodyDecoder::convertAttributedBody(*body).value_or(QString())
+              : QString();
+}
+
 // Tapping a tapback the user already placed takes it away again.
 void SimulatedMessagesApp::react(SimulatedMessagesState& s, const QString& guid, int kind) {
   auto& db = _fixture.writer();
   const auto associated = QStringLiteral("p:0/") + guid;
   auto target = db.query(
-      "SELECT COALESCE(m.text, ''), c.guid FROM message m "
+      "SELECT c.guid FROM message m "
       "JOIN chat_message_join j ON j.message_id = m.ROWID JOIN chat c ON c.ROWID = j.chat_id "
       "WHERE m.guid = ? LIMIT 1",
       guid);
   if (!target.step()) return;
-  const auto text = target.get<QString>(0);
-  const auto chatGuid = target.get<QString>(1);
+  const auto chatGuid = target.get<QString>(0);
+  const auto text = quotedText(db, guid);
   auto last = db.query(
       "SELECT associated_message_type FROM message WHERE is_from_me = 1 AND "
       "associated_message_guid = ? AND associated_message_type % 1000 = ? "

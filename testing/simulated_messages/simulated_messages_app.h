@@ -80,6 +80,7 @@ class SimulatedMessagesApp final : public platform::Workspace,
   platform::ProcessResult runOpenCommand(const QString& program, const QStringList& arguments);
   void openLink(SimulatedMessagesState& state, const QString& link);
   void react(SimulatedMessagesState& state, const QString& guid, int kind);
+  static QString quotedText(core::db::Connection& db, const QString& guid);
   void pressReturn(SimulatedMessagesState& state);
   QString chatForRecipients(SimulatedMessagesState& state, const QStringList& addresses);
   void writeOutgoing(SimulatedMessagesState& state, const QString& chatGuid, const QString& text,

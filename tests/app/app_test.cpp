@@ -318,11 +318,18 @@ class SeededModulesTest : public KeyboardFocusTest {
 
 TEST_F(SeededModulesTest, MuteFromTheRowMenuMutesTheChatThroughTheAppsMuteSettings) {
   signIn();
-  // Important lists the personal chats once their messengers have synced.
-  waitUntil([&] { return !chats()->state().chats().filteredChats().empty(); });
+  // Important lists the personal chats once their messengers have synced; each messenger's
+  // sync may reorder the rows, so the chat is found by its id, not its place.
+  waitUntil([&] { return chats()->state().chats().filteredChats().size() == 2; });
   const auto dialog = chats()->state().chats().filteredChats().front();
+  const auto rowOfDialog = [&] {
+    auto& model = chats()->chatsList().chatsModel();
+    for (int row = 0; row < model.rowCount(); ++row)
+      if (model.dialogAt(row)->id() == dialog->id()) return row;
+    return -1;
+  };
   ASSERT_FALSE(dialog->isMuted());
-  auto* menu = openRowMenu(0);
+  auto* menu = openRowMenu(rowOfDialog());
   ASSERT_TRUE(labels(menu).contains("Mute"));
   const int mute = static_cast<int>(labels(menu).indexOf("Mute"));
   QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
@@ -333,7 +340,7 @@ TEST_F(SeededModulesTest, MuteFromTheRowMenuMutesTheChatThroughTheAppsMuteSettin
   EXPECT_TRUE(settings.settings().value(dialog->id())->muted);
   type(Qt::Key_Escape);
   waitUntil([&] { return findWidget<core::ui::MenuPanel>(window.get()) == nullptr; });
-  EXPECT_TRUE(labels(openRowMenu(0)).contains("Unmute"));
+  EXPECT_TRUE(labels(openRowMenu(rowOfDialog())).contains("Unmute"));
 }
 
 TEST_F(SeededModulesTest, TheSeededMuteReachesTheAppAndRemindMeListsThePeopleOfThePersonalChats) {

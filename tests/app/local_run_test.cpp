@@ -18,6 +18,10 @@
 #include "core/routing/app_routes.h"
 #include "core/start/google_sign_in_button.h"
 #include "core/start/logout_button.h"
+#include "conversation/compose_new_chat/compose_new_chat_view.h"
+#include "conversation/compose_new_chat/compose_new_chat_view_wm.h"
+#include "conversation/compose_new_chat/group_name_dialog.h"
+#include "conversation/text_fields/new_message_input_widget.h"
 #include "core/ui/qr_code_view.h"
 #include "core/ui/search_text_field.h"
 #include "features/last_searched_chats/last_searched_chats_repository.h"
@@ -269,6 +273,121 @@ TEST_F(LocalRunTest, ANewUserSignsInUsesTheChatsAndPaletteAndARestartKeepsTheirS
   auto& history = chats().searchResults().model();
   waitUntil([&] { return history.rowCount() == 1; });
   EXPECT_EQ(history.dialogAt(0)->id(), searched);
+}
+
+// Keys go where the window sends them: to the focus holder, else the window itself.
+void pressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  QWidget* target = QApplication::focusWidget();
+  QTest::keyClick(target ? target : &window, key, modifiers);
+}
+
+TEST_F(LocalRunTest, SettingsOpenedFromThePaletteOrChangedByAClickKeepTheKeyboard) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  auto settings = [&] { return findWidget<inbox::SettingsView>(app()); };
+  auto paletteToSettings = [&](bool click) {
+    pressKey(window(), Qt::Key_K, kCommandModifier);
+    waitUntil([&] { return palette() != nullptr && palette()->isVisible(); });
+    QTest::keyClicks(QApplication::focusWidget(), "sett");
+    waitUntil([&] { return palette()->wm().filteredCommands().value().size() == 1; });
+    if (click) {
+      auto* list = palette()->list();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                        list->visualRect(list->model()->index(0, 0)).center());
+    } else {
+      pressKey(window(), Qt::Key_Return);
+    }
+  };
+  auto clickPage = [&](const QString& title) {
+    pressKey(window(), Qt::Key_Period, kCommandModifier);
+    waitUntil([&] { return settings() != nullptr && settings()->isVisible(); });
+    for (auto* tile : settings()->pageTiles())
+      if (tile->text() == title) QTest::mouseClick(tile, Qt::LeftButton);
+    waitUntil([&] {
+      const int index = settings()->pageTitles().indexOf(title);
+      return index >= 0 && settings()->pageTiles()[index]->selected();
+    });
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> openings{
+      {"Enter on the palette's row", [&] { paletteToSettings(false); }},
+      {"a click on the palette's row", [&] { paletteToSettings(true); }},
+      {"a click on a settings page", [&] { clickPage("iMessage"); }},
+  };
+  for (const auto& [how, open] : openings) {
+    SCOPED_TRACE(how);
+    refocusWindow();
+    open();
+    waitUntil([&] { return settings() != nullptr && palette() == nullptr; });
+    // The deleted palette or tile would have taken the focus with it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pressKey(window(), Qt::Key_Period, kCommandModifier);
+    ASSERT_TRUE(eventually([&] { return settings() == nullptr; })) << "Cmd+. closes settings";
+    waitForChats();
+    pressKey(window(), Qt::Key_K, kCommandModifier);
+    ASSERT_TRUE(eventually([&] { return palette() != nullptr; })) << "Cmd+K opens the palette";
+    pressKey(window(), Qt::Key_Escape);
+    waitUntil([&] { return palette() == nullptr; });
+  }
+}
+
+// ⌘N with Telegram as scripts/run plays it: a known person's chat shows in place and takes the
+// message; two people make a named group, which is focused.
+TEST_F(LocalRunTest, ComposeFindsTelegramPeopleAtOnceAndSendsIntoTheirChatOrANewGroup) {
+  start(nullptr, testing::LocalTelegram{.library = QStringLiteral(LUMRA_FAKE_TDJSON_PATH)});
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  auto compose = [&] { return qobject_cast<conversation::ComposeNewChatView*>(chats().composeView()); };
+  auto newCompose = [&] {
+    refocusWindow();
+    pressKey(window(), Qt::Key_N, kCommandModifier);
+    waitUntil([&] { return compose() && compose()->recipients().text().hasFocus(); });
+  };
+  auto addTelegramPerson = [&](const QString& name) {
+    QTest::keyClicks(QApplication::focusWidget(), name);
+    waitUntil([&] {
+      const auto& offered = compose()->wm().suggestions().value();
+      return !offered.empty() && std::holds_alternative<conversation::KnownParticipantSuggestion>(offered[0]);
+    });
+    pressKey(window(), Qt::Key_Down);
+    pressKey(window(), Qt::Key_Return);
+    waitUntil([&] { return compose()->wm().suggestions().value().empty(); });
+  };
+  auto writeAndSend = [&](const QString& text) {
+    auto& editor = compose()->input().editor();
+    editor.setFocus();
+    waitUntil([&] { return QApplication::focusWidget() == &editor; });
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    pressKey(window(), Qt::Key_Return);
+  };
+  auto focusedTitle = [&] {
+    const auto& focused = chats().state().focusing().focusedDialog().value();
+    return focused ? focused->primaryInfo()->title().value_or(QString()) : QString();
+  };
+  auto& aggregator = *scope().chatModulesAggregator;
+  auto lastText = [&](const QString& title) {
+    for (const auto& dialog : *aggregator.dialogs().value())
+      if (dialog->primaryInfo()->title() == title && dialog->id().messengerId() == core::MessengerId::telegram)
+        return dialog->lastMessagePreview()->messageText();
+    return QString();
+  };
+
+  newCompose();
+  addTelegramPerson("Hana Haddad");
+  waitUntil([&] { return compose()->matchedChat() != nullptr; });
+  writeAndSend("Are we still on for Friday?");
+  waitUntil([&] { return lastText("Hana Haddad") == "Are we still on for Friday?"; });
+  waitUntil([&] { return focusedTitle() == "Hana Haddad"; });
+
+  newCompose();
+  addTelegramPerson("Hana Haddad");
+  addTelegramPerson("Ines Keller");
+  writeAndSend("Trip planning starts here");
+  waitUntil([&] { return findWidget<conversation::GroupNameDialog>(&window()) != nullptr; });
+  auto* field = &findWidget<conversation::GroupNameDialog>(&window())->field();
+  waitUntil([&] { return QApplication::focusWidget() == field; });
+  QTest::keyClicks(field, "Trip crew");
+  pressKey(window(), Qt::Key_Return);
+  waitUntil([&] { return lastText("Trip crew") == "Trip planning starts here"; });
+  waitUntil([&] { return focusedTitle() == "Trip crew"; });
 }
 
 }  // namespace

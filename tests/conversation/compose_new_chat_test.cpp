@@ -295,6 +295,28 @@ TEST_F(ComposeNewChatTest, ANumberTwoMessengersAcceptIsOfferedForEachAfterAPause
   EXPECT_TRUE(view->recipients().suggestions().empty());
 }
 
+TEST_F(ComposeNewChatTest, KnownPeopleShowAtThePauseAndEachAcceptedAddressJoinsInItsPlaceAsItsCheckAnswers) {
+  const Known priya = addPerson(7, "Priya Nair", fixture.whatsapp->id("priya"));
+  fixture.telegram->heldIdentifiers = {"priya"};
+  fixture.telegram->validIdentifiers = {"priya"};
+  fixture.whatsapp->failingIdentifiers = {"priya"};
+  fixture.imessage->validIdentifiers = {"priya"};
+  open();
+  QTest::keyClicks(&view->recipients().text(), "Priya");
+  // Telegram has not answered: the known person and iMessage's address show; WhatsApp failed.
+  const std::vector<ParticipantSuggestion> early{priya, Unknown{"priya", core::MessengerId::imessage}};
+  waitUntil([&] { return view->recipients().suggestions() == early; });
+
+  fixture.telegram->releaseHeldIdentifier("priya");
+  const std::vector<ParticipantSuggestion> all{priya, Unknown{"priya", core::MessengerId::telegram},
+                                               Unknown{"priya", core::MessengerId::imessage}};
+  waitUntil([&] { return view->recipients().suggestions() == all; });
+
+  QTest::keyClick(&view->recipients().text(), Qt::Key_Return);
+  QTest::keyClick(&view->recipients().text(), Qt::Key_Return);
+  EXPECT_EQ(view->wm().selectedParticipants().value(), ComposeNewChatViewWm::Suggestions{priya});
+}
+
 TEST_F(ComposeNewChatTest, OnlyTheLatestQueryAppliesItsSuggestions) {
   fixture.telegram->heldIdentifiers = {"+1555"};
   fixture.imessage->validIdentifiers = {"+1555"};

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPaintEvent>
@@ -488,6 +489,35 @@ TEST_F(PagingFixture, APageThatFailsAfterItsListIsGoneReportsNothing) {
   // The failure resumes the page's loader from the next turn of the event loop.
   lumra::testing::pumpEvents();
   EXPECT_TRUE(uncaught.empty());
+}
+
+TEST_F(ListFixture, PageUpLoadsOlderPagesDownToTheFirstMessageAndPageDownReturnsToTheNewest) {
+  open(30);
+  int pages = 0;
+  QString first;
+  // Three older pages, each arriving a turn after it is asked for, as a chat's pages do.
+  list->setOlderPageLoader([&]() -> QCoro::Task<> {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    ++pages;
+    for (int i = 0; i < 30; ++i) {
+      first = QStringLiteral("page-%1-%2").arg(pages).arg(i);
+      rows.append(first, {"Old", "An older message", "8:00"});
+    }
+    list->setItems(rows.items());
+    list->setHasOlderPage(pages < 3);
+  });
+  list->setHasOlderPage(true);
+  list->setFocus();
+  lumra::testing::waitUntil([&] { return QApplication::focusWidget() == list.get(); });
+  const auto press = [&](Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    lumra::testing::waitUntil([&] { return list->isIdle(); });
+  };
+  for (int i = 0; i < 200 && !(list->rowOf(first) && topOf(first) >= 0); ++i) press(Qt::Key_PageUp);
+  EXPECT_EQ(pages, 3);
+  ASSERT_TRUE(list->rowOf(first) && topOf(first) >= 0) << "the first message is in view";
+  for (int i = 0; i < 200 && !list->isAtBottom(); ++i) press(Qt::Key_PageDown);
+  EXPECT_TRUE(list->isAtBottom());
 }
 
 TEST_F(ListFixture, ScrollsALoadedItemFarAboveIntoTheMiddleAndIgnoresAnUnknownOne) {

@@ -254,6 +254,24 @@ TEST_F(IMessageChatViewTest, MarkDoneFloatsOverTheRowsAtTheAreasFootAndTakesItsC
   testing::waitUntil([&] { return conversation.imessage->dialogs()->markedRead.size() == 1; });
 }
 
+TEST_F(IMessageChatViewTest, AChatOpenedAgainEndsItsNewestRowAboveTheFloatingButtons) {
+  addMessages(30);
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening == 0 ? "first opening" : "opened again, its messages loaded");
+    opening == 0 ? show() : showView();
+    auto& button = view->markDoneButton();
+    auto* list = view->list();
+    testing::waitUntil([&] { return button.isVisible() && list->isIdle() && list->isAtBottom(); });
+    QWidget* area = list->parentWidget();
+    int newestBottom = 0;
+    for (auto* row : list->viewport()->findChildren<IMessageMessageWidget*>())
+      if (row->isVisible())
+        newestBottom = std::max(newestBottom, row->mapTo(area, QPoint(0, row->height())).y());
+    ASSERT_GT(newestBottom, 0);
+    EXPECT_LE(newestBottom, button.mapTo(area, QPoint()).y());
+  }
+}
+
 TEST_F(IMessageChatViewTest, ADraftEmptiedWithinFiveSecondsLeavesNone) {
   show();
   type("half a thought");

@@ -98,6 +98,26 @@ TEST_F(TrivanePluginTest, ArgumentsOfAnotherShapeAreRefusedBeforeAnythingHappens
   EXPECT_TRUE(sim.app.state().calls.empty());
 }
 
+TEST_F(TrivanePluginTest, ATapbackQuotesItsMessagesTextAlsoWhenOnlyTheArchivedBodyHoldsIt) {
+  auto& fixture = sim.app.fixture();
+  const auto date = testing::messagesDate(QDateTime::currentDateTimeUtc());
+  fixture.addMessage({.guid = "archived-only", .chats = {twins.imessageChat}, .date = date,
+                      .attributedBody = testing::archivedBody("See you at eight"),
+                      .handleId = twins.imessageHandle});
+  fixture.addMessage({.guid = "plain", .chats = {twins.imessageChat}, .date = date + 1,
+                      .text = "Bring the map", .attributedBody = testing::archivedBody("Other"),
+                      .handleId = twins.imessageHandle});
+  for (const auto& [guid, quoted] : {std::pair<std::string, QString>{"archived-only", "See you at eight"},
+                                     {"plain", "Bring the map"}}) {
+    EXPECT_TRUE(isNull(call("performEmoji", {{"to", guid}, {"with", "Heart"}})));
+    auto tapback = fixture.writer().query(
+        "SELECT text FROM message WHERE associated_message_guid = ? ORDER BY ROWID DESC LIMIT 1",
+        "p:0/" + guid);
+    ASSERT_TRUE(tapback.step());
+    EXPECT_EQ(tapback.get<QString>(0), QStringLiteral("Loved “") + quoted + "”") << guid;
+  }
+}
+
 TEST_F(TrivanePluginTest, ATapbackWritesItsRowAndTappingItAgainRemovesIt) {
   const json arguments = {{"to", target}, {"with", "Heart"}, {"extra", 1}};
   EXPECT_TRUE(isNull(call("performEmoji", arguments)));

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <set>
 
 #include "dialogs_fixture.h"
+#include "telegram/engine/media/message_type_utils.h"
 #include "telegram/module/send_later/tg_send_later_repository.h"
 #include "telegram_test_support.h"
 #include "testing/fake_tdjson/chat_history_page.h"
@@ -209,6 +214,100 @@ TEST_F(TgDialogsEndToEndTest, TheScriptedAccountsChatListsAMessageOfEachKindDown
   const auto newest = await(accountProviders().messages.getHistory(chatId, 0, 0));
   ASSERT_EQ(newest.size(), 13u);
   EXPECT_EQ(newest.front()["content"]["text"]["text"], "On my way");
+}
+
+TEST_F(TgDialogsEndToEndTest, TheGeneratedAccountFindsItsPeopleAndCreatesChatsAtOnce) {
+  TgDialogsRepository* repository = nullptr;
+  makeModule(testing::fakeTdjsonPath(), [&](ProvidersOf providers) {
+    auto made = stores.repository(AccountSources::of(std::move(providers)));
+    repository = made.get();
+    return std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(std::move(made));
+  });
+  const std::vector<testing::SeedDialog> seed{
+      {.messenger = core::MessengerId::telegram, .id = "1", .title = "Bo Hart", .preview = "Lunch?", .minutesAgo = 5},
+      {.messenger = core::MessengerId::telegram, .id = "2", .title = "Hikers", .group = true,
+       .preview = "Lea Voss: Sunday?", .minutesAgo = 9}};
+  FakeTdjson::play(testing::scriptedAccount(seed, false).toStdString());
+  await(module->init());
+  waitUntil([&] { return repository->dialogs().value() && repository->dialogs().value()->size() == 2; });
+  const auto& bo = *std::find_if(repository->dialogs().value()->begin(), repository->dialogs().value()->end(),
+                                 [](const auto& dialog) { return !dialog->isGroup(); });
+  const auto boChat = bo->id().as<core::TelegramObjectId>().nativeValue();
+
+  // Each check answers well before the request time-out, an unknown one included.
+  QElapsedTimer answering;
+  answering.start();
+  const std::pair<const char*, bool> identifiers[] = {
+      {"bo_hart", true}, {"+1 (555) 100-2001", true}, {"15551002001", true},
+      {"lea_voss", true}, {"nobody_here", false}, {"+1 555 999-0000", false}};
+  for (const auto& [identifier, known] : identifiers)
+    EXPECT_EQ(await(module->userIdentificatorIsValid(identifier)), known) << identifier;
+  EXPECT_LT(answering.elapsed(), 5000);
+
+  EXPECT_EQ(await(module->createChat(std::nullopt, "Hi", {}, {"bo_hart"})), core::TelegramObjectId(boChat));
+  const auto group = await(module->createChat("Trip crew", "Who is in?", {}, {"bo_hart", "lea_voss"}));
+  waitUntil([&] {
+    for (const auto& dialog : *repository->dialogs().value())
+      if (dialog->id() == group)
+        return dialog->primaryInfo()->title() == QString("Trip crew") &&
+               dialog->lastMessagePreview()->messageText() == "Who is in?";
+    return false;
+  });
+  const auto created = sent("createNewBasicGroupChat");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created.front()["user_ids"].size(), 2u);
+}
+
+TEST_F(TgDialogsEndToEndTest, SentPhotosAndFilesComeBackAsTheirKindOverTheSentFile) {
+  TgDialogsRepository* repository = nullptr;
+  ProvidersOf accountProviders;
+  makeModule(testing::fakeTdjsonPath(), [&](ProvidersOf providers) {
+    accountProviders = providers;
+    auto made = stores.repository(AccountSources::of(std::move(providers)));
+    repository = made.get();
+    return std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(std::move(made));
+  });
+  const std::vector<testing::SeedDialog> seed{
+      {.messenger = core::MessengerId::telegram, .id = "1", .title = "Bo Hart", .preview = "Lunch?", .minutesAgo = 5}};
+  FakeTdjson::play(testing::scriptedAccount(seed, false).toStdString());
+  await(module->init());
+  waitUntil([&] { return repository->dialogs().value() && repository->dialogs().value()->size() == 1; });
+  const auto chatId = repository->dialogs().value()->front()->id().as<core::TelegramObjectId>().nativeValue();
+
+  testing::TempDir files;
+  const QString photo = files.file("summit.png");
+  ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(photo));
+  const QString document = files.file("plan.pdf");
+  QFile pdf(document);
+  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly) && pdf.write(QByteArray(1234, 'x')) == 1234);
+  pdf.close();
+  struct Case {
+    json input;
+    const char* kind;
+    std::vector<std::string> fileAt;
+  };
+  const Case cases[] = {
+      {await(MessageTypeUtils::toMessagePhoto(photo)), "messagePhoto", {"photo", "sizes", "0", "photo"}},
+      {MessageTypeUtils::toMessageDocument(document), "messageDocument", {"document", "document"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    await(accountProviders().messages.sendMessage(chatId, c.input));
+    json newest;
+    waitUntil([&] {
+      newest = await(accountProviders().messages.getHistory(chatId, 0, 0)).front();
+      return newest["content"]["@type"] == c.kind;
+    });
+    json file = newest["content"];
+    for (const auto& step : c.fileAt) file = step == "0" ? file[0] : file[step];
+    EXPECT_TRUE(file["local"]["is_downloading_completed"].get<bool>());
+    EXPECT_GT(file["size"].get<std::int64_t>(), 0);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(file["local"]["path"])).fileName(),
+              QFileInfo(c.kind == std::string("messagePhoto") ? photo : document).fileName());
+  }
+  const json sentPhoto = await(accountProviders().messages.getHistory(chatId, 0, 0))[1]["content"];
+  EXPECT_EQ(sentPhoto["photo"]["sizes"][0]["width"], 40);
+  EXPECT_EQ(sentPhoto["photo"]["sizes"][0]["height"], 30);
 }
 
 }  // namespace

@@ -232,6 +232,12 @@ TEST_F(ClientOperationsTest, ContactsStatusesAndPictures) {
   EXPECT_EQ(run(client->getProfilePicUrl("4915200000002@c.us")), std::nullopt);
 }
 
+TEST_F(ClientOperationsTest, TheAccountAndAnyNumberResolveToAContactAsInWhatsappsStore) {
+  EXPECT_EQ(run(client->getContactById("4917600000000@c.us")).displayName(), "Fake Me");
+  // Nobody saved this number; the store still gives its contact.
+  EXPECT_NO_THROW(run(client->getContactById("4915299999999@c.us")));
+}
+
 TEST_F(ClientOperationsTest, PhoneNumbersAndGroups) {
   fake("register('15551234567@c.us')");
   fake("register('4915300000002@c.us')");

@@ -200,7 +200,8 @@ void WhatsappChatView::resizeEvent(QResizeEvent* event) {
 }
 
 int WhatsappChatView::floatingHeight() const {
-  return _floating->isVisible() ? _floating->sizeHint().height() : 0;
+  // From what will be shown: the view may not be on screen yet.
+  return _floating->isHidden() ? 0 : _floating->sizeHint().height();
 }
 
 void WhatsappChatView::placeFloatingButtons() {

@@ -259,7 +259,8 @@ void TelegramChatView::updateFloatingButtons() {
   _markDone->setVisible(markDone);
   _generate->setVisible(canGenerate);
   _buttons->setVisible(markDone || canGenerate);
-  const int height = _buttons->isVisible() ? _buttons->sizeHint().height() : 0;
+  // From what will be shown: a chat opened again, its messages loaded, gets no later rebuild.
+  const int height = _buttons->isHidden() ? 0 : _buttons->sizeHint().height();
   if (height != _spacerHeight) {
     _spacerHeight = height;
     bump(kSpacerKey);
