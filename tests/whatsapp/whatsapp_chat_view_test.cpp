@@ -23,6 +23,7 @@
 #include "core/ui/toast.h"
 #include "core/utils/utils.h"
 #include "features/drafts/drafts_repository.h"
+#include "support/outside_text.h"
 #include "tests/conversation/conversation_fixture.h"
 #include "tests/whatsapp/whatsapp_chat_module_fixture.h"
 #include "wa_test_ids.h"
@@ -591,6 +592,34 @@ TEST_F(WhatsappChatViewTest, TappingABadgeWithdrawsTheOwnReactionOrTakesTheOther
     waitUntil([&] { return !sent().empty(); }, kDeadline);
     EXPECT_EQ(sent(), json::array({c.sent.toStdString()}));
   }
+}
+
+// A reaction is any text a peer sends: its badge shows it as typed, never as markup.
+TEST_F(WhatsappChatViewTest, AReactionBadgeShowsItsTextLiterally) {
+  addChat(kAnn, "Ann");
+  const auto hi = addMessage(kAnn, "hi", 1000);
+  run(module->client()->evaluate("(id) => window.Store.Msg.get(id).set('hasReaction', true)",
+                                 {hi}));
+  json reactions = json::array();
+  for (const QString& text : testing::kMarkupLookalikes)
+    reactions.push_back({{"message", hi},
+                         {"emoji", text.toStdString()},
+                         {"sender", "491510000009" + std::to_string(reactions.size()) + "@c.us"},
+                         {"id", "R" + std::to_string(reactions.size())}});
+  fake("react(args[0])", json::array({reactions}));
+  auto& view = open(kAnn);
+  const auto shown = [&] {
+    QStringList texts;
+    auto* row = rowOf(view, "hi");
+    for (auto* badge : row ? row->findChildren<conversation::ReactionBadge*>()
+                           : QList<conversation::ReactionBadge*>{})
+      for (auto* label : badge->findChildren<QLabel*>()) texts << testing::shownText(*label);
+    return texts;
+  };
+  waitUntil([&] { return shown().size() >= testing::kMarkupLookalikes.size(); }, kDeadline);
+  for (const QString& text : testing::kMarkupLookalikes)
+    EXPECT_TRUE(shown().contains(text)) << text.toStdString() << " in "
+                                        << shown().join(" | ").toStdString();
 }
 
 TEST_F(WhatsappChatViewTest, AQuotedVideoPreviewIsSquareAndAQuotedPictureFitsItsStrip) {
