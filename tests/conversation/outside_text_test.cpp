@@ -1,4 +1,6 @@
 
+#include "support/outside_text.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -9,7 +11,6 @@
 #include "conversation/messages/unified_replied_message_widget.h"
 #include "core/ui/text_style.h"
 #include "row_services_fixture.h"
-#include "support/outside_text.h"
 
 namespace lumra::conversation {
 namespace {
@@ -42,7 +43,7 @@ TEST_F(OutsideTextTest, EveryLabelOfOutsideTextShowsItLiterally) {
     SCOPED_TRACE(text.toStdString());
     QWidget host;
     auto* label = core::ui::makeLabel(text, core::ui::TextSize::sm, Qt::black, &host);
-    EXPECT_EQ(shownText(*label), text) << "makeLabel";
+    EXPECT_EQ(shownText(*label).toStdString(), text.toStdString()) << "makeLabel";
 
     const core::MessageNameSender author{text};
     UnifiedRepliedMessageWidget quote(services, std::nullopt, text, author, nullptr, nullptr);
@@ -54,8 +55,9 @@ TEST_F(OutsideTextTest, EveryLabelOfOutsideTextShowsItLiterally) {
         << "forwarded box: " << shownTexts(forwarded).join(" | ").toStdString();
 
     ChatView view(fixture.services(), fixture.whatsapp->makeDialog("a", text), false);
-    EXPECT_EQ(shownText(view.title()), text) << "chat title";
-    EXPECT_EQ(shownAsAutoText(view.title().toolTip()), text) << "chat title's tooltip";
+    EXPECT_EQ(shownText(view.title()).toStdString(), text.toStdString()) << "chat title";
+    EXPECT_EQ(shownAsAutoText(view.title().toolTip()).toStdString(), text.toStdString())
+        << "chat title's tooltip";
   }
 }
 

@@ -258,7 +258,7 @@ TEST_F(TelegramMessageReactionsTest, AnEmojiReactionShowsItsTextLiterally) {
         state.reactionIconBuilder(&host, ReactionType(emoji(text.toStdString())), 18));
     auto* label = qobject_cast<QLabel*>(icon.get());
     ASSERT_TRUE(label);
-    EXPECT_EQ(testing::shownText(*label), text);
+    EXPECT_EQ(testing::shownText(*label).toStdString(), text.toStdString());
   }
 }
 

@@ -600,12 +600,17 @@ TEST_F(WhatsappChatViewTest, AReactionBadgeShowsItsTextLiterally) {
   const auto hi = addMessage(kAnn, "hi", 1000);
   run(module->client()->evaluate("(id) => window.Store.Msg.get(id).set('hasReaction', true)",
                                  {hi}));
+  // A badge shows only reactors the people directory knows.
   json reactions = json::array();
-  for (const QString& text : testing::kMarkupLookalikes)
+  for (const QString& text : testing::kMarkupLookalikes) {
+    const auto sender = QString("491510000009%1@c.us").arg(reactions.size());
+    run(stores->people.fetchParticipantByMessengerParticipant(
+        toObjectId(WidModel::fromSerialized(sender)), text, QStringList{}, QStringList{}));
     reactions.push_back({{"message", hi},
                          {"emoji", text.toStdString()},
-                         {"sender", "491510000009" + std::to_string(reactions.size()) + "@c.us"},
+                         {"sender", sender.toStdString()},
                          {"id", "R" + std::to_string(reactions.size())}});
+  }
   fake("react(args[0])", json::array({reactions}));
   auto& view = open(kAnn);
   const auto shown = [&] {
