@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "conversation/chat/drop_overlay.h"
@@ -111,6 +112,7 @@ QWidget* ChatView::buildHeader() {
   titleLayout->setContentsMargins(0, 0, 0, 0);
   titleLayout->setSpacing(6);
   _title = new QLabel(_titleRow);
+  _title->setTextFormat(Qt::PlainText);
   const auto& theme = core::ui::appTheme();
   _title->setFont(theme.typography.font(core::ui::TextSize::sm, QFont::Medium));
   QPalette palette = _title->palette();
@@ -176,7 +178,8 @@ void ChatView::updateTitle() {
   const auto& info = _wm.dialog()->primaryInfo();
   const QString title = info ? info->title().value_or(QString()) : QString();
   _title->setText(title);
-  _title->setToolTip(title);
+  // A tooltip reads markup on its own; an empty one must stay empty to show none.
+  _title->setToolTip(title.isEmpty() ? QString() : Qt::convertFromPlainText(title));
   const bool needsBadge = needsAddContactBadge(title);
   if (needsBadge && !_badge) {
     _badge = new AddContactBadge([this] { _wm.addContact(); }, _titleRow);

@@ -6,6 +6,7 @@
 
 #include "conversation/messages/author/message_author_title.h"
 #include "conversation/messages/author/message_sender_builder.h"
+#include "conversation/messages/quote_text_label.h"
 #include "core/ui/skeleton.h"
 #include "core/ui/text_style.h"
 
@@ -44,11 +45,9 @@ QWidget* quoteAuthorLine(MessageRowServices& services, const core::MessageSender
       parent);
 }
 
-QWidget* quoteText(const QString& text, QWidget* parent) {
-  auto* label = core::ui::makeLabel(text, core::ui::TextSize::xs,
-                                    core::ui::appTheme().colors.foreground, parent);
-  label->setWordWrap(true);
-  label->setMaximumHeight(label->fontMetrics().lineSpacing() * kMaxLines);
+QWidget* quoteText(const QString& text, QWidget* parent, Qt::TextFormat format) {
+  auto* label = new QuoteTextLabel(text, format, kMaxLines, parent);
+  core::ui::applyTextStyle(label, core::ui::TextSize::xs, core::ui::appTheme().colors.foreground);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;
 }

@@ -24,7 +24,8 @@ class QuoteFrame final : public QWidget {
 QWidget* quoteAuthorLine(MessageRowServices& services, const core::MessageSender& sender,
                          QWidget* parent);
 
-// Quoted text: extra small, at most three lines.
-QWidget* quoteText(const QString& text, QWidget* parent);
+// Quoted text: extra small, its first three lines, the third ending in "…" when more follow.
+// Text from outside stays plain; `Qt::RichText` is for markup built from escaped pieces.
+QWidget* quoteText(const QString& text, QWidget* parent, Qt::TextFormat format = Qt::PlainText);
 
 }  // namespace lumra::conversation

@@ -12,7 +12,10 @@ void applyTextStyle(QLabel* label, TextSize size, const QColor& color, int weigh
 
 QLabel* makeLabel(const QString& text, TextSize size, const QColor& color, QWidget* parent,
                   int weight) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new QLabel(parent);
+  // Callers show names and texts written by others: Qt must never read them as markup.
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
   applyTextStyle(label, size, color, weight);
   return label;
 }

@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QTest>
 
+#include "conversation/messages/quote_frame.h"
 #include "conversation/messages/unified_forwarded_message_widget.h"
 #include "conversation/messages/unified_replied_message_widget.h"
 #include "core/ui/skeleton.h"
 #include "core/ui/theme.h"
 #include "row_services_fixture.h"
+#include "support/outside_text.h"
 
 namespace lumra::conversation {
 namespace {
@@ -95,6 +97,67 @@ TEST_F(QuoteBoxesTest, AForwardedTextThatWrapsIsAsTallAsItsLinesAtTheBoxWidth) {
     EXPECT_GE(shown->height(), std::min(shown->heightForWidth(shown->width()), shown->maximumHeight()));
     EXPECT_LE(shown->mapTo(&forwarded, QPoint(0, shown->height())).y(), forwarded.height());
   }
+}
+
+// A quote longer than three lines shows its first three, the third ending in "…", and the box
+// asks for just those lines: a label centring the whole text showed its middle, cut through.
+TEST_F(QuoteBoxesTest, ALongQuoteShowsItsFirstThreeLinesTheThirdEndingInAnEllipsis) {
+  const QString fiveLines = "First line\nSecond line\nThird line\nFourth line\nFifth line";
+  const QString paragraph =
+      "The north trail is open again after the storm. The hut at the top serves soup until four, "
+      "the last train down leaves at seven, and the lake path stays closed until the bridge is "
+      "mended next spring, so plan the loop the other way round this year.";
+  struct Case {
+    const char* name;
+    QString text;
+    bool forwarded;
+  };
+  for (const auto& c : {Case{"five lines, quoted", fiveLines, false},
+                        Case{"five lines, forwarded", fiveLines, true},
+                        Case{"long paragraph, quoted", paragraph, false},
+                        Case{"long paragraph, forwarded", paragraph, true}}) {
+    SCOPED_TRACE(c.name);
+    const core::MessageNameSender author{"Ann"};
+    std::unique_ptr<QWidget> box;
+    if (c.forwarded)
+      box = std::make_unique<UnifiedForwardedMessageWidget>(services, c.text, author, nullptr);
+    else
+      box = std::make_unique<UnifiedRepliedMessageWidget>(services, std::nullopt, c.text, author,
+                                                          nullptr, nullptr);
+    constexpr int kWidth = 260;
+    box->resize(kWidth, box->heightForWidth(kWidth));
+    box->show();
+    QCoreApplication::sendPostedEvents();
+    QLabel* shown = nullptr;
+    for (auto* label : box->findChildren<QLabel*>())
+      if (label->text().startsWith(c.text.left(10))) shown = label;
+    ASSERT_TRUE(shown);
+    const QString text = shown->text();
+    if (c.text == fiveLines) EXPECT_EQ(text.toStdString(), "First line\nSecond line\nThird line…");
+    ASSERT_TRUE(text.endsWith("…")) << text.toStdString();
+    EXPECT_TRUE(c.text.startsWith(text.chopped(1).trimmed())) << text.toStdString();
+    // Three lines, drawn from the top and not cut by the box.
+    const int lineSpacing = shown->fontMetrics().lineSpacing();
+    const QRect drawn = shown->fontMetrics().boundingRect(QRect(0, 0, shown->width(), 10000),
+                                                          Qt::TextWordWrap, text);
+    EXPECT_EQ((drawn.height() + lineSpacing / 2) / lineSpacing, 3) << text.toStdString();
+    EXPECT_TRUE(shown->alignment() & Qt::AlignTop);
+    EXPECT_GE(shown->height(), drawn.height());
+    EXPECT_LE(shown->mapTo(box.get(), QPoint(0, shown->height())).y(), box->height());
+  }
+}
+
+// A quote built on purpose from escaped pieces keeps its formatting when it is cut.
+TEST_F(QuoteBoxesTest, AFormattedQuoteIsCutToThreeLinesAndKeepsItsFormatting) {
+  QWidget host;
+  auto* quote =
+      quoteText("<b>First</b><br>Second<br>Third<br>Fourth<br>Fifth", &host, Qt::RichText);
+  quote->resize(200, quote->heightForWidth(200));
+  auto* label = qobject_cast<QLabel*>(quote);
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->textFormat(), Qt::RichText);
+  EXPECT_EQ(testing::shownText(*label).toStdString(), "First\nSecond\nThird…");
+  EXPECT_TRUE(label->text().contains("font-weight")) << label->text().toStdString();
 }
 
 }  // namespace

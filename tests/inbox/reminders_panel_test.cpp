@@ -13,6 +13,7 @@
 #include "inbox/chats/reminders/reminder_notification_tile.h"
 #include "inbox/chats/reminders/reminders_button.h"
 #include "inbox/chats/reminders/reminders_view.h"
+#include "support/outside_text.h"
 #include "support/test_support.h"
 #include "testing/feature_fakes/feature_fakes.h"
 #include "testing/manual_clock/manual_clock.h"
@@ -129,6 +130,19 @@ class KeyCountingPage final : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent*) override { ++keys; }
 };
+
+// The person's name is whatever others call themselves: the tile shows it as typed.
+TEST(ReminderNotificationTileTest, ThePersonsNameShowsLiterally) {
+  for (const QString& name : lumra::testing::kMarkupLookalikes) {
+    SCOPED_TRACE(name.toStdString());
+    ReminderNotificationTile tile(
+        {.id = 1, .text = "Call back", .date = QDateTime::currentDateTime()}, name, [] {}, [] {});
+    QStringList shown;
+    for (const auto* label : tile.findChildren<QLabel*>())
+      shown << lumra::testing::shownText(*label);
+    EXPECT_TRUE(shown.contains(name)) << shown.join(" | ").toStdString();
+  }
+}
 
 TEST_F(RemindersPanelTest, EscClosesThePanelWithoutReachingThePageWhichGetsTheKeysBack) {
   addDue(1);

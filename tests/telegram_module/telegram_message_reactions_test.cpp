@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/ui/app_avatar_widget.h"
 #include "message_rows_fixture.h"
+#include "support/outside_text.h"
 #include "td_test_objects.h"
 #include "telegram/engine/tdlib/td_fields.h"
 #include "telegram/engine/tdlib_core_exception.h"
@@ -245,6 +246,20 @@ TEST_F(TelegramMessageReactionsTest, ACustomEmojiIsAnEmptySquareUntilItsStickerC
   EXPECT_FALSE(view->isDrawn());
   icon.reset();
   account.releaseNewestFirst();
+}
+
+// An emoji reaction is text a peer chose: its badge shows it as sent, never as markup.
+TEST_F(TelegramMessageReactionsTest, AnEmojiReactionShowsItsTextLiterally) {
+  auto& state = follow(messageWith({}));
+  QWidget host;
+  for (const QString& text : testing::kMarkupLookalikes) {
+    SCOPED_TRACE(text.toStdString());
+    std::unique_ptr<QWidget> icon(
+        state.reactionIconBuilder(&host, ReactionType(emoji(text.toStdString())), 18));
+    auto* label = qobject_cast<QLabel*>(icon.get());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(testing::shownText(*label).toStdString(), text.toStdString());
+  }
 }
 
 TEST(ReactionTypes, EqualityTable) {

@@ -23,6 +23,7 @@
 #include "core/ui/toast.h"
 #include "core/utils/utils.h"
 #include "features/drafts/drafts_repository.h"
+#include "support/outside_text.h"
 #include "tests/conversation/conversation_fixture.h"
 #include "tests/whatsapp/whatsapp_chat_module_fixture.h"
 #include "wa_test_ids.h"
@@ -612,6 +613,39 @@ TEST_F(WhatsappChatViewTest, TappingABadgeWithdrawsTheOwnReactionOrTakesTheOther
     waitUntil([&] { return !sent().empty(); }, kDeadline);
     EXPECT_EQ(sent(), json::array({c.sent.toStdString()}));
   }
+}
+
+// A reaction is any text a peer sends: its badge shows it as typed, never as markup.
+TEST_F(WhatsappChatViewTest, AReactionBadgeShowsItsTextLiterally) {
+  addChat(kAnn, "Ann");
+  const auto hi = addMessage(kAnn, "hi", 1000);
+  run(module->client()->evaluate("(id) => window.Store.Msg.get(id).set('hasReaction', true)",
+                                 {hi}));
+  // A badge shows only reactors the people directory knows.
+  json reactions = json::array();
+  for (const QString& text : testing::kMarkupLookalikes) {
+    const auto sender = QString("491510000009%1@c.us").arg(reactions.size());
+    run(stores->people.fetchParticipantByMessengerParticipant(
+        toObjectId(WidModel::fromSerialized(sender)), text, QStringList{}, QStringList{}));
+    reactions.push_back({{"message", hi},
+                         {"emoji", text.toStdString()},
+                         {"sender", sender.toStdString()},
+                         {"id", "R" + std::to_string(reactions.size())}});
+  }
+  fake("react(args[0])", json::array({reactions}));
+  auto& view = open(kAnn);
+  const auto shown = [&] {
+    QStringList texts;
+    auto* row = rowOf(view, "hi");
+    for (auto* badge : row ? row->findChildren<conversation::ReactionBadge*>()
+                           : QList<conversation::ReactionBadge*>{})
+      for (auto* label : badge->findChildren<QLabel*>()) texts << testing::shownText(*label);
+    return texts;
+  };
+  waitUntil([&] { return shown().size() >= testing::kMarkupLookalikes.size(); }, kDeadline);
+  for (const QString& text : testing::kMarkupLookalikes)
+    EXPECT_TRUE(shown().contains(text)) << text.toStdString() << " in "
+                                        << shown().join(" | ").toStdString();
 }
 
 TEST_F(WhatsappChatViewTest, AQuotedVideoPreviewIsSquareAndAQuotedPictureFitsItsStrip) {

@@ -25,7 +25,10 @@ std::optional<QString> authorKey(const MessageModelState& state) {
 }
 
 QWidget* emojiView(const QString& emoji, int pixelSize, int box, QWidget* parent) {
-  auto* label = new QLabel(emoji, parent);
+  // Reactions are any text a peer sends, never markup.
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(emoji);
   QFont font = label->font();
   font.setPixelSize(std::max(1, pixelSize));
   label->setFont(font);

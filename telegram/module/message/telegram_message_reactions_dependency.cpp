@@ -179,7 +179,9 @@ QWidget* TelegramMessageReactionsDependency::reactionIconBuilder(QWidget* parent
   if (kind == "reactionTypeCustomEmoji")
     return new CustomEmojiView(td::int64Field(record, "custom_emoji_id"), size, _emoji, parent);
   if (kind == "reactionTypeEmoji") {
-    auto* emoji = new QLabel(QString::fromStdString(record.value("emoji", "")), parent);
+    auto* emoji = new QLabel(parent);
+    emoji->setTextFormat(Qt::PlainText);
+    emoji->setText(QString::fromStdString(record.value("emoji", "")));
     emoji->setFont(core::ui::appTheme().typography.font(core::ui::TextSize::xs));
     return emoji;
   }
