@@ -11,6 +11,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
+#include "conversation/message_list/long_press_event.h"
 #include "core/fire_and_forget.h"
 #include "core/next_emission.h"
 #include "core/ui/resilient_scroll_behavior.h"
@@ -41,6 +42,9 @@ MessageListView::MessageListView(RowBuilder buildRow, QWidget* parent)
   _droppedRows->hide();
   _autoScroll.setInterval(kAutoScrollIntervalMs);
   connect(&_autoScroll, &QTimer::timeout, this, &MessageListView::autoScrollTick);
+  _longPress.setSingleShot(true);
+  _longPress.setInterval(kLongPressMs);
+  connect(&_longPress, &QTimer::timeout, this, &MessageListView::longPressed);
 }
 
 MessageListView::~MessageListView() {
@@ -396,18 +400,9 @@ void MessageListView::stopScrollAnimation() {
   if (_scrollAnimation) _scrollAnimation->stop();
 }
 
-QList<SelectableText*> MessageListView::rowTexts(const QString& key) const {
+QList<SelectionHook*> MessageListView::rowTexts(const QString& key) const {
   QWidget* row = _rows.value(key);
-  if (!row) return {};
-  QList<SelectableText*> texts = row->findChildren<SelectableText*>();
-  if (auto* self = qobject_cast<SelectableText*>(row)) texts.prepend(self);
-  texts.removeIf([row](SelectableText* text) { return !text->isVisibleTo(row) && text != row; });
-  std::sort(texts.begin(), texts.end(), [row](SelectableText* a, SelectableText* b) {
-    const QPoint pa = a->mapTo(row, QPoint());
-    const QPoint pb = b->mapTo(row, QPoint());
-    return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
-  });
-  return texts;
+  return row ? SelectionHook::within(row) : QList<SelectionHook*>();
 }
 
 std::optional<MessageSelection::Point> MessageListView::selectionPointAt(QPoint pos) const {
@@ -417,12 +412,15 @@ std::optional<MessageSelection::Point> MessageListView::selectionPointAt(QPoint 
   for (int index = _layout.count() - 1; index >= 0; --index) {
     const QString& key = _layout.items()[size_t(index)].key;
     if (!_rows.contains(key)) continue;
-    const QList<SelectableText*> texts = rowTexts(key);
+    const QList<SelectionHook*> texts = rowTexts(key);
     for (int i = 0; i < texts.size(); ++i) {
-      const QPoint local = texts[i]->mapFrom(viewport(), pos);
+      const QWidget* view = texts[i]->selectionView();
+      const QPoint local = view->mapFrom(viewport(), pos);
       if (local.y() < 0) return point ? point : MessageSelection::Point{key, i, 0};
-      point = MessageSelection::Point{
-          key, i, local.y() >= texts[i]->height() ? texts[i]->length() : texts[i]->offsetAt(local)};
+      point =
+          MessageSelection::Point{key, i,
+                                  local.y() >= view->height() ? texts[i]->selectionLength()
+                                                              : texts[i]->selectionOffsetAt(local)};
     }
   }
   return point;
@@ -444,6 +442,20 @@ void MessageListView::autoScrollTick() {
   extendSelection();
 }
 
+// The press held still is the row's (its menu), not the start of a selection.
+void MessageListView::longPressed() {
+  _selecting = false;
+  _autoScroll.stop();
+  _selection.clear();
+  _selection.apply(builtKeys());
+  for (QWidget* widget = viewport()->childAt(_pressPos); widget && widget != viewport();
+       widget = widget->parentWidget()) {
+    LongPressEvent press(widget->mapFrom(viewport(), _pressPos));
+    QCoreApplication::sendEvent(widget, &press);
+    if (press.isAccepted()) return;
+  }
+}
+
 bool MessageListView::viewportEvent(QEvent* event) {
   switch (event->type()) {
     // A shown row whose size hint changed asks its parent, the viewport, for a new layout.
@@ -455,6 +467,8 @@ bool MessageListView::viewportEvent(QEvent* event) {
       if (mouse->button() != Qt::LeftButton) break;
       setFocus(Qt::MouseFocusReason);
       _dragPos = mouse->position().toPoint();
+      _pressPos = _dragPos;
+      _longPress.start();
       if (auto point = selectionPointAt(_dragPos)) {
         _selection.begin(*point);
         _selecting = true;
@@ -467,11 +481,15 @@ bool MessageListView::viewportEvent(QEvent* event) {
     case QEvent::MouseMove: {
       if (!_selecting) break;
       _dragPos = static_cast<QMouseEvent*>(event)->position().toPoint();
+      // A press that moves away is a drag, not a long press.
+      if ((_dragPos - _pressPos).manhattanLength() > QApplication::startDragDistance())
+        _longPress.stop();
       extendSelection();
       if (_dragPos.y() < 0 || _dragPos.y() >= viewport()->height()) _autoScroll.start();
       return true;
     }
     case QEvent::MouseButtonRelease:
+      _longPress.stop();
       if (!_selecting) break;
       _selecting = false;
       _autoScroll.stop();

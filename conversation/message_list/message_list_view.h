@@ -24,8 +24,10 @@ namespace lumra::conversation {
 // Row heights are cached per item and row width, and measured again when a built row's content
 // changes its size (a picture decoded, a file arrived). Opens at the bottom; a change keeps the
 // rows on screen still, except that a list resting at the bottom follows new items there. Near an
-// edge it asks the chat view for the next page, one request per edge at a time. Text in
-// `SelectableText` views of the rows can be selected across rows and copied. GUI thread only.
+// edge it asks the chat view for the next page, one request per edge at a time. Text in the
+// rows' views that implement `SelectionHook` can be selected across rows and copied. A press held
+// still reaches the row as a `LongPressEvent`, as rows pass presses on to the list. GUI thread
+// only.
 class MessageListView : public QAbstractScrollArea {
   Q_OBJECT
  public:
@@ -44,6 +46,7 @@ class MessageListView : public QAbstractScrollArea {
   static constexpr int kCacheExtentBudgetMs = 2;
   static constexpr int kScrollToNewestMs = 300;
   static constexpr int kScrollToItemMs = 300;
+  static constexpr int kLongPressMs = 500;
 
   explicit MessageListView(RowBuilder buildRow, QWidget* parent = nullptr);
   ~MessageListView() override;
@@ -142,11 +145,13 @@ class MessageListView : public QAbstractScrollArea {
   QCoro::Task<bool> animateScroll(std::function<int()> target, int durationMs);
   void stopScrollAnimation();
 
-  QList<SelectableText*> rowTexts(const QString& key) const;
+  QList<SelectionHook*> rowTexts(const QString& key) const;
   std::optional<MessageSelection::Point> selectionPointAt(QPoint pos) const;
   QList<QString> builtKeys() const { return _rows.keys(); }
   void extendSelection();
   void autoScrollTick();
+  // Offers the press to the widget under it, then to its parents, until one takes it.
+  void longPressed();
 
   RowBuilder _buildRow;
   MessageListLayout _layout{kEstimatedRowHeight};
@@ -175,6 +180,8 @@ class MessageListView : public QAbstractScrollArea {
   bool _selecting = false;
   QPoint _dragPos;
   QTimer _autoScroll;
+  QPoint _pressPos;
+  QTimer _longPress;
 };
 
 }  // namespace lumra::conversation

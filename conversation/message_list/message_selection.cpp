@@ -40,10 +40,10 @@ MessageSelection::ordered() const {
 }
 
 QStringList MessageSelection::textsOf(const QString& key) const {
-  const QList<SelectableText*> built = _rowTexts(key);
+  const QList<SelectionHook*> built = _rowTexts(key);
   if (built.isEmpty()) return _droppedTexts.value(key);
   QStringList texts;
-  for (const SelectableText* text : built) texts << text->text();
+  for (const SelectionHook* text : built) texts << text->selectionText();
   return texts;
 }
 
@@ -88,11 +88,11 @@ void MessageSelection::apply(const QList<QString>& builtKeys) const {
   const auto range = ordered();
   for (const QString& key : builtKeys) {
     const int index = range ? _layout.indexOf(key) : -1;
-    const QList<SelectableText*> texts = _rowTexts(key);
+    const QList<SelectionHook*> texts = _rowTexts(key);
     for (int i = 0; i < texts.size(); ++i) {
       const auto [start, end] =
-          range ? coveredRange(index, i, texts[i]->length(), *range) : std::pair(0, 0);
-      texts[i]->setSelection(start, end);
+          range ? coveredRange(index, i, texts[i]->selectionLength(), *range) : std::pair(0, 0);
+      texts[i]->setSelectionRange(start, end);
     }
   }
 }

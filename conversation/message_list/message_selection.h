@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "conversation/message_list/selectable_text.h"
+#include "conversation/message_list/selection_hook.h"
 
 namespace lumra::conversation {
 
@@ -26,7 +26,7 @@ class MessageSelection {
     int offset = 0;
   };
   // The selectable texts of a built row, top to bottom; empty when the row is not built.
-  using RowTexts = std::function<QList<SelectableText*>(const QString& key)>;
+  using RowTexts = std::function<QList<SelectionHook*>(const QString& key)>;
 
   MessageSelection(const MessageListLayout& layout, RowTexts rowTexts);
 

@@ -3,13 +3,13 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include "conversation/message_list/selection_hook.h"
+
 namespace lumra::conversation {
 
-// Text of a message row that joins the list's selection: a drag that starts in one row's text
-// and ends in another's selects everything between, in list order. Views that must stay out of
-// a selection (times, author names, bands, buttons, badges) are simply not this widget. Mouse
-// presses pass through to the list, which owns the selection.
-class SelectableText : public QWidget {
+// Plain text of a message row that joins the list's selection. Mouse presses pass through to the
+// list, which owns the selection.
+class SelectableText : public QWidget, public SelectionHook {
   Q_OBJECT
  public:
   explicit SelectableText(QWidget* parent = nullptr);
@@ -25,6 +25,11 @@ class SelectableText : public QWidget {
   // Highlights [start, end); an empty range clears the highlight.
   void setSelection(int start, int end);
   QString selectedText() const;
+
+  QWidget* selectionView() override { return this; }
+  QString selectionText() const override { return text(); }
+  int selectionOffsetAt(QPoint pos) const override { return offsetAt(pos); }
+  void setSelectionRange(int start, int end) override { setSelection(start, end); }
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;

@@ -1,5 +1,6 @@
 #include "conversation/messages/message_text.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTextFrame>
@@ -8,6 +9,7 @@
 #include <cmath>
 
 #include "core/ui/chats_text_styles.h"
+#include "core/ui/desktop_text_selection_controls.h"
 #include "core/ui/theme.h"
 
 namespace lumra::conversation {
@@ -49,6 +51,7 @@ MessageText::MessageText(const QString& text, platform::UrlOpener& urlOpener, QW
   setText(html(_segments, styles.messageLink.color));
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
   setOpenExternalLinks(false);
+  core::ui::DesktopTextSelectionControls::install(this);
   // The label's document drops each line's glyphs once laid out and shapes the text again on
   // every paint, and the list repaints its rows on every step of a scroll.
   if (auto* shown = findChild<QTextDocument*>())
@@ -154,8 +157,48 @@ void MessageText::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
 }
 
-// Pressing and dragging selects text; a double click passes on to the row, which answers it
-// with a reply instead of selecting a word.
+QString MessageText::selectionText() const {
+  return measured().toPlainText();
+}
+
+// Where the label draws its document: inside its margins, centred in the height left over.
+int MessageText::selectionOffsetAt(QPoint pos) const {
+  QTextDocument& document = measured();
+  const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  document.setTextWidth(area.width());
+  const qreal spare = std::max<qreal>(area.height() - document.size().height(), 0);
+  qreal top = area.top();
+  if (alignment() & Qt::AlignVCenter) top += spare / 2;
+  if (alignment() & Qt::AlignBottom) top += spare;
+  return document.documentLayout()->hitTest(QPointF(pos) - QPointF(area.left(), top), Qt::FuzzyHit);
+}
+
+void MessageText::setSelectionRange(int start, int end) {
+  const int length = end > start ? end - start : 0;
+  const int shownStart = hasSelectedText() ? selectionStart() : -1;
+  if (length == 0 && shownStart < 0) return;
+  if (shownStart == start && selectedText().size() == length) return;
+  setSelection(start, length);
+}
+
+// The label follows the pointer for its links (and, outside a message list, its own selection);
+// the list, further up, sees every press as well.
+void MessageText::mousePressEvent(QMouseEvent* event) {
+  QLabel::mousePressEvent(event);
+  event->ignore();
+}
+
+void MessageText::mouseMoveEvent(QMouseEvent* event) {
+  QLabel::mouseMoveEvent(event);
+  event->ignore();
+}
+
+void MessageText::mouseReleaseEvent(QMouseEvent* event) {
+  QLabel::mouseReleaseEvent(event);
+  event->ignore();
+}
+
+// A double click passes on to the row, which answers it with a reply instead of selecting a word.
 void MessageText::mouseDoubleClickEvent(QMouseEvent* event) {
   event->ignore();
 }

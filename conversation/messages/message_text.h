@@ -4,6 +4,7 @@
 #include <QTextDocument>
 #include <optional>
 
+#include "conversation/message_list/selection_hook.h"
 #include "conversation/messages/message_links.h"
 #include "platform/url_opener/url_opener.h"
 
@@ -11,7 +12,9 @@ namespace lumra::conversation {
 
 // A message's text in the chat's message style, its web and e-mail addresses drawn as links
 // that open when pressed and the platform can open them. The text is fixed for the view's life.
-class MessageText final : public QLabel {
+// In a message list it joins the list's selection: presses pass on to the list. It opens no menu
+// of its own, so a right click reaches the row's.
+class MessageText final : public QLabel, public SelectionHook {
   Q_OBJECT
  public:
   MessageText(const QString& text, platform::UrlOpener& urlOpener, QWidget* parent = nullptr);
@@ -29,7 +32,15 @@ class MessageText final : public QLabel {
   QSize minimumSizeHint() const override;
   int heightForWidth(int width) const override;
 
+  QWidget* selectionView() override { return this; }
+  QString selectionText() const override;
+  int selectionOffsetAt(QPoint pos) const override;
+  void setSelectionRange(int start, int end) override;
+
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
 

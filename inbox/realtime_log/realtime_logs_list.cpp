@@ -12,6 +12,7 @@
 
 #include "core/ui/text_style.h"
 #include "core/ui/theme.h"
+#include "inbox/realtime_log/log_entries_view.h"
 
 namespace lumra::inbox {
 
@@ -39,17 +40,14 @@ RealtimeLogsList::RealtimeLogsList(core::CachedOutput& output, QWidget* parent)
   _empty->setAlignment(Qt::AlignCenter);
   _stack->addWidget(_empty);
 
-  _list = new QListView(this);
+  _list = new LogEntriesView(this);
   _model = new QStringListModel(this);
   _list->setModel(_model);
   _list->setFrameShape(QFrame::NoFrame);
   _list->setWordWrap(true);
   _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  _list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _list->setFont(theme.typography.monoFont(core::ui::TextSize::xs));
-  _list->setStyleSheet(QStringLiteral("QListView::item { border-bottom: 1px solid %1; padding: 6px; }")
-                           .arg(theme.colors.border.name()));
   _stack->addWidget(_list);
   setFocusProxy(_list);
 

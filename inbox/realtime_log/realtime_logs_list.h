@@ -5,9 +5,9 @@
 
 #include "core/logging/cached_output.h"
 #include "core/observable.h"
+#include "inbox/realtime_log/log_entries_view.h"
 
 class QLabel;
-class QListView;
 class QStackedLayout;
 class QStringListModel;
 
@@ -24,7 +24,7 @@ class RealtimeLogsList final : public QWidget {
 
   explicit RealtimeLogsList(core::CachedOutput& output, QWidget* parent = nullptr);
 
-  QListView* list() const { return _list; }
+  LogEntriesView* list() const { return _list; }
   QLabel* emptyText() const { return _empty; }
   // The rows shown, cleaned.
   QStringList rows() const;
@@ -34,7 +34,7 @@ class RealtimeLogsList final : public QWidget {
   void scrollToEnd();
 
   QStackedLayout* _stack;
-  QListView* _list;
+  LogEntriesView* _list;
   QStringListModel* _model;
   QLabel* _empty;
   core::Subscription _entries;

@@ -1,10 +1,14 @@
 // The signed-in app against the fake backend, as the local run shows it: the settings modal
-// and the first-run quick setup over the chats page; and the realtime log panel.
+// and the first-run quick setup over the chats page; and the realtime log panel, part of an
+// entry selected with the mouse.
+
+#include <QTest>
 
 #include "app_scene.h"
 #include "core/routing/app_routes.h"
 #include "inbox/realtime_log/realtime_logs_list.h"
 #include "screen_registry.h"
+#include "screen_wait.h"
 
 namespace lumra::testing {
 namespace {
@@ -30,6 +34,18 @@ const ScreenRegistration realtimeLog("realtime_log", [](const QString&) {
   for (const auto& entry : console) output.output(entry);
   auto panel = std::make_unique<inbox::RealtimeLogsList>(output);
   panel->resize(1200, 800);
+  panel->show();
+  inbox::LogEntriesView* list = panel->list();
+  waitFor([list] { return list->isVisible() && list->model()->rowCount() == 3; });
+  // "The feed could not be reached", from "feed" to "reached".
+  const QRect entry = list->visualRect(list->model()->index(1, 0));
+  const int advance = list->fontMetrics().horizontalAdvance(u'x');
+  const int y =
+      entry.top() + inbox::LogEntriesView::kPadding + list->fontMetrics().height() * 5 / 2;
+  const int left = entry.left() + inbox::LogEntriesView::kPadding + 1;
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(left + 5 * advance, y));
+  QTest::mouseMove(list->viewport(), QPoint(left + 29 * advance, y));
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(left + 29 * advance, y));
   return panel;
 });
 

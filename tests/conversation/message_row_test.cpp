@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QTest>
 
+#include "conversation/message_list/long_press_event.h"
 #include "conversation/messages/author/message_author_avatar.h"
 #include "conversation/messages/author/message_author_title.h"
 #include "conversation/messages/menu/message_menu_button.h"
@@ -215,14 +216,19 @@ TEST_F(MessageRowTest, TheMenuLightsTheRowRunsAnActionOnceAndASecondPressCloses)
   EXPECT_FALSE(r.isHighlighted());
 }
 
-TEST_F(MessageRowTest, ALongPressOpensTheMenuAndAShortOneDoesNot) {
+// The message list owns left presses (its selection) and hands the row a long press.
+TEST_F(MessageRowTest, TheMenuLeavesLeftPressesToTheListAndOpensOnTheLongPressItHandsOn) {
   auto& r = row(message());
   auto& menu = r.menuButton();
-  QTest::mouseClick(&menu, Qt::LeftButton, {}, QPoint(5, 5));
-  testing::pumpEvents(std::chrono::milliseconds(MessageMenuButton::kLongPressMs + 100));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), menu.mapToGlobal(QPointF(5, 5)),
+                    Qt::LeftButton, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(&menu, &press);
+  EXPECT_FALSE(press.isAccepted());
   EXPECT_FALSE(menu.isMenuOpen().value());
-  QTest::mousePress(&menu, Qt::LeftButton, {}, QPoint(5, 5));
-  waitUntil([&] { return menu.isMenuOpen().value(); });
+  LongPressEvent held(QPoint(5, 5));
+  QCoreApplication::sendEvent(&menu, &held);
+  EXPECT_TRUE(held.isAccepted());
+  EXPECT_TRUE(menu.isMenuOpen().value());
   EXPECT_TRUE(r.isHighlighted());
 }
 

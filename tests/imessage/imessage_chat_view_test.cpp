@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QScrollBar>
 #include <QTest>
 
 #include "chat_view_fixture.h"
 #include "conversation/input/floating_bottom_chat_button.h"
+#include "conversation/messages/message_text.h"
 #include "conversation/messages/unified_message_widget.h"
 #include "conversation/messages/unified_sending_message_widget.h"
 #include "conversation/text_fields/new_message_input_widget.h"
@@ -270,6 +273,33 @@ TEST_F(IMessageChatViewTest, AChatOpenedAgainEndsItsNewestRowAboveTheFloatingBut
     ASSERT_GT(newestBottom, 0);
     EXPECT_LE(newestBottom, button.mapTo(area, QPoint()).y());
   }
+}
+
+TEST_F(IMessageChatViewTest, ADragAcrossTwoMessagesCopiesBothTextsInOrderWithoutTimesOrNames) {
+  const QString first = QString::fromStdString(add(start, "the first message"));
+  const QString second = QString::fromStdString(add(start.addSecs(60), "and the second one"));
+  show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const auto textOf = [&](const QString& guid) -> conversation::MessageText* {
+    QWidget* row = view->list()->rowOf(IMessageChatView::messageKey(guid));
+    return row ? row->findChild<conversation::MessageText*>() : nullptr;
+  };
+  testing::waitUntil([&] { return textOf(first) && textOf(second); });
+  QWindow* handle = window->windowHandle();
+  const auto at = [&](const QString& guid, QPoint point) {
+    return textOf(guid)->mapTo(window.get(), point);
+  };
+  // From the first text's start to just below the second's end: over the times, the name and
+  // the gap between the rows.
+  const QPoint from = at(first, QPoint(0, textOf(first)->height() / 2));
+  const QPoint to = at(second, QPoint(textOf(second)->width() - 1, textOf(second)->height() + 1));
+  QTest::mousePress(handle, Qt::LeftButton, {}, from);
+  QTest::mouseMove(handle, (from + to) / 2);
+  QTest::mouseMove(handle, to);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+  QApplication::clipboard()->clear();
+  QTest::keyClick(handle, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "the first message\nand the second one");
 }
 
 TEST_F(IMessageChatViewTest, ADraftEmptiedWithinFiveSecondsLeavesNone) {

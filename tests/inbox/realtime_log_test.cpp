@@ -1,11 +1,13 @@
-#include "inbox/realtime_log/realtime_logs_list.h"
-
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
+#include <QTest>
 
+#include "inbox/realtime_log/realtime_logs_list.h"
 #include "support/test_support.h"
 
 namespace lumra::inbox::test {
@@ -57,6 +59,43 @@ TEST(RealtimeLogTest, OpensScrolledToTheNewestEntry) {
   auto* bar = panel.list()->verticalScrollBar();
   waitUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); });
   EXPECT_EQ(panel.rows().size(), 200);
+}
+
+TEST(RealtimeLogTest, PartOfAnEntryCanBeSelectedAndCopied) {
+  core::CachedOutput output;
+  output.output({"an entry before"});
+  output.output({"first line", "second line"});
+  RealtimeLogsList panel(output);
+  panel.resize(600, 400);
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  waitUntil([&] { return panel.rows().size() == 2; });
+  LogEntriesView* list = panel.list();
+  // Where the entry's characters stand, worked out from its monospaced font.
+  const QFont font = list->font();
+  const QFontMetrics metrics(font);
+  const int advance = metrics.horizontalAdvance(u'x');
+  const qreal lineHeight = QFontMetricsF(font).height();
+  const QRect row = list->visualRect(list->model()->index(1, 0));
+  const QPoint text = row.topLeft() + QPoint(LogEntriesView::kPadding, LogEntriesView::kPadding);
+  const auto at = [&](int column, int line) {
+    return list->viewport()->mapTo(
+        &panel, text + QPoint(column * advance + 1, int((line + 0.5) * lineHeight)));
+  };
+
+  // From "line" on the first line to the end of "second" on the next.
+  QTest::mousePress(panel.windowHandle(), Qt::LeftButton, {}, at(6, 0));
+  QTest::mouseMove(panel.windowHandle(), at(3, 1));
+  QTest::mouseMove(panel.windowHandle(), at(6, 1));
+  QTest::mouseRelease(panel.windowHandle(), Qt::LeftButton, {}, at(6, 1));
+  QApplication::clipboard()->clear();
+  QTest::keyClick(panel.windowHandle(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "line\nsecond");
+
+  // A click elsewhere selects nothing: the copy key takes that entry whole.
+  QTest::mouseClick(panel.windowHandle(), Qt::LeftButton, {}, at(2, 1));
+  QTest::keyClick(panel.windowHandle(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "first line\nsecond line");
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
 #include "conversation/messages/menu/message_menu_button.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "conversation/message_list/long_press_event.h"
 #include "conversation/messages/menu/message_menu_popup.h"
 
 namespace lumra::conversation {
 
 namespace {
 
-// The menu opens with its right edge at the press, a little above it.
+// The menu opens with its right edge at the press, its top 20 above it, whatever the row's size.
+// Centred on the row and shifted by fixed offsets, it would meet the press in one row size only.
 constexpr QPoint kMenuOffset{0, -20};
 
 }  // namespace
@@ -28,9 +29,6 @@ MessageMenuButton::MessageMenuButton(QWidget* child, ReactionOptionsLoader react
   layout->setContentsMargins(0, 0, 0, 0);
   child->setParent(this);
   layout->addWidget(child);
-  _longPress.setSingleShot(true);
-  _longPress.setInterval(kLongPressMs);
-  connect(&_longPress, &QTimer::timeout, this, [this] { showPopoverMenu(_pressedAt); });
 }
 
 MessageMenuButton::~MessageMenuButton() {
@@ -38,23 +36,18 @@ MessageMenuButton::~MessageMenuButton() {
   if (_isMenuOpen.value()) _popovers.close();
 }
 
-// Children that do not take the press (texts, empty space) pass it up to here.
+bool MessageMenuButton::event(QEvent* event) {
+  if (event->type() != LongPressEvent::eventType()) return QWidget::event(event);
+  showPopoverMenu(static_cast<LongPressEvent*>(event)->position());
+  event->accept();
+  return true;
+}
+
+// Children that do not take the press (texts, empty space) pass it up to here; a left press goes
+// on to the list.
 void MessageMenuButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) return showPopoverMenu(event->position().toPoint());
-  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  _pressedAt = event->position().toPoint();
-  _longPress.start();
-}
-
-// A press that moves away is a drag, not a long press.
-void MessageMenuButton::mouseMoveEvent(QMouseEvent* event) {
-  if ((event->position().toPoint() - _pressedAt).manhattanLength() >
-      QApplication::startDragDistance())
-    _longPress.stop();
-}
-
-void MessageMenuButton::mouseReleaseEvent(QMouseEvent*) {
-  _longPress.stop();
+  event->ignore();
 }
 
 // A double click is the row's (a reply), not a press of the menu.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -14,11 +13,11 @@ namespace lumra::conversation {
 
 // Wraps a message row: a secondary press or a long press anywhere on it opens the message's menu
 // there, and a second one while it is open closes it. The row stays lit while its menu is open.
+// Left presses pass on to the message list, which owns the text selection and tells the row of
+// a long press (`LongPressEvent`).
 class MessageMenuButton final : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kLongPressMs = 500;
-
   MessageMenuButton(QWidget* child, ReactionOptionsLoader reactions,
                     std::function<void(bool highlighted)> onHighlightChanged,
                     std::vector<MessageMenuAction> actions, MessagePopoverController& popovers,
@@ -30,9 +29,8 @@ class MessageMenuButton final : public QWidget {
   void closeMenu();
 
  protected:
+  bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
@@ -44,8 +42,6 @@ class MessageMenuButton final : public QWidget {
   std::vector<MessageMenuAction> _actions;
   MessagePopoverController& _popovers;
   core::ValueNotifier<bool> _isMenuOpen{false};
-  QTimer _longPress;
-  QPoint _pressedAt;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 

@@ -61,6 +61,7 @@ MessageCaptionWidget::MessageCaptionWidget(TextSpan span, CustomEmojiSource emoj
 MessageCaptionWidget::~MessageCaptionWidget() = default;
 
 void MessageCaptionWidget::setSpan(TextSpan span) {
+  _selectionStart = _selectionEnd = 0;
   qDeleteAll(_children);
   _children.clear();
   _placeholders.clear();
@@ -172,7 +173,39 @@ void MessageCaptionWidget::placeChildren() {
 
 void MessageCaptionWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  layoutAt(std::max(1, width())).draw(&painter, QPointF(0, 0));
+  QList<QTextLayout::FormatRange> selections;
+  if (_selectionEnd > _selectionStart) {
+    QTextCharFormat format;
+    format.setBackground(palette().highlight());
+    format.setForeground(palette().highlightedText());
+    selections.append({_selectionStart, _selectionEnd - _selectionStart, format});
+  }
+  layoutAt(std::max(1, width())).draw(&painter, QPointF(0, 0), selections);
+}
+
+QString MessageCaptionWidget::selectionText() const {
+  QString text = _text;
+  return text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+}
+
+int MessageCaptionWidget::selectionOffsetAt(QPoint pos) const {
+  const QTextLayout& layout = layoutAt(std::max(1, width()));
+  if (layout.lineCount() == 0) return 0;
+  QTextLine line = layout.lineAt(layout.lineCount() - 1);
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    if (pos.y() < layout.lineAt(i).y() + layout.lineAt(i).height()) {
+      line = layout.lineAt(i);
+      break;
+    }
+  }
+  return line.xToCursor(pos.x());
+}
+
+void MessageCaptionWidget::setSelectionRange(int start, int end) {
+  if (start == _selectionStart && end == _selectionEnd) return;
+  _selectionStart = start;
+  _selectionEnd = end;
+  update();
 }
 
 MessageCaptionWidget::Hit MessageCaptionWidget::hitTest(QPointF position) const {

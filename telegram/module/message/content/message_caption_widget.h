@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "conversation/message_list/selection_hook.h"
 #include "telegram/engine/text/formatted_text_spans.h"
 
 namespace lumra::platform {
@@ -20,9 +21,10 @@ struct MessageContentServices;
 
 // The caption of a photo, video or animation: one rich text laid out by hand, its custom
 // emoji as views standing on placeholders in the text. A tap goes to the link under the glyph
-// first, then to the emoji view there. Its accessible name is the caption's plain text.
+// first, then to the emoji view there. Its accessible name is the caption's plain text. Its text
+// joins the message list's selection; presses on the rest of it pass on to the list.
 // GUI thread only.
-class MessageCaptionWidget final : public QWidget {
+class MessageCaptionWidget final : public QWidget, public conversation::SelectionHook {
   Q_OBJECT
  public:
   // What a position hits: the text (and the link there, if any) or an inline view.
@@ -53,6 +55,12 @@ class MessageCaptionWidget final : public QWidget {
   QSize minimumSizeHint() const override { return {0, 0}; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
+
+  QWidget* selectionView() override { return this; }
+  // Line breaks as new lines; an emoji's place as the no-break space that holds it.
+  QString selectionText() const override;
+  int selectionOffsetAt(QPoint pos) const override;
+  void setSelectionRange(int start, int end) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -89,6 +97,8 @@ class MessageCaptionWidget final : public QWidget {
   mutable std::unique_ptr<QTextLayout> _layout;
   mutable int _layoutWidth = -1;
   mutable QSizeF _layoutSize;
+  int _selectionStart = 0;
+  int _selectionEnd = 0;
 };
 
 }  // namespace lumra::telegram
