@@ -179,15 +179,21 @@ void ComposeNewChatView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (isEnter(*event) && editor.hasFocus()) {
+    // Enter that does not send stays with the message as a line break, as Shift+Enter; the
+    // page's own Enter is not for keys typed here.
+    if (!_wm->ignoresKeys() && !_wm->loading().value() && _wm->canSend().value())
+      sendNow();
+    else
+      editor.insertPlainText(QStringLiteral("\n"));
+    event->accept();
+    return;
+  }
   event->ignore();
   if (_wm->ignoresKeys()) return;
   if (event->key() == Qt::Key_Up) {
     _wm->pauseKeys();
     if (editor.hasFocus()) _recipients->text().setFocus(Qt::OtherFocusReason);
-    event->accept();
-  } else if (isEnter(*event) && !(event->modifiers() & Qt::ShiftModifier) && editor.hasFocus() &&
-             !_wm->loading().value() && _wm->canSend().value()) {
-    sendNow();
     event->accept();
   }
 }

@@ -18,8 +18,9 @@ class UnifiedChatWidget;
 
 // The compose editor of one compose chat, in the right pane while that compose chat is
 // selected: the recipients with their suggestions, the chat that the chosen people already
-// have (without its own input), and the message input. Enter in the message sends; Up on its
-// first line goes back to the recipients; Escape leaves the field. GUI thread.
+// have (without its own input), and the message input. Enter in the message sends, or breaks
+// the line while there is nothing to send; Up on its first line goes back to the recipients;
+// Escape leaves the field. GUI thread.
 class ComposeNewChatView final : public QWidget {
   Q_OBJECT
  public:

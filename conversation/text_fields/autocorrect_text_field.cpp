@@ -86,6 +86,15 @@ class AutocorrectTextField::Editor final : public QPlainTextEdit, public Autocor
   void unfocus() override { clearFocus(); }
 
  protected:
+  void focusOutEvent(QFocusEvent* event) override {
+    QPlainTextEdit::focusOutEvent(event);
+    // A card left open would act on keys that now go elsewhere.
+    if (state) {
+      state->closeSuggestions();
+      state->closeRevertPopover();
+    }
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     if (state && state->handleKey(autocorrectKey(*event), event->isAutoRepeat()) ==
                      AutocorrectTextFieldState::KeyResult::consumed) {
@@ -163,8 +172,9 @@ AutocorrectTextField::AutocorrectTextField(SpellCheckService& spellCheck, Config
 AutocorrectTextField::~AutocorrectTextField() {
   _editor->state = nullptr;
   _state->dispose();
-  if (_suggestionsPopover) _suggestionsPopover->dismiss();
-  if (_revertPopover) _revertPopover->dismiss();
+  // They lie on the window, which may outlive the field.
+  delete _suggestionsPopover.data();
+  delete _revertPopover.data();
 }
 
 QPlainTextEdit& AutocorrectTextField::editor() {
@@ -191,72 +201,58 @@ bool AutocorrectTextField::placeholderVisible() const {
   return _placeholder->isVisible();
 }
 
+// A closed card lingers until its deletion.
 SpellCheckSuggestionsView* AutocorrectTextField::suggestionsView() const {
-  return _suggestionsView;
+  return _suggestionsPopover ? _suggestionsView : nullptr;
 }
 
 AutocorrectRevertView* AutocorrectTextField::revertView() const {
-  return _revertView;
+  return _revertPopover ? _revertView : nullptr;
 }
 
 void AutocorrectTextField::updatePlaceholder() {
   _placeholder->setVisible(_editor->document()->isEmpty());
 }
 
-core::ui::Popover* AutocorrectTextField::openPopover(QWidget* card) {
-  QTextCursor word(_editor->document());
-  word.setPosition(qBound(0, _state->anchorOffset(), _editor->document()->characterCount() - 1));
-  const auto line = _editor->cursorRect(word);
-  const core::ui::PopoverPlacement placement{.offset = {0, kPopoverGap},
-                                             .point = QPoint(line.left(), line.bottom() + 1)};
-  auto* popover = new core::ui::Popover(_editor->viewport(), card, placement);
+// Under the word the cards belong to, wherever the field has moved since they opened.
+core::ui::FloatingPopover* AutocorrectTextField::openPopover(QWidget* card) {
   // The card is the whole surface: no padding around it.
-  auto* panel = popover->panel();
-  const int margin = core::ui::PopoverPanel::shadowMargin();
-  panel->layout()->setContentsMargins(margin, margin, margin, margin);
-  panel->adjustSize();
-  const QRect anchor(core::ui::toWindow(_editor->viewport(), {0, 0}), _editor->viewport()->size());
-  const auto surface = core::ui::Popover::surfacePosition(
-      anchor, panel->size() - QSize(2 * margin, 2 * margin), popover->size(), placement);
-  popover->place(panel, surface - QPoint(margin, margin));
-  return popover;
+  return new core::ui::FloatingPopover(_editor->viewport(), card, 0, [this](QSize) {
+    QTextCursor word(_editor->document());
+    word.setPosition(qBound(0, _state->anchorOffset(), _editor->document()->characterCount() - 1));
+    const auto line = _editor->cursorRect(word);
+    return core::ui::toWindow(_editor->viewport(),
+                              QPoint(line.left(), line.bottom() + 1 + kPopoverGap));
+  });
+}
+
+void AutocorrectTextField::closePopover(QPointer<core::ui::FloatingPopover>& popover) {
+  if (!popover) return;
+  // The press on the card may be what closes it.
+  popover->hide();
+  popover->deleteLater();
+  popover = nullptr;
 }
 
 void AutocorrectTextField::updateSuggestionsPopover() {
   const auto& state = *_state;
-  if (!state.suggestionsShown()) {
-    if (_suggestionsPopover) {
-      _suggestionsPopover->disconnect(this);
-      _suggestionsPopover->dismiss();
-    }
-    return;
-  }
+  if (!state.suggestionsShown()) return closePopover(_suggestionsPopover);
   if (!_suggestionsPopover) {
     _suggestionsView = new SpellCheckSuggestionsView(
         state.suggestions(), [this](int index) { _state->chooseSuggestion(index); },
         [this] { _state->closeSuggestions(); });
     _suggestionsPopover = openPopover(_suggestionsView);
-    connect(_suggestionsPopover, &core::ui::OverlayEntry::dismissed, this,
-            [this] { _state->closeSuggestions(); });
   }
   _suggestionsView->setSelectedIndex(state.selectedIndex());
 }
 
 void AutocorrectTextField::updateRevertPopover() {
   const auto& state = *_state;
-  if (!state.revertShown()) {
-    if (_revertPopover) {
-      _revertPopover->disconnect(this);
-      _revertPopover->dismiss();
-    }
-    return;
-  }
+  if (!state.revertShown()) return closePopover(_revertPopover);
   if (!_revertPopover && state.autocorrectContext()) {
     _revertView = new AutocorrectRevertView(state.autocorrectContext()->typedWord,
                                             [this] { _state->revertToOriginal(); });
     _revertPopover = openPopover(_revertView);
-    connect(_revertPopover, &core::ui::OverlayEntry::dismissed, this,
-            [this] { _state->closeRevertPopover(); });
   }
   if (_revertView) _revertView->setHighlighted(state.revertHighlighted());
 }

@@ -13,7 +13,7 @@ class QKeyEvent;
 class QLabel;
 
 namespace lumra::core::ui {
-class Popover;
+class FloatingPopover;
 }
 
 namespace lumra::conversation {
@@ -25,7 +25,8 @@ class AutocorrectRevertView;
 // The message input's text box: a borderless plain-text field with a placeholder and optional
 // views left and right, whose typing is spell checked and corrected by
 // `AutocorrectTextFieldState`. Its undo stack is the field's undo history. The spelling popovers
-// open 20 px below the word, placed from the text layout. GUI thread.
+// open 20 px below the word, placed from the text layout; they take clicks but never the
+// keyboard, and close when the field loses the focus. GUI thread.
 class AutocorrectTextField final : public QWidget {
   Q_OBJECT
  public:
@@ -77,7 +78,8 @@ class AutocorrectTextField final : public QWidget {
 
   void updateSuggestionsPopover();
   void updateRevertPopover();
-  core::ui::Popover* openPopover(QWidget* card);
+  core::ui::FloatingPopover* openPopover(QWidget* card);
+  void closePopover(QPointer<core::ui::FloatingPopover>& popover);
   void updatePlaceholder();
 
   SpellCheckService& _spellCheck;
@@ -87,9 +89,9 @@ class AutocorrectTextField final : public QWidget {
   QLabel* _placeholder;
   std::unique_ptr<AutocorrectTextFieldState> _state;
   SpellCheckHighlighter* _highlighter = nullptr;
-  QPointer<core::ui::Popover> _suggestionsPopover;
+  QPointer<core::ui::FloatingPopover> _suggestionsPopover;
   QPointer<SpellCheckSuggestionsView> _suggestionsView;
-  QPointer<core::ui::Popover> _revertPopover;
+  QPointer<core::ui::FloatingPopover> _revertPopover;
   QPointer<AutocorrectRevertView> _revertView;
   bool _shownOnce = false;
 };

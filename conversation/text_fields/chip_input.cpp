@@ -313,10 +313,7 @@ void ChipInputState::fillPopover() {
   scroll->setStyleSheet(QStringLiteral("background: transparent;"));
   scroll->setFixedHeight(std::min(list->sizeHint().height(), kPopoverMaxHeight));
   _popover = new core::ui::PopoverPanel(scroll, window());
-  const int margin = core::ui::PopoverPanel::shadowMargin();
-  const int padding = scaled(kListPadding);
-  _popover->layout()->setContentsMargins(margin + padding, margin + padding, margin + padding,
-                                         margin + padding);
+  _popover->setPadding(scaled(kListPadding));
   setHighlighted(_highlighted);
   placePopover();
   _popover->show();

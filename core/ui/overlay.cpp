@@ -30,10 +30,7 @@ void OverlayEntry::dismiss() {
 }
 
 void OverlayEntry::place(QWidget* panel, QPoint topLeft) {
-  const QSize size = panel->size();
-  const int x = qBound(0, topLeft.x(), qMax(0, width() - size.width()));
-  const int y = qBound(0, topLeft.y(), qMax(0, height() - size.height()));
-  panel->move(x, y);
+  panel->move(keptInside(topLeft, panel->size(), size()));
 }
 
 bool OverlayEntry::eventFilter(QObject* watched, QEvent* event) {
@@ -58,6 +55,11 @@ void OverlayEntry::keyPressEvent(QKeyEvent* event) {
 
 QPoint toWindow(const QWidget* from, QPoint point) {
   return from->mapTo(from->window(), point);
+}
+
+QPoint keptInside(QPoint topLeft, QSize size, QSize area) {
+  return {qBound(0, topLeft.x(), qMax(0, area.width() - size.width())),
+          qBound(0, topLeft.y(), qMax(0, area.height() - size.height()))};
 }
 
 }  // namespace lumra::core::ui

@@ -36,4 +36,8 @@ class OverlayEntry : public QWidget {
 // A point of `from` in the coordinates of its window.
 QPoint toWindow(const QWidget* from, QPoint point);
 
+// `topLeft` moved as little as needed for a rectangle of `size` to lie inside `area` (from the
+// origin); a rectangle larger than `area` keeps to its top-left corner.
+QPoint keptInside(QPoint topLeft, QSize size, QSize area);
+
 }  // namespace lumra::core::ui

@@ -1,5 +1,7 @@
 #include "core/ui/popover.h"
 
+#include <QEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,6 +22,12 @@ PopoverPanel::PopoverPanel(QWidget* content, QWidget* parent) : QWidget(parent) 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(m + padding, m + padding, m + padding, m + padding);
   layout->addWidget(content);
+}
+
+void PopoverPanel::setPadding(int padding) {
+  const int inset = shadowMargin() + padding;
+  layout()->setContentsMargins(inset, inset, inset, inset);
+  adjustSize();
 }
 
 QRect PopoverPanel::surfaceRect() const {
@@ -63,6 +71,34 @@ Popover::Popover(QWidget* anchor, QWidget* content, PopoverPlacement placement)
       surfacePosition(anchorRect, _panel->size() - QSize(2 * m, 2 * m), size(), placement);
   place(_panel, surface - QPoint(m, m));
   _panel->show();
+}
+
+FloatingPopover::FloatingPopover(QWidget* anchor, QWidget* content, int padding,
+                                 SurfaceAt surfaceAt)
+    : PopoverPanel(content, anchor->window()), _surfaceAt(std::move(surfaceAt)) {
+  setFocusPolicy(Qt::NoFocus);
+  setPadding(padding);
+  for (QWidget* watched = anchor; watched; watched = watched->parentWidget()) {
+    watched->installEventFilter(this);
+    if (watched->isWindow()) break;
+  }
+  reposition();
+  show();
+  raise();
+}
+
+void FloatingPopover::reposition() {
+  adjustSize();
+  const int m = shadowMargin();
+  const QPoint surface = _surfaceAt(size() - QSize(2 * m, 2 * m));
+  move(keptInside(surface - QPoint(m, m), size(), parentWidget()->size()));
+}
+
+bool FloatingPopover::eventFilter(QObject*, QEvent* event) {
+  // A closed panel waiting to be deleted has no place, nor perhaps an owner to ask for one.
+  if (isVisible() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    reposition();
+  return false;
 }
 
 }  // namespace lumra::core::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "core/ui/overlay.h"
@@ -14,6 +15,8 @@ class PopoverPanel : public QWidget {
   explicit PopoverPanel(QWidget* content, QWidget* parent = nullptr);
   QRect surfaceRect() const;
   static int shadowMargin();
+  // The room between the surface's edge and the content; the theme's by default.
+  void setPadding(int padding);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -47,6 +50,27 @@ class Popover : public OverlayEntry {
 
  private:
   PopoverPanel* _panel;
+};
+
+// A popover panel over the window of `anchor` that never takes the keyboard: the field that
+// opened it keeps the focus and its typing, and a press beside it lands where it falls. Its
+// owner closes it. `padding` lies between the surface's edge and the content. `surfaceAt` answers
+// the surface's top-left corner in window coordinates for a surface of the given size; it is asked
+// again whenever the window, the anchor or one of the anchor's parents moves or is resized. The
+// panel stays inside the window.
+class FloatingPopover final : public PopoverPanel {
+  Q_OBJECT
+ public:
+  using SurfaceAt = std::function<QPoint(QSize surface)>;
+
+  FloatingPopover(QWidget* anchor, QWidget* content, int padding, SurfaceAt surfaceAt);
+  void reposition();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  SurfaceAt _surfaceAt;
 };
 
 }  // namespace lumra::core::ui

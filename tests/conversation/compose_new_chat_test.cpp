@@ -71,7 +71,7 @@ class ComposeNewChatTest : public ::testing::Test {
     auto& editor = view->input().editor();
     editor.setFocus();
     waitUntil([&] { return editor.hasFocus(); });
-    QTest::keyClick(&editor, key);
+    QTest::keyClick(window.windowHandle(), key);
   }
   const std::optional<features::ComposeEntity>& stored() {
     return compose.composeChats().value(composeId);
@@ -394,7 +394,7 @@ TEST_F(ComposeNewChatTest, AReopenedAddressIsARecipientForIMessage) {
   waitUntil([&] { return eventIndex<core::FocusChat>() >= 0; });
 }
 
-TEST_F(ComposeNewChatTest, EnterWithoutRecipientOrTextPassesOn) {
+TEST_F(ComposeNewChatTest, EnterWithoutRecipientOrTextBreaksTheLineAndNothingReachesThePage) {
   open();
   struct Case {
     const char* name;
@@ -406,8 +406,10 @@ TEST_F(ComposeNewChatTest, EnterWithoutRecipientOrTextPassesOn) {
     window.keys.clear();
     choose(test.recipients);
     write(test.text);
+    view->input().editor().moveCursor(QTextCursor::End);
     pressInMessage(Qt::Key_Return);
-    EXPECT_EQ(window.keys, std::vector<int>{Qt::Key_Return});
+    EXPECT_EQ(view->input().editor().toPlainText(), test.text + "\n");
+    EXPECT_TRUE(window.keys.empty());
     EXPECT_FALSE(view->wm().loading().value());
   }
   EXPECT_TRUE(fixture.imessage->created.empty());

@@ -38,24 +38,36 @@ class MessageInputTest : public ::testing::Test {
   }
 
   NewMessageInputWidget& makeInput(bool enabled = true) {
-    input = new NewMessageInputWidget(settings, spell, enabled, new SendMessageButton(true, [] {}));
+    send = new SendMessageButton(true, [this] { ++sent; });
+    input = new NewMessageInputWidget(settings, spell, enabled, send);
     window.layout()->addWidget(input);
+    showWindow();
+    return *input;
+  }
+  void showWindow() {
     window.show();
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-    return *input;
   }
 
   // Waits until the autocorrect logic has caught up with the field.
   void settle() {
     waitUntil([&] { return !input->field().state().isProcessing(); });
   }
+  // Keys go through the window, as the user's do: to whatever has the focus.
+  void press(int key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(window.windowHandle(), Qt::Key(key), modifiers);
+  }
   void type(const QString& text) {
     for (const auto c : text) {
-      QTest::keyClick(&input->editor(), c.toLatin1());
+      QTest::keyClick(window.windowHandle(), c.toLatin1());
       settle();
     }
   }
+  void click(QWidget& widget, QPoint at) {
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, widget.mapTo(&window, at));
+  }
+  bool cardShown() { return input->field().suggestionsView() || input->field().revertView(); }
 
   testing::AppDatabaseFixture database;
   testing::AnalyticsCapture analytics;
@@ -64,11 +76,14 @@ class MessageInputTest : public ::testing::Test {
   testing::ScriptedSpellCheck spell;
   KeyRecorder window;
   NewMessageInputWidget* input = nullptr;
+  SendMessageButton* send = nullptr;
+  int sent = 0;
 };
 
 TEST_F(MessageInputTest, UpAndDownLeaveTheFieldOnlyFromTheFirstAndLastLine) {
   auto& field = makeInput();
   auto& editor = field.editor();
+  editor.setFocus();
   const struct {
     QString text;
     int caret;
@@ -92,7 +107,7 @@ TEST_F(MessageInputTest, UpAndDownLeaveTheFieldOnlyFromTheFirstAndLastLine) {
          {std::pair(Qt::Key_Up, c.upPasses), std::pair(Qt::Key_Down, c.downPasses)}) {
       window.keys.clear();
       editor.setTextCursor(cursor);
-      QTest::keyClick(&editor, key);
+      press(key);
       EXPECT_EQ(!window.keys.empty(), passes)
           << c.text.toStdString() << " @" << c.caret << " " << (key == Qt::Key_Up ? "up" : "down");
     }
@@ -102,16 +117,16 @@ TEST_F(MessageInputTest, UpAndDownLeaveTheFieldOnlyFromTheFirstAndLastLine) {
 TEST_F(MessageInputTest, WithKeepArrowKeysUpAndDownNeverLeaveAndPlainEnterGoesToTheChatView) {
   auto* kept = new MessageInputWidget(settings, spell, {.keepArrowKeys = true});
   window.layout()->addWidget(kept);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  for (const auto key : {Qt::Key_Up, Qt::Key_Down}) QTest::keyClick(&kept->editor(), key);
+  showWindow();
+  kept->editor().setFocus();
+  for (const auto key : {Qt::Key_Up, Qt::Key_Down}) press(key);
   EXPECT_TRUE(window.keys.empty());
 
-  QTest::keyClick(&kept->editor(), 'a');
-  QTest::keyClick(&kept->editor(), Qt::Key_Return, Qt::ShiftModifier);
+  press(Qt::Key_A);
+  press(Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_EQ(kept->editor().toPlainText(), "a\n");
   window.keys.clear();
-  QTest::keyClick(&kept->editor(), Qt::Key_Return);
+  press(Qt::Key_Return);
   EXPECT_EQ(window.keys, std::vector<int>{Qt::Key_Return});
   EXPECT_EQ(kept->editor().toPlainText(), "a\n");
 }
@@ -126,7 +141,7 @@ TEST_F(MessageInputTest, ADisabledInputIsFaintAndDeafToClicksYetTakesTypingWhile
   auto* effect = qobject_cast<QGraphicsOpacityEffect*>(field.field().graphicsEffect());
   ASSERT_TRUE(effect);
   EXPECT_DOUBLE_EQ(effect->opacity(), 0.5);
-  QTest::keyClick(&field.editor(), 'a');
+  press(Qt::Key_A);
   EXPECT_EQ(field.editor().toPlainText(), "a");
 
   other->setFocus();
@@ -165,7 +180,7 @@ TEST_F(MessageInputTest, TheFieldShowsSuggestionsUnderTheWordAndTheUndoChordTake
   const auto top = card->mapTo(&window, QPoint(0, 0));
   EXPECT_EQ(top.y() - (word.y() + 1), AutocorrectTextField::kPopoverGap);
   EXPECT_EQ(top.x(), word.x());
-  QTest::mouseClick(card, Qt::LeftButton, {}, card->itemRect(1).center());
+  click(*card, card->itemRect(1).center());
   EXPECT_EQ(editor.toPlainText(), "wood");
   settle();
 
@@ -174,7 +189,7 @@ TEST_F(MessageInputTest, TheFieldShowsSuggestionsUnderTheWordAndTheUndoChordTake
   ASSERT_EQ(editor.toPlainText(), "the ");
   type("z");
   EXPECT_EQ(editor.toPlainText(), "the z");  // a plain z is typed
-  QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+  press(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(editor.toPlainText(), "teh z");
 }
 
@@ -183,14 +198,70 @@ TEST_F(MessageInputTest, BackspaceAfterACorrectionOpensTheRevertCard) {
   auto& editor = field.editor();
   editor.setFocus();
   type("teh ");
-  QTest::keyClick(&editor, Qt::Key_Backspace);
+  press(Qt::Key_Backspace);
   waitUntil([&] { return field.field().revertView() != nullptr; });
-  QTest::keyClick(&editor, Qt::Key_Up);
+  press(Qt::Key_Up);
   EXPECT_TRUE(field.field().revertView()->highlighted());
-  QTest::keyClick(&editor, Qt::Key_Return);
+  press(Qt::Key_Return);
   waitUntil([&] { return field.field().revertView() == nullptr; });
   EXPECT_EQ(editor.toPlainText(), "teh ");
   EXPECT_TRUE(window.keys.empty());
+}
+
+TEST_F(MessageInputTest, WhileASpellingCardShowsTheFieldKeepsTheKeysAndClicksGoThrough) {
+  auto& field = makeInput();
+  auto& editor = field.editor();
+  editor.setFocus();
+  const struct {
+    const char* name;
+    QString typed;  // ending in a space, then Backspace: the revert card; else the suggestions
+    std::vector<int> keys;
+    bool clickSend;
+    QString text;
+    bool restsWithoutCard;
+  } cases[] = {
+      {"a letter is typed", "wrod", {Qt::Key_S}, false, "wrods", true},
+      {"the keyboard chooses",
+       "wrod",
+       {Qt::Key_Up, Qt::Key_Right, Qt::Key_Return},
+       false,
+       "wood",
+       true},
+      // Away and back: the kept word stays without a card.
+      {"escape keeps the word",
+       "wrod",
+       {Qt::Key_Escape, Qt::Key_Left, Qt::Key_Right},
+       false,
+       "wrod",
+       true},
+      {"enter reverts", "teh ", {Qt::Key_Return}, false, "teh ", false},
+      {"send takes one click", "wrod", {}, true, "wrod", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor.clear();
+    settle();
+    type(c.typed);
+    if (c.typed.endsWith(' ')) {
+      press(Qt::Key_Backspace);
+      waitUntil([&] { return field.field().revertView() != nullptr; });
+    } else {
+      waitUntil([&] { return field.field().suggestionsView() != nullptr; });
+    }
+    window.keys.clear();
+    sent = 0;
+    for (const int key : c.keys) {
+      press(key);
+      settle();
+    }
+    if (c.clickSend) click(*send, send->rect().center());
+    settle();
+    EXPECT_EQ(editor.toPlainText(), c.text);
+    EXPECT_TRUE(window.keys.empty());  // nothing reached the chat view
+    EXPECT_EQ(sent, c.clickSend ? 1 : 0);
+    EXPECT_TRUE(editor.hasFocus());
+    if (c.restsWithoutCard) EXPECT_FALSE(cardShown());
+  }
 }
 
 TEST_F(MessageInputTest, BuiltInSpellCheckingUnderlinesTheMisspeltWords) {

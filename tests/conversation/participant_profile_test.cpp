@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -11,6 +12,8 @@
 #include "conversation/panel/participant/participant_primary_info_view.h"
 #include "conversation/panel/participant/participant_secondary_info_sliver_view.h"
 #include "conversation_fixture.h"
+#include "core/completer.h"
+#include "core/errors.h"
 #include "core/ui/alert_dialog.h"
 #include "core/utils/utils.h"
 #include "features/people_fixture.h"
@@ -49,16 +52,30 @@ class RecordingPeople final : public features::ParticipantsRepository {
                                              features::PrimaryInfoOptions options) override {
     saves << QStringLiteral("%1|%2|%3")
                  .arg(name, photo.value_or("-"), options.location.value_or("-"));
-    return _people.updateParticipantPrimaryInfo(id, name, photo, options);
+    co_await passGate();
+    auto store = _people.updateParticipantPrimaryInfo(id, name, photo, options);
+    co_await std::move(store);
   }
   QCoro::Task<> updateParticipantSecondaryInfo(qint64 id, QString bio) override {
     saves << "bio|" + bio;
-    return _people.updateParticipantSecondaryInfo(id, bio);
+    co_await passGate();
+    auto store = _people.updateParticipantSecondaryInfo(id, bio);
+    co_await std::move(store);
   }
 
   QStringList saves;
+  // While set, saves wait here until the test lets them through or fails them.
+  std::optional<core::Completer<void>> gate;
+  int endedAtGate = 0;
 
  private:
+  QCoro::Task<> passGate() {
+    if (!gate) co_return;
+    auto arrival = gate->wait();
+    const auto ended = qScopeGuard([this] { ++endedAtGate; });
+    co_await arrival;
+  }
+
   testing::FakeParticipants& _people;
 };
 
@@ -355,6 +372,51 @@ TEST_F(ParticipantProfileTest, LeavingTheBioSavesItTrimmedWhenChanged) {
   fixture.analytics.waitForEvents(1);
   testing::pumpEvents(50ms);
   EXPECT_EQ(fixture.analytics.events(), std::vector<std::string>({"bio_changed_event"}));
+}
+
+// A value is handed to the directory once while its save runs; once the save has ended, stored
+// or failed, the record alone decides what differs, so typing that value again saves it again.
+TEST_F(ParticipantProfileTest, AValueIsSavedAgainOnceItsEarlierSaveEnded) {
+  for (const bool bio : {false, true}) {
+    for (const bool fails : {false, true}) {
+      SCOPED_TRACE(std::string(bio ? "bio" : "name") + (fails ? ", failed save" : ", renamed"));
+      setPerson(person);
+      people.saves.clear();
+      people.endedAtGate = 0;
+      people.gate.emplace();
+      std::unique_ptr<QWidget> view;
+      QWidget* field = nullptr;
+      std::function<void(const QString&)> write;
+      if (bio) {
+        auto* secondary = new ParticipantSecondaryInfoSliverView(services, kProfilePerson, {});
+        view.reset(secondary);
+        field = &secondary->bioField();
+        write = [secondary](const QString& text) { secondary->bioField().setPlainText(text); };
+      } else {
+        auto* primary = new ParticipantPrimaryInfoView(services, kProfilePerson);
+        view.reset(primary);
+        field = &primary->nameField();
+        write = [primary](const QString& text) { primary->nameField().setText(text); };
+      }
+      const QString value = bio ? "Met in Lisbon" : "Anna B";
+      const QString saved = bio ? "bio|Met in Lisbon" : "Anna B|-|Paris";
+      write(value);
+      leave(*field);
+      leave(*field);
+      EXPECT_EQ(people.saves, QStringList{saved});  // still running: not handed again
+
+      if (fails)
+        people.gate->fail(std::make_exception_ptr(core::Error("The directory is away")));
+      else
+        people.gate->complete();
+      people.gate.reset();
+      waitUntil([&] { return people.endedAtGate == 1; });
+      if (!fails) setPerson(person);  // an address-book refresh puts the old values back
+      write(value);
+      leave(*field);
+      EXPECT_EQ(people.saves, QStringList({saved, saved}));
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -269,6 +271,37 @@ TEST_F(Window, PopoverSitsUnderItsAnchorOrAboveWhenThereIsNoRoom) {
   EXPECT_EQ(popup->panel()->surfaceRect().width(), 120);
   EXPECT_EQ(popup->panel()->mapTo(&window, popup->panel()->surfaceRect().topLeft()),
             QPoint(200, 130));
+}
+
+TEST_F(Window, AFloatingPopoverFollowsItsAnchorInsideTheWindowAndLeavesTheFocusAlone) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* box = new QWidget(&window);  // the anchor's parent, which the layout may move
+  box->setGeometry(100, 100, 200, 60);
+  auto* field = new QLineEdit(box);
+  field->setGeometry(10, 10, 150, 30);
+  box->show();
+  field->setFocus();
+  auto* popover = new FloatingPopover(field, new QLabel("card"), 0, [field](QSize) {
+    return toWindow(field, QPoint(0, field->height()));
+  });
+  const auto surface = [&] {
+    return QRect(popover->mapTo(&window, popover->surfaceRect().topLeft()),
+                 popover->surfaceRect().size());
+  };
+  EXPECT_EQ(surface().topLeft(), QPoint(110, 140));
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, surface().center());
+  QTest::keyClick(window.windowHandle(), Qt::Key_A);
+  EXPECT_TRUE(field->hasFocus());
+  EXPECT_EQ(field->text(), "a");
+
+  box->move(50, 200);
+  EXPECT_EQ(surface().topLeft(), QPoint(60, 240));
+  box->move(50, 380);  // the card would hang below the window
+  EXPECT_EQ(popover->geometry().bottom(), window.height() - 1);
+  box->move(550, 100);
+  EXPECT_EQ(popover->geometry().right(), window.width() - 1);
+  EXPECT_EQ(surface().top(), 140);
 }
 
 TEST_F(Window, TooltipShowsAfterTheWaitAndHidesOnLeave) {

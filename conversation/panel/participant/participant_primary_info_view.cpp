@@ -147,17 +147,33 @@ bool ParticipantPrimaryInfoView::_saveChanges() {
   // Already handed over and not yet stored: the field left, then the view going away.
   const std::pair handing{name, location};
   if (!pictureChanged && _handedOver == handing) return false;
-  _handedOver = handing;
   if (nameChanged) _services.analytics.nameChangedEvent();
   if (locationChanged) _services.analytics.locationChangedEvent();
   if (pictureChanged) _services.analytics.profilePictureChangedEvent();
   // An unchanged name goes back as stored, not as shown: a number shown formatted would
   // otherwise rename the person and their contact.
-  core::fireAndForget(_services.participants.updateParticipantPrimaryInfo(
-                          _participantId, nameChanged ? name : person->displayName,
-                          std::exchange(_newPhotoPath, std::nullopt), {.location = location}),
+  core::fireAndForget(handOver(handing, nameChanged ? name : person->displayName,
+                               std::exchange(_newPhotoPath, std::nullopt)),
                       "ParticipantsRepository.updateParticipantPrimaryInfo");
   return true;
+}
+
+QCoro::Task<> ParticipantPrimaryInfoView::handOver(std::pair<QString, QString> handing,
+                                                   QString name, std::optional<QString> photo) {
+  _handedOver = handing;
+  QPointer<ParticipantPrimaryInfoView> self(this);
+  std::exception_ptr failure;
+  try {
+    // Built outside the await: temporaries inside an awaited expression are not safe with g++ 12.
+    auto update = _services.participants.updateParticipantPrimaryInfo(
+        _participantId, std::move(name), std::move(photo), {.location = handing.second});
+    co_await std::move(update);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Stored or failed: from now on the record decides what differs.
+  if (self && _handedOver == handing) _handedOver.reset();
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> ParticipantPrimaryInfoView::onEditImagePressed() {

@@ -55,6 +55,8 @@ class ParticipantPrimaryInfoView final : public QWidget {
   const std::optional<core::ParticipantEntity>& participant() const { return _participant.value(); }
   // Whether anything was handed to the directory.
   bool _saveChanges();
+  QCoro::Task<> handOver(std::pair<QString, QString> handing, QString name,
+                         std::optional<QString> photo);
   void _onParticipantChanged();
   void _onAppEvent(const core::AppEventPtr& event);
   void rebuildAvatar();
@@ -70,7 +72,7 @@ class ParticipantPrimaryInfoView final : public QWidget {
   QLineEdit* _location = nullptr;
   QLabel* _editIcon = nullptr;
   std::optional<QString> _newPhotoPath;
-  // The name and location of the latest save.
+  // The name and location of the latest save while it runs.
   std::optional<std::pair<QString, QString>> _handedOver;
   bool _hovered = false;
   bool _highlighted = false;

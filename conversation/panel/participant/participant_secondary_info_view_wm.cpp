@@ -66,10 +66,24 @@ void ParticipantSecondaryInfoViewWm::_saveChanges(const QString& text) {
   const QString bio = text.trimmed();
   const auto& person = participant();
   if ((person && person->bio == bio) || _handedOver == bio) return;
-  _handedOver = bio;
   _services.analytics.bioChangedEvent();
-  core::fireAndForget(_services.participants.updateParticipantSecondaryInfo(_participantId, bio),
-                      "ParticipantsRepository.updateParticipantSecondaryInfo");
+  core::fireAndForget(handOver(bio), "ParticipantsRepository.updateParticipantSecondaryInfo");
+}
+
+QCoro::Task<> ParticipantSecondaryInfoViewWm::handOver(QString bio) {
+  _handedOver = bio;
+  const std::weak_ptr<const bool> alive = _alive;
+  std::exception_ptr failure;
+  try {
+    // Built outside the await: temporaries inside an awaited expression are not safe with g++ 12.
+    auto update = _services.participants.updateParticipantSecondaryInfo(_participantId, bio);
+    co_await std::move(update);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Stored or failed: from now on the record decides what differs.
+  if (!alive.expired() && _handedOver == bio) _handedOver.reset();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void ParticipantSecondaryInfoViewWm::openPersonalChat(const core::UnifiedObjectId& dialogId) {

@@ -45,15 +45,17 @@ class ParticipantSecondaryInfoViewWm {
 
  private:
   QCoro::Task<DialogIds> _fetchAvailableDialogs();
+  QCoro::Task<> handOver(QString bio);
 
   ConversationServices& _services;
   qint64 _participantId;
   std::optional<core::MessengerId> _messenger;
   ParticipantHolder& _participant;
   core::FutureNotifier<DialogIds> _availableDialogs;
-  // The bio of the latest save, which the record may not show yet.
+  // The bio of the latest save while it runs, which the record may not show yet.
   std::optional<QString> _handedOver;
   bool _disposed = false;
+  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace lumra::conversation
