@@ -31,7 +31,7 @@ bool confirms(const MessageModel& message, const QString& sentText) {
 IMessageChatMessagesState::IMessageChatMessagesState(
     ChatModel chat, features::ChatSuggestionsRepository& chatSuggestions, Trivane& client,
     core::AppLogger& logger, OnGroupNameChanged onGroupNameChanged, OnNewMessages onNewMessages,
-    features::ParticipantsRepository& people)
+    features::ParticipantsRepository& people, std::optional<std::weak_ptr<const bool>> ownerAlive)
     : PagingController(std::nullopt),
       _chat(std::move(chat)),
       _chatSuggestions(chatSuggestions),
@@ -39,7 +39,9 @@ IMessageChatMessagesState::IMessageChatMessagesState(
       _logger(logger),
       _onGroupNameChanged(std::move(onGroupNameChanged)),
       _onNewMessages(std::move(onNewMessages)),
-      _people(people) {
+      _people(people),
+      _ownAlive(ownerAlive ? nullptr : std::make_shared<const bool>(true)),
+      _alive(ownerAlive ? *ownerAlive : _ownAlive) {
   // Before the first page the key is none, and the first load asks for the newest message only.
   setPageLoader([this](const std::optional<QString>& pageKey) {
     core::fireAndForget(loadNextPage(pageKey, /*loadOnlyFirstItem=*/!pageKey),
@@ -55,20 +57,22 @@ IMessageChatMessagesState::~IMessageChatMessagesState() {
 MessagesLoaderToOlder& IMessageChatMessagesState::olderLoader() {
   if (!_olderLoader)
     _olderLoader = std::make_unique<MessagesLoaderToOlder>(
-        MessagesLoaderParams{dialogId(), _client, _logger, kPageSize}, _people);
+        MessagesLoaderParams{dialogId(), _client, _logger, kPageSize, _alive}, _people);
   return *_olderLoader;
 }
 
 MessagesLoaderToNewer& IMessageChatMessagesState::newerLoader() {
   if (!_newerLoader)
     _newerLoader = std::make_unique<MessagesLoaderToNewer>(
-        MessagesLoaderParams{dialogId(), _client, _logger, kPageSize}, _people);
+        MessagesLoaderParams{dialogId(), _client, _logger, kPageSize, _alive}, _people);
   return *_newerLoader;
 }
 
 QCoro::Task<> IMessageChatMessagesState::loadNextPage(std::optional<QString> pageKey,
                                                       bool loadOnlyFirstItem) {
   const std::weak_ptr<const bool> alive = _alive;
+  // A list cut from its client reads nothing more.
+  if (alive.expired()) co_return;
   try {
     auto loading = olderLoader().loadNextPage(pageKey, loadOnlyFirstItem);
     const auto page = co_await std::move(loading);
@@ -376,6 +380,7 @@ void IMessageChatMessagesState::dispose() {
   if (isDisposed()) return;
   // The list may outlive the client by a few turns: a read under way ends where it resumes,
   // and no loader reads through the client again.
+  _ownAlive.reset();
   _alive.reset();
   _olderLoader.reset();
   _newerLoader.reset();

@@ -46,10 +46,13 @@ class IMessageChatMessagesState
   using OnGroupNameChanged = std::function<void(QString name, QDateTime date)>;
   using OnNewMessages = std::function<void(std::vector<core::NewMessageData>)>;
 
+  // With `ownerAlive` the list's work ends once that expires, so an owner of many lists cuts them
+  // all at once and may free them later.
   IMessageChatMessagesState(ChatModel chat, features::ChatSuggestionsRepository& chatSuggestions,
                             Trivane& client, core::AppLogger& logger,
                             OnGroupNameChanged onGroupNameChanged, OnNewMessages onNewMessages,
-                            features::ParticipantsRepository& people);
+                            features::ParticipantsRepository& people,
+                            std::optional<std::weak_ptr<const bool>> ownerAlive = std::nullopt);
   ~IMessageChatMessagesState() override;
 
   // Appends the page older than `pageKey`; a failure becomes the page error.
@@ -120,7 +123,10 @@ class IMessageChatMessagesState
   std::optional<IMessageObjectId> _lastMessageId;
   core::FutureNotifier<Suggestions> _messagesSuggestions{Suggestions{}, false};
   ChatReactions _reactions;
-  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
+  // The list's own liveness, unless its owner's stands for it.
+  std::shared_ptr<const bool> _ownAlive;
+  // What every await checks.
+  std::weak_ptr<const bool> _alive;
 };
 
 }  // namespace lumra::imessage

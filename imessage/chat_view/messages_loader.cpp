@@ -128,6 +128,7 @@ QCoro::Task<int> MessagesLoaderToNewer::syncNextPages(std::optional<QString> cur
 // Read upwards from the cursor, so a burst of any size arrives whole, a page at a time.
 QCoro::Task<MessagesLoaderToNewer::NewerPage> MessagesLoaderToNewer::loadNextPage(QString cursor) {
   const std::weak_ptr<const bool> alive = _alive;
+  const auto listAlive = _params.listAlive;
   std::vector<MessageModel> ascending;
   try {
     auto reading = _params.client.getMessages({.chatGuid = chatGuid(),
@@ -138,9 +139,11 @@ QCoro::Task<MessagesLoaderToNewer::NewerPage> MessagesLoaderToNewer::loadNextPag
     ascending = (co_await std::move(reading)).items;
   } catch (const std::exception& error) {
     core::requireAlive(alive, kLoaderOwner);
+    core::requireAlive(listAlive, kLoaderOwner);
     _params.logger.e("error loading page newer than id: " + cursor, QString::fromUtf8(error.what()));
   }
   core::requireAlive(alive, kLoaderOwner);
+  core::requireAlive(listAlive, kLoaderOwner);
   NewerPage page;
   if (ascending.empty()) co_return page;
   page.newestGuid = ascending.back().guid;

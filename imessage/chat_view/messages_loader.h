@@ -34,6 +34,8 @@ struct MessagesLoaderParams {
   Trivane& client;
   core::AppLogger& logger;
   int pageSize = 30;
+  // The list's liveness: a read that resumes after it expired goes no further.
+  std::weak_ptr<const bool> listAlive;
 };
 
 // What both page loaders share: pairing neighbours and finding the sender's person.

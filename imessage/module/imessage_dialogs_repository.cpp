@@ -60,23 +60,26 @@ IMessageDialogsRepository::IMessageDialogsRepository(
 
 IMessageDialogsRepository::~IMessageDialogsRepository() {
   // Thousands of chats freed at once would hold the GUI thread for frames: each chat's list and
-  // dialog go together in a later turn, the list cut at once from the client, which goes first.
-  std::vector<std::shared_ptr<void>> chats;
-  chats.reserve(_dialogsById.size());
-  for (auto& [guid, state] : _messagesStates) {
-    state->dispose();
-    const auto dialog = _dialogsById.find(guid);
-    if (dialog == _dialogsById.end()) {
-      chats.push_back(std::move(state));
-      continue;
-    }
-    chats.push_back(
-        std::make_shared<std::pair<std::shared_ptr<IMessageChatMessagesState>, EntityPtr>>(
-            std::move(state), std::move(dialog->second)));
-    _dialogsById.erase(dialog);
-  }
-  for (auto& [guid, dialog] : _dialogsById) chats.push_back(std::move(dialog));
-  SlicedRelease::start(std::move(chats), kChatsFreedPerTurn);
+  // dialog go together in a later turn. The lists live by this repository's liveness: all are
+  // cut at once from it and from the client, which goes before they do.
+  _alive.reset();
+  struct Chats {
+    MessagesStates states;
+    DialogsById dialogs;
+  };
+  auto chats = std::make_shared<Chats>(std::move(_messagesStates), std::move(_dialogsById));
+  SlicedRelease::start(
+      [chats = std::move(chats)](std::size_t count) {
+        for (; count > 0 && !chats->states.empty(); --count) {
+          const auto state = chats->states.begin();
+          chats->dialogs.erase(state->first);
+          chats->states.erase(state);
+        }
+        for (; count > 0 && !chats->dialogs.empty(); --count)
+          chats->dialogs.erase(chats->dialogs.begin());
+        return !chats->states.empty() || !chats->dialogs.empty();
+      },
+      kChatsFreedPerTurn);
 }
 
 IMessageChatMessagesState* IMessageDialogsRepository::messagesState(
@@ -249,7 +252,7 @@ void IMessageDialogsRepository::syncChatMessagesState(const EntityPtr& dialog,
                               "storing an iMessage group's name");
         },
         [this](std::vector<core::NewMessageData> messages) { onNewMessages(messages); },
-        _services.people);
+        _services.people, _alive);
     return;
   }
   const auto newest = lastMessageIdOf(*dialog);

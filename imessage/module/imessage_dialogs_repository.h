@@ -118,6 +118,7 @@ class IMessageDialogsRepository final : public core::DialogsRepository<core::Uni
 
  private:
   using EntityPtr = std::shared_ptr<core::UnifiedDialogEntity>;
+  using DialogsById = std::unordered_map<QString, EntityPtr, core::KeptHash<QString>>;
 
   QCoro::Task<> syncDialogs();
   EntityPtr convertChatToDialog(const ChatModel& chat);
@@ -138,7 +139,7 @@ class IMessageDialogsRepository final : public core::DialogsRepository<core::Uni
   IMessageDialogsServices _services;
   MessagesStates _messagesStates;
   // The latest entity made for each chat guid, to tell what a sync changed.
-  std::unordered_map<QString, EntityPtr, core::KeptHash<QString>> _dialogsById;
+  DialogsById _dialogsById;
   std::optional<core::Completer<>> _runningSync;
   bool _rerun = false;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);

@@ -2,8 +2,7 @@
 
 #include <QObject>
 #include <cstddef>
-#include <memory>
-#include <vector>
+#include <functional>
 
 namespace lumra::imessage {
 
@@ -12,14 +11,17 @@ namespace lumra::imessage {
 // objects must need nothing that may go before them. GUI thread.
 class SlicedRelease final : public QObject {
  public:
-  // Takes `pieces` over and frees `perTurn` of them in each of the following turns.
-  static void start(std::vector<std::shared_ptr<void>> pieces, std::size_t perTurn);
+  // Owns the objects: frees up to `count` of them and answers whether any are left.
+  using Slice = std::function<bool(std::size_t count)>;
+
+  // Calls `slice` with `perTurn` in each of the following turns until nothing is left.
+  static void start(Slice slice, std::size_t perTurn);
 
  private:
-  SlicedRelease(std::vector<std::shared_ptr<void>> pieces, std::size_t perTurn);
+  SlicedRelease(Slice slice, std::size_t perTurn);
   void scheduleNextSlice();
 
-  std::vector<std::shared_ptr<void>> _pieces;  // freed from the back
+  Slice _slice;
   const std::size_t _perTurn;
 };
 
