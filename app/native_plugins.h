@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "core/channel/plugin_registry.h"
 #include "platform/messages_app/absent_messages_app.h"
 #include "platform/messages_folder/file_dialog_folder_panel.h"
 #include "platform/messages_folder/path_bookmarks.h"
-#include "platform/process/system_process_runner.h"
+#include "platform/process/process_runner.h"
 #include "platform/user_defaults/settings_user_defaults.h"
 
 namespace lumra::app {
@@ -17,7 +19,7 @@ class NativePlugins {
 
  private:
   platform::AbsentMessagesApp _messagesApp;
-  platform::SystemProcessRunner _processes;
+  std::unique_ptr<platform::ProcessRunner> _processes;
   platform::SettingsUserDefaults _userDefaults;
   platform::FileDialogFolderPanel _folderPanel;
   platform::PathBookmarks _bookmarks;

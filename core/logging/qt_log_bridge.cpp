@@ -1,6 +1,9 @@
 #include "core/logging/qt_log_bridge.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
+#include <vector>
 
 #include "core/gui_thread.h"
 #include "core/logging/app_logger_impl.h"
@@ -8,9 +11,10 @@
 namespace lumra::core {
 
 namespace {
-// Qt's handler is a plain function, so the bridge it leads to is process-wide.
+// Qt's handler is a plain function, so the bridge it leads to is process-wide: the newest of
+// the bridges alive (two base scopes can overlap in a run of tests), each removable in any order.
 std::mutex bridgeMutex;
-QtLogBridge* activeBridge = nullptr;
+std::vector<QtLogBridge*> bridges;
 QtMessageHandler previousHandler = nullptr;
 thread_local bool insideHandler = false;
 
@@ -28,20 +32,45 @@ LogLevel levelOf(QtMsgType type) {
   }
   return LogLevel::debug;
 }
+
+// Lines that stay on the console and never reach the log's file or panel.
+struct ConsoleOnlyLines {
+  const char* category;
+  bool debugOnly = false;
+  bool offGuiThreadOnly = false;
+};
+constexpr ConsoleOnlyLines kConsoleOnly[] = {
+    // Request and response bodies can hold message texts.
+    {"lumra.core.backend"},
+    // The WhatsApp worker's diagnostics, the browser's DevTools address among them.
+    {"lumra.whatsapp.driver"},
+    {"lumra.whatsapp.devtools"},
+    {"lumra.imessage", true},
+    // The engine's own threads write to the console; its GUI-thread lines join the log.
+    {"lumra.telegram.engine", false, true},
+};
 }  // namespace
 
 QtLogBridge::QtLogBridge(AppLoggerImpl& logger) : _logger(logger) {
   std::lock_guard lock(bridgeMutex);
-  activeBridge = this;
-  _previous = qInstallMessageHandler(&QtLogBridge::handle);
-  previousHandler = _previous;
+  if (bridges.empty()) previousHandler = qInstallMessageHandler(&QtLogBridge::handle);
+  bridges.push_back(this);
 }
 
 QtLogBridge::~QtLogBridge() {
   std::lock_guard lock(bridgeMutex);
-  qInstallMessageHandler(_previous);
-  activeBridge = nullptr;
+  std::erase(bridges, this);
+  if (!bridges.empty()) return;
+  qInstallMessageHandler(previousHandler);
   previousHandler = nullptr;
+}
+
+bool QtLogBridge::staysOnConsole(QtMsgType type, const char* category, bool onGuiThread) {
+  if (!category) return false;
+  return std::any_of(std::begin(kConsoleOnly), std::end(kConsoleOnly), [&](const auto& lines) {
+    return qstrcmp(category, lines.category) == 0 && (!lines.debugOnly || type == QtDebugMsg) &&
+           (!lines.offGuiThreadOnly || !onGuiThread);
+  });
 }
 
 QString QtLogBridge::entryText(const char* category, const QString& message) {
@@ -52,9 +81,12 @@ QString QtLogBridge::entryText(const char* category, const QString& message) {
 void QtLogBridge::handle(QtMsgType type, const QMessageLogContext& context,
                          const QString& message) {
   std::unique_lock lock(bridgeMutex);
-  QtLogBridge* bridge = activeBridge;
+  const bool onGuiThread = isGuiThread();
+  QtLogBridge* bridge = bridges.empty() || staysOnConsole(type, context.category, onGuiThread)
+                            ? nullptr
+                            : bridges.back();
   const QtMessageHandler previous = previousHandler;
-  if (bridge && !isGuiThread()) {
+  if (bridge && !onGuiThread) {
     const QString text = entryText(context.category, message);
     postToGuiThread(&bridge->_context, [bridge, type, text] { bridge->route(type, text); });
     return;
@@ -70,7 +102,7 @@ void QtLogBridge::handle(QtMsgType type, const QMessageLogContext& context,
 
 void QtLogBridge::route(QtMsgType type, const QString& text) {
   if (!_logger.isInitialised()) {
-    if (_previous) _previous(type, QMessageLogContext(), text);
+    if (previousHandler) previousHandler(type, QMessageLogContext(), text);
     return;
   }
   insideHandler = true;

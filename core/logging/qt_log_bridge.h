@@ -11,16 +11,19 @@ class AppLoggerImpl;
 // Routes Qt's messages (qCDebug, qCInfo, qCWarning, qCCritical on any category) into the app
 // logger while it lives: debug, info, warning and error entries, the category in front of
 // the text. Messages from other threads hop to the GUI thread. Until the logger is
-// initialised, and for messages raised while an entry is being written, Qt's previous
-// handler prints them as before.
+// initialised, for messages raised while an entry is being written, and for the lines that
+// must stay off the log (`staysOnConsole`), Qt's previous handler prints them as before.
 class QtLogBridge {
  public:
   explicit QtLogBridge(AppLoggerImpl& logger);
-  // Puts the previous handler back.
+  // The last bridge to go puts the previous handler back.
   ~QtLogBridge();
   QtLogBridge(const QtLogBridge&) = delete;
   QtLogBridge& operator=(const QtLogBridge&) = delete;
 
+  // Request logs, the WhatsApp driver's and DevTools' lines, the iMessage module's debug lines
+  // and the Telegram engine's lines from its own threads.
+  static bool staysOnConsole(QtMsgType type, const char* category, bool onGuiThread);
   // The entry text for a message of `category` ("default" stays unnamed).
   static QString entryText(const char* category, const QString& message);
 
@@ -29,7 +32,6 @@ class QtLogBridge {
   void route(QtMsgType type, const QString& text);
 
   AppLoggerImpl& _logger;
-  QtMessageHandler _previous = nullptr;
   QObject _context;  // drops hops from other threads once the bridge is gone
 };
 

@@ -29,6 +29,7 @@ QCoro::Task<> BaseDependency::initAsync(QWidget*) {
   logger =
       std::make_unique<AppLoggerImpl>(cachedOutput, applicationSupportDirectory + "/logs", _clock);
   logger->init();
+  _qtLogBridge = std::make_unique<QtLogBridge>(*logger);
 
   _platform.crashReports->initialize(_settings.crashReports);
   _errorHooks = std::make_unique<UncaughtErrorHooks>(
@@ -70,6 +71,7 @@ void BaseDependency::dispose() {
   if (logger) logger->i(QStringLiteral("BaseDependency are disposed"));
   appEvents().dispose();
   clipboardRepository->dispose();
+  _qtLogBridge.reset();
   if (logger) logger->onDispose();
 }
 

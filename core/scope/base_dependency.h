@@ -11,6 +11,7 @@
 #include "core/events/app_events_repository.h"
 #include "core/logging/app_logger_impl.h"
 #include "core/logging/cached_output.h"
+#include "core/logging/qt_log_bridge.h"
 #include "core/logging/uncaught_error_hooks.h"
 #include "core/net/image_cache.h"
 #include "core/scope/app_dependency.h"
@@ -76,6 +77,8 @@ class BaseDependency final : public AppAsyncDependency {
  private:
   std::unique_ptr<AppEventsRepository> _appEvents;
   std::unique_ptr<UncaughtErrorHooks> _errorHooks;
+  // Qt's messages join the log from `initAsync` to `dispose`.
+  std::unique_ptr<QtLogBridge> _qtLogBridge;
 };
 
 // The nearest base scope above `context`.

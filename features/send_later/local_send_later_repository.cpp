@@ -45,7 +45,8 @@ QCoro::Task<> LocalSendLaterRepository::changeSendLaterMessage(core::CreateSendL
                                                                UnifiedObjectId messageId) {
   const std::weak_ptr<const bool> alive = _alive;
   auto changing = _ds->changeSendLaterMessage(messageId.as<core::TemporaryObjectId>(),
-                                              std::move(dto.messageText), dto.sendDate);
+                                              std::move(dto.messageText), dto.sendDate, dto.type,
+                                              std::move(dto.sendIfNewerThanMessageId));
   const bool changed = co_await std::move(changing);
   if (!changed) throw core::NotFoundError("Message not found");
   core::requireAlive(alive, kSendLaterName);

@@ -27,8 +27,9 @@ class LocalSendLaterRepository final : public core::SendLaterRepository {
 
   // Loads the launch agent first: when launchd refuses it, nothing is stored.
   QCoro::Task<> addSendLaterMessage(core::CreateSendLaterMessageDto dto) override;
-  // Takes the text and the time of `dto`; type, condition and status stay as stored.
-  // NotFoundError "Message not found" when the row is gone.
+  // Takes the text, the time and the type of `dto`. A changed type takes the dto's condition
+  // (the chat's last message for "if no reply"); an unchanged one keeps the stored condition.
+  // The status stays as stored. NotFoundError "Message not found" when the row is gone.
   QCoro::Task<> changeSendLaterMessage(core::CreateSendLaterMessageDto dto,
                                        core::UnifiedObjectId messageId) override;
   QCoro::Task<> deleteSendLaterMessage(core::UnifiedObjectId dialogId,

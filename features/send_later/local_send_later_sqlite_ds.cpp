@@ -78,15 +78,21 @@ QCoro::Task<SendLaterMessageEntity> LocalSendLaterSqliteDs::createSendLaterMessa
   });
 }
 
-QCoro::Task<bool> LocalSendLaterSqliteDs::changeSendLaterMessage(core::TemporaryObjectId messageId,
-                                                                 QString messageText,
-                                                                 QDateTime sendDate) {
+QCoro::Task<bool> LocalSendLaterSqliteDs::changeSendLaterMessage(
+    core::TemporaryObjectId messageId, QString messageText, QDateTime sendDate,
+    core::SendLaterMessageType type, std::optional<core::UnifiedObjectId> condition) {
+  std::optional<QString> newerThan;
+  if (type == core::SendLaterMessageType::ifNoReply && condition) newerThan = condition->value();
   return _db.run([id = messageId.value(), messageText = std::move(messageText),
-                  ms = sendDate.toMSecsSinceEpoch()](Connection& db) {
+                  ms = sendDate.toMSecsSinceEpoch(), type = static_cast<int>(type),
+                  newerThan = std::move(newerThan)](Connection& db) {
+    // The condition's CASE reads the type as stored before this statement.
     return db.execute(
-               "UPDATE send_later_messages SET message_text = ?, send_date = ? "
+               "UPDATE send_later_messages SET message_text = ?, send_date = ?, "
+               "send_if_newer_than_message_id = CASE WHEN type = ? "
+               "THEN send_if_newer_than_message_id ELSE ? END, type = ? "
                "WHERE message_id = ?",
-               messageText, ms, id) > 0;
+               messageText, ms, type, newerThan, type, id) > 0;
   });
 }
 

@@ -23,10 +23,12 @@ class LocalSendLaterSqliteDs {
   // A new pending row under a new temporary id, as stored.
   QCoro::Task<core::SendLaterMessageEntity> createSendLaterMessage(
       core::CreateSendLaterMessageDto dto);
-  // Sets only the text and the time, so a status the sender wrote meanwhile stays; false when
-  // there is no such row.
+  // Sets the text, the time and the type, never the status, so one the sender wrote meanwhile
+  // stays. A changed type takes `condition` (none for regardless); an unchanged one keeps the
+  // stored condition. False when there is no such row.
   QCoro::Task<bool> changeSendLaterMessage(core::TemporaryObjectId messageId, QString messageText,
-                                           QDateTime sendDate);
+                                           QDateTime sendDate, core::SendLaterMessageType type,
+                                           std::optional<core::UnifiedObjectId> condition);
   QCoro::Task<> deleteSendLaterMessage(core::TemporaryObjectId messageId);
 
  private:

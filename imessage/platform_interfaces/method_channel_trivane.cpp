@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "core/errors.h"
+#include "core/logging/log_categories.h"
 
 namespace lumra::imessage {
 
@@ -36,7 +37,7 @@ QCoro::Task<std::optional<QString>> MethodChannelTrivane::restoreAccess() {
   try {
     co_return folderOf(co_await _channel.invokeMethod("restoreAccess"));
   } catch (const std::exception& error) {
-    qDebug().noquote() << "Failed to restore access:" << error.what();
+    qCDebug(core::lcImessage).noquote() << "Failed to restore access:" << error.what();
     co_return std::nullopt;
   }
 }
@@ -45,7 +46,7 @@ QCoro::Task<QString> MethodChannelTrivane::getMessagesDbPath() {
   try {
     co_return co_await messagesDbPath();
   } catch (const std::exception& error) {
-    qDebug().noquote() << "Error getting Messages database path:" << error.what();
+    qCDebug(core::lcImessage).noquote() << "Error getting Messages database path:" << error.what();
     throw;
   }
 }
@@ -56,7 +57,7 @@ QCoro::Task<QString> MethodChannelTrivane::messagesDbPath() {
     try {
       folder = folderOf(co_await _channel.invokeMethod("requestAccess"));
     } catch (const std::exception& error) {
-      qDebug().noquote() << "Failed to request access:" << error.what();
+      qCDebug(core::lcImessage).noquote() << "Failed to request access:" << error.what();
       throw;
     }
   }

@@ -27,7 +27,7 @@ QCoro::Task<> ImportantSplitInboxChatsWm::toggleImportant(
   } catch (const std::exception& error) {
     // Not awaiting this once recorded the event and switched to Important for a chat the store
     // refused ("Dialog info not found for dialogId: ").
-    qCWarning(core::lcInbox) << "Changing whether a chat is important failed:" << error.what();
+    qCCritical(core::lcInbox) << "Changing whether a chat is important failed:" << error.what();
     co_return;
   }
   if (!alive.lock()) co_return;

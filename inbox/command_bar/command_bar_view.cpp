@@ -22,6 +22,7 @@
 #include "inbox/command_bar/command_bar_tile.h"
 #include "inbox/command_bar/command_shortcut.h"
 #include "inbox/command_bar/selected_param_badge.h"
+#include "inbox/command_bar/wrapping_row_layout.h"
 
 namespace lumra::inbox {
 
@@ -41,9 +42,9 @@ CommandBarView::CommandBarView(CommandBarRepository& commandBarRepository,
   body->setSpacing(theme.spacingPx(2));
 
   _badges = new QWidget(_card);
-  _badgesLayout = new QHBoxLayout(_badges);
+  // Long titles wrap onto further lines rather than widen the card.
+  _badgesLayout = new WrappingRowLayout(_badges, theme.spacingPx(1));
   _badgesLayout->setContentsMargins(0, 0, 0, 0);
-  _badgesLayout->setSpacing(theme.spacingPx(1));
   _badges->hide();
   body->addWidget(_badges);
 
@@ -169,7 +170,6 @@ void CommandBarView::refreshStep() {
     for (const auto& value : command->selectedSuggestions().value())
       _badgesLayout->addWidget(new SelectedParamBadge(value->title(), _badges));
   }
-  _badgesLayout->addStretch(1);
   _badges->setVisible(command && !command->selectedSuggestions().value().empty());
 
   auto* secondary = _wm->currentSecondaryInputParam();

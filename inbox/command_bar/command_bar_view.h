@@ -11,11 +11,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QHBoxLayout;
 
 namespace lumra::inbox {
 
 class CommandBarListModel;
+class WrappingRowLayout;
 
 // The palette as a full-screen dialog: a dimmed backdrop and a centred card with the badges of
 // the chosen values, the text input (with the side choice when the step has one) and the list
@@ -61,7 +61,7 @@ class CommandBarView final : public QWidget {
   std::unique_ptr<CommandBarViewWm> _wm;
   QWidget* _card;
   QWidget* _badges;
-  QHBoxLayout* _badgesLayout;
+  WrappingRowLayout* _badgesLayout;
   QLineEdit* _input;
   QComboBox* _sideChoice;
   QListView* _list;

@@ -25,7 +25,9 @@ void SelectedParamBadge::paintEvent(QPaintEvent*) {
   core::ui::paintSurface(painter, rect(), theme.radiusLg(), theme.colors.secondary,
                          theme.colors.border);
   painter.setPen(theme.colors.secondaryForeground);
-  painter.drawText(rect(), Qt::AlignCenter, _title);
+  // Narrower than its title only when the title is wider than the palette.
+  const int room = width() - theme.spacingPx(5);
+  painter.drawText(rect(), Qt::AlignCenter, fontMetrics().elidedText(_title, Qt::ElideRight, room));
 }
 
 }  // namespace lumra::inbox

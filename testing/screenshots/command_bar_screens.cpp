@@ -60,7 +60,14 @@ class PaletteScene final : public QWidget {
     auto imessage = std::make_unique<FakeChatModule>(core::MessengerId::imessage);
     auto telegram = std::make_unique<FakeChatModule>(core::MessengerId::telegram);
     alice = imessage->makeDialog("alice", "Alice Moreau");
-    imessage->dialogsOnInit = {alice, imessage->makeDialog("family", "Family", core::DialogType::group)};
+    // A title wider than the palette: its badge stays within the card.
+    trip = imessage->makeDialog(
+        "trip",
+        "Alice Moreau, Bernard Lefèvre, Camille Dubois, Dominique Laurent, Étienne Marchand "
+        "and Françoise Petit: the Lisbon weekend",
+        core::DialogType::group);
+    imessage->dialogsOnInit = {
+        alice, imessage->makeDialog("family", "Family", core::DialogType::group), trip};
     telegram->dialogsOnInit = {telegram->makeDialog("team", "Design team", core::DialogType::group)};
     modules.push_back(std::move(imessage));
     modules.push_back(std::move(telegram));
@@ -97,7 +104,7 @@ class PaletteScene final : public QWidget {
     layout->addWidget(new ChatsBackdrop({"Alice Moreau", "Family", "Design team", "Work"}, this));
     inbox::BarCommand* initial = nullptr;
     if (sendLaterStep) {
-      registry->initialCommandDataRepository().dialog = alice;
+      registry->initialCommandDataRepository().dialog = trip;
       for (const auto& command : registry->commands())
         if (dynamic_cast<inbox::SendLaterCommand*>(command.get())) initial = command.get();
     }
@@ -124,7 +131,7 @@ class PaletteScene final : public QWidget {
   SilentLogger logger;
   QNetworkAccessManager network;
   core::AppEventsRepository appEvents;
-  std::shared_ptr<core::UnifiedDialogEntity> alice;
+  std::shared_ptr<core::UnifiedDialogEntity> alice, trip;
   std::unique_ptr<core::ChatModulesAggregator> aggregator;
   std::unique_ptr<core::db::Database> db;
   std::unique_ptr<core::AnalyticsRepository> analytics;

@@ -1,12 +1,15 @@
 #include "app/native_plugins.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <cstdio>
 
 #include "support/test_support.h"
 
@@ -69,6 +72,59 @@ TEST_F(NativePluginsTest, AccessIsAskedInAFolderPanelThatAnswersWhenClosed) {
   const auto* answer = std::get_if<core::MethodSuccess>(&**reply);
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->value.is_null());
+}
+
+// What the process prints to its standard output while it lives, into `path`.
+class StandardOutputCapture {
+ public:
+  explicit StandardOutputCapture(const QString& path) : _path(path) {
+    std::fflush(stdout);
+    _saved = dup(STDOUT_FILENO);
+    const int file = open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDOUT_FILENO);
+    close(file);
+  }
+  ~StandardOutputCapture() {
+    std::fflush(stdout);
+    dup2(_saved, STDOUT_FILENO);
+    close(_saved);
+  }
+  QString text() const {
+    std::fflush(stdout);
+    QFile file(_path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+ private:
+  QString _path;
+  int _saved = -1;
+};
+
+// No Messages app takes the compose link here, and the fallback "/usr/bin/open" would give it,
+// recipients and text included, to the desktop's URL handler: the plug-in starts no program.
+TEST_F(NativePluginsTest, AComposeOnLinuxReachesNoProgram) {
+  const QString received = dir.file("browser-received");
+  const QString browser = dir.file("browser");
+  {
+    QFile script(browser);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\necho \"$@\" > '" + received + "'\n").toUtf8());
+  }
+  QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("BROWSER", browser.toUtf8());
+  start(dir.file("Messages"));
+
+  StandardOutputCapture output(dir.file("stdout"));
+  auto reply = std::make_shared<std::optional<core::MethodReply>>();
+  channels.send("trivane",
+                {"composeChat", {{"buddies", {"+15551230000"}}, {"message", "see you at 8"}}},
+                core::MethodResult([reply](core::MethodReply r) { *reply = std::move(r); }));
+  lumra::testing::waitUntil([&] { return reply->has_value(); });
+  qunsetenv("BROWSER");
+  lumra::testing::waitUntil(
+      [&] { return output.text().contains("❌ Failed to run open command: "); });
+  EXPECT_TRUE(std::holds_alternative<core::MethodSuccess>(**reply));
+  EXPECT_FALSE(QFile::exists(received));
 }
 
 }  // namespace

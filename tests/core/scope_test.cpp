@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLoggingCategory>
+#include <mutex>
+#include <thread>
 
+#include "core/backend/backend_log.h"
 #include "core/errors.h"
+#include "core/logging/log_categories.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/env_file.h"
@@ -12,6 +18,11 @@
 #include "core/wait_for_value.h"
 #include "support/app_scopes.h"
 #include "support/test_support.h"
+
+// The categories of subsystems this binary does not link, by the names they log under.
+Q_LOGGING_CATEGORY(lcEngineHere, "lumra.telegram.engine")
+Q_LOGGING_CATEGORY(lcDriverHere, "lumra.whatsapp.driver")
+Q_LOGGING_CATEGORY(lcDevToolsHere, "lumra.whatsapp.devtools")
 
 namespace lumra::core {
 namespace {
@@ -258,6 +269,78 @@ TEST_F(AppScopesTest, DisposingTheBaseScopeEndsTheClipboardWatcherAndAnUnusedEve
   EXPECT_FALSE(scope->clipboardRepository->workerRunning());
   EXPECT_THROW(scope->appEvents().sendEvent(ChatMarkedDone(ChatMarkedAsDoneReason{})), StateError);
   EXPECT_TRUE(logged(*scope, "BaseDependency are disposed"));
+}
+
+// What reaches Qt's handler that was there before the app's: the console.
+class ConsoleCapture {
+ public:
+  ConsoleCapture() { _previous = qInstallMessageHandler(&ConsoleCapture::keep); }
+  ~ConsoleCapture() { qInstallMessageHandler(_previous); }
+  static QString text() {
+    std::lock_guard lock(_mutex);
+    return _lines.join('\n');
+  }
+
+ private:
+  static void keep(QtMsgType, const QMessageLogContext&, const QString& message) {
+    std::lock_guard lock(_mutex);
+    _lines << message;
+  }
+  static inline std::mutex _mutex;
+  static inline QStringList _lines;
+  static inline QtMessageHandler _previous = nullptr;
+};
+
+QString logFiles(const BaseDependency& scope) {
+  QString text;
+  const QDir folder(scope.applicationSupportDirectory + "/logs");
+  for (const auto& name : folder.entryList(QDir::Files)) {
+    QFile file(folder.filePath(name));
+    if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+  }
+  return text;
+}
+
+TEST_F(AppScopesTest, QtAndEngineLinesReachTheLogWhileRequestAndDriverLinesStayOnTheConsole) {
+  ConsoleCapture console;
+  scopes.writeEnv("SECURE_STORAGE_PASSWORD=dev\n");
+  auto scope = scopes.makeBase();
+  QWidget context;
+  scope->init(&context);
+  waitUntil([&] { return scope->completed().value(); }, kStart);
+
+  qCWarning(lcFeatures) << "store refused";
+  qCCritical(lcEngineHere).noquote() << "TdlibClient-C1 closed on the GUI thread";
+  std::thread([] {
+    qCInfo(lcImessage) << "sync finished";
+    qCDebug(lcEngineHere).noquote() << "TdlibClient-C1 received on its own thread";
+  }).join();
+  qCInfo(lcBackend).noquote() << "GET /users/me -> {\"text\":\"private\"}";
+  qCInfo(lcDriverHere) << "frameNavigated";
+  qCInfo(lcDevToolsHere).noquote() << "DevTools listening on ws://127.0.0.1:9222/devtools";
+  qCDebug(lcImessage) << "Failed to deserialize archive";
+  waitUntil([&] { return logged(*scope, "sync finished"); });
+
+  const QStringList toLog = {"lumra.features: store refused",
+                             "lumra.telegram.engine: TdlibClient-C1 closed on the GUI thread",
+                             "lumra.imessage: sync finished"};
+  const QStringList toConsole = {"TdlibClient-C1 received on its own thread", "GET /users/me",
+                                 "frameNavigated", "ws://127.0.0.1:9222", "deserialize archive"};
+  const QString files = logFiles(*scope);
+  for (const auto& line : toLog) {
+    EXPECT_TRUE(logged(*scope, line)) << line.toStdString();
+    EXPECT_TRUE(files.contains(line)) << line.toStdString();
+  }
+  for (const auto& line : toConsole) {
+    EXPECT_FALSE(logged(*scope, line)) << line.toStdString();
+    EXPECT_FALSE(files.contains(line)) << line.toStdString();
+    EXPECT_TRUE(console.text().contains(line)) << line.toStdString();
+  }
+
+  scope->dispose();
+  qCWarning(lcFeatures) << "after the scope";
+  EXPECT_TRUE(console.text().contains("after the scope"));
+  EXPECT_FALSE(logged(*scope, "after the scope"));
 }
 
 }  // namespace

@@ -199,7 +199,9 @@ TEST_F(SendLaterTest, WhatTheSenderWritesShowsAtTheNextChangeOfTheFiles) {
   EXPECT_EQ(listed(other)->back().status, SendLaterMessageStatus::failed);
 }
 
-TEST_F(SendLaterTest, AChangeTakesTextAndTimeOnlyAndNeverWritesTheStatus) {
+// The time editor's change carries a type: the same type keeps the stored condition (a text
+// edit passes the message's own), another one takes the dto's. The status is the sender's.
+TEST_F(SendLaterTest, AChangeTakesTextTimeAndTypeAndNeverWritesTheStatus) {
   await(repository->addSendLaterMessage(
       dto(chat, "if quiet", QTime(10, 0), SendLaterMessageType::ifNoReply)));
   const auto stored = listed(chat)->front();
@@ -207,14 +209,30 @@ TEST_F(SendLaterTest, AChangeTakesTextAndTimeOnlyAndNeverWritesTheStatus) {
       "CREATE TRIGGER keep_status BEFORE UPDATE OF status ON send_later_messages "
       "BEGIN SELECT RAISE(ABORT, 'status written'); END");
 
-  await(repository->changeSendLaterMessage(dto(chat, "still quiet?", QTime(11, 0)),
-                                           stored.messageId));
-  const auto changed = listed(chat)->front();
+  auto sameType = dto(chat, "still quiet?", QTime(11, 0), SendLaterMessageType::ifNoReply);
+  sameType.sendIfNewerThanMessageId = imessage.id("newer");
+  await(repository->changeSendLaterMessage(sameType, stored.messageId));
+  auto changed = listed(chat)->front();
   EXPECT_EQ(changed.messageText, "still quiet?");
   EXPECT_EQ(changed.sendDate, QDateTime(QDate(2026, 12, 24), QTime(11, 0)));
   EXPECT_EQ(changed.type, SendLaterMessageType::ifNoReply);
   EXPECT_EQ(changed.sendIfNewerThanMessageId, imessage.id("last"));
   EXPECT_EQ(changed.messageId, stored.messageId);
+
+  auto regardless = dto(chat, "anyway", QTime(12, 0));
+  regardless.sendIfNewerThanMessageId = imessage.id("ignored");
+  await(repository->changeSendLaterMessage(regardless, stored.messageId));
+  changed = listed(chat)->front();
+  EXPECT_EQ(changed.type, SendLaterMessageType::regardless);
+  EXPECT_EQ(changed.sendIfNewerThanMessageId, std::nullopt);
+
+  auto ifNoReply = dto(chat, "anyway", QTime(12, 0), SendLaterMessageType::ifNoReply);
+  ifNoReply.sendIfNewerThanMessageId = imessage.id("now-last");
+  await(repository->changeSendLaterMessage(ifNoReply, stored.messageId));
+  changed = listed(chat)->front();
+  EXPECT_EQ(changed.type, SendLaterMessageType::ifNoReply);
+  EXPECT_EQ(changed.sendIfNewerThanMessageId, imessage.id("now-last"));
+  EXPECT_EQ(changed.status, SendLaterMessageStatus::pending);
 
   await(repository->deleteSendLaterMessage(chat, stored.messageId));
   EXPECT_FALSE(listed(chat));

@@ -5,12 +5,15 @@
 
 #include "command_fixture.h"
 #include "core/completer.h"
+#include "core/ui/card.h"
 #include "core/uncaught_errors.h"
 #include "inbox/command_bar/command_bar_list_model.h"
 #include "inbox/command_bar/command_bar_route.h"
 #include "inbox/command_bar/command_bar_view.h"
 #include "inbox/command_bar/commands/chat_event_commands.h"
+#include "inbox/command_bar/commands/participant_commands.h"
 #include "inbox/command_bar/commands/send_later_commands.h"
+#include "inbox/command_bar/selected_param_badge.h"
 #include "inbox/command_bar/suggestions_load.h"
 
 namespace lumra::inbox::test {
@@ -218,6 +221,32 @@ TEST_F(PaletteTest, SendLaterWalksItsStepsWithBadgesPromptsAndTheSideChoice) {
   EXPECT_EQ(mode->dialogId, bob->id());
   EXPECT_EQ(mode->type, core::SendLaterMessageType::regardless);
   EXPECT_EQ(mode->sendDate.time(), QTime(9, 0));
+}
+
+TEST_F(PaletteTest, LongBadgesWrapOntoASecondLineAndKeepTheCardsWidth) {
+  const QString name = "Alexandra Konstantinopoulou-Vanderbilt of the Northern Design Guild";
+  participants.notifier.addById(7, core::ParticipantEntity{.id = 7, .displayName = name});
+  open(&command<RemindMeCommand>());
+  auto* card = view->findChild<core::ui::Card*>();
+  const int cardWidth = card->width();
+  loaded();
+  key(Qt::Key_Return);
+  type("bring the signed lease, the spare keys and the parking permit to the office on Monday");
+  waitUntil([&] { return rows().size() == 1; });
+  key(Qt::Key_Return);
+  EXPECT_EQ(view->input()->placeholderText(), "Schedule reminder");
+
+  auto badges = view->findChildren<SelectedParamBadge*>();
+  ASSERT_EQ(badges.size(), 2);
+  waitUntil([&] { return badges[1]->isVisible() && badges[1]->y() > badges[0]->y(); });
+  EXPECT_EQ(card->width(), cardWidth);
+  for (auto* badge : badges) {
+    const QRect onCard(badge->mapTo(card, QPoint(0, 0)), badge->size());
+    EXPECT_TRUE(card->rect().contains(onCard)) << badge->title().toStdString();
+  }
+  // The input moves down below the second line.
+  EXPECT_LE(badges[1]->mapTo(card, QPoint(0, badges[1]->height())).y(),
+            view->input()->mapTo(card, QPoint(0, 0)).y());
 }
 
 TEST_F(PaletteTest, EscInTheMiddleOfSendLaterLeavesNothingForTheNextRun) {

@@ -66,13 +66,30 @@ TEST_F(ImportantSplitInboxChatsWmTest, ToggleMarksUnmarksAndSelectsImportantOnly
   EXPECT_EQ(importantSelected, 1) << "unmarking keeps the tab";
 }
 
-TEST_F(ImportantSplitInboxChatsWmTest, AChatTheStoreRefusesKeepsTheTab) {
+// What reaches Qt's message handler, by kind.
+struct QtMessages {
+  QtMessages() { previous = qInstallMessageHandler(&QtMessages::keep); }
+  ~QtMessages() { qInstallMessageHandler(previous); }
+  static void keep(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    kept.emplace_back(type, message);
+  }
+  static inline std::vector<std::pair<QtMsgType, QString>> kept;
+  static inline QtMessageHandler previous = nullptr;
+};
+
+TEST_F(ImportantSplitInboxChatsWmTest, AChatTheStoreRefusesKeepsTheTabAndLogsAnError) {
   // A chat of a messenger the aggregator does not hold: the store has no record of it.
   testing::FakeChatModule other(MessengerId::telegram);
   const auto stranger = other.makeDialog("stranger", "Stranger");
+  QtMessages messages;
   await(wm.toggleImportant(stranger));
   EXPECT_FALSE(wm.isDialogImportant(stranger->id()));
   EXPECT_EQ(importantSelected, 0);
+  const auto refusal = std::find_if(messages.kept.begin(), messages.kept.end(), [](const auto& m) {
+    return m.second.contains("Dialog info not found for dialogId: ");
+  });
+  ASSERT_NE(refusal, messages.kept.end());
+  EXPECT_EQ(refusal->first, QtCriticalMsg);
 }
 
 }  // namespace

@@ -76,6 +76,19 @@ std::optional<DatePart> findDate(const QString& text, const QDate& today) {
       consider({DatePart::Kind::monthDay, date, hasYear, false, m.capturedStart(),
                 m.capturedLength()});
   };
+  const auto numeric = [&](const Match& m, int monthGroup, int dayGroup, int yearGroup) {
+    if (!m.hasMatch()) return;
+    const bool hasYear = m.hasCaptured(yearGroup);
+    int year = hasYear ? m.captured(yearGroup).toInt() : today.year();
+    if (hasYear && m.capturedLength(yearGroup) == 2) year += 2000;
+    const QDate date(year, m.captured(monthGroup).toInt(), m.captured(dayGroup).toInt());
+    if (date.isValid())
+      consider(
+          {DatePart::Kind::monthDay, date, hasYear, false, m.capturedStart(), m.capturedLength()});
+  };
+  numeric(pattern("\\b(\\d{4})-(\\d{1,2})-(\\d{1,2})\\b").match(text), 2, 3, 1);
+  // Month first: 1/5 is the fifth of January.
+  numeric(pattern("\\b(\\d{1,2})/(\\d{1,2})(?:/(\\d{4}|\\d{2}))?\\b").match(text), 1, 2, 3);
   monthDay(pattern(QStringLiteral("\\b") + kMonthPattern +
                    "\\s+(\\d{1,2})(?:st|nd|rd|th)?\\b(?:,?\\s+(\\d{4})\\b)?")
                .match(text),
@@ -87,8 +100,13 @@ std::optional<DatePart> findDate(const QString& text, const QDate& today) {
   return first;
 }
 
+struct TimePart {
+  QTime time;
+  bool hasMeridiem = false;
+};
+
 // A time named in `text`: with a meridiem, with minutes, after "at", or noon and midnight.
-std::optional<QTime> findTime(const QString& text) {
+std::optional<TimePart> findTime(const QString& text) {
   const auto meridiem = [](int hour, const QString& mark) -> std::optional<int> {
     if (hour < 1 || hour > 12) return std::nullopt;
     const bool pm = mark.startsWith('p', Qt::CaseInsensitive);
@@ -99,37 +117,67 @@ std::optional<QTime> findTime(const QString& text) {
       m.hasMatch()) {
     const auto hour = meridiem(m.captured(1).toInt(), m.captured(3));
     const int minute = m.captured(2).toInt();
-    if (hour && minute < 60) return QTime(*hour, minute);
+    if (hour && minute < 60) return TimePart{QTime(*hour, minute), true};
   }
   if (const Match m = pattern("\\b(\\d{1,2})\\s*(am|pm|a\\.m\\.|p\\.m\\.)(?=\\W|$)").match(text);
       m.hasMatch()) {
-    if (const auto hour = meridiem(m.captured(1).toInt(), m.captured(2))) return QTime(*hour, 0);
+    if (const auto hour = meridiem(m.captured(1).toInt(), m.captured(2)))
+      return TimePart{QTime(*hour, 0), true};
   }
   if (const Match m = pattern("\\b(\\d{1,2}):(\\d{2})\\b").match(text); m.hasMatch()) {
     const int hour = m.captured(1).toInt();
     const int minute = m.captured(2).toInt();
-    if (hour < 24 && minute < 60) return QTime(hour, minute);
+    if (hour < 24 && minute < 60) return TimePart{QTime(hour, minute)};
   }
   if (const Match m = pattern("\\bat\\s+(\\d{1,2})\\b(?!\\s*(?:st|nd|rd|th)\\b)").match(text);
       m.hasMatch()) {
-    if (const int hour = m.captured(1).toInt(); hour < 24) return QTime(hour, 0);
+    if (const int hour = m.captured(1).toInt(); hour < 24) return TimePart{QTime(hour, 0)};
   }
-  if (const Match m = pattern("\\b(noon|midnight)\\b").match(text); m.hasMatch())
-    return m.captured(1).compare("noon", Qt::CaseInsensitive) == 0 ? QTime(12, 0) : QTime(0, 0);
+  if (const Match m = pattern("\\b(noon|midnight)\\b").match(text); m.hasMatch()) {
+    const bool noon = m.captured(1).compare("noon", Qt::CaseInsensitive) == 0;
+    return TimePart{noon ? QTime(12, 0) : QTime(0, 0), true};
+  }
   return std::nullopt;
 }
 
-std::optional<QDateTime> findRelative(const QString& text, const QDateTime& reference) {
-  const Match m = pattern("\\bin\\s+(\\d+|an?|one)\\s+(minutes?|mins?|hours?|hrs?|days?|weeks?)\\b")
-                      .match(text);
+struct PartOfDay {
+  QTime at;
+  bool afterNoon = false;  // "at 9" then means 21:00
+};
+
+std::optional<PartOfDay> findPartOfDay(const QString& text) {
+  const Match m = pattern("\\b(morning|afternoon|evening|night|tonight)\\b").match(text);
   if (!m.hasMatch()) return std::nullopt;
-  const auto count = m.captured(1).toLower();
-  const qint64 n = count.front().isDigit() ? count.toLongLong() : 1;
-  const auto unit = m.captured(2).toLower();
-  if (unit.startsWith("min")) return reference.addSecs(n * 60);
-  if (unit.startsWith('h')) return reference.addSecs(n * 3600);
-  if (unit.startsWith('d')) return reference.addDays(n);
-  return reference.addDays(n * 7);
+  const auto word = m.captured(1).toLower();
+  if (word == "morning") return PartOfDay{QTime(6, 0)};
+  if (word == "afternoon") return PartOfDay{QTime(15, 0), true};
+  if (word == "evening") return PartOfDay{QTime(20, 0), true};
+  return PartOfDay{QTime(22, 0), true};
+}
+
+QDateTime addUnits(const QDateTime& reference, qint64 count, const QString& unit) {
+  if (unit.startsWith("mi")) return reference.addSecs(count * 60);
+  if (unit.startsWith('h')) return reference.addSecs(count * 3600);
+  if (unit.startsWith('d')) return reference.addDays(count);
+  if (unit.startsWith('w')) return reference.addDays(count * 7);
+  if (unit.startsWith("mo")) return reference.addMonths(static_cast<int>(count));
+  return reference.addYears(static_cast<int>(count));
+}
+
+// "in 2 hours", "3 days from now", "2 hours later", "next week".
+std::optional<QDateTime> findRelative(const QString& text, const QDateTime& reference) {
+  static const QString count = QStringLiteral("(\\d+|an?|one)\\s+");
+  static const QString unit =
+      QStringLiteral("(minutes?|mins?|hours?|hrs?|days?|weeks?|months?|years?)\\b");
+  Match m = pattern("\\bin\\s+" + count + unit).match(text);
+  if (!m.hasMatch()) m = pattern("\\b" + count + unit + "\\s+(?:from\\s+now|later)\\b").match(text);
+  if (m.hasMatch()) {
+    const auto n = m.captured(1).toLower();
+    return addUnits(reference, n.front().isDigit() ? n.toLongLong() : 1, m.captured(2).toLower());
+  }
+  if (const Match next = pattern("\\bnext\\s+(week|month|year)\\b").match(text); next.hasMatch())
+    return addUnits(reference, 1, next.captured(1).toLower());
+  return std::nullopt;
 }
 
 }  // namespace
@@ -140,18 +188,25 @@ std::optional<QDateTime> parseNaturalDate(const QString& text, const QDateTime& 
   const auto date = findDate(text, reference.date());
   QString rest = text;
   if (date) rest.replace(date->start, date->length, QStringLiteral(" "));
-  const auto time = findTime(rest);
-  if (!date && !time) return std::nullopt;
+  auto time = findTime(rest);
+  const auto partOfDay = findPartOfDay(text);
+  if (time && partOfDay && partOfDay->afterNoon && !time->hasMeridiem && time->time.hour() < 12)
+    time->time = time->time.addSecs(12 * 3600);
+  if (!date && !time && !partOfDay) return std::nullopt;
 
   if (!date) {
-    QDateTime result(reference.date(), *time);
+    QDateTime result(reference.date(), time ? time->time : partOfDay->at);
     if (result < reference) result = result.addDays(1);
     return result;
   }
-  QTime at = time.value_or(QTime(12, 0));
-  if (!time && date->kind == DatePart::Kind::tonight) at = QTime(22, 0);
-  if (!time && (date->kind == DatePart::Kind::today || date->kind == DatePart::Kind::tomorrow))
+  QTime at = QTime(12, 0);
+  if (time) {
+    at = time->time;
+  } else if (partOfDay) {
+    at = partOfDay->at;
+  } else if (date->kind == DatePart::Kind::today || date->kind == DatePart::Kind::tomorrow) {
     at = reference.time();
+  }
   QDateTime result(date->date, at);
   if (result < reference) {
     if (date->kind == DatePart::Kind::weekday && !date->hasModifier) result = result.addDays(7);
