@@ -14,11 +14,11 @@ target_precompile_headers(lumra_pch PRIVATE
   <functional> <memory> <optional> <string> <vector>)
 
 # GCC 12 at -O2 warns falsely in these files: a std::string made of a moved temporary and a
-# literal overflows (-Warray-bounds in char_traits.h), a variant moved out of a mailbox is
+# literal overflows (-Warray-bounds or -Wstringop-overflow in char_traits.h), a variant moved out of a mailbox is
 # uninitialised (-Wmaybe-uninitialized at core/worker.h). Later versions do not. The warning is
 # off only in the file that trips it, so that any other stands out.
 set(LUMRA_GCC12_FALSE_POSITIVES
-  features/drafts/drafts_sqlite_ds.cpp -Wno-array-bounds
+  features/drafts/drafts_sqlite_ds.cpp -Wno-array-bounds,-Wno-stringop-overflow
   imessage/db_queries/messages_queries.cpp -Wno-array-bounds
   telegram/engine/receive/tdlib_receive_manager.cpp -Wno-maybe-uninitialized)
 function(lumra_silence_gcc12_false_positives)
@@ -27,9 +27,10 @@ function(lumra_silence_gcc12_false_positives)
   endif()
   set(pairs ${LUMRA_GCC12_FALSE_POSITIVES})
   while(pairs)
-    list(POP_FRONT pairs file option)
+    list(POP_FRONT pairs file options)
     if("${CMAKE_SOURCE_DIR}/${file}" IN_LIST ARGN)
-      set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES COMPILE_OPTIONS ${option})
+      string(REPLACE "," ";" options "${options}")
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES COMPILE_OPTIONS "${options}")
     endif()
   endwhile()
 endfunction()

@@ -323,10 +323,10 @@ TEST_F(ComposeNewChatTest, OnlyTheLatestQueryAppliesItsSuggestions) {
   open();
   QTest::keyClicks(&view->recipients().text(), "+1555");
   waitUntil([&] { return !view->wm().suggestionsPending(); });
+  // iMessage's answer for the older text shows until the newer text's pause ends.
   view->recipients().text().setText("anna");
-  waitUntil([&] { return !view->recipients().suggestions().empty(); });
   const ComposeNewChatViewWm::Suggestions annas{anna};
-  EXPECT_EQ(view->wm().suggestions().value(), annas);
+  waitUntil([&] { return view->wm().suggestions().value() == annas; });
 
   fixture.telegram->releaseHeldIdentifier("+1555");
   // The older search goes on; its answer must not replace the newer one.
