@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QMouseEvent>
 #include <QTest>
 
+#include "conversation/message_list/message_list_view.h"
 #include "core/ui/chats_text_styles.h"
 #include "platform/url_opener/recording_url_opener.h"
 #include "support/test_support.h"
@@ -113,6 +116,33 @@ TEST_F(MessageCaptionWidgetTest, ATapReachesTheLinkUnderItOrTheEmojiView) {
   EXPECT_TRUE(textHit.text);
   EXPECT_EQ(textHit.href, std::nullopt);
   EXPECT_EQ(view->plainText(), "go  see");
+}
+
+TEST_F(MessageCaptionWidgetTest, ADragOverTheCaptionInAMessageListSelectsAndCopiesItsText) {
+  conversation::MessageListView list(
+      [&](const QString&) { return caption(json::array(), "first line\nsecond line"); });
+  list.resize(400, 300);
+  list.setItems({{"c"}});
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  waitUntil([&] { return list.rowOf("c") && list.rowOf("c")->isVisible(); });
+  auto* view = static_cast<MessageCaptionWidget*>(list.rowOf("c"));
+  const int line = view->height() / 2;
+  // From inside "first" to inside "second".
+  const QPoint from(12, line / 2);
+  const QPoint to(30, line * 3 / 2);
+  const int start = view->selectionOffsetAt(from);
+  const int end = view->selectionOffsetAt(to);
+  ASSERT_GT(start, 0);
+  ASSERT_GT(end, 11);
+  QWindow* window = list.windowHandle();
+  QTest::mousePress(window, Qt::LeftButton, {}, view->mapTo(&list, from));
+  QTest::mouseMove(window, view->mapTo(&list, to));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, view->mapTo(&list, to));
+  QApplication::clipboard()->clear();
+  QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            QString("first line\nsecond line").mid(start, end - start));
 }
 
 }  // namespace
