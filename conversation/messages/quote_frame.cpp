@@ -53,4 +53,11 @@ QWidget* quoteText(const QString& text, QWidget* parent) {
   return label;
 }
 
+QWidget* quoteRichText(const core::RichTextSpan& span, QWidget* parent) {
+  auto* label = static_cast<QLabel*>(quoteText(QString(), parent));
+  label->setTextFormat(Qt::RichText);
+  label->setText(span.html);
+  return label;
+}
+
 }  // namespace lumra::conversation
