@@ -52,4 +52,11 @@ QWidget* quoteText(const QString& text, QWidget* parent, Qt::TextFormat format) 
   return label;
 }
 
+QWidget* quoteRichText(const core::RichTextSpan& span, QWidget* parent) {
+  auto* label = static_cast<QLabel*>(quoteText(QString(), parent));
+  label->setTextFormat(Qt::RichText);
+  label->setText(span.html);
+  return label;
+}
+
 }  // namespace lumra::conversation

@@ -4,6 +4,7 @@
 
 #include "conversation/messages/message_row_services.h"
 #include "core/chat_model/message_sender.h"
+#include "core/dialogs/rich_text_span.h"
 
 namespace lumra::conversation {
 
@@ -27,5 +28,9 @@ QWidget* quoteAuthorLine(MessageRowServices& services, const core::MessageSender
 // Quoted text: extra small, its first three lines, the third ending in "…" when more follow.
 // Text from outside stays plain; `Qt::RichText` is for markup built from escaped pieces.
 QWidget* quoteText(const QString& text, QWidget* parent, Qt::TextFormat format = Qt::PlainText);
+
+// Quoted content as a messenger's own rich preview (pictures and styled pieces), drawn as
+// rich text: the span must be built from escaped pieces. Extra small, at most three lines.
+QWidget* quoteRichText(const core::RichTextSpan& span, QWidget* parent);
 
 }  // namespace lumra::conversation

@@ -33,6 +33,21 @@ UnifiedRepliedMessageWidget::UnifiedRepliedMessageWidget(
     MessageRowServices& services, std::optional<core::UnifiedObjectId> messageId,
     QString messageSpan, core::MessageSender sender, QWidget* attachmentPreview,
     core::ValueNotifier<CurrentMessageTheme>* rowTheme, QWidget* parent)
+    : UnifiedRepliedMessageWidget(services, std::move(messageId), quoteText(messageSpan, nullptr),
+                                  std::move(sender), attachmentPreview, rowTheme, parent) {}
+
+UnifiedRepliedMessageWidget::UnifiedRepliedMessageWidget(
+    MessageRowServices& services, std::optional<core::UnifiedObjectId> messageId,
+    const core::RichTextSpan& messageSpan, core::MessageSender sender, QWidget* attachmentPreview,
+    core::ValueNotifier<CurrentMessageTheme>* rowTheme, QWidget* parent)
+    : UnifiedRepliedMessageWidget(services, std::move(messageId),
+                                  quoteRichText(messageSpan, nullptr), std::move(sender),
+                                  attachmentPreview, rowTheme, parent) {}
+
+UnifiedRepliedMessageWidget::UnifiedRepliedMessageWidget(
+    MessageRowServices& services, std::optional<core::UnifiedObjectId> messageId, QWidget* quoted,
+    core::MessageSender sender, QWidget* attachmentPreview,
+    core::ValueNotifier<CurrentMessageTheme>* rowTheme, QWidget* parent)
     : QWidget(parent), _appEvents(services.appEvents), _messageId(std::move(messageId)) {
   setMaximumWidth(kMaxWidth);
   setCursor(Qt::PointingHandCursor);
@@ -44,7 +59,7 @@ UnifiedRepliedMessageWidget::UnifiedRepliedMessageWidget(
   auto* column = new QVBoxLayout;
   column->setSpacing(0);
   column->addWidget(quoteAuthorLine(services, sender, body), 0, Qt::AlignLeft);
-  column->addWidget(quoteText(messageSpan, body));
+  column->addWidget(quoted);
   row->addLayout(column, 1);
   fill(this)->addWidget(new QuoteFrame(body, this));
   if (rowTheme) {

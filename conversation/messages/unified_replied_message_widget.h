@@ -6,6 +6,7 @@
 #include "conversation/messages/current_message_theme.h"
 #include "conversation/messages/message_row_services.h"
 #include "core/chat_model/message_sender.h"
+#include "core/dialogs/rich_text_span.h"
 
 namespace lumra::conversation {
 
@@ -23,6 +24,13 @@ class UnifiedRepliedMessageWidget final : public QWidget {
                               core::MessageSender sender, QWidget* attachmentPreview,
                               core::ValueNotifier<CurrentMessageTheme>* rowTheme,
                               QWidget* parent = nullptr);
+  // The quoted content as the messenger's rich preview, built from escaped pieces.
+  UnifiedRepliedMessageWidget(MessageRowServices& services,
+                              std::optional<core::UnifiedObjectId> messageId,
+                              const core::RichTextSpan& messageSpan, core::MessageSender sender,
+                              QWidget* attachmentPreview,
+                              core::ValueNotifier<CurrentMessageTheme>* rowTheme,
+                              QWidget* parent = nullptr);
 
   QColor backgroundColor() const;
   void press();
@@ -32,6 +40,11 @@ class UnifiedRepliedMessageWidget final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  UnifiedRepliedMessageWidget(MessageRowServices& services,
+                              std::optional<core::UnifiedObjectId> messageId, QWidget* quoted,
+                              core::MessageSender sender, QWidget* attachmentPreview,
+                              core::ValueNotifier<CurrentMessageTheme>* rowTheme, QWidget* parent);
+
   core::AppEventsRepository& _appEvents;
   std::optional<core::UnifiedObjectId> _messageId;
   bool _highlighted = false;

@@ -1,7 +1,10 @@
 // Telegram messages as their chat view shows them: texts, ticks, an edit, a send under way,
-// forwards, quotes, reactions and a channel post.
+// forwards, quotes of a text, a photo and a voice note, reactions and a channel post.
 
+#include <QBuffer>
 #include <QCoroTask>
+#include <QImage>
+#include <QPainter>
 #include <map>
 
 #include "core/logging/app_logger.h"
@@ -67,6 +70,30 @@ json forwardedFrom(json message, json origin) {
   return message;
 }
 
+// A message of `content` in the group.
+json media(std::int64_t id, std::int64_t sender, json content) {
+  json shown = message(id, sender, "", 0);
+  shown["content"] = std::move(content);
+  return shown;
+}
+
+// The blurred picture TDLib embeds in a photo: sky over a ridge, as a small JPEG.
+json ridgeMinithumbnail() {
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(QColor(120, 170, 220));
+  QPainter painter(&picture);
+  painter.fillRect(0, 10, 16, 6, QColor(70, 110, 80));
+  painter.end();
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "JPG");
+  return {{"@type", "minithumbnail"},
+          {"width", 16},
+          {"height", 16},
+          {"data", jpeg.toBase64().toStdString()}};
+}
+
 json reaction(const char* emoji, std::vector<json> senders) {
   return {{"@type", "messageReaction"},
           {"type", {{"@type", "reactionTypeEmoji"}, {"emoji", emoji}}},
@@ -99,7 +126,7 @@ std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> modules() {
 class TelegramMessageRowsScreen final : public RowsScreen {
  public:
   explicit TelegramMessageRowsScreen(const QString& scratch)
-      : RowsScreen(scratch, {820, 1180}, modules()) {
+      : RowsScreen(scratch, {820, 1400}, modules()) {
     telegram::S::load();
     QCoro::waitFor(_providers.attach(_account.toolbox()));
     _account.answerWith("getUser", [this](const json& request) -> std::optional<json> {
@@ -107,8 +134,25 @@ class TelegramMessageRowsScreen final : public RowsScreen {
     });
     _account.answer("getUserFullInfo", {{"@type", "userFullInfo"}});
     _account.answerWith("getMessage", [](const json& request) -> std::optional<json> {
-      if (request.value("message_id", 0) != 1) return std::nullopt;  // still loading
-      return message(1, kAnn, "Who is coming to the ridge on Saturday?", 0);
+      switch (request.value("message_id", 0)) {
+        case 1:
+          return message(1, kAnn, "Who is coming to the ridge on Saturday?", 0);
+        case 20:
+          return media(20, kAnn,
+                       {{"@type", "messagePhoto"},
+                        {"photo",
+                         {{"@type", "photo"},
+                          {"sizes", json::array()},
+                          {"minithumbnail", ridgeMinithumbnail()}}},
+                        {"caption", text("")["text"]}});
+        case 21:
+          return media(21, kOlaf,
+                       {{"@type", "messageVoiceNote"},
+                        {"voice_note", {{"@type", "voiceNote"}, {"duration", 14}}},
+                        {"caption", text("")["text"]}});
+        default:
+          return std::nullopt;  // still loading
+      }
     });
     _aggregator->init();
     waitFor([this] {
@@ -155,6 +199,14 @@ class TelegramMessageRowsScreen final : public RowsScreen {
     loaded["reply_to"] = {
         {"@type", "messageReplyToMessage"}, {"chat_id", kGroupChat}, {"message_id", 1}};
     add(loaded, group, true);
+    json toPhoto = message(12, kOlaf, "Is that the north face?", 9);
+    toPhoto["reply_to"] = {
+        {"@type", "messageReplyToMessage"}, {"chat_id", kGroupChat}, {"message_id", 20}};
+    add(toPhoto, group, true);
+    json toVoice = message(13, kAnn, "Got it, see you at seven.", 9);
+    toVoice["reply_to"] = {
+        {"@type", "messageReplyToMessage"}, {"chat_id", kGroupChat}, {"message_id", 21}};
+    add(toVoice, group, true);
     json liked = message(10, kAnn, "Photos from last time are in the album.", 10);
     liked["interaction_info"] = {
         {"@type", "messageInteractionInfo"},
@@ -181,7 +233,7 @@ class TelegramMessageRowsScreen final : public RowsScreen {
     column()->addStretch(1);
     waitFor([this] {
       for (const auto& state : _replies)
-        if (state->reply().value("id", 0) == 9 && !state->value()) return false;
+        if (state->reply().value("id", 0) != 8 && !state->value()) return false;
       return true;
     });
   }

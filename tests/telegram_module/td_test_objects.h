@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBuffer>
+#include <QImage>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,6 +17,24 @@ inline nlohmann::json textContent(const std::string& text) {
   return {{"@type", "messageText"},
           {"text",
            {{"@type", "formattedText"}, {"text", text}, {"entities", nlohmann::json::array()}}}};
+}
+
+// A red picture as TDLib embeds it in media: a small JPEG in base64.
+inline nlohmann::json redMinithumbnail() {
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "JPG");
+  return {{"@type", "minithumbnail"},
+          {"width", 8},
+          {"height", 8},
+          {"data", jpeg.toBase64().toStdString()}};
+}
+
+inline bool isRed(const QColor& color) {
+  return color.red() > 200 && color.green() < 60 && color.blue() < 60;
 }
 
 }  // namespace lumra::telegram

@@ -1,28 +1,35 @@
+#include "telegram/module/chat/telegram_chat_view.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 
+#include "conversation/chat/pending_chat_page.h"
 #include "conversation/conversation_fixture.h"
 #include "conversation/input/floating_bottom_chat_button.h"
 #include "conversation/message_list/message_list_view.h"
+#include "conversation/messages/menu/message_menu_button.h"
+#include "conversation/messages/menu/message_menu_popup.h"
+#include "conversation/messages/unified_message_widget.h"
 #include "conversation/messages/unified_new_messages_widget.h"
 #include "core/clipboard/clipboard_media_data.h"
 #include "core/fire_and_forget.h"
 #include "core/ui/toast.h"
 #include "core/utils/utils.h"
 #include "dialogs_fixture.h"
-#include "conversation/chat/pending_chat_page.h"
+#include "rich_text_pieces.h"
+#include "td_test_objects.h"
 #include "telegram/module/chat/telegram_chat_page.h"
 #include "telegram/module/chat/telegram_chat_page_registration.h"
 #include "telegram/module/chat/telegram_chat_rows.h"
-#include "telegram/module/chat/telegram_chat_view.h"
 #include "telegram/module/send_later/tg_send_later_repository.h"
 #include "telegram/module/tg_message_dto.h"
 #include "testing/fake_tdjson/chat_history_page.h"
@@ -437,6 +444,41 @@ TEST_F(TelegramChatViewTest, TheReplyTargetNamesItsSender) {
       EXPECT_EQ(chat->chatId, std::get<core::MessageChatSender>(*expected).chatId);
     }
   }
+}
+
+TEST_F(TelegramChatViewTest, TheReplyTileShowsTheChosenMessagesRichPreview) {
+  json photo = message(1, kOther, 60);
+  photo["content"] = {
+      {"@type", "messagePhoto"},
+      {"photo",
+       {{"@type", "photo"}, {"sizes", json::array()}, {"minithumbnail", redMinithumbnail()}}},
+      {"caption", {{"@type", "formattedText"}, {"text", ""}, {"entities", json::array()}}}};
+  history.push_back(photo);
+  show();
+  waitForMessages();
+  QWidget* row = nullptr;
+  waitUntil(
+      [&] { return (row = view->list()->rowOf(TelegramChatView::messageKey(1))) != nullptr; });
+  auto* shown = row->findChild<conversation::UnifiedMessageWidget*>();
+  ASSERT_NE(shown, nullptr);
+  QTest::mouseClick(&shown->menuButton(), Qt::RightButton, {}, QPoint(20, 10));
+  conversation::MessageMenuPopup* popup = nullptr;
+  waitUntil(
+      [&] { return (popup = window->findChild<conversation::MessageMenuPopup*>()) != nullptr; });
+  QAbstractButton* reply = nullptr;
+  for (auto* button : popup->actionCard()->findChildren<QAbstractButton*>())
+    if (button->accessibleName() == "Reply") reply = button;
+  ASSERT_NE(reply, nullptr);
+  QTest::mouseClick(reply, Qt::LeftButton);
+
+  waitUntil([&] { return view->replyTile() != nullptr; });
+  auto* quoted = testing::richQuoteText(*view->replyTile());
+  ASSERT_NE(quoted, nullptr);
+  const auto pieces = testing::richTextPieces(quoted->text());
+  ASSERT_FALSE(pieces.empty());
+  ASSERT_TRUE(pieces.front().isImage()) << "the photo's picture leads";
+  EXPECT_TRUE(isRed(pieces.front().image.pixelColor(pieces.front().image.rect().center())));
+  EXPECT_TRUE(pieces.back().text.contains("Photo"));
 }
 
 TEST(TelegramChatRowFrameTest, AuthorRunsRestartPerDayAndPerSenderAndTheBandMarksTheOldestUnread) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/assets/material_icons.h"
+#include "core/ui/chats_text_styles.h"
 #include "dialogs_fixture.h"
+#include "rich_text_pieces.h"
 #include "telegram/engine/text/message_sender_utils.h"
+#include "telegram/engine/text/preview_span.h"
 #include "telegram/module/dialogs/telegram_dialog_preview.h"
 #include "telegram/module/dialogs/telegram_mute.h"
 
@@ -92,6 +96,85 @@ TEST_F(TelegramDialogEntityTest, PreviewShowsTheSenderOutsidePrivateChats) {
     waitUntil([&] { return dialog->lastMessagePreview()->messageId() == core::TelegramObjectId(2); });
     EXPECT_EQ(dialog->lastMessagePreview()->messageText(), c.expected) << c.name;
     EXPECT_TRUE(dialog->lastMessagePreview()->hasSpanBuilder()) << c.name;
+  }
+}
+
+TEST_F(TelegramDialogEntityTest, MediaPreviewsLeadWithTheirContentIcon) {
+  const json noCaption = {{"@type", "formattedText"}, {"text", ""}, {"entities", json::array()}};
+  const json place = {{"@type", "location"}, {"latitude", 1.0}, {"longitude", 2.0}};
+  struct Case {
+    const char* name;
+    json content;
+    bool draft;
+    const char* icon;
+  };
+  const Case cases[] = {
+      {"voice note",
+       {{"@type", "messageVoiceNote"},
+        {"voice_note", {{"@type", "voiceNote"}, {"duration", 5}}},
+        {"caption", noCaption}},
+       false,
+       "mic"},
+      {"document",
+       {{"@type", "messageDocument"},
+        {"document", {{"@type", "document"}, {"file_name", "a.pdf"}}},
+        {"caption", noCaption}},
+       false,
+       "file_present"},
+      {"location", {{"@type", "messageLocation"}, {"location", place}}, false, "place"},
+      {"poll",
+       {{"@type", "messagePoll"},
+        {"poll",
+         {{"@type", "poll"},
+          {"question",
+           {{"@type", "formattedText"}, {"text", "Lunch?"}, {"entities", json::array()}}}}}},
+       false,
+       "poll"},
+      {"photo without minithumbnail",
+       {{"@type", "messagePhoto"},
+        {"photo", {{"@type", "photo"}, {"sizes", json::array()}}},
+        {"caption", noCaption}},
+       false,
+       "photo"},
+      {"voice note draft", {{"@type", "inputMessageVoiceNote"}, {"duration", 5}}, true, "mic"},
+      {"document draft", {{"@type", "inputMessageDocument"}}, true, "insert_drive_file"},
+  };
+  const core::ui::ChatsTextStyles styles(core::ui::appTheme());
+  const auto& tile = styles.dialogTile();
+  std::int64_t chatId = 0;
+  for (const auto& c : cases) {
+    const auto dialog = listedDialog(++chatId, chatType("chatTypePrivate"));
+    core::RichTextSpan span;
+    int side = 14;
+    if (c.draft) {
+      account.deliverAll({{{"@type", "updateChatDraftMessage"},
+                           {"chat_id", chatId},
+                           {"draft_message",
+                            {{"@type", "draftMessage"},
+                             {"date", 1'800'000'000},
+                             {"input_message_text", c.content}}},
+                           {"positions", json::array()}}});
+      waitUntil([&] { return dialog->draft().has_value(); });
+      span = await(dialog->draft()->spanBuilder(styles));
+    } else {
+      json message = textMessage(chatId, 2, 7);
+      message["content"] = c.content;
+      deliverLastMessage(chatId, message);
+      waitUntil(
+          [&] { return dialog->lastMessagePreview()->messageId() == core::TelegramObjectId(2); });
+      span = await(dialog->lastMessagePreview()->getMessageSpan(styles));
+      side = qRound(fontSizeOf(tile.message.font));
+    }
+    const auto pieces = testing::richTextPieces(span.html);
+    ASSERT_FALSE(pieces.empty()) << c.name;
+    const auto& lead = pieces.front();
+    ASSERT_TRUE(lead.isImage()) << c.name << ": " << span.html.toStdString();
+    const QImage icon = core::materialIcon(c.icon, QSize(side, side), tile.messageColor).toImage();
+    EXPECT_EQ(lead.image.convertToFormat(QImage::Format_ARGB32),
+              icon.convertToFormat(QImage::Format_ARGB32))
+        << c.name;
+    EXPECT_EQ(lead.size, QSize(side, side)) << c.name;
+    EXPECT_EQ(lead.alignment, QTextCharFormat::AlignMiddle) << c.name;
   }
 }
 

@@ -9,8 +9,12 @@
 #include "conversation/messages/reactions/reaction_badge.h"
 #include "conversation/messages/unified_forwarded_message_widget.h"
 #include "conversation/messages/unified_replied_message_widget.h"
+#include "core/assets/material_icons.h"
+#include "core/ui/chats_text_styles.h"
 #include "message_rows_fixture.h"
+#include "rich_text_pieces.h"
 #include "td_test_objects.h"
+#include "telegram/engine/text/preview_span.h"
 #include "telegram/module/message/telegram_forwarded_message.h"
 #include "telegram/module/message/telegram_message_reactions.h"
 #include "telegram/module/messages/telegram_reply_to_state.h"
@@ -46,6 +50,10 @@ json message(std::int64_t id, json content = textContent("hello"), bool outgoing
           {"content", std::move(content)}};
 }
 
+json emptyCaption() {
+  return {{"@type", "formattedText"}, {"text", ""}, {"entities", json::array()}};
+}
+
 class TelegramMessageWidgetTest : public testing::MessageRowsFixture {
  protected:
   TelegramMessageWidget& row(json shown, std::optional<json> chat = std::nullopt,
@@ -79,6 +87,73 @@ TEST_F(TelegramMessageWidgetTest,
   EXPECT_FALSE(shown.findChild<conversation::UnifiedRepliedMessageLoadingWidget*>());
   QTest::mouseDClick(shown.unified(), Qt::LeftButton);
   EXPECT_EQ(replies, 0);
+}
+
+TEST_F(TelegramMessageWidgetTest, AQuoteLeadsWithTheRepliedContentsIconOrPicture) {
+  enum class Lead { picture, micIcon, text };
+  const struct {
+    const char* name;
+    json content;
+    Lead lead;
+    QString text;
+  } cases[] = {
+      {"photo",
+       {{"@type", "messagePhoto"},
+        {"photo",
+         {{"@type", "photo"}, {"sizes", json::array()}, {"minithumbnail", redMinithumbnail()}}},
+        {"caption", emptyCaption()}},
+       Lead::picture,
+       "Photo"},
+      {"voice note",
+       {{"@type", "messageVoiceNote"},
+        {"voice_note", {{"@type", "voiceNote"}, {"duration", 5}}},
+        {"caption", emptyCaption()}},
+       Lead::micIcon,
+       "Voice note (5 seconds)"},
+      {"text", textContent("<b>the message</b>"), Lead::text, "<b>the message</b>"},
+  };
+  const auto& theme = core::ui::appTheme();
+  const int iconSide = qRound(fontSizeOf(core::ui::ChatsTextStyles(theme).message().message.font));
+  for (const auto& c : cases) {
+    account.answer("getMessage", message(4, c.content));
+    json reply = message(9);
+    reply["reply_to"] = {{"@type", "messageReplyToMessage"}, {"chat_id", 5}, {"message_id", 4}};
+    TelegramReplyToState replyTo(sources, reply);
+    auto* shown = &row(reply, privateChat(), &replyTo);
+    waitUntil(
+        [&] { return shown->findChild<conversation::UnifiedRepliedMessageWidget*>() != nullptr; });
+
+    auto* quoted =
+        testing::richQuoteText(*shown->findChild<conversation::UnifiedRepliedMessageWidget*>());
+    ASSERT_NE(quoted, nullptr) << c.name;
+    const auto pieces = testing::richTextPieces(quoted->text());
+    ASSERT_FALSE(pieces.empty()) << c.name;
+    QString text;
+    for (const auto& piece : pieces) text += piece.text;
+    EXPECT_TRUE(text.contains(c.text)) << c.name << ": " << text.toStdString();
+    const auto& lead = pieces.front();
+    switch (c.lead) {
+      case Lead::picture:
+        ASSERT_TRUE(lead.isImage()) << c.name;
+        EXPECT_TRUE(isRed(lead.image.pixelColor(lead.image.rect().center()))) << c.name;
+        EXPECT_EQ(lead.size, QSize(iconSide, iconSide)) << c.name;
+        break;
+      case Lead::micIcon: {
+        ASSERT_TRUE(lead.isImage()) << c.name;
+        const QImage mic =
+            core::materialIcon("mic", QSize(iconSide, iconSide), theme.colors.primary)
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(lead.image.convertToFormat(QImage::Format_ARGB32), mic) << c.name;
+        EXPECT_EQ(lead.alignment, QTextCharFormat::AlignMiddle) << c.name;
+        break;
+      }
+      case Lead::text:
+        EXPECT_TRUE(std::ranges::none_of(pieces, &testing::RichTextPiece::isImage)) << c.name;
+        break;
+    }
+    delete shown;
+  }
 }
 
 TEST_F(TelegramMessageWidgetTest, AnOutgoingForwardNamesItsOrigin) {

@@ -180,6 +180,36 @@ TEST_F(TelegramReplyToStateTest, AVideoStoryReadsItsDurationWithItsThumbnail) {
   EXPECT_EQ(account.sent().back()["story_id"], 3);
 }
 
+TEST_F(TelegramReplyToStateTest, AStoryWhosePictureCannotBeDownloadedIsQuotedWithoutIt) {
+  // No file is known, so every download is refused.
+  const json video = {{"@type", "storyContentVideo"},
+                      {"video",
+                       {{"@type", "storyVideo"},
+                        {"duration", 65.0},
+                        {"thumbnail", {{"@type", "thumbnail"}, {"file", {{"id", 11}}}}}}}};
+  const json photo = {{"@type", "storyContentPhoto"},
+                      {"photo",
+                       {{"@type", "photo"},
+                        {"sizes",
+                         {{{"@type", "photoSize"},
+                           {"type", "s"},
+                           {"photo", {{"id", 12}}},
+                           {"width", 90},
+                           {"height", 90}}}}}}};
+  const std::pair<json, QString> cases[] = {{video, "Story (1:05)"}, {photo, "Story"}};
+  for (const auto& [content, text] : cases) {
+    account.answer(
+        "getStory",
+        {{"@type", "story"}, {"id", 3}, {"poster_chat_id", kReplyChat}, {"content", content}});
+    auto state = stateFor(
+        {{"@type", "messageReplyToStory"}, {"story_poster_chat_id", kReplyChat}, {"story_id", 3}});
+    await(state->loadReplyInfo(context()));
+    ASSERT_TRUE(state->value()) << text.toStdString();
+    EXPECT_EQ(state->value()->preview.text(), text);
+    EXPECT_FALSE(state->value()->thumbnail) << text.toStdString();
+  }
+}
+
 TEST_F(TelegramReplyToStateTest, AStoryThatFailsIsTriedAgain) {
   account.answer("getStory", {{"@type", "error"}, {"code", 404}, {"message", "Story not found"}});
   auto state = stateFor(

@@ -25,6 +25,7 @@
 #include "core/ui/toast.h"
 #include "telegram/module/dialogs/tg_dialogs_repository.h"
 #include "telegram/module/message/telegram_message_widget.h"
+#include "telegram/module/messages/preview_rich_text.h"
 
 namespace lumra::telegram {
 
@@ -227,7 +228,7 @@ void TelegramChatView::updateReplyTile() {
   _replyTile = nullptr;
   if (!target) return;
   auto* quote = new conversation::UnifiedRepliedMessageWidget(
-      _services.conversation.messageRows, target->messageId, target->span.text(),
+      _services.conversation.messageRows, target->messageId, toRichText(target->span),
       target->sender.value_or(core::UndefinedMessageSender{}), nullptr, nullptr);
   quote->setAttribute(Qt::WA_TransparentForMouseEvents);
   _replyTile = new conversation::MessageToReplyTile(quote, [this] { _wm->onClearReplyMessage(); });

@@ -1,17 +1,16 @@
 #include "telegram/module/dialogs/telegram_dialog_preview.h"
 
-#include <QBuffer>
-
 #include "core/ids/telegram_object_id.h"
 #include "core/ui/chats_text_styles.h"
 #include "telegram/engine/accounts/tdlib_providers_combine.h"
 #include "telegram/engine/l10n/s.h"
+#include "telegram/engine/tdlib/td_fields.h"
 #include "telegram/engine/text/input_message_content_preview.h"
 #include "telegram/engine/text/message_content_preview.h"
 #include "telegram/engine/text/message_content_text.h"
 #include "telegram/engine/text/message_sender_utils.h"
 #include "telegram/engine/text/td_text.h"
-#include "telegram/engine/tdlib/td_fields.h"
+#include "telegram/module/messages/preview_rich_text.h"
 
 namespace lumra::telegram {
 
@@ -23,48 +22,6 @@ using nlohmann::json;
 qsizetype wholeUnits(const QString& text, qsizetype units) {
   if (units <= 0 || units >= text.size()) return std::min(units, text.size());
   return text[units - 1].isHighSurrogate() ? units + 1 : units;
-}
-
-QString styleCss(const core::ui::ChatTextStyle& style) {
-  return QStringLiteral("color:%1;font-weight:%2;font-style:%3")
-      .arg(style.color.name(QColor::HexArgb), QString::number(style.font.weight()),
-           style.font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"));
-}
-
-QString imageHtml(const PreviewPiece& piece) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  piece.image.save(&buffer, "PNG");
-  const auto side = QString::number(qRound(piece.size));
-  return QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%2\">")
-      .arg(QString::fromLatin1(png.toBase64()), side);
-}
-
-// Rich text for the row; named icons have no glyph in rich text and are left to the text
-// beside them.
-core::RichTextSpan toRichText(const PreviewSpan& span) {
-  QString html;
-  for (const PreviewPiece& piece : span.children) {
-    switch (piece.kind) {
-      case PreviewPiece::Kind::text:
-        html += QStringLiteral("<span style=\"%1\">%2</span>")
-                    .arg(styleCss(piece.style), piece.text.toHtmlEscaped());
-        break;
-      case PreviewPiece::Kind::emoji:
-        html += piece.text.toHtmlEscaped();
-        break;
-      case PreviewPiece::Kind::image:
-        if (!piece.image.isNull()) html += imageHtml(piece);
-        break;
-      case PreviewPiece::Kind::gap:
-        html += QStringLiteral("&nbsp;");
-        break;
-      case PreviewPiece::Kind::icon:
-        break;
-    }
-  }
-  return {html};
 }
 
 ContentPreviewSources previewSources(const AccountSources& sources) {

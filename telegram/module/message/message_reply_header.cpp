@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "conversation/messages/unified_replied_message_widget.h"
+#include "telegram/module/messages/preview_rich_text.h"
 
 namespace lumra::telegram {
 
@@ -44,7 +45,7 @@ void MessageReplyHeader::show(const std::optional<MessageReplyToInfo>& info) {
     _box = new conversation::UnifiedRepliedMessageLoadingWidget(this);
   } else {
     _box = new conversation::UnifiedRepliedMessageWidget(
-        _services, jumpTarget(info->jump), info->preview.text(),
+        _services, jumpTarget(info->jump), toRichText(info->preview),
         info->sender.value_or(core::UndefinedMessageSender{}), thumbnailOf(*info), &_rowTheme,
         this);
   }

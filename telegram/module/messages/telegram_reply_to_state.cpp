@@ -179,14 +179,17 @@ QCoro::Task<MessageReplyToInfo> TelegramReplyToState::loadReplyToStory(std::int6
   const json& content = story.at("content");
   const auto kind = td::typeOf(content);
   QString text = S::current().story();
+  // A picture TDLib refuses leaves the quote without it.
   std::optional<QImage> picture;
   if (kind == "storyContentVideo") {
     const json& video = content.at("video");
     text = S::current().storyWithDuration(storyDuration(video.value("duration", 0.0)));
     if (const auto thumbnail = presentField(video, "thumbnail"))
-      picture = co_await getThumbnailWidget(_sources.files(), *thumbnail, kStoryThumbnailSize);
+      picture =
+          co_await orNone(getThumbnailWidget(_sources.files(), *thumbnail, kStoryThumbnailSize));
   } else if (kind == "storyContentPhoto") {
-    picture = co_await getMinimalPhotoSizeWidget(_sources.files(), content.at("photo"));
+    picture = (co_await orNone(getMinimalPhotoSizeWidget(_sources.files(), content.at("photo"))))
+                  .value_or(std::nullopt);
   }
   core::requireAlive(alive, kReplyToOwner);
 
