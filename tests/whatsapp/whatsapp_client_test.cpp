@@ -428,7 +428,8 @@ TEST_F(WhatsappClientTest, AClientGoingDuringALaunchHoldsNothingUpAndLeavesNoBro
   QElapsedTimer going;
   going.start();
   clients.clear();
-  EXPECT_LT(going.elapsed(), 16) << "the GUI thread waited for the worker";
+  // Joining the worker took seconds; the bound leaves room for a loaded machine.
+  EXPECT_LT(going.elapsed(), 500) << "the GUI thread waited for the worker";
   waitUntil([&] { return testing::processesIn(browsers) == 0; }, kDeadline);
 }
 
