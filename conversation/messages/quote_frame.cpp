@@ -53,10 +53,7 @@ QWidget* quoteText(const QString& text, QWidget* parent, Qt::TextFormat format) 
 }
 
 QWidget* quoteRichText(const core::RichTextSpan& span, QWidget* parent) {
-  auto* label = static_cast<QLabel*>(quoteText(QString(), parent));
-  label->setTextFormat(Qt::RichText);
-  label->setText(span.html);
-  return label;
+  return quoteText(span.html, parent, Qt::RichText);
 }
 
 }  // namespace lumra::conversation
