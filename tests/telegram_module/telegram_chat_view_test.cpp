@@ -394,19 +394,15 @@ TEST_F(TelegramChatViewTest, AClearedRepositoryLeavesTheOpenPageNothingToReadOrW
 // A list disposed while an older page is on its way never tells of it again; the page's load
 // ends anyway instead of waiting for good.
 TEST_F(TelegramChatViewTest, AnOlderPageLoadEndsWhenItsListIsDisposedMeanwhile) {
-  fillHistory(300);
+  fillHistory(2000);
   show();
   waitForMessages();
-  auto& list = *view->list();
-  auto& messages = *view->wm().messagesState();
-  waitUntil([&] { return list.isIdle() && !messages.isLoading(); });
-  ASSERT_TRUE(messages.nextPageKey());
-
+  // The pages after the first wait for their answers.
   account.hold("getChatHistory");
+  auto& list = *view->list();
   list.verticalScrollBar()->setValue(0);
-  waitUntil([&] { return account.heldCount() > 0; });
-  ASSERT_FALSE(list.isIdle());
-  messages.dispose();
+  waitUntil([&] { return account.heldCount() > 0 && !list.isIdle(); });
+  view->wm().messagesState()->dispose();
   waitUntil([&] { return list.isIdle(); });
 }
 
