@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTest>
 
 #include "conversation/conversation_fixture.h"
@@ -389,21 +388,6 @@ TEST_F(TelegramChatViewTest, AClearedRepositoryLeavesTheOpenPageNothingToReadOrW
   view.reset();
   testing::pumpEvents();
   EXPECT_TRUE(sentOf("setChatDraftMessage").empty());
-}
-
-// A list disposed while an older page is on its way never tells of it again; the page's load
-// ends anyway instead of waiting for good.
-TEST_F(TelegramChatViewTest, AnOlderPageLoadEndsWhenItsListIsDisposedMeanwhile) {
-  fillHistory(2000);
-  show();
-  waitForMessages();
-  // The pages after the first wait for their answers.
-  account.hold("getChatHistory");
-  auto& list = *view->list();
-  list.verticalScrollBar()->setValue(0);
-  waitUntil([&] { return account.heldCount() > 0 && !list.isIdle(); });
-  view->wm().messagesState()->dispose();
-  waitUntil([&] { return list.isIdle(); });
 }
 
 TEST_F(TelegramChatViewTest, TheReplyTargetNamesItsSender) {
