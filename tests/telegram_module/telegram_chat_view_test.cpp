@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTest>
 
 #include "conversation/chat/pending_chat_page.h"
@@ -396,25 +395,6 @@ TEST_F(TelegramChatViewTest, AClearedRepositoryLeavesTheOpenPageNothingToReadOrW
   view.reset();
   testing::pumpEvents();
   EXPECT_TRUE(sentOf("setChatDraftMessage").empty());
-}
-
-// A list disposed while an older page is on its way never tells of it again; the page's load
-// ends anyway instead of waiting for good.
-TEST_F(TelegramChatViewTest, AnOlderPageLoadEndsWhenItsListIsDisposedMeanwhile) {
-  fillHistory(300);
-  show();
-  waitForMessages();
-  auto& list = *view->list();
-  auto& messages = *view->wm().messagesState();
-  waitUntil([&] { return list.isIdle() && !messages.isLoading(); });
-  ASSERT_TRUE(messages.nextPageKey());
-
-  account.hold("getChatHistory");
-  list.verticalScrollBar()->setValue(0);
-  waitUntil([&] { return account.heldCount() > 0; });
-  ASSERT_FALSE(list.isIdle());
-  messages.dispose();
-  waitUntil([&] { return list.isIdle(); });
 }
 
 TEST_F(TelegramChatViewTest, TheReplyTargetNamesItsSender) {

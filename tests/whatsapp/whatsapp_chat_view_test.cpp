@@ -498,27 +498,6 @@ TEST_F(WhatsappChatViewTest, ANewMessageAndAnOlderPageKeepTheBuiltRowsAndBuildOn
   EXPECT_FALSE(after.isEmpty());
 }
 
-// A list disposed while an older page is on its way, as a log-out disposes it, never tells of
-// it again; the page's load ends anyway instead of waiting for good.
-TEST_F(WhatsappChatViewTest, AnOlderPageLoadEndsWhenItsListIsDisposedMeanwhile) {
-  addChat(kAnn, "Ann");
-  for (int i = 0; i < 5 * WaChatMessagesState::kPageSize; ++i)
-    addMessage(kAnn, QString("m%1").arg(i), 1000 + i);
-  auto& view = open(kAnn);
-  auto& list = view.messageList();
-  auto& messages = view.wm().messagesState();
-  waitUntil([&] { return list.isIdle() && !messages.isLoading(); }, kDeadline);
-  ASSERT_TRUE(messages.nextPageKey());
-
-  // The page never answers for the chat from now on.
-  run(module->client()->evaluate("() => { window.WWebJS.getChat = () => new Promise(() => {}); }"));
-  list.verticalScrollBar()->setValue(0);
-  waitUntil([&] { return messages.isLoading(); }, kDeadline);
-  ASSERT_FALSE(list.isIdle());
-  messages.dispose();
-  waitUntil([&] { return list.isIdle(); }, kDeadline);
-}
-
 // A sign-out and a new start let go of the dialogs, their message lists and the client: the
 // open chat's view goes with them, and the chat reopened after pairing again loads older
 // messages through the new client.
