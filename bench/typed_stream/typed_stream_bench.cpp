@@ -3,7 +3,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,30 +12,30 @@
 #include "imessage/typed_stream/unarchiver.h"
 #include "testing/typedstream_builder/typed_stream_builder.h"
 
-// The heap this program holds, and the most it held since the last reset: every allocation
-// goes through the global operator new.
+// The heap a benchmark's code took, and the most it held, while that benchmark counts: counting
+// would slow the others. Every allocation goes through the global operator new.
 namespace heap {
-std::atomic<std::size_t> held{0};
-std::atomic<std::size_t> peak{0};
+bool counting = false;
+std::ptrdiff_t held = 0;
+std::ptrdiff_t peak = 0;
 
-void add(void* block) {
-  const auto now = held += malloc_usable_size(block);
-  for (auto seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
-  }
-}
-void resetPeak() {
-  peak = held.load();
+void startCounting() {
+  held = peak = 0;
+  counting = true;
 }
 }  // namespace heap
 
 void* operator new(std::size_t size) {
   void* block = std::malloc(std::max<std::size_t>(size, 1));
   if (!block) throw std::bad_alloc();
-  heap::add(block);
+  if (heap::counting) {
+    heap::held += static_cast<std::ptrdiff_t>(malloc_usable_size(block));
+    heap::peak = std::max(heap::peak, heap::held);
+  }
   return block;
 }
 void operator delete(void* block) noexcept {
-  if (block) heap::held -= malloc_usable_size(block);
+  if (block && heap::counting) heap::held -= static_cast<std::ptrdiff_t>(malloc_usable_size(block));
   std::free(block);
 }
 void operator delete(void* block, std::size_t) noexcept {
@@ -113,13 +112,13 @@ void BM_DecodeSynthetic4KBody(benchmark::State& state) {
 // A hostile body, refused: the time and the most heap its decoding held.
 void BM_DecodeEncodingReferredToOverAndOver(benchmark::State& state) {
   const auto body = encodingReferredToOverAndOver();
-  std::size_t peak = 0;
+  std::ptrdiff_t peak = 0;
   for (auto _ : state) {
-    const auto before = heap::held.load();
-    heap::resetPeak();
+    heap::startCounting();
     auto decoded = Unarchiver::open(body, BinaryDecoding::decodable).decodeAll();
     benchmark::DoNotOptimize(decoded);
-    peak = std::max(peak, heap::peak.load() - before);
+    heap::counting = false;
+    peak = std::max(peak, heap::peak);
   }
   state.counters["body_kb"] = static_cast<double>(body.size()) / 1024;
   state.counters["heap_peak_mb"] = static_cast<double>(peak) / (1024 * 1024);

@@ -379,10 +379,18 @@ TEST_F(IMessageDialogsRepositoryTest, TheListsGoAFewPerTurnOnceTheRepositoryWent
     return static_cast<std::size_t>(
         std::ranges::count_if(lists, [](const auto& list) { return !list.expired(); }));
   };
+  const auto disposed = [&] {
+    return static_cast<std::size_t>(std::ranges::count_if(lists, [](const auto& list) {
+      const auto state = list.lock();
+      return state && state->isDisposed();
+    }));
+  };
 
   dialogs.reset();
   participants.reset();
   EXPECT_EQ(left(), chats) << "none in the turn the repository went";
+  // Its turn stays short whatever the number of chats: the lists are cut all at once.
+  EXPECT_EQ(disposed(), 0u) << "nor was any list disposed there, one by one";
   std::vector<std::size_t> freedPerTurn;
   for (int turn = 0; turn < 10 && left() > 0; ++turn) {
     const auto before = left();
