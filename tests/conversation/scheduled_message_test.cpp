@@ -199,6 +199,8 @@ TEST_F(ScheduledMessageTest, ATypeChosenInTheTimeEditorIsStoredWithItsCondition)
     EXPECT_EQ(stored().messageText, "hello");
     fixture.closePalette();
   }
+  // The editor's tasks end once they have recorded the closed palettes.
+  fixture.analytics.waitForEvents(2);
   fixture.imessage->sharedSendLater = nullptr;
 }
 
