@@ -91,8 +91,8 @@ std::unique_ptr<whatsapp::WhatsappChatModule> whatsappModule(
           .appDatabasePath = supportFolder + "/" + core::db::kAppDatabaseFileName,
           .cacheFolder = cacheFolder,
           .web = std::move(web)},
-      [logger](const QString& error) {
-        logger->e(QStringLiteral("WhatsappChatModule error: ") + error, error);
+      [logger](const QString& error, const core::StackTrace& stackTrace) {
+        logger->e(QStringLiteral("WhatsappChatModule error: ") + error, error, stackTrace);
       },
       *scope.localSendLaterRepository, std::move(factories),
       std::make_unique<whatsapp::ChromiumUtils>(cacheFolder, std::move(chromium),

@@ -87,7 +87,8 @@ class SignedInModule {
                                          .web = {.rootUrl = page.toString(),
                                                  .homePageUrl = page.toString(),
                                                  .domain = page.authority()}},
-        [](const QString& error) { qWarning() << "WhatsApp:" << error; }, _sendLater,
+        [](const QString& error, const core::StackTrace&) { qWarning() << "WhatsApp:" << error; },
+        _sendLater,
         whatsapp::WhatsappRepositoryFactories{
             .dialogs = [this, cache](whatsapp::WhatsappClient& client) {
               return std::make_unique<whatsapp::WaDialogsRepository>(

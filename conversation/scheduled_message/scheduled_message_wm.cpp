@@ -79,10 +79,20 @@ void ScheduledMessageWm::onCommandComplete(core::ChatModulesAggregator& aggregat
 QCoro::Task<> ScheduledMessageWm::onTimeSelected(core::ChatModulesAggregator& aggregator,
                                                  core::SendLaterMessageEntity sendLaterMessage,
                                                  QDateTime date, core::SendLaterMessageType type) {
+  // "If no reply" chosen anew counts replies from the chat's current last message on.
+  auto condition =
+      type == sendLaterMessage.type ? sendLaterMessage.sendIfNewerThanMessageId : std::nullopt;
+  if (type != sendLaterMessage.type && type == core::SendLaterMessageType::ifNoReply) {
+    auto finding = aggregator.getDialogById(sendLaterMessage.dialogId);
+    const auto dialog = co_await std::move(finding);
+    if (dialog && dialog->lastMessagePreview())
+      condition = dialog->lastMessagePreview()->messageId();
+  }
   core::CreateSendLaterMessageDto dto{.dialogId = sendLaterMessage.dialogId,
-                                     .messageText = sendLaterMessage.messageText,
-                                     .sendDate = std::move(date),
-                                     .type = type};
+                                      .messageText = sendLaterMessage.messageText,
+                                      .sendDate = std::move(date),
+                                      .type = type,
+                                      .sendIfNewerThanMessageId = std::move(condition)};
   auto change = aggregator.changeSendLaterMessage(std::move(dto), sendLaterMessage.messageId);
   co_await std::move(change);
 }

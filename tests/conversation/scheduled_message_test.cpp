@@ -1,3 +1,5 @@
+#include "conversation/scheduled_message/scheduled_message.h"
+
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
@@ -6,13 +8,18 @@
 #include "conversation/chat/pending_chat_page.h"
 #include "conversation/messages/message_text.h"
 #include "conversation/scheduled_message/message_editable_content.h"
-#include "conversation/scheduled_message/scheduled_message.h"
 #include "conversation/scheduled_message/scheduled_message_time_widget.h"
 #include "conversation/scheduled_message/scheduled_messages_view.h"
 #include "conversation/text_fields/message_input_widget.h"
+#include "core/dialogs/last_message_preview.h"
+#include "core/ids/temporary_object_id.h"
+#include "core/ids/unified_object_id_mapper.h"
 #include "core/ui/button.h"
 #include "core/ui/context_menu.h"
+#include "features/send_later/local_send_later_repository.h"
 #include "inbox/command_bar/commands/send_later_commands.h"
+#include "platform/launch_agents/launchctl_launch_agents.h"
+#include "platform/process/refusing_process_runner.h"
 #include "row_services_fixture.h"
 
 namespace lumra::conversation {
@@ -145,6 +152,56 @@ TEST_F(ScheduledMessageTest, TheTimeOpensThePaletteOnTheCurrentTypeAndOnlyAChose
   EXPECT_EQ(fixture.analytics.events(),
             (std::vector<std::string>{"send_later_message_time_edited_event",
                                       "send_later_message_time_edited_event"}));
+}
+
+// From the bubble's time button through the palette's completion into the app's own store:
+// "if no reply" counts from the chat's last message at that moment, "regardless" drops it.
+TEST_F(ScheduledMessageTest, ATypeChosenInTheTimeEditorIsStoredWithItsCondition) {
+  core::UnifiedObjectIdMapper::registerKind<core::TemporaryObjectId>();
+  platform::RefusingProcessRunner noPrograms;
+  platform::LaunchctlLaunchAgents agents(noPrograms, std::nullopt, "launchctl");
+  core::EventStream<std::monostate> noFileChanges;
+  features::LocalSendLaterSqliteDs rows(fixture.database.db());
+  testing::await(
+      rows.createSendLaterMessage({dialog, "hello", QDateTime(QDate(2027, 3, 5), QTime(15, 7)),
+                                   SendLaterMessageType::regardless, std::nullopt}));
+  features::LocalSendLaterRepository store(
+      std::make_unique<features::LocalSendLaterSqliteDs>(fixture.database.db()), noFileChanges,
+      agents);
+  testing::await(store.init());
+  fixture.imessage->sharedSendLater = &store;
+  auto chat = fixture.imessage->makeDialog("chat", "Ann");
+  chat->setLastMessagePreview(std::make_shared<core::LastMessagePreview>(
+      fixture.imessage->id("last-seen"), QDateTime::currentDateTime(), "see you"));
+  fixture.imessage->dialogs()->setDialogs({chat});
+  waitUntil([&] { return !fixture.aggregator->dialogs().value()->empty(); });
+  const auto stored = [&] { return store.sendLaterMessages().value(dialog)->front(); };
+
+  const QDateTime later(QDate(2027, 4, 1), QTime(9, 30));
+  const struct {
+    SendLaterMessageType type;
+    std::optional<core::UnifiedObjectId> condition;
+  } steps[] = {{SendLaterMessageType::ifNoReply, fixture.imessage->id("last-seen")},
+               {SendLaterMessageType::regardless, std::nullopt}};
+  for (const auto& step : steps) {
+    ScheduledMessage shown(fixture.services(), stored());
+    shown.resize(800, 120);
+    shown.show();
+    QTest::mouseClick(shown.timeButton(), Qt::LeftButton);
+    waitUntil([&] { return fixture.openedCommand != nullptr; });
+    auto* command = dynamic_cast<inbox::ReSelectSendLaterTimeCommand*>(fixture.openedCommand);
+    ASSERT_TRUE(command);
+    command->setInputParam(std::make_shared<inbox::SendLaterTypeSuggestion>(step.type));
+    command->setInputParam(std::make_shared<inbox::DateSuggestion>("Later", later, false, later));
+    waitUntil([&] { return stored().type == step.type; });
+    EXPECT_EQ(stored().sendIfNewerThanMessageId, step.condition);
+    EXPECT_EQ(stored().sendDate, later);
+    EXPECT_EQ(stored().messageText, "hello");
+    fixture.closePalette();
+  }
+  // The editor's tasks end once they have recorded the closed palettes.
+  fixture.analytics.waitForEvents(2);
+  fixture.imessage->sharedSendLater = nullptr;
 }
 
 TEST_F(ScheduledMessageTest, DeleteRemovesTheMessageAndSendNowSendsItsText) {

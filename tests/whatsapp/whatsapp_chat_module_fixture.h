@@ -58,7 +58,11 @@ class WhatsappChatModuleTest : public WhatsappClientTest {
                                        .homePageUrl = page.toString(),
                                        .domain = page.authority(),
                                        .pageCallTimeout = pageCallTimeout}},
-        [this](const QString& error) { errors << error; }, sendLater,
+        [this](const QString& error, const core::StackTrace& trace) {
+          errors << error;
+          traces.push_back(trace);
+        },
+        sendLater,
         WhatsappRepositoryFactories{
             .dialogs = [this](WhatsappClient& client) { return stores->dialogs(client); },
             .participants =
@@ -102,6 +106,8 @@ class WhatsappChatModuleTest : public WhatsappClientTest {
   // How long an operation's script may run in the page.
   std::chrono::milliseconds pageCallTimeout = WhatsappWebSettings{}.pageCallTimeout;
   std::optional<WaDialogsStores> stores;
+  // The stack trace given with each of `errors`.
+  std::vector<core::StackTrace> traces;
   testing::LoopbackServer imageHost;
   platform::SystemProcessRunner system;
   platform::DiskImageToolStandIn tools{system};

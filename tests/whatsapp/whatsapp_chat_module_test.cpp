@@ -56,6 +56,24 @@ TEST_F(WhatsappChatModuleTest, ABrowserDownloadErrorLeavesNoClient) {
   run(module->checkConnection());
 }
 
+// The entry shows where the worker caught the failure, on its own thread, not the UI thread's
+// stack at the moment of logging.
+TEST_F(WhatsappChatModuleTest, AWorkerStartFailureIsLoggedWithTheWorkersTrace) {
+  installBrowser();
+  QFile::remove(database());
+  ASSERT_TRUE(QDir().mkpath(database()));
+  makeModule();
+  run(module->init());
+  ASSERT_EQ(errors.size(), 1);
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_TRUE(errors[0].contains("The WhatsApp worker could not open the app database"));
+  // The UI thread's stack begins in the program's start; the worker's in its thread's.
+  ASSERT_FALSE(traces[0].frames.isEmpty());
+  EXPECT_TRUE(core::StackTrace::current().frames.join('\n').contains("__libc_start_main"));
+  const QString frames = traces[0].frames.join('\n');
+  EXPECT_FALSE(frames.contains("__libc_start_main")) << frames.toStdString();
+}
+
 // However the client's start fails, the module's start ends at none with the error logged
 // once, and Initialize then reaches the QR code.
 TEST_F(WhatsappChatModuleTest, AFailedStartEndsAtNoneAndInitializeStartsAgain) {

@@ -52,8 +52,8 @@ class WhatsappClientTest : public ::testing::Test, public EventRecorder {
 
   WhatsappClient& newClient(WhatsappOptions clientOptions) {
     clients.push_back(std::make_unique<WhatsappClient>(
-        database(), [this](const QString& error) { errors << error; }, std::move(clientOptions),
-        clock));
+        database(), [this](const QString& error, const core::StackTrace&) { errors << error; },
+        std::move(clientOptions), clock));
     subscriptions.push_back(clients.back()->eventsStream().listen(
         [this](const WhatsappEvent& event) { events.push_back(event); }));
     return *clients.back();

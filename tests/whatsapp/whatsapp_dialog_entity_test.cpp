@@ -108,7 +108,8 @@ class WhatsappDialogEntityTest : public ::testing::Test {
  protected:
   testing::TempDir folder;
   testing::ManualClock clock{std::chrono::system_clock::time_point(100h)};
-  WhatsappClient client{folder.file("app_local_sqlite.db"), [](const QString&) {},
+  WhatsappClient client{folder.file("app_local_sqlite.db"),
+                        [](const QString&, const core::StackTrace&) {},
                         WhatsappOptions::forModule(folder.path(), "/usr/bin/chromium"), clock};
 };
 

@@ -156,7 +156,7 @@ void WhatsappClient::dispatch(IsolatedClientResponse response) {
     // This worker will never take what waits for its port, nor report the page ready.
     failUnsent(error->error);
     _ready.fail(errorOf(error->error));
-    if (_onError) _onError(error->error);
+    if (_onError) _onError(error->error, error->stackTrace);
   } else if (auto* media =
                  std::get_if<IsolatedClientSuccessDownloadMessageMediaResponse>(&response)) {
     if (auto found = _downloads.find(media->messageId); found != _downloads.end()) {

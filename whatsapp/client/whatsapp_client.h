@@ -37,7 +37,7 @@ class WhatsappWorker;
 // `evaluate`. GUI thread only.
 class WhatsappClient {
  public:
-  using OnError = std::function<void(const QString& error)>;
+  using OnError = std::function<void(const QString& error, const core::StackTrace& stackTrace)>;
 
   static constexpr std::chrono::milliseconds kPingTimeout{1'000};
   // A check after a longer pause starts a new worker without asking the old one.

@@ -37,6 +37,7 @@ class WorkerSession : public QObject {
 
   QCoro::Task<> isolateMain() {
     QString failure;
+    core::StackTrace trace;
     try {
       _events = _driver.listen([responses = _responses](const WhatsappEvent& event) {
         responses.send(IsolatedClientWaResponse{event});
@@ -48,10 +49,11 @@ class WorkerSession : public QObject {
       co_return;
     } catch (const std::exception& error) {
       failure = errorText(error);
+      trace = core::StackTrace::current();
     }
     if (_retired) co_return;
     // The client logs it, through its error callback.
-    _responses.send(IsolatedClientError{failure});
+    _responses.send(IsolatedClientError{failure, std::move(trace)});
   }
 
   // The worker ends: it takes no more requests and tells the UI thread nothing more, and its
@@ -223,7 +225,8 @@ void WhatsappWorker::run() {
     // Without its database the worker cannot keep the browser's address: it ends, saying why.
     _start.responsePort.send(IsolatedClientError{
         QStringLiteral("The WhatsApp worker could not open the app database: ") +
-        QString::fromUtf8(error.what())});
+            QString::fromUtf8(error.what()),
+        core::StackTrace::current()});
     return;
   }
   _session = session.get();

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/completer.h"
+#include "core/logging/stack_trace.h"
 #include "core/ports/port.h"
 #include "whatsapp/client/whatsapp_event.h"
 #include "whatsapp/models/message_media.h"
@@ -46,9 +47,10 @@ struct IsolatedClientWaResponse {
 struct IsolatedClientSendPortResponse {
   core::SendPort<IsolatedClientRequest> sendPort;
 };
-// The worker's start-up failed.
+// The worker's start-up failed; the trace is the worker's own, taken where it caught the failure.
 struct IsolatedClientError {
   QString error;
+  core::StackTrace stackTrace;
 };
 struct IsolatedClientSuccessEvaluateResponse {
   QString id;

@@ -47,11 +47,11 @@ QCoro::Task<std::optional<QString>> WhatsappChatModule::browserPath() {
     _downloadStatus.add(status);
     if (const auto* done = std::get_if<ChromeDownloadStatusDone>(&status)) path = done->path;
     if (const auto* error = std::get_if<ChromeDownloadStatusError>(&status)) {
-      _onError(error->message);
+      _onError(error->message, core::StackTrace::current());
       co_return std::nullopt;
     }
   }
-  if (!path) _onError(QString::fromLatin1(kNoBrowser));
+  if (!path) _onError(QString::fromLatin1(kNoBrowser), core::StackTrace::current());
   co_return path;
 }
 

@@ -39,7 +39,8 @@ struct WhatsappModuleSettings {
 // all until the app closes. GUI thread only.
 class WhatsappChatModule final : public core::ChatModule<core::UnifiedDialogEntity> {
  public:
-  using OnError = std::function<void(const QString& error)>;
+  // The error with the stack trace of where it was caught.
+  using OnError = WhatsappClient::OnError;
 
   WhatsappChatModule(WhatsappModuleSettings settings, OnError onError,
                      core::SendLaterRepository& sendLater, WhatsappRepositoryFactories factories,
