@@ -1,7 +1,7 @@
 // TDLib's JSON interface played from a script; see README.md.
-#include <chrono>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -65,7 +65,11 @@ json sentFile(const json& input, std::int64_t id) {
             {"is_downloading_completed", true},
             {"downloaded_prefix_size", bytes},
             {"downloaded_size", bytes}}},
-          {"remote", {{"@type", "remoteFile"}, {"id", ""}, {"is_uploading_completed", true}, {"uploaded_size", bytes}}}};
+          {"remote",
+           {{"@type", "remoteFile"},
+            {"id", ""},
+            {"is_uploading_completed", true},
+            {"uploaded_size", bytes}}}};
 }
 
 std::string fileNameOf(const json& input) {
@@ -76,9 +80,10 @@ std::string fileNameOf(const json& input) {
 // kind over the sent file, sized as the input says; anything else as its caption after a clip.
 json contentOf(const json& input, std::int64_t fileId) {
   const std::string type = input.value("@type", "");
-  const json caption = input.contains("caption") && input["caption"].is_object()
-                           ? input["caption"]
-                           : json{{"@type", "formattedText"}, {"text", ""}, {"entities", json::array()}};
+  const json caption =
+      input.contains("caption") && input["caption"].is_object()
+          ? input["caption"]
+          : json{{"@type", "formattedText"}, {"text", ""}, {"entities", json::array()}};
   if (type == "inputMessageText")
     return {{"@type", "messageText"}, {"text", input.value("text", json::object())}};
   if (type == "inputMessagePhoto") {
@@ -319,7 +324,8 @@ class Fake {
       const std::string query = lowered(request.value("query", ""));
       json ids = json::array();
       for (const auto& chat : rule.chats)
-        if (lowered(chat.value("title", "")).find(query) != std::string::npos) ids.push_back(chat["id"]);
+        if (lowered(chat.value("title", "")).find(query) != std::string::npos)
+          ids.push_back(chat["id"]);
       answer({{"@type", "chats"}, {"total_count", ids.size()}, {"chat_ids", ids}});
       return;
     }
@@ -338,7 +344,8 @@ class Fake {
       for (const json& update : newBasicGroup(rule, request)) send(now, update);
       answer({{"@type", "createdBasicGroupChat"},
               {"chat_id", -(kFirstNewGroup + _newGroups)},
-              {"failed_to_add_members", {{"@type", "failedToAddMembers"}, {"failed_to_add_members", json::array()}}}});
+              {"failed_to_add_members",
+               {{"@type", "failedToAddMembers"}, {"failed_to_add_members", json::array()}}}});
       return;
     }
     if (rule.reply == "chatNotificationSettings") {
@@ -355,14 +362,15 @@ class Fake {
     const json schedule = request.value("options", json::object()).value("scheduling_state", json());
     json pending = json::array();
     for (const auto& input : inputs) {
-      json message = {{"@type", "message"},
-                      {"id", ++_pendingIds},
-                      {"chat_id", request["chat_id"]},
-                      {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", rule.userId}}},
-                      {"is_outgoing", true},
-                      {"date", nowSeconds()},
-                      {"sending_state", {{"@type", "messageSendingStatePending"}, {"sending_id", 0}}},
-                      {"content", contentOf(input, kFirstSentFile + _pendingIds)}};
+      json message = {
+          {"@type", "message"},
+          {"id", ++_pendingIds},
+          {"chat_id", request["chat_id"]},
+          {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", rule.userId}}},
+          {"is_outgoing", true},
+          {"date", nowSeconds()},
+          {"sending_state", {{"@type", "messageSendingStatePending"}, {"sending_id", 0}}},
+          {"content", contentOf(input, kFirstSentFile + _pendingIds)}};
       if (schedule.is_object()) message["scheduling_state"] = schedule;
       send(now, {{"@type", "updateNewMessage"}, {"message", message}});
       if (!schedule.is_object()) send(now, lastMessageUpdate(message));
@@ -417,17 +425,18 @@ class Fake {
                            {{"@type", "messageBasicGroupChatCreate"},
                             {"title", title},
                             {"member_user_ids", request.value("user_ids", json::array())}}}};
-    const json chat = {{"@type", "chat"},
-                       {"id", chatId},
-                       {"type", {{"@type", "chatTypeBasicGroup"}, {"basic_group_id", groupId}}},
-                       {"title", title},
-                       {"positions", json::array()},
-                       {"unread_count", 0},
-                       {"last_read_inbox_message_id", created["id"]},
-                       {"last_read_outbox_message_id", created["id"]},
-                       {"notification_settings",
-                        {{"@type", "chatNotificationSettings"}, {"use_default_mute_for", true}, {"mute_for", 0}}},
-                       {"permissions", {{"@type", "chatPermissions"}, {"can_send_basic_messages", true}}}};
+    const json chat = {
+        {"@type", "chat"},
+        {"id", chatId},
+        {"type", {{"@type", "chatTypeBasicGroup"}, {"basic_group_id", groupId}}},
+        {"title", title},
+        {"positions", json::array()},
+        {"unread_count", 0},
+        {"last_read_inbox_message_id", created["id"]},
+        {"last_read_outbox_message_id", created["id"]},
+        {"notification_settings",
+         {{"@type", "chatNotificationSettings"}, {"use_default_mute_for", true}, {"mute_for", 0}}},
+        {"permissions", {{"@type", "chatPermissions"}, {"can_send_basic_messages", true}}}};
     for (auto& other : _rules)
       if (other.reply == "searchChats") other.chats.push_back({{"id", chatId}, {"title", title}});
     const json update = lastMessageUpdate(created);
@@ -457,7 +466,9 @@ class Fake {
                                  {"members", members}}));
     return {{{"@type", "updateBasicGroup"}, {"basic_group", group}},
             {{"@type", "updateNewChat"}, {"chat", chat}},
-            {{"@type", "updateChatAddedToList"}, {"chat_id", chatId}, {"chat_list", {{"@type", "chatListMain"}}}},
+            {{"@type", "updateChatAddedToList"},
+             {"chat_id", chatId},
+             {"chat_list", {{"@type", "chatListMain"}}}},
             update};
   }
 

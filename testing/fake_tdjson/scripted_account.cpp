@@ -9,8 +9,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <map>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace lumra::testing {
 
@@ -345,7 +345,8 @@ class Generator {
     // Usernames are unique: a second person of one name gets their id after it.
     auto& usernames = _users[id]["usernames"];
     if (!_usernames.insert(usernames["editable_username"].get<std::string>()).second) {
-      const std::string unique = usernames["editable_username"].get<std::string>() + "_" + std::to_string(id);
+      const std::string unique =
+          usernames["editable_username"].get<std::string>() + "_" + std::to_string(id);
       usernames["editable_username"] = unique;
       usernames["active_usernames"] = {unique};
     }
@@ -386,7 +387,8 @@ class Generator {
                                 {"name", "my_id"},
                                 {"value", {{"@type", "optionValueInteger"}, {"value", kMe}}}}});
     for (const auto& [id, person] : _users) loaded.push_back({{"@type", "updateUser"}, {"user", person}});
-    for (const auto& group : _groups) loaded.push_back({{"@type", "updateBasicGroup"}, {"basic_group", group}});
+    for (const auto& group : _groups)
+      loaded.push_back({{"@type", "updateBasicGroup"}, {"basic_group", group}});
     for (const auto& generated : _chats) {
       json chat = generated.chat;
       chat["positions"] = json::array();
@@ -439,7 +441,10 @@ class Generator {
     json titles = json::array();
     for (const auto& generated : _chats)
       titles.push_back({{"id", generated.chat["id"]}, {"title", generated.chat["title"]}});
-    out.push_back({{"on", {{"@type", "searchChats"}}}, {"reply", "searchChats"}, {"chats", titles}, {"repeat", true}});
+    out.push_back({{"on", {{"@type", "searchChats"}}},
+                   {"reply", "searchChats"},
+                   {"chats", titles},
+                   {"repeat", true}});
     for (const json& line : lookUpRules()) out.push_back(line);
     out.push_back(rule({{"@type", "registerDevice"}}, {{"@type", "pushReceiverId"}, {"id", 1}}));
     out.push_back(rule({{"@type", "getScopeNotificationSettings"}},
@@ -474,14 +479,23 @@ class Generator {
       if (id == kMe) continue;
       people.push_back(person);
       json chat = privateChatOf(id);
-      out.push_back(rule({{"@type", "searchPublicChat"}, {"username", person["usernames"]["editable_username"]}}, chat));
+      out.push_back(rule(
+          {{"@type", "searchPublicChat"}, {"username", person["usernames"]["editable_username"]}},
+          chat));
       out.push_back(rule({{"@type", "createPrivateChat"}, {"user_id", id}}, chat));
-      if (chat["positions"].empty()) out.push_back(rule({{"@type", "getChat"}, {"chat_id", id}}, chat));
+      if (chat["positions"].empty())
+        out.push_back(rule({{"@type", "getChat"}, {"chat_id", id}}, chat));
     }
     out.push_back(rule({{"@type", "searchPublicChat"}},
                        {{"@type", "error"}, {"code", 400}, {"message", "USERNAME_NOT_OCCUPIED"}}));
-    out.push_back({{"on", {{"@type", "searchUserByPhoneNumber"}}}, {"reply", "userByPhoneNumber"}, {"users", people}, {"repeat", true}});
-    out.push_back({{"on", {{"@type", "createNewBasicGroupChat"}}}, {"reply", "newBasicGroupChat"}, {"user_id", kMe}, {"repeat", true}});
+    out.push_back({{"on", {{"@type", "searchUserByPhoneNumber"}}},
+                   {"reply", "userByPhoneNumber"},
+                   {"users", people},
+                   {"repeat", true}});
+    out.push_back({{"on", {{"@type", "createNewBasicGroupChat"}}},
+                   {"reply", "newBasicGroupChat"},
+                   {"user_id", kMe},
+                   {"repeat", true}});
     return out;
   }
 
@@ -489,19 +503,21 @@ class Generator {
     for (const auto& generated : _chats)
       if (generated.chat["id"] == userId) return generated.chat;
     const json& person = _users.at(userId);
-    return {{"@type", "chat"},
-            {"id", userId},
-            {"type", {{"@type", "chatTypePrivate"}, {"user_id", userId}}},
-            {"title", QString::fromStdString(person["first_name"].get<std::string>() + " " +
-                                             person["last_name"].get<std::string>())
-                          .trimmed()
-                          .toStdString()},
-            {"positions", json::array()},
-            {"unread_count", 0},
-            {"last_read_inbox_message_id", 0},
-            {"last_read_outbox_message_id", 0},
-            {"notification_settings", {{"@type", "chatNotificationSettings"}, {"use_default_mute_for", true}, {"mute_for", 0}}},
-            {"permissions", {{"@type", "chatPermissions"}, {"can_send_basic_messages", true}}}};
+    return {
+        {"@type", "chat"},
+        {"id", userId},
+        {"type", {{"@type", "chatTypePrivate"}, {"user_id", userId}}},
+        {"title", QString::fromStdString(person["first_name"].get<std::string>() + " " +
+                                         person["last_name"].get<std::string>())
+                      .trimmed()
+                      .toStdString()},
+        {"positions", json::array()},
+        {"unread_count", 0},
+        {"last_read_inbox_message_id", 0},
+        {"last_read_outbox_message_id", 0},
+        {"notification_settings",
+         {{"@type", "chatNotificationSettings"}, {"use_default_mute_for", true}, {"mute_for", 0}}},
+        {"permissions", {{"@type", "chatPermissions"}, {"can_send_basic_messages", true}}}};
   }
 
   qint64 _now;

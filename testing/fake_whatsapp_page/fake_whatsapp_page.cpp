@@ -68,10 +68,10 @@ FakeWhatsappPage::FakeWhatsappPage(FakeWhatsappPageOptions options) : _options(o
       QFile::remove(file);
     });
   }
-  _server.routes().Get("/qr_shown", [shown = _qrShown](const httplib::Request&,
-                                                      httplib::Response& response) {
-    response.set_content(*shown ? "1" : "0", "text/plain");
-  });
+  _server.routes().Get("/qr_shown",
+                       [shown = _qrShown](const httplib::Request&, httplib::Response& response) {
+                         response.set_content(*shown ? "1" : "0", "text/plain");
+                       });
   _server.routes().Get("/fake_whatsapp.js", [script, hold = _hold](const httplib::Request&,
                                                                    httplib::Response& response) {
     std::unique_lock lock(hold->mutex);

@@ -1,7 +1,7 @@
 #include "testing/local_run/local_whatsapp.h"
 
-#include <QCryptographicHash>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEvent>
 #include <QStandardPaths>
@@ -44,7 +44,8 @@ class QrShownWatcher final : public QObject {
   explicit QrShownWatcher(FakeWhatsappPage& page) : _page(page) { qApp->installEventFilter(this); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Show || !dynamic_cast<core::ui::QrCodeView*>(watched)) return false;
+    if (event->type() != QEvent::Show || !dynamic_cast<core::ui::QrCodeView*>(watched))
+      return false;
     for (auto* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget()) {
       if (dynamic_cast<whatsapp::WhatsappLoginView*>(widget)) {
         _page.qrShown();

@@ -5,13 +5,13 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "app/lumra_main.h"
 #include "core/fire_and_forget.h"
 #include "core/onboarding/onboarding_repository.h"
 #include "core/routing/app_routes.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
-#include "app/lumra_main.h"
 #include "imessage/module/imessage_chat_module.h"
 #include "plugin/trivane_plugin.h"
 #include "screen_wait.h"
@@ -50,8 +50,8 @@ QCoro::Task<> signInto(core::AuthRepository& auth,
 void AppScene::signIn(core::AuthRepository& auth) {
   auto outcome = std::make_shared<std::optional<std::exception_ptr>>();
   core::fireAndForget(signInto(auth, outcome), "screenshots: sign-in");
-  waitFor([&] { return outcome->has_value(); },
-          "the sign-in at the fake backend (is loopback up?)", kSignInLimit);
+  waitFor([&] { return outcome->has_value(); }, "the sign-in at the fake backend (is loopback up?)",
+          kSignInLimit);
   if (**outcome) std::rethrow_exception(**outcome);
 }
 

@@ -8,9 +8,9 @@
 #include "core/auth/auth_repository.h"
 #include "core/channel/channel_messenger.h"
 #include "platform/window/window_chrome.h"
-#include "testing/window_focus/counting_window_focus.h"
 #include "testing/fake_backend/fake_backend.h"
 #include "testing/simulated_messages/simulated_plugin_platform.h"
+#include "testing/window_focus/counting_window_focus.h"
 
 namespace lumra::testing {
 

@@ -295,7 +295,8 @@ TEST_F(ComposeNewChatTest, ANumberTwoMessengersAcceptIsOfferedForEachAfterAPause
   EXPECT_TRUE(view->recipients().suggestions().empty());
 }
 
-TEST_F(ComposeNewChatTest, KnownPeopleShowAtThePauseAndEachAcceptedAddressJoinsInItsPlaceAsItsCheckAnswers) {
+TEST_F(ComposeNewChatTest,
+       KnownPeopleShowAtThePauseAndEachAcceptedAddressJoinsInItsPlaceAsItsCheckAnswers) {
   const Known priya = addPerson(7, "Priya Nair", fixture.whatsapp->id("priya"));
   fixture.telegram->heldIdentifiers = {"priya"};
   fixture.telegram->validIdentifiers = {"priya"};
@@ -304,7 +305,8 @@ TEST_F(ComposeNewChatTest, KnownPeopleShowAtThePauseAndEachAcceptedAddressJoinsI
   open();
   QTest::keyClicks(&view->recipients().text(), "Priya");
   // Telegram has not answered: the known person and iMessage's address show; WhatsApp failed.
-  const std::vector<ParticipantSuggestion> early{priya, Unknown{"priya", core::MessengerId::imessage}};
+  const std::vector<ParticipantSuggestion> early{priya,
+                                                 Unknown{"priya", core::MessengerId::imessage}};
   waitUntil([&] { return view->recipients().suggestions() == early; });
 
   fixture.telegram->releaseHeldIdentifier("priya");

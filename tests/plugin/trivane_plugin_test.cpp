@@ -101,14 +101,20 @@ TEST_F(TrivanePluginTest, ArgumentsOfAnotherShapeAreRefusedBeforeAnythingHappens
 TEST_F(TrivanePluginTest, ATapbackQuotesItsMessagesTextAlsoWhenOnlyTheArchivedBodyHoldsIt) {
   auto& fixture = sim.app.fixture();
   const auto date = testing::messagesDate(QDateTime::currentDateTimeUtc());
-  fixture.addMessage({.guid = "archived-only", .chats = {twins.imessageChat}, .date = date,
+  fixture.addMessage({.guid = "archived-only",
+                      .chats = {twins.imessageChat},
+                      .date = date,
                       .attributedBody = testing::archivedBody("See you at eight"),
                       .handleId = twins.imessageHandle});
-  fixture.addMessage({.guid = "plain", .chats = {twins.imessageChat}, .date = date + 1,
-                      .text = "Bring the map", .attributedBody = testing::archivedBody("Other"),
+  fixture.addMessage({.guid = "plain",
+                      .chats = {twins.imessageChat},
+                      .date = date + 1,
+                      .text = "Bring the map",
+                      .attributedBody = testing::archivedBody("Other"),
                       .handleId = twins.imessageHandle});
-  for (const auto& [guid, quoted] : {std::pair<std::string, QString>{"archived-only", "See you at eight"},
-                                     {"plain", "Bring the map"}}) {
+  for (const auto& [guid, quoted] :
+       {std::pair<std::string, QString>{"archived-only", "See you at eight"},
+        {"plain", "Bring the map"}}) {
     EXPECT_TRUE(isNull(call("performEmoji", {{"to", guid}, {"with", "Heart"}})));
     auto tapback = fixture.writer().query(
         "SELECT text FROM message WHERE associated_message_guid = ? ORDER BY ROWID DESC LIMIT 1",
