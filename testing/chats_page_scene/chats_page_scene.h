@@ -45,6 +45,8 @@ class ChatsPageScene final : public QWidget {
   features::LastSearchedChatsRepository& lastSearchedChats() { return *_lastSearchedChats; }
   core::SidebarRepository& sidebar() { return *_sidebar; }
   conversation::ConversationServices& conversation() { return *_conversation; }
+  // Where a screen puts its own page for a messenger's chats.
+  conversation::ChatPageRegistry& chatPages() { return _chatPages; }
   features::ParticipantsRepository& people() { return *_people; }
   core::db::Database& database() { return *_db; }
   // Whether focused chats open in the chat page from now on, or leave the start view.

@@ -85,13 +85,13 @@ const ScreenRegistration outsideTexts("chat_outside_texts", [](const QString& sc
   auto seed = loadSeed(defaultSeedPath());
   seed.front().title = kTitle;
   auto scene = std::make_unique<ChatsPageScene>(scratch, seed);
-  scene->conversation().chatPages.registerPage(
-      seed.front().messenger, [scratch](QWidget* parent, const QString&, bool,
-                                        conversation::SendLaterMessagesVisibilityState*) {
-        auto* rows = new OutsideTextRows(scratch);
-        rows->setParent(parent);
-        return rows;
-      });
+  scene->chatPages().registerPage(seed.front().messenger,
+                                  [scratch](QWidget* parent, const QString&, bool,
+                                            conversation::SendLaterMessagesVisibilityState*) {
+                                    auto* rows = new OutsideTextRows(scratch);
+                                    rows->setParent(parent);
+                                    return rows;
+                                  });
   auto& view = scene->view();
   scene->show();
   QCoro::waitFor(view.state().splitInboxes().selectFilterTab(inbox::ChatsTabFilterPersonal{}));
