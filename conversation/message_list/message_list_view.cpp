@@ -479,11 +479,12 @@ bool MessageListView::viewportEvent(QEvent* event) {
       return true;
     }
     case QEvent::MouseMove: {
-      if (!_selecting) break;
-      _dragPos = static_cast<QMouseEvent*>(event)->position().toPoint();
+      const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
       // A press that moves away is a drag, not a long press.
-      if ((_dragPos - _pressPos).manhattanLength() > QApplication::startDragDistance())
+      if ((pos - _pressPos).manhattanLength() > QApplication::startDragDistance())
         _longPress.stop();
+      if (!_selecting) break;
+      _dragPos = pos;
       extendSelection();
       if (_dragPos.y() < 0 || _dragPos.y() >= viewport()->height()) _autoScroll.start();
       return true;

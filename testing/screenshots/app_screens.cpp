@@ -44,8 +44,8 @@ const ScreenRegistration realtimeLog("realtime_log", [](const QString&) {
       entry.top() + inbox::LogEntriesView::kPadding + list->fontMetrics().height() * 5 / 2;
   const int left = entry.left() + inbox::LogEntriesView::kPadding + 1;
   QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(left + 5 * advance, y));
-  QTest::mouseMove(list->viewport(), QPoint(left + 29 * advance, y));
-  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(left + 29 * advance, y));
+  QTest::mouseMove(list->viewport(), QPoint(left + 31 * advance, y));
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(left + 31 * advance, y));
   return panel;
 });
 
