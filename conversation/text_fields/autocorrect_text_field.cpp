@@ -217,7 +217,7 @@ void AutocorrectTextField::updatePlaceholder() {
 // Under the word the cards belong to, wherever the field has moved since they opened.
 core::ui::FloatingPopover* AutocorrectTextField::openPopover(QWidget* card) {
   // The card is the whole surface: no padding around it.
-  return new core::ui::FloatingPopover(_editor->viewport(), card, 0, [this](QSize) {
+  return new core::ui::FloatingPopover(_editor->viewport(), card, 0, [this] {
     QTextCursor word(_editor->document());
     word.setPosition(qBound(0, _state->anchorOffset(), _editor->document()->characterCount() - 1));
     const auto line = _editor->cursorRect(word);

@@ -1,7 +1,6 @@
 #include "core/ui/popover.h"
 
 #include <QEvent>
-#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -90,8 +89,7 @@ FloatingPopover::FloatingPopover(QWidget* anchor, QWidget* content, int padding,
 void FloatingPopover::reposition() {
   adjustSize();
   const int m = shadowMargin();
-  const QPoint surface = _surfaceAt(size() - QSize(2 * m, 2 * m));
-  move(keptInside(surface - QPoint(m, m), size(), parentWidget()->size()));
+  move(keptInside(_surfaceAt() - QPoint(m, m), size(), parentWidget()->size()));
 }
 
 bool FloatingPopover::eventFilter(QObject*, QEvent* event) {

@@ -54,22 +54,23 @@ class Popover : public OverlayEntry {
 
 // A popover panel over the window of `anchor` that never takes the keyboard: the field that
 // opened it keeps the focus and its typing, and a press beside it lands where it falls. Its
-// owner closes it. `padding` lies between the surface's edge and the content. `surfaceAt` answers
-// the surface's top-left corner in window coordinates for a surface of the given size; it is asked
-// again whenever the window, the anchor or one of the anchor's parents moves or is resized. The
-// panel stays inside the window.
+// owner closes it. `padding` lies between the surface's edge and the content. `surfaceAt`
+// answers the surface's top-left corner in window coordinates; it is asked again whenever the
+// window, the anchor or one of the anchor's parents moves or is resized. The panel stays inside
+// the window.
 class FloatingPopover final : public PopoverPanel {
   Q_OBJECT
  public:
-  using SurfaceAt = std::function<QPoint(QSize surface)>;
+  using SurfaceAt = std::function<QPoint()>;
 
   FloatingPopover(QWidget* anchor, QWidget* content, int padding, SurfaceAt surfaceAt);
-  void reposition();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void reposition();
+
   SurfaceAt _surfaceAt;
 };
 

@@ -28,6 +28,7 @@
 #include "platform/video_thumbnails/multimedia_video_thumbnails.h"
 #include "screen_registry.h"
 #include "screen_wait.h"
+#include "spelling_card.h"
 #include "telegram/engine/accounts/current_account.h"
 #include "telegram/engine/accounts/tdlib_user_manager.h"
 #include "telegram/module/chat/telegram_chat_page.h"
@@ -261,6 +262,11 @@ std::pair<std::unique_ptr<QWidget>, telegram::TelegramChatView*> telegramChat(
 
 const ScreenRegistration telegramChatScreen("telegram_chat", [](const QString& scratch) {
   return telegramChat(scratch).first;
+});
+const ScreenRegistration spellingCard("telegram_chat_spelling_card", [](const QString& scratch) {
+  auto [scene, view] = telegramChat(scratch);
+  openSpellingCard(*scene, *view->editor());
+  return std::move(scene);
 });
 
 // A reply to the photo with two files waiting to go along.

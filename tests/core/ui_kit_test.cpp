@@ -281,7 +281,7 @@ TEST_F(Window, AFloatingPopoverFollowsItsAnchorInsideTheWindowAndLeavesTheFocusA
   field->setGeometry(10, 10, 150, 30);
   box->show();
   field->setFocus();
-  auto* popover = new FloatingPopover(field, new QLabel("card"), 0, [field](QSize) {
+  auto* popover = new FloatingPopover(field, new QLabel("card"), 0, [field] {
     return toWindow(field, QPoint(0, field->height()));
   });
   const auto surface = [&] {

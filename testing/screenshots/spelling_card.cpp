@@ -1,0 +1,38 @@
+#include "spelling_card.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+#include <stdexcept>
+
+#include "conversation/text_fields/autocorrect_text_field.h"
+#include "screen_wait.h"
+
+namespace lumra::testing {
+
+namespace {
+
+conversation::AutocorrectTextField& autocorrectFieldOf(QPlainTextEdit& editor) {
+  for (QWidget* up = &editor; up; up = up->parentWidget())
+    if (auto* field = qobject_cast<conversation::AutocorrectTextField*>(up)) return *field;
+  throw std::logic_error("the editor lies in no autocorrect field");
+}
+
+}  // namespace
+
+void openSpellingCard(QWidget& window, QPlainTextEdit& editor) {
+  window.show();
+  window.activateWindow();
+  waitFor([&] { return QTest::qWaitForWindowActive(&window); }, "the window active");
+  editor.setFocus(Qt::OtherFocusReason);
+  auto& field = autocorrectFieldOf(editor);
+  const auto settled = [&field] { return !field.state().isProcessing(); };
+  for (const QChar c : QStringLiteral("Lunch on Friday sounds great, see you at the resturant")) {
+    QTest::keyClick(window.windowHandle(), c.toLatin1());
+    waitFor(settled, "the typing checked");
+  }
+  waitFor([&field] { return field.suggestionsView() != nullptr; }, "the suggestion card");
+  QTest::keyClick(window.windowHandle(), Qt::Key_Up);
+  QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+}
+
+}  // namespace lumra::testing
