@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "conversation/text_fields/spell_check_service.h"
 #include "platform/spell_checker/spell_checker.h"
 
@@ -16,6 +18,7 @@ class MacSpellCheckService final : public SpellCheckService {
 
  private:
   platform::SpellChecker& _checker;
+  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace lumra::conversation

@@ -244,5 +244,35 @@ TEST(AutocorrectWithHunspellTest, TheSystemCheckerCorrectsTehAndListsEveryMisspe
   EXPECT_TRUE(spans[1].suggestions.contains("word"));
 }
 
+// The checker's answer may come back after the app signed out or restarted: the service has gone
+// and its checker may have too, so nothing asks it again.
+TEST(MacSpellCheckServiceTest, AnAnswerArrivingAfterTheServiceWentAsksTheCheckerNothingMore) {
+  struct HeldChecker final : platform::SpellChecker {
+    core::Completer<platform::SpellingRange> misspelt;
+    int calls = 0;
+    QCoro::Task<platform::SpellingRange> checkSpelling(QString, int, QString) override {
+      ++calls;
+      co_return co_await misspelt.wait();
+    }
+    QCoro::Task<QStringList> guesses(QString, platform::SpellingRange, QString) override {
+      ++calls;
+      co_return QStringList{"the"};
+    }
+    QString languageForLocale(const QLocale&) const override { return "en_US"; }
+  } checker;
+  auto service = std::make_unique<MacSpellCheckService>(checker);
+  bool ended = false;
+  const auto fetch = [&]() -> QCoro::Task<> {
+    co_await service->fetchSpellCheckSuggestions(QLocale(), "teh");
+    ended = true;
+  };
+  auto fetching = fetch();
+  waitUntil([&] { return checker.calls == 1; });
+  service.reset();
+  checker.misspelt.complete({0, 3});
+  waitUntil([&] { return ended; });
+  EXPECT_EQ(checker.calls, 1);
+}
+
 }  // namespace
 }  // namespace lumra::conversation
