@@ -261,6 +261,11 @@ TEST_F(IMessageChatViewTest, AChatOpenedAgainEndsItsNewestRowAboveTheFloatingBut
   addMessages(30);
   for (int opening = 0; opening < 2; ++opening) {
     SCOPED_TRACE(opening == 0 ? "first opening" : "opened again, its messages loaded");
+    if (opening == 1) {
+      // The view goes before its window, which would delete it too.
+      view.reset();
+      window.reset();
+    }
     opening == 0 ? show() : showView();
     auto& button = view->markDoneButton();
     auto* list = view->list();
