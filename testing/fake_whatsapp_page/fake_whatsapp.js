@@ -177,8 +177,10 @@
   Reactions.find = (messageId) => Promise.resolve(ReactionGroups.get(messageId));
   const Contact = new Collection();
   Contact.gadd = () => undefined;
-  // As WhatsApp's store: every number resolves to a contact, a bare one when nobody saved it.
-  Contact.find = (id) => Promise.resolve(Contact.get(id)
+  // As WhatsApp's store: every number resolves to a contact, a bare one when nobody saved it;
+  // but for those a test makes the page refuse.
+  const refusedContacts = new Set();
+  Contact.find = (id) => Promise.resolve(refusedContacts.has(keyOf(id)) ? undefined : Contact.get(id)
     ?? Contact.add(new Model({ id: createWid(keyOf(id)), isContactBlocked: false })));
   const GroupMetadata = new Collection();
   GroupMetadata.update = () => Promise.resolve();
@@ -555,6 +557,9 @@
     addContact({ id, name, shortName, pushname, isBusiness }) {
       Contact.add(new Model({ id: createWid(id), name, shortName, pushname, isBusiness, isContactBlocked: false }));
     },
+
+    // A number whose contact the page cannot give.
+    refuseContact(id) { refusedContacts.add(id); },
 
     setProfilePicture(chatId, img) { ProfilePicThumb.add(new Model({ id: createWid(chatId), img })); },
     streamAvailable: () => Stream.available,

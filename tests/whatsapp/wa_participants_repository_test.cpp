@@ -79,6 +79,7 @@ TEST_F(WaParticipantsRepositoryTest, GroupMembersComePageByPageWithoutUnknownLid
 
   // A personal chat has no member list; a member whose contact the page lacks is left out.
   fake("addChat(args[0])", {{{"id", "4915112345679@c.us"}}});
+  fake("refuseContact(args[0])", {"4915112345670@c.us"});
   EXPECT_TRUE(run(repository->getParticipantIds(wid("4915112345679@c.us"), 0, 20)).empty());
   EXPECT_EQ(run(repository->getParticipantId(wid("4915112345670@c.us"))), std::nullopt);
 }
@@ -90,6 +91,7 @@ TEST_F(WaParticipantsRepositoryTest, PagedMembersListEachPersonOnceWhenSomeHaveN
   const qint64 personA = run(repository->getParticipantId(wid(a))).value();
   // The same person again under a second account, and a member the page has no contact of.
   people.accounts.emplace(wid("81234567890123@lid"), personA);
+  fake("refuseContact(args[0])", {"4915112345670@c.us"});
   const QStringList members{"4915112345670@c.us", a, b, "81234567890123@lid", c};
   for (const int limit : {20, 2, 1}) {
     const QString group = QStringLiteral("1203630000001%1@g.us").arg(limit, 2, 10, QChar('0'));
