@@ -69,17 +69,16 @@ IMessageDialogsRepository::~IMessageDialogsRepository() {
   };
   auto chats = std::make_shared<Chats>(std::move(_messagesStates), std::move(_dialogsById));
   SlicedRelease::start(
-      [chats = std::move(chats)](std::size_t count) {
-        for (; count > 0 && !chats->states.empty(); --count) {
-          const auto state = chats->states.begin();
+      [chats = std::move(chats)] {
+        if (const auto state = chats->states.begin(); state != chats->states.end()) {
           chats->dialogs.erase(state->first);
           chats->states.erase(state);
-        }
-        for (; count > 0 && !chats->dialogs.empty(); --count)
+        } else if (!chats->dialogs.empty()) {
           chats->dialogs.erase(chats->dialogs.begin());
+        }
         return !chats->states.empty() || !chats->dialogs.empty();
       },
-      kChatsFreedPerTurn);
+      kChatsFreedPerTurn, kReleaseTurnBudget);
 }
 
 IMessageChatMessagesState* IMessageDialogsRepository::messagesState(

@@ -77,9 +77,10 @@ class IMessageDialogsRepository final : public core::DialogsRepository<core::Uni
   // How long a placed or failed tapback stays shown as temporary.
   static constexpr std::chrono::milliseconds kTemporaryReactionLinger{500};
 
-  // Each turn of the event loop after the repository went frees this many chats' lists and
-  // dialogs, well within a frame.
+  // Each turn of the event loop after the repository went frees up to this many chats' lists and
+  // dialogs, fewer once the budget has passed, well within a frame.
   static constexpr std::size_t kChatsFreedPerTurn = 100;
+  static constexpr std::chrono::microseconds kReleaseTurnBudget{4000};
 
   using MessagesStates = std::unordered_map<QString, std::shared_ptr<IMessageChatMessagesState>,
                                             core::KeptHash<QString>>;

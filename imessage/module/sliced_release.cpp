@@ -5,20 +5,27 @@
 
 namespace lumra::imessage {
 
-void SlicedRelease::start(Slice slice, std::size_t perTurn) {
-  if (!QCoreApplication::instance()) return;
-  (new SlicedRelease(std::move(slice), std::max<std::size_t>(perTurn, 1)))->scheduleNextSlice();
+void SlicedRelease::start(FreeOne freeOne, std::size_t perTurn,
+                          std::chrono::microseconds budget) {
+  if (!QCoreApplication::instance())
+    return;
+  (new SlicedRelease(std::move(freeOne), std::max<std::size_t>(perTurn, 1),
+                     budget))
+      ->scheduleNextSlice();
 }
 
-SlicedRelease::SlicedRelease(Slice slice, std::size_t perTurn)
-    : QObject(QCoreApplication::instance()), _slice(std::move(slice)), _perTurn(perTurn) {}
+SlicedRelease::SlicedRelease(FreeOne freeOne, std::size_t perTurn,
+                             std::chrono::microseconds budget)
+    : QObject(QCoreApplication::instance()), _freeOne(std::move(freeOne)),
+      _perTurn(perTurn), _budget(budget) {}
 
 void SlicedRelease::scheduleNextSlice() {
-  // Queued: the slice runs after the events already waiting, such as the next frame.
+  // Queued: the slice runs after the events already waiting, such as the next
+  // frame.
   QMetaObject::invokeMethod(
       this,
       [this] {
-        if (_slice(_perTurn))
+        if (freeSlice())
           scheduleNextSlice();
         else
           deleteLater();
@@ -26,4 +33,15 @@ void SlicedRelease::scheduleNextSlice() {
       Qt::QueuedConnection);
 }
 
-}  // namespace lumra::imessage
+bool SlicedRelease::freeSlice() {
+  const auto until = std::chrono::steady_clock::now() + _budget;
+  for (std::size_t freed = 0; freed < _perTurn; ++freed) {
+    if (!_freeOne())
+      return false;
+    if (std::chrono::steady_clock::now() >= until)
+      break;
+  }
+  return true;
+}
+
+} // namespace lumra::imessage

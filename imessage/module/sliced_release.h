@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -11,18 +12,22 @@ namespace lumra::imessage {
 // objects must need nothing that may go before them. GUI thread.
 class SlicedRelease final : public QObject {
  public:
-  // Owns the objects: frees up to `count` of them and answers whether any are left.
-  using Slice = std::function<bool(std::size_t count)>;
+  // Owns the objects: frees one of them and answers whether any are left.
+  using FreeOne = std::function<bool()>;
 
-  // Calls `slice` with `perTurn` in each of the following turns until nothing is left.
-  static void start(Slice slice, std::size_t perTurn);
+  // Each of the following turns frees up to `perTurn` objects, fewer once `budget` has passed in
+  // that turn: some objects take far longer to free than others, or the machine is slow.
+  static void start(FreeOne freeOne, std::size_t perTurn, std::chrono::microseconds budget);
 
  private:
-  SlicedRelease(Slice slice, std::size_t perTurn);
+  SlicedRelease(FreeOne freeOne, std::size_t perTurn, std::chrono::microseconds budget);
   void scheduleNextSlice();
+  // Answers whether any are left.
+  bool freeSlice();
 
-  Slice _slice;
+  FreeOne _freeOne;
   const std::size_t _perTurn;
+  const std::chrono::microseconds _budget;
 };
 
 }  // namespace lumra::imessage

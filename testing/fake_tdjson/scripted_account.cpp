@@ -189,6 +189,7 @@ class Generator {
                                            : std::vector<json>{};
     const std::int64_t lastId = firstId + 3 + std::int64_t(samples.size());
     generated.history = {textMessage(chatId, lastId, sender, date, text)};
+    if (auto media = mediaNamed(text)) generated.history.front()["content"] = std::move(*media);
     generated.history.insert(generated.history.end(), samples.rbegin(), samples.rend());
     generated.history.push_back(
         textMessage(chatId, firstId + 1, kMe, date - 1800, QStringLiteral("Sounds good, talk soon.")));
@@ -282,6 +283,44 @@ class Generator {
          {{"@type", "messageReactions"},
           {"reactions", {reaction("❤️", {userSender(other), userSender(kMe)}, true), reaction("👍", {userSender(other)}, false)}}}}};
     return out;
+  }
+
+  // The content of a last message the seed names by its kind ("Photo", "Voice message", a file),
+  // as Telegram sends it: without a minithumbnail, so the chat list leads it with its kind's icon.
+  std::optional<json> mediaNamed(const QString& preview) {
+    if (preview == QStringLiteral("Photo")) {
+      const json picture =
+          drawnFile(QStringLiteral("photo.png"), {640, 480}).value_or(file(0, QString()));
+      return json{
+          {"@type", "messagePhoto"},
+          {"photo",
+           {{"@type", "photo"},
+            {"sizes", {{{"type", "y"}, {"photo", picture}, {"width", 640}, {"height", 480}}}}}},
+          {"caption", caption("")}};
+    }
+    if (preview == QStringLiteral("Voice message")) {
+      const json voice =
+          writtenFile(QStringLiteral("voice.wav"), silentWav()).value_or(file(0, QString()));
+      return json{
+          {"@type", "messageVoiceNote"},
+          {"voice_note",
+           {{"@type", "voiceNote"}, {"duration", 1}, {"mime_type", "audio/wav"}, {"voice", voice}}},
+          {"caption", caption("")},
+          {"is_listened", false}};
+    }
+    if (preview == QStringLiteral("The invoice is attached")) {
+      json document = writtenFile(QStringLiteral("Invoice.pdf"), QByteArray(23'405, 'x'))
+                          .value_or(file(0, QString()));
+      document["size"] = 23'405;
+      return json{{"@type", "messageDocument"},
+                  {"document",
+                   {{"@type", "document"},
+                    {"file_name", "Invoice.pdf"},
+                    {"mime_type", "application/pdf"},
+                    {"document", document}}},
+                  {"caption", caption("The invoice is attached")}};
+    }
+    return std::nullopt;
   }
 
   // A picture written under the files folder, and its TDLib file; none without a folder.

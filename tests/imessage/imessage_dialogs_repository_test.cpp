@@ -392,12 +392,18 @@ TEST_F(IMessageDialogsRepositoryTest, TheListsGoAFewPerTurnOnceTheRepositoryWent
   // Its turn stays short whatever the number of chats: the lists are cut all at once.
   EXPECT_EQ(disposed(), 0u) << "nor was any list disposed there, one by one";
   std::vector<std::size_t> freedPerTurn;
-  for (int turn = 0; turn < 10 && left() > 0; ++turn) {
+  for (std::size_t turn = 0; turn < chats && left() > 0; ++turn) {
     const auto before = left();
     QCoreApplication::processEvents();
     freedPerTurn.push_back(before - left());
   }
-  EXPECT_EQ(freedPerTurn, (std::vector<std::size_t>{perTurn, chats - perTurn}));
+  // Fewer than their share when a turn's budget runs out first, on a loaded machine.
+  EXPECT_EQ(left(), 0u);
+  EXPECT_GE(freedPerTurn.size(), 2u);
+  for (const auto freed : freedPerTurn) {
+    EXPECT_GE(freed, 1u);
+    EXPECT_LE(freed, perTurn);
+  }
 }
 
 TEST(IMessageDialogPreviewTest, ThePreviewNamesWhatAMessageWithoutTextCarries) {

@@ -259,6 +259,15 @@ TEST_F(TgDialogsEndToEndTest, TheGeneratedAccountFindsItsPeopleAndCreatesChatsAt
   const auto group =
       await(module->createChat("Trip crew", "Who is in?", {}, {"bo_hart", "lea_voss"}));
   EXPECT_NE(group, core::TelegramObjectId(boChat));
+  // It joins the main list under its title, the greeting its last message, said by "You" as
+  // a group's previews name their sender.
+  waitUntil([&] {
+    for (const auto& dialog : *repository->dialogs().value())
+      if (dialog->id() == group)
+        return dialog->primaryInfo()->title() == QString("Trip crew") &&
+               dialog->lastMessagePreview()->messageText() == "You: Who is in?";
+    return false;
+  });
   const auto created = sent("createNewBasicGroupChat");
   ASSERT_EQ(created.size(), 1u);
   EXPECT_EQ(created.front()["user_ids"].size(), 2u);
