@@ -214,15 +214,20 @@ void AutocorrectTextField::updatePlaceholder() {
   _placeholder->setVisible(_editor->document()->isEmpty());
 }
 
-// Under the word the cards belong to, wherever the field has moved since they opened.
+// Under the word the cards belong to, wherever the field has moved since they opened; above
+// it when the window ends below the line, as for a chat's input, so the card never hides it.
 core::ui::FloatingPopover* AutocorrectTextField::openPopover(QWidget* card) {
   // The card is the whole surface: no padding around it.
-  return new core::ui::FloatingPopover(_editor->viewport(), card, 0, [this] {
+  return new core::ui::FloatingPopover(_editor->viewport(), card, 0, [this, card] {
     QTextCursor word(_editor->document());
     word.setPosition(qBound(0, _state->anchorOffset(), _editor->document()->characterCount() - 1));
     const auto line = _editor->cursorRect(word);
-    return core::ui::toWindow(_editor->viewport(),
-                              QPoint(line.left(), line.bottom() + 1 + kPopoverGap));
+    auto* viewport = _editor->viewport();
+    const auto below =
+        core::ui::toWindow(viewport, QPoint(line.left(), line.bottom() + 1 + kPopoverGap));
+    const int height = card->sizeHint().height();
+    if (below.y() + height <= viewport->window()->height()) return below;
+    return core::ui::toWindow(viewport, QPoint(line.left(), line.top() - kPopoverGap - height));
   });
 }
 

@@ -264,6 +264,26 @@ TEST_F(MessageInputTest, WhileASpellingCardShowsTheFieldKeepsTheKeysAndClicksGoT
   }
 }
 
+// A chat's input sits at the window's foot, with less room below its line than a card needs:
+// the card opens above the word, not over it.
+TEST_F(MessageInputTest, AtTheWindowsFootTheSuggestionCardOpensAboveItsWord) {
+  auto& field = makeInput();
+  auto& editor = field.editor();
+  window.layout()->removeWidget(input);
+  const int roomBelow = 12;
+  const int lineBottom = editor.viewport()->mapTo(input, editor.cursorRect().bottomLeft()).y();
+  input->setGeometry(0, window.height() - lineBottom - roomBelow, window.width(), input->height());
+  editor.setFocus();
+  type("wrod");
+  waitUntil([&] { return field.field().suggestionsView() != nullptr; });
+  const QRect caret = editor.cursorRect();
+  const QRect line(editor.viewport()->mapTo(&window, caret.topLeft()), caret.size());
+  const QWidget* card = field.field().suggestionsView();
+  const QRect shown(card->mapTo(&window, QPoint()), card->size());
+  EXPECT_LE(shown.bottom(), line.top());
+  EXPECT_TRUE(window.rect().contains(shown));
+}
+
 TEST_F(MessageInputTest, BuiltInSpellCheckingUnderlinesTheMisspeltWords) {
   auto& field = makeInput();
   field.editor().setPlainText("so wrod it is");
