@@ -21,12 +21,18 @@ conversation::AutocorrectTextField& autocorrectFieldOf(QPlainTextEdit& editor) {
 
 void openSpellingCard(QWidget& window, QPlainTextEdit& editor) {
   window.show();
-  window.activateWindow();
-  waitFor([&] { return QTest::qWaitForWindowActive(&window); }, "the window active");
-  editor.setFocus(Qt::OtherFocusReason);
+  // The chat page may be rebuilt while the scene's modules still sync, and the offscreen window
+  // then loses its activation: each key goes to the editor as a user's would.
+  const auto focusEditor = [&] {
+    if (editor.hasFocus()) return;
+    window.activateWindow();
+    waitFor([&] { return QTest::qWaitForWindowActive(&window); }, "the window active");
+    editor.setFocus(Qt::OtherFocusReason);
+  };
   auto& field = autocorrectFieldOf(editor);
   const auto settled = [&field] { return !field.state().isProcessing(); };
   for (const QChar c : QStringLiteral("Lunch on Friday sounds great, see you at the resturant")) {
+    focusEditor();
     QTest::keyClick(window.windowHandle(), c.toLatin1());
     waitFor(settled, "the typing checked");
   }
