@@ -31,7 +31,19 @@ class TgDialogsEndToEndTest : public testing::TgModuleTest {
     stores.close();
   }
 
+  // The module over the scripted TDLib and the real dialogs store.
+  void makeScriptedModule() {
+    makeModule(testing::fakeTdjsonPath(), [this](ProvidersOf providers) {
+      accountProviders = providers;
+      auto made = stores.repository(AccountSources::of(std::move(providers)));
+      repository = made.get();
+      return std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(std::move(made));
+    });
+  }
+
   testing::DialogsStores stores;
+  TgDialogsRepository* repository = nullptr;
+  ProvidersOf accountProviders;
 };
 
 std::string line(json rule) { return rule.dump() + "\n"; }
@@ -168,14 +180,7 @@ TEST(ScriptedHistoryTest, APageStartsBelowTheMessageItIsFromAndMovesNewerByTheOf
 }
 
 TEST_F(TgDialogsEndToEndTest, TheScriptedAccountsChatListsAMessageOfEachKindDownToItsFirstAndASentOneHeadsIt) {
-  TgDialogsRepository* repository = nullptr;
-  ProvidersOf accountProviders;
-  makeModule(testing::fakeTdjsonPath(), [&](ProvidersOf providers) {
-    accountProviders = providers;
-    auto made = stores.repository(AccountSources::of(std::move(providers)));
-    repository = made.get();
-    return std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(std::move(made));
-  });
+  makeScriptedModule();
   const std::vector<testing::SeedDialog> seed{{.messenger = core::MessengerId::telegram,
                                                 .id = "1",
                                                 .title = "Ann Ek",
@@ -217,12 +222,7 @@ TEST_F(TgDialogsEndToEndTest, TheScriptedAccountsChatListsAMessageOfEachKindDown
 }
 
 TEST_F(TgDialogsEndToEndTest, TheGeneratedAccountFindsItsPeopleAndCreatesChatsAtOnce) {
-  TgDialogsRepository* repository = nullptr;
-  makeModule(testing::fakeTdjsonPath(), [&](ProvidersOf providers) {
-    auto made = stores.repository(AccountSources::of(std::move(providers)));
-    repository = made.get();
-    return std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(std::move(made));
-  });
+  makeScriptedModule();
   const std::vector<testing::SeedDialog> seed{{.messenger = core::MessengerId::telegram,
                                                .id = "1",
                                                .title = "Bo Hart",
@@ -274,14 +274,7 @@ TEST_F(TgDialogsEndToEndTest, TheGeneratedAccountFindsItsPeopleAndCreatesChatsAt
 }
 
 TEST_F(TgDialogsEndToEndTest, SentPhotosAndFilesComeBackAsTheirKindOverTheSentFile) {
-  TgDialogsRepository* repository = nullptr;
-  ProvidersOf accountProviders;
-  makeModule(testing::fakeTdjsonPath(), [&](ProvidersOf providers) {
-    accountProviders = providers;
-    auto made = stores.repository(AccountSources::of(std::move(providers)));
-    repository = made.get();
-    return std::unique_ptr<core::DialogsRepository<core::UnifiedDialogEntity>>(std::move(made));
-  });
+  makeScriptedModule();
   const std::vector<testing::SeedDialog> seed{{.messenger = core::MessengerId::telegram,
                                                .id = "1",
                                                .title = "Bo Hart",
