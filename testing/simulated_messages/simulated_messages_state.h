@@ -32,7 +32,7 @@ struct SimulatedCall {
 struct SimulatedMessagesState {
   // The file keeps the newest calls only: it lives across local runs and is read whole at
   // every Accessibility read. Enough for a test's look at what it just did.
-  static constexpr std::size_t kKeptCalls = 200;
+  static constexpr std::size_t kKeptCalls = 1000;
 
   bool running = true;
   bool frontmost = true;
