@@ -24,7 +24,7 @@
 #include "core/ui/toast.h"
 #include "core/utils/utils.h"
 #include "dialogs_fixture.h"
-#include "rich_text_pieces.h"
+#include "rich_text_runs.h"
 #include "td_test_objects.h"
 #include "telegram/module/chat/telegram_chat_page.h"
 #include "telegram/module/chat/telegram_chat_page_registration.h"
@@ -454,7 +454,7 @@ TEST_F(TelegramChatViewTest, TheReplyTileShowsTheChosenMessagesRichPreview) {
   waitUntil([&] { return view->replyTile() != nullptr; });
   auto* quoted = testing::richQuoteText(*view->replyTile());
   ASSERT_NE(quoted, nullptr);
-  const auto pieces = testing::richTextPieces(quoted->text());
+  const auto pieces = testing::richTextRuns(quoted->text());
   ASSERT_FALSE(pieces.empty());
   ASSERT_TRUE(pieces.front().isImage()) << "the photo's picture leads";
   EXPECT_TRUE(isRed(pieces.front().image.pixelColor(pieces.front().image.rect().center())));

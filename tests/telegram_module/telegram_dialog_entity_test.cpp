@@ -3,7 +3,7 @@
 #include "core/assets/material_icons.h"
 #include "core/ui/chats_text_styles.h"
 #include "dialogs_fixture.h"
-#include "rich_text_pieces.h"
+#include "rich_text_runs.h"
 #include "telegram/engine/text/message_sender_utils.h"
 #include "telegram/engine/text/preview_span.h"
 #include "telegram/module/dialogs/telegram_dialog_preview.h"
@@ -165,7 +165,7 @@ TEST_F(TelegramDialogEntityTest, MediaPreviewsLeadWithTheirContentIcon) {
       span = await(dialog->lastMessagePreview()->getMessageSpan(styles));
       side = qRound(fontSizeOf(tile.message.font));
     }
-    const auto pieces = testing::richTextPieces(span.html);
+    const auto pieces = testing::richTextRuns(span.html);
     ASSERT_FALSE(pieces.empty()) << c.name;
     const auto& lead = pieces.front();
     ASSERT_TRUE(lead.isImage()) << c.name << ": " << span.html.toStdString();

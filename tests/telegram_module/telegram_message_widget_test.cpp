@@ -12,7 +12,7 @@
 #include "core/assets/material_icons.h"
 #include "core/ui/chats_text_styles.h"
 #include "message_rows_fixture.h"
-#include "rich_text_pieces.h"
+#include "rich_text_runs.h"
 #include "td_test_objects.h"
 #include "telegram/engine/text/preview_span.h"
 #include "telegram/module/message/telegram_forwarded_message.h"
@@ -126,7 +126,7 @@ TEST_F(TelegramMessageWidgetTest, AQuoteLeadsWithTheRepliedContentsIconOrPicture
     auto* quoted =
         testing::richQuoteText(*shown->findChild<conversation::UnifiedRepliedMessageWidget*>());
     ASSERT_NE(quoted, nullptr) << c.name;
-    const auto pieces = testing::richTextPieces(quoted->text());
+    const auto pieces = testing::richTextRuns(quoted->text());
     ASSERT_FALSE(pieces.empty()) << c.name;
     QString text;
     for (const auto& piece : pieces) text += piece.text;
@@ -149,7 +149,7 @@ TEST_F(TelegramMessageWidgetTest, AQuoteLeadsWithTheRepliedContentsIconOrPicture
         break;
       }
       case Lead::text:
-        EXPECT_TRUE(std::ranges::none_of(pieces, &testing::RichTextPiece::isImage)) << c.name;
+        EXPECT_TRUE(std::ranges::none_of(pieces, &testing::RichTextRun::isImage)) << c.name;
         break;
     }
     delete shown;

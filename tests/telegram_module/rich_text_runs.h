@@ -10,9 +10,9 @@
 
 namespace lumra::testing {
 
-// One piece of a rich text as Qt lays it out: a run of text, or a picture with its size on the
+// One run of a rich text as Qt lays it out: a run of text, or a picture with its size on the
 // line and its alignment.
-struct RichTextPiece {
+struct RichTextRun {
   QString text;
   QImage image;
   QSize size;
@@ -21,28 +21,28 @@ struct RichTextPiece {
   bool isImage() const { return !image.isNull(); }
 };
 
-// The pieces of `html` in reading order, pictures decoded as the text document reads them.
-inline std::vector<RichTextPiece> richTextPieces(const QString& html) {
+// The runs of `html` in reading order, pictures decoded as the text document reads them.
+inline std::vector<RichTextRun> richTextRuns(const QString& html) {
   QTextDocument document;
   document.setHtml(html);
-  std::vector<RichTextPiece> pieces;
+  std::vector<RichTextRun> runs;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.charFormat().isImageFormat()) {
-        pieces.push_back({fragment.text()});
+        runs.push_back({fragment.text()});
         continue;
       }
       const QTextImageFormat format = fragment.charFormat().toImageFormat();
       const QVariant data = document.resource(QTextDocument::ImageResource, QUrl(format.name()));
       // The document keeps a picture it has read as a pixmap.
-      pieces.push_back({{},
+      runs.push_back({{},
                         data.value<QPixmap>().toImage(),
                         QSize(qRound(format.width()), qRound(format.height())),
                         format.verticalAlignment()});
     }
   }
-  return pieces;
+  return runs;
 }
 
 // The quoted content inside a quote box: its label that draws rich text, null when there is none.
