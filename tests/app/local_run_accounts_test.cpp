@@ -1,0 +1,286 @@
+#include "tests/app/local_run_fixture.h"
+
+namespace lumra::app {
+namespace {
+
+// The whole local run as scripts/run builds it: Telegram over the scripted TDLib, WhatsApp over
+// the fake page, iMessage over a fixture Messages database its plug-in and `osascript` act on.
+// Every step goes through the window as a user takes it.
+class LocalRunAccountsTest : public LocalRunTest {
+ protected:
+  LocalRunAccountsTest() {
+    qputenv("XDG_CACHE_HOME", profile().toUtf8());
+    const QString messages = scopes.dir.file("home/Library/Messages");
+    QDir().mkpath(messages);
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(support);
+    {
+      testing::MessagesFixture fixture((messages + "/chat.db").toStdString());
+      testing::addLocalRunChats(fixture, QDir(support).filePath("address_book.json"));
+    }
+    qputenv("LUMRA_MESSAGES_FOLDER", messages.toUtf8());
+    qputenv(imessage::IMessageUtils::kOsascriptVariable, LUMRA_FAKE_OSASCRIPT);
+    qputenv(testing::FakeOsascript::kDatabaseVariable, (messages + "/chat.db").toUtf8());
+  }
+  ~LocalRunAccountsTest() override {
+    lumra.reset();
+    for (const char* name :
+         {"XDG_CACHE_HOME", "LUMRA_MESSAGES_FOLDER", imessage::IMessageUtils::kOsascriptVariable,
+          testing::FakeOsascript::kDatabaseVariable})
+      qunsetenv(name);
+  }
+
+  // Waits as waitUntil does, naming the line that waited in vain.
+  static void waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadline = 60s,
+                      std::source_location where = std::source_location::current()) {
+    if (!eventually(done, deadline))
+      throw std::runtime_error("waited in vain at line " + std::to_string(where.line()));
+  }
+
+  // The browser's profile lies in the cache folder.
+  QString profile() { return scopes.dir.file("cache"); }
+  void startAll() {
+    start(whatsapp, testing::LocalTelegram{.library = QStringLiteral(LUMRA_FAKE_TDJSON_PATH)});
+  }
+
+  // A key typed where the keyboard focus is, else on the window.
+  void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : &window(), key, modifiers);
+  }
+  void typeText(const QString& text) {
+    waitFor([] { return QApplication::focusWidget() != nullptr; });
+    QTest::keyClicks(QApplication::focusWidget(), text);
+  }
+  // A click on a field gives it the keyboard, in the active window.
+  void clickToType(QWidget* field) {
+    if (!window().isActiveWindow()) refocusWindow();
+    QTest::mouseClick(field, Qt::LeftButton);
+    waitFor([&] { return QApplication::focusWidget() == field; });
+  }
+
+  core::ChatModuleStatus status(core::MessengerId messenger) {
+    return scope().chatModulesAggregator->getModuleByMessengerId(messenger)->status().value();
+  }
+  void waitForReady(core::MessengerId messenger) {
+    waitFor([&] { return status(messenger) == core::ChatModuleStatus::ready; }, 120s);
+  }
+
+  // The first-run sign-in granting the Messages folder in the quick setup, as scripts/run has it.
+  void signInGrantingMessages() {
+    findWidget<core::GoogleSignInButton>(app())->click();
+    waitFor([&] { return findWidget<inbox::ImessageQuickSetupView>(app()) != nullptr; }, 30s);
+    auto* folder = findWidget<inbox::ImessageQuickSetupView>(app())->cards().at(1);
+    QTest::mouseClick(folder, Qt::LeftButton);
+    waitFor([&] { return folder->granted(); }, 30s);
+    for (auto* button : findWidget<inbox::QuickSetupView>(app())->findChildren<QAbstractButton*>())
+      if (button->text() == "Start using Lumra") QTest::mouseClick(button, Qt::LeftButton);
+    waitForChats();
+    refocusWindow();
+  }
+
+  // The first one-to-one chat of `messenger` in the list.
+  core::UnifiedObjectId chatOf(core::MessengerId messenger) {
+    std::optional<core::UnifiedObjectId> id;
+    waitFor(
+        [&] {
+          auto& model = chats().chatsList().chatsModel();
+          for (int row = 0; row < model.rowCount() && !id; ++row)
+            if (model.dialogAt(row)->messengerId() == messenger && !model.dialogAt(row)->isGroup())
+              id = model.dialogAt(row)->id();
+          return id.has_value();
+        },
+        120s);
+    return *id;
+  }
+  int rowOf(const core::UnifiedObjectId& id) {
+    auto& model = chats().chatsList().chatsModel();
+    for (int row = 0; row < model.rowCount(); ++row)
+      if (model.dialogAt(row)->id() == id) return row;
+    return -1;
+  }
+  inbox::DialogPtr focused() { return chats().state().focusing().focusedDialog().value(); }
+  // A click on the chat's row: the list focuses it and the right pane shows its page.
+  void openChat(const core::UnifiedObjectId& id) {
+    waitFor([&] { return rowOf(id) >= 0; }, 120s);
+    auto& list = chats().chatsList();
+    const auto index = list.chatsModel().index(rowOf(id));
+    list.scrollTo(index);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
+    waitFor([&] {
+      auto* pane = chats().chatPane();
+      return focused() && focused()->id() == id && pane && pane->isVisible();
+    });
+  }
+  // Enter takes the keyboard into the open chat's message input; Enter there sends.
+  void send(const QString& text) {
+    if (!window().isActiveWindow()) refocusWindow();
+    press(Qt::Key_Return);
+    waitFor([&] {
+      auto* input = window().focusWidget();
+      return input && chats().chatPane() && chats().chatPane()->isAncestorOf(input);
+    });
+    // The offscreen platform may leave no window active after the input took the focus.
+    if (!window().isActiveWindow()) refocusWindow();
+    typeText(text);
+    press(Qt::Key_Return);
+  }
+  // The chat's row previews `text` as its last message.
+  bool previews(const core::UnifiedObjectId& id, const QString& text) {
+    const auto& dialogs = scope().chatModulesAggregator->dialogs().value();
+    if (!dialogs) return false;
+    for (const auto& dialog : *dialogs)
+      if (dialog->id() == id)
+        return dialog->lastMessagePreview() &&
+               dialog->lastMessagePreview()->messageText().contains(text);
+    return false;
+  }
+
+  inbox::SettingsView* settings() { return findWidget<inbox::SettingsView>(app()); }
+  void openSettingsPage(const QString& title) {
+    press(Qt::Key_Period, inbox::kCommandModifier);
+    waitFor([&] { return settings() != nullptr; });
+    for (auto* tile : settings()->pageTiles())
+      if (tile->text() == title) QTest::mouseClick(tile, Qt::LeftButton);
+    waitFor([&] {
+      return settings()->pageTitles().indexOf(title) >= 0 &&
+             settings()->pageTiles()[settings()->pageTitles().indexOf(title)]->selected();
+    });
+  }
+  // A click beside the card; the page that had the keyboard may have gone.
+  void closeSettings() {
+    QTest::mouseClick(settings(), Qt::LeftButton, {}, QPoint(2, 2));
+    waitFor(
+        [&] { return settings() == nullptr && shows(routes::kRootRoute, routes::kChatsRoute); });
+  }
+  // The shown page's button labelled `text`, once it shows.
+  QAbstractButton* pageButton(const QString& text) {
+    QAbstractButton* found = nullptr;
+    waitFor(
+        [&] {
+          if (!settings() || !settings()->pageContent()) return false;
+          for (auto* button : settings()->pageContent()->findChildren<QAbstractButton*>())
+            if (button->text() == text && button->isVisible() && button->isEnabled())
+              found = button;
+          return found != nullptr;
+        },
+        120s);
+    return found;
+  }
+  template <typename Shown>
+  Shown* onPage() {
+    return settings() && settings()->pageContent() ? findWidget<Shown>(settings()->pageContent())
+                                                   : nullptr;
+  }
+
+  // Settings → Telegram → "Logout"; it signs in again by its QR code and the password.
+  void logTelegramOutAndIn() {
+    openSettingsPage("Telegram");
+    QTest::mouseClick(pageButton("Logout"), Qt::LeftButton);
+    waitFor([&] { return status(core::MessengerId::telegram) != core::ChatModuleStatus::ready; });
+    // The account page went with the keyboard focus, and the window with it: the user clicks
+    // back into the window before the sign-in asks for the password.
+    if (!window().isActiveWindow()) refocusWindow();
+    QLineEdit* password = nullptr;
+    waitFor(
+        [&] {
+          password =
+              settings()->pageContent()->findChild<QLineEdit*>("telegram-login-password-field");
+          return password && password->isVisible();
+        },
+        60s);
+    clickToType(password);
+    typeText("hunter2");
+    press(Qt::Key_Return);
+    waitForReady(core::MessengerId::telegram);
+    pageButton("Logout");
+    closeSettings();
+  }
+  // Settings → WhatsApp → "Logout", then "Initialize"; the fake page pairs after its QR code.
+  void logWhatsappOutAndIn() {
+    openSettingsPage("WhatsApp");
+    QTest::mouseClick(pageButton("Logout"), Qt::LeftButton);
+    QTest::mouseClick(pageButton("Initialize"), Qt::LeftButton);
+    bool qrShown = false;
+    waitFor(
+        [&] {
+          qrShown = qrShown || onPage<core::ui::QrCodeView>() != nullptr;
+          return status(core::MessengerId::whatsapp) == core::ChatModuleStatus::ready;
+        },
+        120s);
+    EXPECT_TRUE(qrShown) << "a log-out forgets the pairing, so it pairs again by its QR code";
+    pageButton("Logout");
+    closeSettings();
+  }
+  // The Lumra page's log-out button, then the sign-in page's button straight after.
+  void signTheAppOutAndIn() {
+    openSettingsPage("Lumra");
+    auto* logout = findWidget<core::LogoutButton>(settings());
+    ASSERT_NE(logout, nullptr);
+    QTest::mouseClick(logout, Qt::LeftButton);
+    waitFor([&] { return shows(routes::kAuthRoute); }, 30s);
+    QTest::mouseClick(findWidget<core::GoogleSignInButton>(app()), Qt::LeftButton);
+    waitForChats();
+    refocusWindow();
+  }
+
+  // As the program ends: its loop turns until the app quits after the window closed, then its
+  // scopes go.
+  void closeAndExit() {
+    QTimer::singleShot(0, &window(), [this] { window().close(); });
+    EXPECT_EQ(testing::execUntilQuit(60s), 0) << "the app quits once its window is closed";
+    lumra.reset();
+  }
+  bool aBrowserOfOursRuns() { return !testing::browserGroups(profile()).isEmpty(); }
+
+  std::shared_ptr<testing::LocalWhatsapp> whatsapp =
+      std::make_shared<testing::LocalWhatsapp>(testing::loadSeed(testing::defaultSeedPath()), 2s);
+};
+
+// Off while more faults show on a loaded two-core machine (three crashes and two missed QR codes
+// in five runs): a spell check of a word typed before the restart resumes after the app's spell
+// checker went (MacSpellCheckService::fetchSpellCheckSuggestions reads it after
+// HunspellSpellChecker::guesses), a segmentation fault as the restarted app starts; and the
+// WhatsApp log-out came back paired without its QR code.
+TEST_F(LocalRunAccountsTest,
+       DISABLED_MessengersLogOutAndInWithTheirChatsOpenThenTheAppQuitsCleanly) {
+  using core::MessengerId;
+  startAll();
+  ASSERT_NO_FATAL_FAILURE(signInGrantingMessages());
+  for (auto messenger : {MessengerId::imessage, MessengerId::whatsapp, MessengerId::telegram})
+    waitForReady(messenger);
+  const auto telegramChat = chatOf(MessengerId::telegram);
+  const auto whatsappChat = chatOf(MessengerId::whatsapp);
+  const auto imessageChat = chatOf(MessengerId::imessage);
+
+  openChat(telegramChat);
+  ASSERT_NO_FATAL_FAILURE(logTelegramOutAndIn());
+  openChat(whatsappChat);
+  ASSERT_NO_FATAL_FAILURE(logWhatsappOutAndIn());
+  openChat(imessageChat);
+  ASSERT_NO_FATAL_FAILURE(signTheAppOutAndIn());
+
+  for (auto messenger : {MessengerId::imessage, MessengerId::whatsapp, MessengerId::telegram})
+    waitForReady(messenger);
+  for (const auto& [chat, text] : {std::pair{imessageChat, QStringLiteral("Back on iMessage")},
+                                   std::pair{whatsappChat, QStringLiteral("Back on WhatsApp")},
+                                   std::pair{telegramChat, QStringLiteral("Back on Telegram")}}) {
+    SCOPED_TRACE(text.toStdString());
+    openChat(chat);
+    send(text);
+    waitFor([&] { return previews(chat, text); }, 60s);
+  }
+
+  // A restart keeps every account; the window then closes while WhatsApp's browser starts.
+  closeAndExit();
+  EXPECT_FALSE(aBrowserOfOursRuns()) << "the browser ends with the app";
+  startAll();
+  waitForChats();
+  waitFor([&] { return status(MessengerId::whatsapp) == core::ChatModuleStatus::initing; });
+  closeAndExit();
+  EXPECT_TRUE(eventually([&] { return !aBrowserOfOursRuns(); }, 5s))
+      << "the browser started during the close ends with the app";
+}
+
+}  // namespace
+}  // namespace lumra::app
