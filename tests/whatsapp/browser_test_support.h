@@ -12,8 +12,11 @@ namespace lumra::whatsapp {
 
 using namespace std::chrono_literals;
 
-// A headless Chromium on a loaded machine takes its time.
-inline constexpr auto kDeadline = 60s;
+// Bounds a hang only: a headless Chromium on a loaded two-core machine can take over 30 s to
+// start, and one wait may span a failed launch and the next.
+inline constexpr auto kDeadline = 150s;
+// The tests' browsers may take longer to start than the app allows its own.
+inline constexpr auto kBrowserLaunchTimeout = 90s;
 
 template <typename T>
 T run(QCoro::Task<T> task) {

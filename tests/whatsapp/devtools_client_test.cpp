@@ -32,7 +32,7 @@ LaunchOptions launchOptions(const QString& profile) {
                        .headless = true,
                        .args = {"--disable-notifications"},
                        .userDataDir = profile,
-                       .timeout = 60s};
+                       .timeout = kBrowserLaunchTimeout};
 }
 
 // Records what the page sends through an exposed function and answers it.

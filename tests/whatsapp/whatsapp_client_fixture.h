@@ -38,6 +38,7 @@ class WhatsappClientTest : public ::testing::Test, public EventRecorder {
 
   WhatsappOptions options() const {
     auto options = WhatsappOptions::forModule(cache.path(), QStringLiteral("/usr/bin/chromium"));
+    options.puppeteerOptions.launchTimeout = kBrowserLaunchTimeout;
     const auto page = fakePage.url();
     options.web = {
         .rootUrl = page.toString(), .homePageUrl = page.toString(), .domain = page.authority()};

@@ -16,6 +16,8 @@ struct PuppeteerOptions {
   QString executablePath;
   bool headless = true;
   QStringList args;  // extra browser switches
+  // How long a started browser may take to announce its DevTools address.
+  std::chrono::milliseconds launchTimeout{30'000};
 };
 
 // Where the web client lives.

@@ -142,7 +142,8 @@ QCoro::Task<std::unique_ptr<cdp::Browser>> WhatsappPuppeteerClient::launch() {
       cdp::LaunchOptions options{.executablePath = puppeteer.executablePath,
                                  .headless = puppeteer.headless,
                                  .args = puppeteer.args,
-                                 .userDataDir = _authStrategy->userDataDir()};
+                                 .userDataDir = _authStrategy->userDataDir(),
+                                 .timeout = puppeteer.launchTimeout};
       browser = co_await cdp::Browser::launch(std::move(options));
       _launched->add(browser->processId());
     } catch (const std::exception& error) {
