@@ -65,6 +65,7 @@ FakeBackend::FakeBackend(int port, std::string stateFile)
 }
 
 FakeBackend::~FakeBackend() {
+  releasePaths();
   // The handlers use the members below; none may run once they are gone.
   _server->stop();
 }
@@ -81,7 +82,8 @@ void FakeBackend::routes() {
   auto& server = _server->routes();
   server.set_pre_routing_handler(
       [this](const httplib::Request& request, httplib::Response& response) {
-        std::lock_guard lock(_mutex);
+        std::unique_lock lock(_mutex);
+        _released.wait(lock, [&] { return !_held.contains(request.path); });
         ++_counts[request.path];
         _authorizations[request.path].push_back(request.get_header_value("Authorization"));
         if (auto body = jsonObject(request)) _lastBodies[request.path] = *body;
@@ -165,8 +167,8 @@ void FakeBackend::exchangeCode(const httplib::Request& request, httplib::Respons
                  {"exp", FakeTokens::epochSeconds(now + std::chrono::hours(1))}};
   if (_account.name) claims["name"] = *_account.name;
   if (_account.picture)
-    claims["picture"] = _account.picture->starts_with("/") ? baseUrl() + *_account.picture
-                                                            : *_account.picture;
+    claims["picture"] =
+        _account.picture->starts_with("/") ? baseUrl() + *_account.picture : *_account.picture;
   const std::string idToken = _tokens.sign(claims);
   _googleIdTokens.insert(idToken);
   answerJson(response, 200,
@@ -355,6 +357,19 @@ void FakeBackend::failPath(const std::string& path, int status) {
 void FakeBackend::clearFailures() {
   std::lock_guard lock(_mutex);
   _failures.clear();
+}
+
+void FakeBackend::holdPath(const std::string& path) {
+  std::lock_guard lock(_mutex);
+  _held.insert(path);
+}
+
+void FakeBackend::releasePaths() {
+  {
+    std::lock_guard lock(_mutex);
+    _held.clear();
+  }
+  _released.notify_all();
 }
 
 void FakeBackend::setDenyAuthorization(bool deny) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,9 @@ class FakeBackend {
   // Every request to `path` answers `status` until cleared.
   void failPath(const std::string& path, int status);
   void clearFailures();
+  // Requests to `path` wait unanswered until `releasePaths`.
+  void holdPath(const std::string& path);
+  void releasePaths();
   // The authorisation page answers "access_denied" instead of a code.
   void setDenyAuthorization(bool deny);
   void setAccount(FakeGoogleAccount account);
@@ -112,6 +116,8 @@ class FakeBackend {
   int _refusalStatus = 401;
   bool _denyAuthorization = false;
   std::map<std::string, int> _failures;
+  std::set<std::string> _held;
+  std::condition_variable _released;
   FakeGoogleAccount _account;
   std::vector<std::string> _suggestions;
   std::map<std::string, AuthorizationCode> _codes;

@@ -508,6 +508,7 @@ TEST_F(SettingsTest, TheSwitchesShowAndStoreTheSettings) {
 }
 
 TEST_F(SettingsTest, TheAccountPhotoAtAnAddressShowsInitialsUntilFetchedThenComesFromTheCache) {
+  backend.holdPath("/pictures/ada.png");
   auto* settings = openSettings();
   auto avatar = [&] {
     auto* login = findWidget<inbox::LumraLoginWidget>(settings);
@@ -515,6 +516,7 @@ TEST_F(SettingsTest, TheAccountPhotoAtAnAddressShowsInitialsUntilFetchedThenCome
   };
   waitUntil([&] { return avatar() != nullptr; });
   EXPECT_EQ(avatar()->content(), core::ui::AvatarContent::initials);
+  backend.releasePaths();
   waitUntil([&] { return avatar()->content() == core::ui::AvatarContent::image; });
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Period, Qt::ControlModifier);
