@@ -611,11 +611,14 @@
     Socket.set('state', 'UNPAIRED');
     if (config.pairAfterMs !== undefined) {
       const pairLater = () => setTimeout(() => fake.pair(config.account?.me), config.pairAfterMs);
-      // Or counted from when the app first showed the code to its user.
+      // Or counted from when the app first showed a code to its user; after a sign-out, from
+      // when it showed one since this page loaded.
+      const signedOut = new URLSearchParams(location.search).has('post_logout');
+      const shownBefore = signedOut ? config.qrShownBefore : 0;
       const onceShown = () => fetch('/qr_shown').then((answer) => answer.text()).then(
-        (shown) => (shown === '1' ? pairLater() : setTimeout(onceShown, 200)),
+        (shown) => (Number(shown) > shownBefore ? pairLater() : setTimeout(onceShown, 200)),
         () => setTimeout(onceShown, 200));
-      if (config.pairOnceQrShown) onceShown(); else pairLater();
+      if (config.pairOnceQrShown || signedOut) onceShown(); else pairLater();
     }
   }, 50);
 })();

@@ -32,9 +32,11 @@ void writePairing(const QString& path, const std::string& account) {
   file.commit();
 }
 
-// The page's settings as a script it runs before its own.
-std::string configScript(const FakeWhatsappPageOptions& options) {
+// The page's settings as a script it runs before its own; `qrShown` counts the QR codes the
+// app has shown so far.
+std::string configScript(const FakeWhatsappPageOptions& options, int qrShown) {
   nlohmann::json config = nlohmann::json::object();
+  config["qrShownBefore"] = qrShown;
   if (!options.account.is_null()) config["account"] = options.account;
   if (options.pairAfter) config["pairAfterMs"] = options.pairAfter->count();
   if (options.pairOnceQrShown) config["pairOnceQrShown"] = true;
@@ -55,9 +57,9 @@ FakeWhatsappPage::FakeWhatsappPage(FakeWhatsappPageOptions options) : _options(o
   _server.routes().Get("/", [page](const httplib::Request&, httplib::Response& response) {
     response.set_content(page, "text/html; charset=utf-8");
   });
-  _server.routes().Get("/fake_config.js", [options](const httplib::Request&,
-                                                    httplib::Response& response) {
-    response.set_content(configScript(options), "text/javascript; charset=utf-8");
+  _server.routes().Get("/fake_config.js", [options, shown = _qrShown](const httplib::Request&,
+                                                                      httplib::Response& response) {
+    response.set_content(configScript(options, *shown), "text/javascript; charset=utf-8");
   });
   if (!options.pairingFile.isEmpty()) {
     const auto file = options.pairingFile;
@@ -70,7 +72,7 @@ FakeWhatsappPage::FakeWhatsappPage(FakeWhatsappPageOptions options) : _options(o
   }
   _server.routes().Get("/qr_shown",
                        [shown = _qrShown](const httplib::Request&, httplib::Response& response) {
-                         response.set_content(*shown ? "1" : "0", "text/plain");
+                         response.set_content(std::to_string(*shown), "text/plain");
                        });
   _server.routes().Get("/fake_whatsapp.js", [script, hold = _hold](const httplib::Request&,
                                                                    httplib::Response& response) {

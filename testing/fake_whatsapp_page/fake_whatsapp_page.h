@@ -25,7 +25,9 @@ struct FakeWhatsappPageOptions {
   // the page's own storage when empty.
   QString pairingFile;
   // The page pairs itself this long after it first shows its QR code or, with
-  // `pairOnceQrShown`, after `qrShown()`: when the app first showed the code to the user.
+  // `pairOnceQrShown`, after `qrShown()`: when the app first showed the code to the user. A
+  // page its sign-out reloaded pairs only once the app showed a code after that, as a phone
+  // scans only a code on screen: the app may be about to replace it.
   std::optional<std::chrono::milliseconds> pairAfter;
   bool pairOnceQrShown = false;
 };
@@ -46,8 +48,8 @@ class FakeWhatsappPage {
   void serve(const std::string& path, std::string body) { _server.serve(path, std::move(body)); }
   std::vector<std::string> requestedPaths() const { return _server.requestedPaths(); }
 
-  // The app has shown the page's QR code to the user (see `pairOnceQrShown`).
-  void qrShown() { *_qrShown = true; }
+  // The app has shown a QR code of the page to the user (see `pairOnceQrShown`).
+  void qrShown() { ++*_qrShown; }
 
   // While held, the page's script is not served: a page loading it does not finish loading.
   void holdScript();
@@ -62,7 +64,7 @@ class FakeWhatsappPage {
 
   FakeWhatsappPageOptions _options;
   std::shared_ptr<Hold> _hold = std::make_shared<Hold>();
-  std::shared_ptr<std::atomic_bool> _qrShown = std::make_shared<std::atomic_bool>(false);
+  std::shared_ptr<std::atomic_int> _qrShown = std::make_shared<std::atomic_int>(0);
   LoopbackServer _server;
 };
 

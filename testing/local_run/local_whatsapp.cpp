@@ -37,7 +37,7 @@ void serveHeldHalfway(httplib::Server& server, const std::string& path,
   });
 }
 
-// Tells the page when the app first shows its QR code in a WhatsApp sign-in view, so that the
+// Tells the page each time the app shows its QR code in a WhatsApp sign-in view, so that the
 // user sees the code before the page pairs.
 class QrShownWatcher final : public QObject {
  public:
@@ -49,7 +49,6 @@ class QrShownWatcher final : public QObject {
     for (auto* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget()) {
       if (dynamic_cast<whatsapp::WhatsappLoginView*>(widget)) {
         _page.qrShown();
-        qApp->removeEventFilter(this);
         break;
       }
     }
@@ -63,9 +62,8 @@ class QrShownWatcher final : public QObject {
 }  // namespace
 
 struct LocalWhatsapp::Servers {
-  explicit Servers(FakeWhatsappPageOptions options) : page(std::move(options)) {
-    if (page.options().pairOnceQrShown) qrWatcher = std::make_unique<QrShownWatcher>(page);
-  }
+  explicit Servers(FakeWhatsappPageOptions options)
+      : page(std::move(options)), qrWatcher(std::make_unique<QrShownWatcher>(page)) {}
   // Before the members go: a held transfer must end before its server can stop.
   ~Servers() { *released = true; }
 

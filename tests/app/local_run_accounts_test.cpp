@@ -237,13 +237,7 @@ class LocalRunAccountsTest : public LocalRunTest {
       std::make_shared<testing::LocalWhatsapp>(testing::loadSeed(testing::defaultSeedPath()), 2s);
 };
 
-// Off while more faults show on a loaded two-core machine (three crashes and two missed QR codes
-// in five runs): a spell check of a word typed before the restart resumes after the app's spell
-// checker went (MacSpellCheckService::fetchSpellCheckSuggestions reads it after
-// HunspellSpellChecker::guesses), a segmentation fault as the restarted app starts; and the
-// WhatsApp log-out came back paired without its QR code.
-TEST_F(LocalRunAccountsTest,
-       DISABLED_MessengersLogOutAndInWithTheirChatsOpenThenTheAppQuitsCleanly) {
+TEST_F(LocalRunAccountsTest, MessengersLogOutAndInWithTheirChatsOpenThenTheAppQuitsCleanly) {
   using core::MessengerId;
   startAll();
   ASSERT_NO_FATAL_FAILURE(signInGrantingMessages());

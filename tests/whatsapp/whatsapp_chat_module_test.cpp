@@ -166,6 +166,11 @@ TEST_F(WhatsappChatModuleTest, InitializeRightAfterLogoutShowsTheQrCode) {
 
   pending.push_back(module->logout());
   ASSERT_EQ(module->status().value(), core::ChatModuleStatus::none);
+  // The page being replaced reports its sign-out and a QR code of its own meanwhile.
+  std::vector<core::ChatModuleStatus> beforeTheNewClient;
+  auto statuses = module->status().listen([&](core::ChatModuleStatus status) {
+    if (clientChanges < 2) beforeTheNewClient.push_back(status);
+  });
   pending.push_back(module->init());
   const auto newQrCode = [&] {
     return clientChanges == 2 && module->client()->qrCodeNotifier().value().has_value();
@@ -174,6 +179,9 @@ TEST_F(WhatsappChatModuleTest, InitializeRightAfterLogoutShowsTheQrCode) {
       [&] { return newQrCode() || module->status().value() == core::ChatModuleStatus::ready; },
       kDeadline);
   ASSERT_TRUE(newQrCode()) << "the page kept its pairing";
+  EXPECT_EQ(beforeTheNewClient, std::vector{core::ChatModuleStatus::initing})
+      << "the old page's sign-out showed through";
+  EXPECT_EQ(testing::browserGroups(profile()).size(), 1) << "the signed-out browser runs on";
 
   run(module->client()->evaluate("() => window.fake.pair()"));
   waitUntil([&] { return module->status().value() == core::ChatModuleStatus::ready; }, kDeadline);

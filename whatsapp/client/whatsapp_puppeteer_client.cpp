@@ -101,6 +101,10 @@ QCoro::Task<std::unique_ptr<cdp::Browser>> WhatsappPuppeteerClient::getBrowser()
       co_return browser;
     }
   }
+  // One of ours that cannot be reused, as after a sign-out deleted its profile, would run on
+  // beside the new one, its signed-out page on the same profile folder.
+  co_await _launched->endStale();
+  throwIfRetired();
   co_return co_await launch();
 }
 

@@ -57,6 +57,9 @@ QCoro::Task<std::optional<QString>> WhatsappChatModule::browserPath() {
 
 QCoro::Task<> WhatsappChatModule::init() {
   const std::weak_ptr<const bool> alive = _alive;
+  // The start under way owns the status: the client it replaces, still signing out, would
+  // otherwise show the QR code of a page that is about to go.
+  _eventSubscription.cancel();
   status().set(core::ChatModuleStatus::initing);
   auto finding = browserPath();
   const auto path = co_await std::move(finding);
