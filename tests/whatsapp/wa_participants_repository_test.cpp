@@ -138,10 +138,10 @@ TEST_F(WaParticipantsRepositoryTest, EachAccountIsAskedOnceAndARefusedOneAgainOn
   addContact(known, {{"pushname", "Ann"}});
   fake("refuseContact(args[0])", {refused.toStdString()});
   unavailableLines.clear();
-  const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
-                                                  const QString& line) {
-    if (line.contains("unavailable")) unavailableLines << line;
-  });
+  const auto previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& line) {
+        if (line.contains("unavailable")) unavailableLines << line;
+      });
   const auto askSideBySide = [&](const QString& account) {
     std::vector<QCoro::Task<std::optional<qint64>>> asks;
     for (int row = 0; row < 8; ++row) asks.push_back(repository->getParticipantId(wid(account)));
@@ -160,9 +160,8 @@ TEST_F(WaParticipantsRepositoryTest, EachAccountIsAskedOnceAndARefusedOneAgainOn
   // Ready again, the page may have the contact: it is asked once more, and still refusing, it
   // is kept as unavailable again.
   int readies = 0;
-  auto counting = client->eventsStream().listen([&](const WhatsappEvent& event) {
-    readies += std::holds_alternative<ReadyEvent>(event);
-  });
+  auto counting = client->eventsStream().listen(
+      [&](const WhatsappEvent& event) { readies += std::holds_alternative<ReadyEvent>(event); });
   client->eventsStream().add(ReadyEvent{});
   waitUntil([&] { return readies == 1; }, kDeadline);
   EXPECT_EQ(askSideBySide(refused), std::vector<std::optional<qint64>>(8, std::nullopt));

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/chat_model/participant_entity.h"
+#include "core/chat_module/messenger_participants_repository.h"
 #include "core/completer.h"
 #include "core/observable.h"
-#include "core/chat_module/messenger_participants_repository.h"
 #include "features/participants/participants_repository.h"
 #include "whatsapp/models/chat_model.h"
 #include "whatsapp/models/contact_model.h"
