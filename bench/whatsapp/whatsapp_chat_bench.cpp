@@ -1,16 +1,20 @@
 // A WhatsApp chat view over the real module: opening a chat of 5,000 loaded messages against
 // one of 20, from building the page to its newest message's row painted; a new message arriving
 // in each until its row stands at the bottom; and paging a chat back to its first message while
-// the fake web client hands out older history in batches after a delay.
+// the fake web client hands out older history in batches after a delay, also in a chat whose
+// partner's contact the web client cannot give.
 // Run it in a network namespace with only loopback: it starts Chromium.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <numeric>
 
+#include "bench/executed_time.h"
+#include "bench/thread_time.h"
 #include "bench/whatsapp/signed_in_module.h"
 #include "conversation/message_list/message_list_view.h"
 #include "conversation/text_fields/mac_spell_check_service.h"
@@ -40,6 +44,8 @@ constexpr int kLong = 5000;
 constexpr int kShort = 20;
 constexpr auto kLongChat = "4915100000001@c.us";
 constexpr auto kShortChat = "4915100000002@c.us";
+// Long too, with a partner whose contact the web client refuses.
+constexpr auto kRefusedChat = "4915100000003@c.us";
 // Older history comes this many messages at a time, each batch after this delay.
 constexpr int kBatch = 50;
 constexpr int kBatchDelayMs = 5;
@@ -50,18 +56,23 @@ json account() {
     shortChat.push_back({{"id", "S" + std::to_string(i)},
                          {"body", "Message " + std::to_string(i)},
                          {"t", 1'700'000'000 + i}});
-  return {{"me", bench::kMe},
-          {"chats",
-           json::array({{{"id", kLongChat},
-                         {"title", "Long"},
-                         {"messages",
-                          json::array({{{"id", "L0"}, {"body", "Newest"}, {"t", 1'700'000'000}}})}},
-                        {{"id", kShortChat}, {"title", "Short"}, {"messages", shortChat}}})}};
+  return {
+      {"me", bench::kMe},
+      {"chats",
+       json::array(
+           {{{"id", kLongChat},
+             {"title", "Long"},
+             {"messages", json::array({{{"id", "L0"}, {"body", "Newest"}, {"t", 1'700'000'000}}})}},
+            {{"id", kShortChat}, {"title", "Short"}, {"messages", shortChat}},
+            {{"id", kRefusedChat},
+             {"title", "Refused"},
+             {"messages",
+              json::array({{{"id", "R0"}, {"body", "Newest"}, {"t", 1'700'000'000}}})}}})}};
 }
 
 // The module with the conversation screens' services a chat page reads.
 struct ChatScene {
-  SignedInModule module{account(), 2};
+  SignedInModule module{account(), 3};
   QSettings preferences{module.folder() + "/scene.ini", QSettings::IniFormat};
   core::AppEventsRepository events;
   platform::QtClipboardPasteboard pasteboard{*QGuiApplication::clipboard()};
@@ -112,9 +123,12 @@ struct ChatScene {
   whatsapp::WhatsappChatServices services{conversation, module.drafts()};
 
   ChatScene() {
-    QCoro::waitFor(module.module->client()->evaluate(
-        "(chat, count, batch, delay) => window.fake.addHistory({chat, count, batch, delay})",
-        json::array({kLongChat, kLong - 1, kBatch, kBatchDelayMs})));
+    for (const char* chat : {kLongChat, kRefusedChat})
+      QCoro::waitFor(module.module->client()->evaluate(
+          "(chat, count, batch, delay) => window.fake.addHistory({chat, count, batch, delay})",
+          json::array({chat, kLong - 1, kBatch, kBatchDelayMs})));
+    QCoro::waitFor(module.module->client()->evaluate("(id) => window.fake.refuseContact(id)",
+                                                     json::array({kRefusedChat})));
   }
 
   whatsapp::WaChatMessagesState& messagesOf(const char* chat) {
@@ -158,45 +172,81 @@ double mean(const std::vector<double>& values, size_t from, size_t count) {
 }
 
 // Scrolls to the top until the first message is in, timing each page from its request until
-// the list holds its rows (the view hands them over on the turn after the page came).
+// the list holds its rows (the view hands them over on the turn after the page came): on the
+// wall clock, and in the GUI thread's own and executed time, which waiting for the web client
+// and a stalled core do not count. Arg 1 pages the chat whose partner's contact is refused.
 void BM_PageBackToTheFirstMessage(benchmark::State& state) {
+  const char* chat = state.range(0) ? kRefusedChat : kLongChat;
+  const bench::ExecutedTime executed;
   for (auto _ : state) {
     // From the newest page, as a chat whose history was never paged.
-    scene->messagesOf(kLongChat).reset(std::nullopt);
+    scene->messagesOf(chat).reset(std::nullopt);
     whatsapp::WhatsappChatView* view = nullptr;
-    std::unique_ptr<QWidget> window(scene->open(kLongChat, &view));
+    std::unique_ptr<QWidget> window(scene->open(chat, &view));
     auto& messages = view->wm().messagesState();
     waitFor([&] { return !messages.isLoading() && !messages.items().empty(); });
-    std::vector<double> pages;
+    struct Page {
+      double wallMs, threadMs, executedMs;
+    };
+    std::vector<Page> pages;
     QElapsedTimer page;
+    double threadStart = 0, executedStart = 0;
     bool loading = false;
     auto subscription = messages.listen([&] {
       if (messages.isLoading() && !loading) {
         page.start();
+        threadStart = bench::threadMs();
+        executedStart = executed.ms();
       } else if (!messages.isLoading() && loading) {
         // Queued behind the view's own update of the list, which it makes on the next turn.
         QMetaObject::invokeMethod(
-            qApp, [&pages, page] { pages.push_back(double(page.nsecsElapsed()) / 1e6); },
+            qApp,
+            [&] {
+              pages.push_back({double(page.nsecsElapsed()) / 1e6, bench::threadMs() - threadStart,
+                               executed.ms() - executedStart});
+            },
             Qt::QueuedConnection);
       }
       loading = messages.isLoading();
     });
+    // Waits for events instead of spinning, so the thread's time is the pages' own; the timer
+    // only bounds a wait.
+    QTimer wake;
+    wake.start(20);
     while (messages.nextPageKey()) {
       if (messages.error()) throw std::runtime_error("a page failed to load");
       view->messageList().verticalScrollBar()->setValue(0);
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     QCoreApplication::processEvents();
+    const auto figure = [&](double Page::*field) {
+      std::vector<double> values;
+      for (const auto& p : pages) values.push_back(p.*field);
+      return values;
+    };
+    const auto wall = figure(&Page::wallMs), thread = figure(&Page::threadMs),
+               held = figure(&Page::executedMs);
     state.counters["messages"] = double(messages.items().size());
     state.counters["list_items"] = double(view->messageList().layout().count());
     state.counters["pages"] = double(pages.size());
-    state.counters["median_page_ms"] = median(pages);
-    state.counters["slowest_page_ms"] = *std::max_element(pages.begin(), pages.end());
-    state.counters["first50_ms"] = mean(pages, 0, 50);
-    state.counters["last50_ms"] = mean(pages, pages.size() - 50, 50);
+    state.counters["median_page_ms"] = median(wall);
+    state.counters["slowest_page_ms"] = *std::max_element(wall.begin(), wall.end());
+    state.counters["first50_ms"] = mean(wall, 0, 50);
+    state.counters["last50_ms"] = mean(wall, wall.size() - 50, 50);
+    state.counters["median_page_thread_ms"] = median(thread);
+    state.counters["slowest_page_thread_ms"] = *std::max_element(thread.begin(), thread.end());
+    state.counters["median_page_executed_ms"] = executed.available() ? median(held) : -1;
+    state.counters["slowest_page_executed_ms"] =
+        executed.available() ? *std::max_element(held.begin(), held.end()) : -1;
   }
+  state.SetLabel(state.range(0) ? "contact refused" : "contact known");
 }
-BENCHMARK(BM_PageBackToTheFirstMessage)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PageBackToTheFirstMessage)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 const char* chatOf(const benchmark::State& state) {
   return state.range(0) == kLong ? kLongChat : kShortChat;

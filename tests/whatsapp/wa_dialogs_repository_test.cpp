@@ -242,5 +242,37 @@ TEST_F(WaDialogsRepositoryTest, ACreatedChatIsListedFirstAndOnce) {
   EXPECT_EQ(titles(), QStringList({"Bob", "Ann"}));
 }
 
+// A list a listener keeps stays as it was published while the repository goes on changing its
+// own: a created chat, the sync's additions and end, a removed chat and an added one.
+TEST_F(WaDialogsRepositoryTest, AListAListenerKeptStaysAsPublishedThroughEveryChange) {
+  addChat(kAnn, "Ann");
+  addChat(kBob, "Bob");
+  addChat(kTeam, "Team");
+  addChat(kChat, "Cy");
+  start();
+  std::vector<std::pair<WaDialogsRepository::DialogListPtr, QStringList>> kept;
+  auto keeping = repository->dialogs().listen([&](const auto& listed) {
+    QStringList shown;
+    for (const auto& dialog : *listed) shown << dialog->primaryInfo()->title().value_or("");
+    kept.emplace_back(listed, shown);
+  });
+
+  run(repository->insertCreatedDialog(WidModel::fromSerialized(kChat)));
+  syncPage();
+  send(ChatRemovedEvent{WidModel::fromSerialized(kBob)});
+  waitUntil([&] { return titles() == QStringList({"Cy", "Ann", "Team"}); }, kDeadline);
+  send(ChatAddedEvent{run(client->getChatById(kBob))});
+  waitUntil([&] { return titles() == QStringList({"Cy", "Ann", "Team", "Bob"}); }, kDeadline);
+  run(repository->sync());
+
+  EXPECT_EQ(titles(), QStringList({"Cy", "Ann", "Team", "Bob"}));
+  ASSERT_EQ(kept.size(), 6u);
+  for (const auto& [list, shown] : kept) {
+    QStringList now;
+    for (const auto& dialog : *list) now << dialog->primaryInfo()->title().value_or("");
+    EXPECT_EQ(now, shown);
+  }
+}
+
 }  // namespace
 }  // namespace lumra::whatsapp

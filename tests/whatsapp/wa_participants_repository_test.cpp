@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 
+#include "core/await_all.h"
 #include "core/net/file_download.h"
 #include "testing/feature_fakes/feature_fakes.h"
 #include "testing/loopback_server/loopback_server.h"
@@ -126,6 +127,50 @@ TEST_F(WaParticipantsRepositoryTest, ASavedPersonIsAnsweredWithoutAskingThePage)
             std::optional<core::UnifiedObjectId>(wid("4915112345678@c.us")));
   EXPECT_EQ(run(repository->findPersonalDialogForParticipant(wid("4915112345678@c.us"))),
             std::optional<core::UnifiedObjectId>(wid("4915112345678@c.us")));
+}
+
+QStringList unavailableLines;
+
+// Rows of one author ask for their person side by side: the page is asked once, and an account
+// it cannot give is not asked again, nor logged again, until the page reports ready.
+TEST_F(WaParticipantsRepositoryTest, EachAccountIsAskedOnceAndARefusedOneAgainOnlyAfterReady) {
+  const QString known = "4915112345671@c.us", refused = "4915112345670@c.us";
+  addContact(known, {{"pushname", "Ann"}});
+  fake("refuseContact(args[0])", {refused.toStdString()});
+  unavailableLines.clear();
+  const auto previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& line) {
+        if (line.contains("unavailable")) unavailableLines << line;
+      });
+  const auto askSideBySide = [&](const QString& account) {
+    std::vector<QCoro::Task<std::optional<qint64>>> asks;
+    for (int row = 0; row < 8; ++row) asks.push_back(repository->getParticipantId(wid(account)));
+    return run(core::awaitAll(std::move(asks)));
+  };
+
+  const auto persons = askSideBySide(known);
+  ASSERT_TRUE(persons.front());
+  EXPECT_EQ(persons, std::vector<std::optional<qint64>>(8, persons.front()));
+  EXPECT_EQ(contactLookUps(), 1);
+  EXPECT_EQ(askSideBySide(refused), std::vector<std::optional<qint64>>(8, std::nullopt));
+  EXPECT_EQ(run(repository->getParticipantId(wid(refused))), std::nullopt);
+  EXPECT_EQ(contactLookUps(), 2);
+  EXPECT_EQ(unavailableLines.size(), 1) << unavailableLines.join('\n').toStdString();
+
+  // Ready again, the page may have the contact: it is asked once more, and still refusing, it
+  // is kept as unavailable again.
+  int readies = 0;
+  auto counting = client->eventsStream().listen(
+      [&](const WhatsappEvent& event) { readies += std::holds_alternative<ReadyEvent>(event); });
+  client->eventsStream().add(ReadyEvent{});
+  waitUntil([&] { return readies == 1; }, kDeadline);
+  EXPECT_EQ(askSideBySide(refused), std::vector<std::optional<qint64>>(8, std::nullopt));
+  EXPECT_EQ(contactLookUps(), 3);
+  // The person found is kept: the known account is not asked again.
+  EXPECT_EQ(run(repository->getParticipantId(wid(known))), persons.front());
+  EXPECT_EQ(contactLookUps(), 3);
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(unavailableLines.size(), 2);
 }
 
 // A person from the address book, named by a phone, is found by the account's number; the

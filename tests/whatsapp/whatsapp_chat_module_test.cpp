@@ -233,5 +233,27 @@ TEST_F(WhatsappChatModuleTest, ASecondStartReplacesTheWorkerAndKeepsTheBrowser) 
   EXPECT_EQ(testing::browserGroups(profile()), browsers) << "the browser was started again";
 }
 
+// The connection check syncs the chats again, after which the page is asked again for a contact
+// it could not give before.
+TEST_F(WhatsappChatModuleTest, AConnectionCheckAsksThePageAgainForAContactItRefused) {
+  installBrowser();
+  makeModule();
+  signIn();
+  fake("refuseContact(args[0])", json::array({kBob}));
+  fake("contactLookUps = 0");
+  run(module->client()->evaluate(
+      "() => { const find = window.WWebJS.getContact; window.WWebJS.getContact = (id) => { "
+      "window.fake.contactLookUps += 1; return find(id); }; }"));
+  const auto bob = toObjectId(WidModel::fromSerialized(kBob));
+  auto& participants = *module->participantsRepository();
+
+  EXPECT_EQ(run(participants.getParticipantId(bob)), std::nullopt);
+  EXPECT_EQ(run(participants.getParticipantId(bob)), std::nullopt);
+  EXPECT_EQ(fake("contactLookUps"), 1);
+  run(module->checkConnection());
+  EXPECT_EQ(run(participants.getParticipantId(bob)), std::nullopt);
+  EXPECT_EQ(fake("contactLookUps"), 2);
+}
+
 }  // namespace
 }  // namespace lumra::whatsapp

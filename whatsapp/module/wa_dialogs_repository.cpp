@@ -76,8 +76,8 @@ void WaDialogsRepository::apply(const WhatsappEvent& event) {
     onChatRemoved(e->payload);
   } else if (const auto* e = std::get_if<ChatAddedEvent>(&event)) {
     if (auto dialog = addToMap(e->payload)) {
-      auto listed = *dialogs().value();
       linkMute(dialog);
+      auto listed = takeDialogs();
       listed.push_back(dialog);
       publishDialogs(std::move(listed));
     } else {
@@ -120,7 +120,7 @@ void WaDialogsRepository::onChatRemoved(const WidModel& chatId) {
     it->second->dispose();
     _dialogsById.erase(it);
   }
-  auto listed = *dialogs().value();
+  auto listed = takeDialogs();
   std::erase_if(listed, [&](const auto& dialog) { return dialog->id() == id; });
   publishDialogs(std::move(listed));
 }
@@ -248,8 +248,7 @@ QCoro::Task<> WaDialogsRepository::sync() {
   const double step = chats.empty() ? 1.0 : 1.0 / static_cast<double>(chats.size());
   double progress = 0.0;
   // The pass's new chats are listed together: one list change, not one per chat.
-  auto listed = *dialogs().value();
-  bool added = false;
+  std::vector<EntityPtr> added;
   std::vector<QCoro::Task<>> refreshes;
   for (const auto& chat : chats) {
     progress = std::clamp(progress + step, 0.0, 1.0);
@@ -257,8 +256,7 @@ QCoro::Task<> WaDialogsRepository::sync() {
     try {
       if (auto dialog = addToMap(chat)) {
         linkMute(dialog);
-        listed.push_back(std::move(dialog));
-        added = true;
+        added.push_back(std::move(dialog));
       } else {
         refreshes.push_back(refresh(chat));
       }
@@ -266,12 +264,16 @@ QCoro::Task<> WaDialogsRepository::sync() {
       qCWarning(lcWhatsappModule) << "chat" << chat.id.serialized << "left out:" << error.what();
     }
   }
-  if (added) publishDialogs(std::move(listed));
+  if (!added.empty()) {
+    auto listed = takeDialogs();
+    listed.insert(listed.end(), added.begin(), added.end());
+    publishDialogs(std::move(listed));
+  }
   for (auto& refreshing : refreshes) {
     co_await std::move(refreshing);
     if (alive.expired()) co_return;
   }
-  publishDialogs(*dialogs().value());
+  publishDialogs(takeDialogs());
   _syncChatsProgress.set(1.0);
 }
 
@@ -328,8 +330,8 @@ QCoro::Task<core::UnifiedObjectId> WaDialogsRepository::insertCreatedDialog(WidM
   // The page may have announced the chat meanwhile: it is listed once.
   auto dialog = addToMap(*chat);
   if (!dialog) co_return toObjectId(chat->id);
-  auto listed = *dialogs().value();
   linkMute(dialog);
+  auto listed = takeDialogs();
   listed.insert(listed.begin(), dialog);
   publishDialogs(std::move(listed));
   co_return dialog->id();

@@ -22,7 +22,17 @@ constexpr auto kParticipantsOwner = "WaParticipantsRepository";
 WaParticipantsRepository::WaParticipantsRepository(WhatsappClient& client, QString cacheFolder,
                                                    features::ParticipantsRepository& people,
                                                    QNetworkAccessManager& network)
-    : _client(client), _cacheFolder(std::move(cacheFolder)), _people(people), _network(network) {}
+    : _client(client), _cacheFolder(std::move(cacheFolder)), _people(people), _network(network) {
+  // A page ready again may know contacts it could not give before.
+  _readySubscription = _client.eventsStream().listen([this](const WhatsappEvent& event) {
+    if (std::holds_alternative<ReadyEvent>(event)) forgetUnavailableContacts();
+  });
+}
+
+void WaParticipantsRepository::forgetUnavailableContacts() {
+  _unavailable.clear();
+  ++_forgotten;
+}
 
 QString WaParticipantsRepository::avatarsFolder() const {
   return QDir(_cacheFolder).filePath(QStringLiteral("avatars"));
@@ -97,14 +107,40 @@ QCoro::Task<std::optional<qint64>> WaParticipantsRepository::getParticipantId(
 QCoro::Task<std::optional<qint64>> WaParticipantsRepository::participantOf(WidModel wid) {
   // (Tasks are named before they are awaited: g++ 12 mishandles temporaries of a co_await.)
   std::weak_ptr<const void> alive = _alive;
-  const auto account = toObjectId(wid);
-  auto lookUp = _people.getSavedParticipant(account);
+  auto lookUp = _people.getSavedParticipant(toObjectId(wid));
   const auto saved = co_await std::move(lookUp);
   if (saved) co_return saved->id;
   core::requireAlive(alive, kParticipantsOwner);
   // Such ids carry no phone number.
   if (wid.serialized.contains(u"lid")) co_return std::nullopt;
+  if (_unavailable.contains(wid.serialized)) co_return std::nullopt;
+  if (const auto running = _lookUps.find(wid.serialized); running != _lookUps.end()) {
+    auto answer = running->second.wait();
+    co_return co_await answer;
+  }
 
+  const QString key = wid.serialized;
+  const int forgotten = _forgotten;
+  core::Completer<std::optional<qint64>> shared;
+  _lookUps.emplace(key, shared);
+  try {
+    auto looking = lookUpParticipant(std::move(wid));
+    const auto person = co_await std::move(looking);
+    core::requireAlive(alive, kParticipantsOwner);
+    _lookUps.erase(key);
+    if (!person && forgotten == _forgotten) _unavailable.insert(key);
+    shared.complete(person);
+    co_return person;
+  } catch (...) {
+    if (!alive.expired()) _lookUps.erase(key);
+    shared.fail(std::current_exception());
+    throw;
+  }
+}
+
+// None when the page cannot give the account's contact.
+QCoro::Task<std::optional<qint64>> WaParticipantsRepository::lookUpParticipant(WidModel wid) {
+  std::weak_ptr<const void> alive = _alive;
   std::optional<ContactModel> contact;
   try {
     auto fetched = _client.getContactById(wid.serialized);
@@ -119,8 +155,8 @@ QCoro::Task<std::optional<qint64>> WaParticipantsRepository::participantOf(WidMo
       contact->number.value_or(contact->id.user.value_or(QString())));
   QStringList phones;
   if (core::Utils::isPhoneNumber(phone)) phones << phone;
-  auto found =
-      _people.fetchParticipantByMessengerParticipant(account, contact->displayName(), phones, {});
+  auto found = _people.fetchParticipantByMessengerParticipant(toObjectId(wid),
+                                                              contact->displayName(), phones, {});
   const auto person = co_await std::move(found);
   core::requireAlive(alive, kParticipantsOwner);
   core::fireAndForget(updateFromContact(person, *contact), "updating a WhatsApp contact's person");

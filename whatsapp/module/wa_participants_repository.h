@@ -8,6 +8,8 @@
 
 #include "core/chat_model/participant_entity.h"
 #include "core/chat_module/messenger_participants_repository.h"
+#include "core/completer.h"
+#include "core/observable.h"
 #include "features/participants/participants_repository.h"
 #include "whatsapp/models/chat_model.h"
 #include "whatsapp/models/contact_model.h"
@@ -21,7 +23,8 @@ class WhatsappClient;
 
 // WhatsApp accounts as persons of the people directory: found or created from the page's
 // contact, then given the contact's name, photo and "about" text; group members page by page.
-// GUI thread only.
+// An account is asked of the page once at a time, and one whose contact the page could not give
+// is not asked again until the page reports ready or the dialogs sync. GUI thread only.
 class WaParticipantsRepository final : public core::MessengerParticipantsRepository {
  public:
   // Contact photos go to the "avatars" folder of `cacheFolder`, fetched through `network`.
@@ -47,8 +50,12 @@ class WaParticipantsRepository final : public core::MessengerParticipantsReposit
 
   QString avatarsFolder() const;
 
+  // The accounts whose contact the page could not give are asked again from here on.
+  void forgetUnavailableContacts();
+
  private:
   QCoro::Task<std::optional<qint64>> participantOf(WidModel wid);
+  QCoro::Task<std::optional<qint64>> lookUpParticipant(WidModel wid);
   QCoro::Task<> updateFromContact(core::ParticipantEntity person, ContactModel contact);
   QCoro::Task<std::optional<QString>> contactPhoto(ContactModel contact);
 
@@ -64,6 +71,13 @@ class WaParticipantsRepository final : public core::MessengerParticipantsReposit
     std::size_t resolvedMembers = 0;
   };
   std::unordered_map<WhatsappWid, GroupMembers> _groupMembers;
+  // The look-ups of accounts without a saved person, by serialized id, while they run: a chat
+  // asks for the same author once per row.
+  std::unordered_map<QString, core::Completer<std::optional<qint64>>> _lookUps;
+  std::unordered_set<QString> _unavailable;
+  // Counts the forgettings, so that a look-up started before one does not mark its account.
+  int _forgotten = 0;
+  core::Subscription _readySubscription;
   // Updates run on their own and may outlive the repository.
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

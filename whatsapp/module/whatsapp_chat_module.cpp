@@ -127,6 +127,7 @@ QCoro::Task<> WhatsappChatModule::checkConnection() {
   const std::weak_ptr<const bool> alive = _alive;
   co_await _client->checkConnection();
   if (alive.expired() || status().value() != core::ChatModuleStatus::ready || !_dialogs) co_return;
+  if (_participants) _participants->forgetUnavailableContacts();
   co_await _dialogs->sync();
 }
 
