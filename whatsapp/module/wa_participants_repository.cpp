@@ -31,7 +31,6 @@ WaParticipantsRepository::WaParticipantsRepository(WhatsappClient& client, QStri
 
 void WaParticipantsRepository::forgetUnavailableContacts() {
   _unavailable.clear();
-  ++_forgotten;
 }
 
 QString WaParticipantsRepository::avatarsFolder() const {
@@ -120,7 +119,6 @@ QCoro::Task<std::optional<qint64>> WaParticipantsRepository::participantOf(WidMo
   }
 
   const QString key = wid.serialized;
-  const int forgotten = _forgotten;
   core::Completer<std::optional<qint64>> shared;
   _lookUps.emplace(key, shared);
   try {
@@ -128,7 +126,7 @@ QCoro::Task<std::optional<qint64>> WaParticipantsRepository::participantOf(WidMo
     const auto person = co_await std::move(looking);
     core::requireAlive(alive, kParticipantsOwner);
     _lookUps.erase(key);
-    if (!person && forgotten == _forgotten) _unavailable.insert(key);
+    if (!person) _unavailable.insert(key);
     shared.complete(person);
     co_return person;
   } catch (...) {

@@ -75,8 +75,6 @@ class WaParticipantsRepository final : public core::MessengerParticipantsReposit
   // asks for the same author once per row.
   std::unordered_map<QString, core::Completer<std::optional<qint64>>> _lookUps;
   std::unordered_set<QString> _unavailable;
-  // Counts the forgettings, so that a look-up started before one does not mark its account.
-  int _forgotten = 0;
   core::Subscription _readySubscription;
   // Updates run on their own and may outlive the repository.
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
