@@ -111,6 +111,17 @@ void MessageListLayout::moveSlots(size_t from, size_t to, std::ptrdiff_t by) {
 void MessageListLayout::relayout(int first, int count, std::vector<MessageListItem> inserted,
                                  std::vector<Entry> entries) {
   const int newCount = _count - count + int(inserted.size());
+  if (_count == 0) {
+    // A list's first items are taken as they come, without room at the ends: a long chat opens
+    // without a copy of them, and the first change at an end lays them out again with room.
+    _items = std::move(inserted);
+    _entries = std::move(entries);
+    _first = 0;
+    _count = newCount;
+    _slotByKey.assign(_items, _first, _count);
+    rebuildTree();
+    return;
+  }
   const size_t size = size_t(newCount) + size_t(newCount) / 2 + kMinCapacity;
   std::vector<MessageListItem> items(size);
   std::vector<Entry> itemEntries(size);
