@@ -36,7 +36,7 @@ std::vector<QString> MessageListLayout::splice(int first, int count,
   }
   for (int i = first; i < first + count; ++i) {
     const size_t slot = slotOf(i);
-    _slotByKey.remove(_items[slot].key);
+    _slotByKey.erase(_items, int(slot));
     add(slot, -_entries[slot].height);
     _items[slot] = {};
     _entries[slot] = {};
@@ -55,8 +55,8 @@ std::vector<QString> MessageListLayout::splice(int first, int count,
   _count = newCount;
   for (size_t j = 0; j < inserted.size(); ++j) {
     const size_t slot = slotOf(first + int(j));
-    _slotByKey.insert(inserted[j].key, int(slot));
     _items[slot] = std::move(inserted[j]);
+    _slotByKey.insert(_items, int(slot));
     _entries[slot] = entries[j];
     add(slot, entries[j].height);
   }
@@ -71,7 +71,8 @@ std::vector<MessageListLayout::Entry> MessageListLayout::entriesFor(
   const int from = int(slotOf(first));
   const int to = int(slotOf(first + count));
   for (const MessageListItem& item : inserted) {
-    const int slot = _slotByKey.value(item.key, -1);
+    // Nothing replaced, nothing to keep: a long first page needs no look-ups.
+    const int slot = count == 0 ? -1 : _slotByKey.find(_items, item.key);
     if (slot < from || slot >= to) {
       entries.push_back({_estimatedHeight, 0});
     } else if (_items[size_t(slot)].revision != item.revision) {
@@ -94,7 +95,7 @@ void MessageListLayout::moveSlots(size_t from, size_t to, std::ptrdiff_t by) {
       add(slot, -_entries[slot].height);
       add(target, _entries[slot].height);
     }
-    _slotByKey[_items[slot].key] = int(target);
+    _slotByKey.move(_items, int(slot), int(target));
     _items[target] = std::move(_items[slot]);
     _items[slot] = {};
     _entries[target] = std::exchange(_entries[slot], {});
@@ -110,7 +111,18 @@ void MessageListLayout::moveSlots(size_t from, size_t to, std::ptrdiff_t by) {
 void MessageListLayout::relayout(int first, int count, std::vector<MessageListItem> inserted,
                                  std::vector<Entry> entries) {
   const int newCount = _count - count + int(inserted.size());
-  const size_t size = 2 * size_t(newCount) + kMinCapacity;
+  if (_count == 0) {
+    // A list's first items are taken as they come, without room at the ends: a long chat opens
+    // without a copy of them, and the first change at an end lays them out again with room.
+    _items = std::move(inserted);
+    _entries = std::move(entries);
+    _first = 0;
+    _count = newCount;
+    _slotByKey.assign(_items, _first, _count);
+    rebuildTree();
+    return;
+  }
+  const size_t size = size_t(newCount) + size_t(newCount) / 2 + kMinCapacity;
   std::vector<MessageListItem> items(size);
   std::vector<Entry> itemEntries(size);
   const int newFirst = int(size - size_t(newCount)) / 2;
@@ -129,9 +141,7 @@ void MessageListLayout::relayout(int first, int count, std::vector<MessageListIt
   _entries = std::move(itemEntries);
   _first = newFirst;
   _count = newCount;
-  _slotByKey.clear();
-  _slotByKey.reserve(newCount);
-  for (int i = 0; i < _count; ++i) _slotByKey.insert(_items[slotOf(i)].key, int(slotOf(i)));
+  _slotByKey.assign(_items, _first, _count);
   rebuildTree();
 }
 
@@ -159,8 +169,8 @@ qint64 MessageListLayout::prefix(size_t count) const {
 }
 
 int MessageListLayout::indexOf(const QString& key) const {
-  const auto found = _slotByKey.constFind(key);
-  return found == _slotByKey.constEnd() ? -1 : *found - _first;
+  const int slot = _slotByKey.find(_items, key);
+  return slot < 0 ? -1 : slot - _first;
 }
 
 bool MessageListLayout::isMeasured(int index, int width) const {

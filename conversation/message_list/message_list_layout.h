@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <span>
 #include <vector>
 
+#include "conversation/message_list/key_slots.h"
 #include "conversation/message_list/message_list_item.h"
 
 namespace lumra::conversation {
@@ -17,7 +17,8 @@ namespace lumra::conversation {
 // at both ends, so a new message at the bottom or an older page at the top takes free slots,
 // and a change in the middle moves only the shorter side. Distances are sums over a Fenwick
 // tree of the slots, so a row measured anywhere costs a logarithm, and the key index holds each
-// key's slot, updated with the slots that move.
+// key's slot, updated with the slots that move. A list laid out again gets room for half its
+// items more, a quarter at each end: the slots cost memory for every item loaded.
 class MessageListLayout {
  public:
   explicit MessageListLayout(int estimatedHeight) : _estimatedHeight(estimatedHeight) {}
@@ -81,7 +82,7 @@ class MessageListLayout {
   std::vector<qint64> _tree{0};  // 1-based
   int _first = 0;
   int _count = 0;
-  QHash<QString, int> _slotByKey;
+  KeySlots _slotByKey;
   qint64 _contentHeight = 0;
 };
 

@@ -173,6 +173,11 @@ TEST(MessageListLayoutTest, RandomChangesLeaveWhatAFreshLayoutOfTheSameItemsShow
       ASSERT_EQ(layout.bottomOf(i), expected.bottomOf(i)) << round << " " << i;
     }
     ASSERT_EQ(layout.indexOf(QString::number(made)), -1);
+    // A key removed earlier is gone from the index, whatever moved after it.
+    for (int i = 0; i < 5; ++i) {
+      const QString key = QString::number(below(size_t(made)));
+      ASSERT_EQ(layout.indexOf(key), expected.indexOf(key)) << round << " " << key.toStdString();
+    }
     for (int probe = 0; probe < 5; ++probe) {
       const qint64 from = qint64(below(size_t(expected.contentHeight() + 200))) - 100;
       const qint64 to = from + qint64(below(1'500));

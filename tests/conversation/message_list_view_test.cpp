@@ -105,6 +105,28 @@ TEST_F(ListFixture, RowsScrolledAwayAreGoneByTheNextTurn) {
   EXPECT_LT(QApplication::allWidgets().size() - before, 100);
 }
 
+// Far from view a row is gone; back in view it is built again from the same message.
+TEST_F(ListFixture, RowsScrolledFarAwayAreDroppedAndBuiltAgainWithTheSameTextOnReturn) {
+  open(2'000);
+  const auto textOf = [&](const char* key) {
+    QWidget* row = list->rowOf(key);
+    auto* text = row ? row->findChild<SelectableText*>() : nullptr;
+    return text ? text->text() : QString();
+  };
+  ASSERT_EQ(textOf("3"), rows.message("3").text);
+  QPointer<QWidget> shown = list->rowOf("3");
+  const int builds = rows.builtRows();
+
+  bar()->setValue(bar()->maximum() / 2);
+  deleteDropped();
+  EXPECT_EQ(list->rowOf("3"), nullptr);
+  lumra::testing::waitUntil([&] { return shown.isNull(); });
+
+  bar()->setValue(bar()->maximum());
+  EXPECT_EQ(textOf("3"), rows.message("3").text);
+  EXPECT_GT(rows.builtRows(), builds);
+}
+
 TEST_F(ListFixture, OpensWithOnlyTheRowsInViewAndBuildsTheMarginATurnLater) {
   // Handed its items before it is shown, as a chat view does.
   rows = PlainMessageRows::generated(10'000);
@@ -584,6 +606,41 @@ TEST_F(ListFixture, ASelectionAcrossThreeRowsCopiesTheirTextsInOrderWithoutTimes
   QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(2, 2));
   EXPECT_EQ(list->selectedText(), "");
   EXPECT_EQ(textOf("b")->selectedText(), "");
+}
+
+// A selection keeps the texts of its rows while they are out of view: it copies whole, and the
+// rows built again on return show their part of it.
+TEST_F(ListFixture, ASelectionSurvivesItsRowsScrollingOutOfViewAndCopiesWhole) {
+  open(400);
+  const auto textOf = [&](const char* key) {
+    QWidget* row = list->rowOf(key);
+    return row ? row->findChild<SelectableText*>() : nullptr;
+  };
+  // From the start of "Message 4" (higher up) to the end of "Message 1".
+  SelectableText* top = textOf("4");
+  SelectableText* bottom = textOf("1");
+  ASSERT_TRUE(top && bottom);
+  const QPoint start = top->mapTo(viewport(), QPoint(0, top->height() / 2));
+  const QPoint end = bottom->mapTo(viewport(), QPoint(bottom->width() - 1, bottom->height() / 2));
+  QTest::mousePress(viewport(), Qt::LeftButton, {}, start);
+  QTest::mouseMove(viewport(), end);
+  QTest::mouseRelease(viewport(), Qt::LeftButton, {}, end);
+  QStringList texts;
+  for (const char* key : {"4", "3", "2", "1"}) texts << rows.message(key).text;
+  const QString expected = texts.join(u'\n');
+  ASSERT_EQ(list->selectedText(), expected);
+
+  bar()->setValue(0);
+  deleteDropped();
+  ASSERT_EQ(textOf("3"), nullptr);
+  QApplication::clipboard()->clear();
+  QTest::keyClick(list.get(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), expected);
+
+  bar()->setValue(bar()->maximum());
+  ASSERT_NE(textOf("3"), nullptr);
+  EXPECT_EQ(textOf("3")->selectedText(), rows.message("3").text);
+  EXPECT_EQ(list->selectedText(), expected);
 }
 
 }  // namespace

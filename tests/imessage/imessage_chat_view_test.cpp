@@ -11,6 +11,7 @@
 #include "conversation/messages/unified_message_widget.h"
 #include "conversation/messages/unified_sending_message_widget.h"
 #include "conversation/text_fields/new_message_input_widget.h"
+#include "core/ui/resilient_scroll_behavior.h"
 #include "imessage/chat_view/imessage_chat_page.h"
 #include "imessage/chat_view/imessage_message_widget.h"
 
@@ -305,6 +306,33 @@ TEST_F(IMessageChatViewTest, ADragAcrossTwoMessagesCopiesBothTextsInOrderWithout
   QApplication::clipboard()->clear();
   QTest::keyClick(handle, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), "the first message\nand the second one");
+}
+
+// Keyboard scrolling asks for the older pages as the wheel does, past the "New messages" line.
+TEST_F(IMessageChatViewTest, PageUpThroughTheWindowReachesTheFirstMessageAndPageDownTheNewest) {
+  addMessages(5 * IMessageChatMessagesState::kPageSize);
+  show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto* list = view->list();
+  // As the app scrolls every scroll area.
+  core::ui::ResilientScrollBehavior::install(list);
+  testing::waitUntil([&] { return list->isIdle() && list->builtRowCount() > 0; });
+  QWidget* viewport = list->viewport();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    viewport->mapTo(window.get(), viewport->rect().center()));
+  testing::waitUntil([&] { return QApplication::focusWidget() == list; });
+  const auto press = [&](Qt::Key key) {
+    QTest::keyClick(window->windowHandle(), key);
+    testing::waitUntil([&] { return list->isIdle(); });
+  };
+  const auto firstInView = [&] {
+    QWidget* row = list->rowOf(IMessageChatView::messageKey("M1"));
+    return row && row->geometry().top() >= 0;
+  };
+  for (int i = 0; i < 100 && !firstInView(); ++i) press(Qt::Key_PageUp);
+  EXPECT_TRUE(firstInView());
+  for (int i = 0; i < 100 && !list->isAtBottom(); ++i) press(Qt::Key_PageDown);
+  EXPECT_TRUE(list->isAtBottom());
 }
 
 TEST_F(IMessageChatViewTest, ADraftEmptiedWithinFiveSecondsLeavesNone) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -623,6 +624,32 @@ TEST_F(TelegramChatViewTest, FocusMessageCentresALoadedMessageAndLightsItUp) {
   ASSERT_NE(row, nullptr);
   const int middle = view->list()->viewport()->height() / 2;
   EXPECT_LE(std::abs(row->geometry().center().y() - middle), row->height());
+}
+
+// Keyboard scrolling asks for the older pages as the wheel does, past the "New messages" band.
+TEST_F(TelegramChatViewTest, PageUpThroughTheWindowReachesTheFirstMessageAndPageDownTheNewest) {
+  fillHistory(50);
+  listChat(10);
+  show();
+  waitForMessages();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto* list = view->list();
+  QWidget* viewport = list->viewport();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    viewport->mapTo(window.get(), viewport->rect().center()));
+  waitUntil([&] { return QApplication::focusWidget() == list; });
+  const auto press = [&](Qt::Key key) {
+    QTest::keyClick(window->windowHandle(), key);
+    waitUntil([&] { return list->isIdle(); });
+  };
+  const auto firstInView = [&] {
+    QWidget* row = list->rowOf(TelegramChatView::messageKey(1));
+    return row && row->geometry().top() >= 0;
+  };
+  for (int i = 0; i < 100 && !firstInView(); ++i) press(Qt::Key_PageUp);
+  EXPECT_TRUE(firstInView());
+  for (int i = 0; i < 100 && !list->isAtBottom(); ++i) press(Qt::Key_PageDown);
+  EXPECT_TRUE(list->isAtBottom());
 }
 
 TEST_F(TelegramChatViewTest, TheRegistryGivesATelegramDialogItsChatPageOnceTheModuleRuns) {
