@@ -10,12 +10,12 @@
 
 namespace lumra::conversation {
 
-VideoSurface::VideoSurface(const QString& path, qreal clipRadius, QWidget* parent)
+VideoSurface::VideoSurface(const QString& path, qreal clipRadius, QWidget* parent, Sound sound)
     : QWidget(parent), _player(new QMediaPlayer(this)), _clipRadius(clipRadius) {
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* sink = new QVideoSink(_player);
-  _player->setAudioOutput(new QAudioOutput(_player));
+  if (sound == Sound::on) _player->setAudioOutput(new QAudioOutput(_player));
   _player->setVideoSink(sink);
   _player->setLoops(1);
   connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {

@@ -15,8 +15,11 @@ namespace lumra::conversation {
 class VideoSurface final : public QWidget {
   Q_OBJECT
  public:
-  // `clipRadius` rounds the corners; half the side of a square view makes a circle.
-  VideoSurface(const QString& path, qreal clipRadius, QWidget* parent = nullptr);
+  enum class Sound { on, off };
+  // `clipRadius` rounds the corners; half the side of a square view makes a circle. A surface
+  // without sound opens no audio output, so the system's audio is never started for it.
+  VideoSurface(const QString& path, qreal clipRadius, QWidget* parent = nullptr,
+               Sound sound = Sound::on);
   ~VideoSurface() override;
 
   QMediaPlayer& player() const { return *_player; }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -42,7 +41,7 @@ TEST_F(MicroPlayerTest, PlaysMutedOnATapNeverPausesOnOneAndPausesForGoodWhenScro
   column->addSpacing(1000);
   area.setWidget(content);
   area.show();
-  EXPECT_EQ(player->surface().player().audioOutput()->volume(), 0);
+  EXPECT_EQ(player->surface().player().audioOutput(), nullptr) << "muted, without an audio output";
   EXPECT_EQ(player->surface().player().loops(), 1);
 
   QTest::mousePress(player, Qt::LeftButton, {}, QPoint(100, 100));

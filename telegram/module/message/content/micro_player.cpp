@@ -1,7 +1,6 @@
 #include "telegram/module/message/content/micro_player.h"
 
 #include <QAbstractScrollArea>
-#include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,7 +36,8 @@ class Shade final : public QWidget {
 MicroPlayer::MicroPlayer(QString path, qreal radius, QWidget* parent)
     : QWidget(parent),
       _path(std::move(path)),
-      _surface(new conversation::VideoSurface(_path, radius, this)),
+      _surface(new conversation::VideoSurface(_path, radius, this,
+                                              conversation::VideoSurface::Sound::off)),
       _overlay(new Shade(this)),
       _spinner(new core::ui::ProgressIndicator(kSpinnerSize, _overlay)),
       _play(core::ui::glyphButton("play-fill", core::ui::ButtonVariant::ghost,
@@ -46,8 +46,6 @@ MicroPlayer::MicroPlayer(QString path, qreal radius, QWidget* parent)
   setCursor(Qt::PointingHandCursor);
   _spinner->resize(_spinner->sizeHint());
   auto& player = _surface->player();
-  // Muted, once through; a failure of the audio output leaves the clip silent anyway.
-  if (auto* audio = player.audioOutput()) audio->setVolume(0);
   player.setLoops(1);
   connect(&player, &QMediaPlayer::playbackStateChanged, this, &MicroPlayer::refreshOverlay);
   connect(&player, &QMediaPlayer::mediaStatusChanged, this, &MicroPlayer::refreshOverlay);
