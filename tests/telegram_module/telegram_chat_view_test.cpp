@@ -465,10 +465,11 @@ TEST(TelegramChatRowFrameTest, AuthorRunsRestartPerDayAndPerSenderAndTheBandMark
   const QDateTime day = QDateTime(QDate(2026, 3, 4), QTime(10, 0));
   const auto at = [&](int days, int minutes) { return day.addDays(days).addSecs(minutes * 60).toSecsSinceEpoch(); };
   const auto from = [](std::int64_t user, std::int64_t date) {
-    return json{{"date", date}, {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", user}}}};
+    return TelegramRowFacts::of(
+        json{{"date", date}, {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", user}}}});
   };
   // Newest first: Bob twice today, Ann once today, Ann twice yesterday.
-  const std::vector<json> messages{from(2, at(1, 3)), from(2, at(1, 2)), from(1, at(1, 1)),
+  const std::vector<TelegramRowFacts> messages{from(2, at(1, 3)), from(2, at(1, 2)), from(1, at(1, 1)),
                                    from(1, at(0, 2)), from(1, at(0, 1))};
   const auto olderOf = [&](std::size_t i) {
     return i + 1 < messages.size() ? &messages[i + 1] : nullptr;
