@@ -487,6 +487,26 @@ TEST(TelegramChatRowFrameTest, AuthorRunsRestartPerDayAndPerSenderAndTheBandMark
   EXPECT_FALSE(telegramChatRowFrame(messages[0], olderOf(0), 0, 0).showNewMessages);
 }
 
+// A user and a chat of the same id are two senders; two posts of one chat are one.
+TEST(TelegramChatRowFrameTest, SendersDifferByKindAndId) {
+  const auto by = [](const char* type, const char* field, std::int64_t id) {
+    return TelegramRowFacts::of(json{{"date", 1'700'000'000}, {"sender_id", {{"@type", type}, {field, id}}}});
+  };
+  const struct {
+    TelegramRowFacts newer, older;
+    bool profile;
+  } cases[] = {
+      {by("messageSenderUser", "user_id", 7), by("messageSenderChat", "chat_id", 7), true},
+      {by("messageSenderChat", "chat_id", 7), by("messageSenderChat", "chat_id", 8), true},
+      {by("messageSenderChat", "chat_id", 7), by("messageSenderChat", "chat_id", 7), false},
+      {by("messageSenderUser", "user_id", 7), by("messageSenderUser", "user_id", 7), false},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(telegramChatRowFrame(cases[i].newer, &cases[i].older, 0, 0).showProfileInfo,
+              cases[i].profile)
+        << i;
+}
+
 TEST_F(TelegramChatViewTest, TheNewMessagesBandStandsAboveTheThirdNewestWithThreeUnread) {
   fillHistory(6);
   listChat(3);
