@@ -25,7 +25,6 @@ TelegramMessageReactionsDependency::TelegramMessageReactionsDependency(
     AccountSources sources, std::int64_t chatId, std::function<void()> markRead,
     const json& message, std::function<void()> reactionSent)
     : _sources(std::move(sources)),
-      _emoji(currentAccountEmoji(_sources)),
       _chatId(chatId),
       _messageChatId(td::chatIdOf(message)),
       _messageId(td::idOf(message)),
@@ -173,7 +172,8 @@ QWidget* TelegramMessageReactionsDependency::reactionIconBuilder(QWidget* parent
     return star;
   }
   if (kind == "reactionTypeCustomEmoji")
-    return new CustomEmojiView(td::int64Field(record, "custom_emoji_id"), size, _emoji, parent);
+    return new CustomEmojiView(td::int64Field(record, "custom_emoji_id"), size,
+                               currentAccountEmoji(_sources), parent);
   if (kind == "reactionTypeEmoji") {
     auto* emoji = new QLabel(parent);
     emoji->setTextFormat(Qt::PlainText);

@@ -58,7 +58,6 @@ class TelegramMessageReactionsDependency final : public core::ChangeNotifier {
   QCoro::Task<> refetch();
 
   AccountSources _sources;
-  CustomEmojiSource _emoji;
   std::int64_t _chatId;
   // The message's own ids: the view makes one of these per message it showed, kept while it lives.
   std::int64_t _messageChatId;
