@@ -490,7 +490,8 @@ TEST(TelegramChatRowFrameTest, AuthorRunsRestartPerDayAndPerSenderAndTheBandMark
 // A user and a chat of the same id are two senders; two posts of one chat are one.
 TEST(TelegramChatRowFrameTest, SendersDifferByKindAndId) {
   const auto by = [](const char* type, const char* field, std::int64_t id) {
-    return TelegramRowFacts::of(json{{"date", 1'700'000'000}, {"sender_id", {{"@type", type}, {field, id}}}});
+    return TelegramRowFacts::of(
+        json{{"date", 1'700'000'000}, {"sender_id", {{"@type", type}, {field, id}}}});
   };
   const struct {
     TelegramRowFacts newer, older;
