@@ -2,8 +2,9 @@
 // opening a chat of 10,000 messages of history up to its first page painted against one of 20;
 // scrolling the large chat from its newest message to its oldest, every page timed from its
 // request until the list holds it, the last 50 pages against the first 50, with the frames'
-// times and the heap the loaded chat takes; one viewport repaint with 10,000 loaded against 200;
-// a message arriving with 10,000 loaded against 20, until its row stands at the bottom.
+// times and the heap the loaded chat and its message states take; one viewport repaint with
+// 10,000 loaded against 200; a message arriving with 10,000 loaded against 20, until its row
+// stands at the bottom.
 // A ratio is within its limit while its ratio_over_limit counter is at most 1.
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 #include <nlohmann/json.hpp>
 #include <numeric>
 
+#include "bench/executed_time.h"
 #include "bench/thread_time.h"
 #include "conversation/chat/conversation_services.h"
 #include "conversation/message_list/message_list_view.h"
@@ -65,6 +67,7 @@
 namespace {
 
 using namespace lumra;
+using bench::ExecutedTime;
 using bench::threadMs;
 using nlohmann::json;
 
@@ -564,11 +567,17 @@ BENCHMARK(BM_OpenToFirstPage)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Each frame scrolls one step up and paints; older pages load on the way as the list asks.
 // A page counts from its request until the list holds its rows (the view hears of the page
-// before this listener does); a frame is the GUI thread's time.
+// before this listener does). Frames in the GUI thread's executed time, which a stall of a
+// virtual machine's core does not inflate, and in wall-clock time beside it; a page in executed
+// time is what the GUI thread did for it outside the frames that ran meanwhile. The heap the
+// loaded chat takes with its page open, and what its message states keep once it is closed.
 void BM_ScrollToOldest(benchmark::State& state) {
   scene->messagesOf(kLongChat).reset(std::nullopt);
   const double heapBefore = heapMb();
-  std::vector<double> frames, pages;
+  const ExecutedTime executed;
+  // The thread's CPU clock where the kernel refuses the sampling timer.
+  const auto guiMs = [&executed] { return executed.available() ? executed.ms() : threadMs(); };
+  std::vector<double> frames, wallFrames, pages, wallPages;
   double heapAfter = 0;
   size_t loaded = 0;
   for (auto _ : state) {
@@ -576,11 +585,22 @@ void BM_ScrollToOldest(benchmark::State& state) {
     waitFor([&] { return newestRow(open) != nullptr; });
     auto& messages = open.messages();
     waitFor([&] { return !messages.isLoading(); });
+    // The updates that showing the rows asked for come before the first frame, as in the event
+    // loop, not in it as a repaint of the whole view.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    open.window->repaint();
     QElapsedTimer page;
+    double pageStart = 0, framesInPage = 0;
     bool loading = false;
     auto subscription = messages.listen([&] {
-      if (messages.isLoading() && !loading) page.start();
-      else if (!messages.isLoading() && loading) pages.push_back(double(page.nsecsElapsed()) / 1e6);
+      if (messages.isLoading() && !loading) {
+        page.start();
+        pageStart = guiMs();
+        framesInPage = 0;
+      } else if (!messages.isLoading() && loading) {
+        pages.push_back(guiMs() - pageStart - framesInPage);
+        wallPages.push_back(double(page.nsecsElapsed()) / 1e6);
+      }
       loading = messages.isLoading();
     });
     QScrollBar* bar = open.list().verticalScrollBar();
@@ -594,28 +614,41 @@ void BM_ScrollToOldest(benchmark::State& state) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         continue;
       }
-      const double start = threadMs();
+      QElapsedTimer wall;
+      wall.start();
+      const double start = guiMs();
       bar->setValue(bar->value() - kScrollStep);
+      // Delivers the viewport's update: one paint a frame, as on screen.
       QCoreApplication::processEvents();
-      open.list().viewport()->repaint();
-      frames.push_back(threadMs() - start);
+      frames.push_back(guiMs() - start);
+      if (loading) framesInPage += frames.back();
+      wallFrames.push_back(double(wall.nsecsElapsed()) / 1e6);
     }
     loaded = messages.items().size();
     heapAfter = heapMb();
   }
+  const double heapClosed = heapMb();
+  state.counters["executed_time"] = executed.available() ? 1 : 0;
   state.counters["messages"] = double(loaded);
   state.counters["pages"] = double(pages.size());
-  state.counters["first50_page_ms"] = mean(pages, 0, 50);
-  state.counters["last50_page_ms"] = mean(pages, pages.size() - 50, 50);
+  state.counters["first50_page_ms"] = mean(wallPages, 0, 50);
+  state.counters["last50_page_ms"] = mean(wallPages, wallPages.size() - 50, 50);
   state.counters["slowest_page_ms"] = *std::max_element(pages.begin(), pages.end());
+  state.counters["slowest_page_wall_ms"] = *std::max_element(wallPages.begin(), wallPages.end());
   state.counters["frames"] = double(frames.size());
   state.counters["median_frame_ms"] = median(frames);
   state.counters["p95_frame_ms"] = percentile(frames, 0.95);
   state.counters["p99_frame_ms"] = percentile(frames, 0.99);
   state.counters["max_frame_ms"] = *std::max_element(frames.begin(), frames.end());
+  state.counters["median_frame_wall_ms"] = median(wallFrames);
+  state.counters["p95_frame_wall_ms"] = percentile(wallFrames, 0.95);
+  state.counters["p99_frame_wall_ms"] = percentile(wallFrames, 0.99);
+  state.counters["max_frame_wall_ms"] = *std::max_element(wallFrames.begin(), wallFrames.end());
   state.counters["heap_after_mb"] = heapAfter;
   state.counters["heap_growth_mb"] = heapAfter - heapBefore;
-  setRatio(state, mean(pages, pages.size() - 50, 50) / mean(pages, 0, 50), kPagesLimit);
+  state.counters["states_heap_mb"] = heapClosed - heapBefore;
+  setRatio(state, mean(wallPages, wallPages.size() - 50, 50) / mean(wallPages, 0, 50),
+           kPagesLimit);
 }
 BENCHMARK(BM_ScrollToOldest)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -466,10 +466,11 @@ TEST(TelegramChatRowFrameTest, AuthorRunsRestartPerDayAndPerSenderAndTheBandMark
   const QDateTime day = QDateTime(QDate(2026, 3, 4), QTime(10, 0));
   const auto at = [&](int days, int minutes) { return day.addDays(days).addSecs(minutes * 60).toSecsSinceEpoch(); };
   const auto from = [](std::int64_t user, std::int64_t date) {
-    return json{{"date", date}, {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", user}}}};
+    return TelegramRowFacts::of(
+        json{{"date", date}, {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", user}}}});
   };
   // Newest first: Bob twice today, Ann once today, Ann twice yesterday.
-  const std::vector<json> messages{from(2, at(1, 3)), from(2, at(1, 2)), from(1, at(1, 1)),
+  const std::vector<TelegramRowFacts> messages{from(2, at(1, 3)), from(2, at(1, 2)), from(1, at(1, 1)),
                                    from(1, at(0, 2)), from(1, at(0, 1))};
   const auto olderOf = [&](std::size_t i) {
     return i + 1 < messages.size() ? &messages[i + 1] : nullptr;
@@ -485,6 +486,27 @@ TEST(TelegramChatRowFrameTest, AuthorRunsRestartPerDayAndPerSenderAndTheBandMark
     EXPECT_EQ(frame.showNewMessages, expected[i].band) << i;
   }
   EXPECT_FALSE(telegramChatRowFrame(messages[0], olderOf(0), 0, 0).showNewMessages);
+}
+
+// A user and a chat of the same id are two senders; two posts of one chat are one.
+TEST(TelegramChatRowFrameTest, SendersDifferByKindAndId) {
+  const auto by = [](const char* type, const char* field, std::int64_t id) {
+    return TelegramRowFacts::of(
+        json{{"date", 1'700'000'000}, {"sender_id", {{"@type", type}, {field, id}}}});
+  };
+  const struct {
+    TelegramRowFacts newer, older;
+    bool profile;
+  } cases[] = {
+      {by("messageSenderUser", "user_id", 7), by("messageSenderChat", "chat_id", 7), true},
+      {by("messageSenderChat", "chat_id", 7), by("messageSenderChat", "chat_id", 8), true},
+      {by("messageSenderChat", "chat_id", 7), by("messageSenderChat", "chat_id", 7), false},
+      {by("messageSenderUser", "user_id", 7), by("messageSenderUser", "user_id", 7), false},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(telegramChatRowFrame(cases[i].newer, &cases[i].older, 0, 0).showProfileInfo,
+              cases[i].profile)
+        << i;
 }
 
 TEST_F(TelegramChatViewTest, TheNewMessagesBandStandsAboveTheThirdNewestWithThreeUnread) {

@@ -256,7 +256,7 @@ TEST_F(TelegramReplyToStateTest, OnlyAReplyingMessageCarriesAReplyState) {
                                  {"chat_id", kReplyChat},
                                  {"reply_to", toMessage(kReplyChat)}});
   ASSERT_NE(replying.replyToState(), nullptr);
-  EXPECT_EQ(replying.replyToState()->reply()["id"], 2);
+  EXPECT_EQ(replying.replyToState()->messageId(), 2);
 }
 
 }  // namespace

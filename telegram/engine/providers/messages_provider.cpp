@@ -1,5 +1,7 @@
 #include "telegram/engine/providers/messages_provider.h"
 
+#include <map>
+#include <memory>
 #include <unordered_set>
 
 #include "telegram/engine/tdlib/td_fields.h"
@@ -17,6 +19,15 @@ bool isAboutOneMessage(std::string_view type) {
       "updateMessageReactions",       "updateMessageSendAcknowledged",
   };
   return kinds.contains(type);
+}
+
+// One shared copy of each list of types: a chat's message states and reactions filter by the
+// same few lists, thousands of times over.
+std::shared_ptr<const std::vector<std::string>> sharedTypes(std::vector<std::string> types) {
+  static std::map<std::vector<std::string>, std::shared_ptr<const std::vector<std::string>>> lists;
+  auto& shared = lists[types];
+  if (!shared) shared = std::make_shared<const std::vector<std::string>>(std::move(types));
+  return shared;
 }
 
 json orNull(std::optional<json> value) {
@@ -55,8 +66,8 @@ core::Subscription MessagesProvider::filter(std::vector<std::string> types, List
                                             std::optional<std::int64_t> messageId) {
   return listenWhere(
       {chatId, messageId},
-      [types = std::move(types)](const MessageUpdate& item) {
-        return td::typeIsOneOf(*item.update, types);
+      [types = sharedTypes(std::move(types))](const MessageUpdate& item) {
+        return td::typeIsOneOf(*item.update, *types);
       },
       std::move(listener));
 }

@@ -2,7 +2,10 @@
 
 #include <QDateTime>
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json.hpp>
+
+#include "telegram/module/messages/telegram_message_state.h"
 
 namespace lumra::telegram {
 
@@ -19,6 +22,18 @@ struct TelegramChatRowFrame {
   bool operator==(const TelegramChatRowFrame&) const = default;
 };
 
+// What a row's frame reads of its message.
+struct TelegramRowFacts {
+  // Seconds since the epoch.
+  std::int64_t date = 0;
+  TelegramSenderKey sender;
+
+  static TelegramRowFacts of(const nlohmann::json& message);
+  static TelegramRowFacts of(const TelegramMessageState& message) {
+    return {message.date(), message.sender()};
+  }
+};
+
 // Whether the message at `index` (newest first) is the oldest of `unreadCount` unread ones.
 inline bool showsNewMessagesBand(std::size_t index, int unreadCount) {
   return unreadCount > 0 && std::size_t(unreadCount) == index + 1;
@@ -26,11 +41,11 @@ inline bool showsNewMessagesBand(std::size_t index, int unreadCount) {
 
 // The frame of the message at `index`, newest first, whose older neighbour is `older` (null for
 // the oldest loaded).
-TelegramChatRowFrame telegramChatRowFrame(const nlohmann::json& message,
-                                          const nlohmann::json* older, std::size_t index,
+TelegramChatRowFrame telegramChatRowFrame(const TelegramRowFacts& message,
+                                          const TelegramRowFacts* older, std::size_t index,
                                           int unreadCount);
 
-// A TDLib message's date as local time.
-QDateTime telegramMessageDate(const nlohmann::json& message);
+// A TDLib message date (seconds since the epoch) as local time.
+QDateTime telegramMessageDate(std::int64_t seconds);
 
 }  // namespace lumra::telegram

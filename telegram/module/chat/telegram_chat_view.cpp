@@ -328,9 +328,7 @@ std::vector<conversation::MessageListItem> TelegramChatView::replaceRows(
   for (std::size_t i = from; i < to; ++i) {
     const auto& message = messages[i];
     const auto id = message->id();
-    const auto* older = i + 1 < messages.size() ? &messages[i + 1]->value() : nullptr;
-    MessageRow row{
-        message, telegramChatRowFrame(message->value(), older, i, unread), messageKey(id), {}};
+    MessageRow row{message, frameAt(messages, i, unread), messageKey(id), {}};
     if (const auto before = replaced.find(id); before != replaced.end()) {
       if (before->second.state != message || !(before->second.frame == row.frame)) bump(row.key);
       if (before->second.state == message)
@@ -350,13 +348,21 @@ std::vector<conversation::MessageListItem> TelegramChatView::replaceRows(
   return items;
 }
 
+TelegramChatRowFrame TelegramChatView::frameAt(const std::vector<TelegramMessageStatePtr>& messages,
+                                              std::size_t index, int unread) {
+  const auto message = TelegramRowFacts::of(*messages[index]);
+  const auto older = index + 1 < messages.size()
+                         ? std::optional(TelegramRowFacts::of(*messages[index + 1]))
+                         : std::nullopt;
+  return telegramChatRowFrame(message, older ? &*older : nullptr, index, unread);
+}
+
 void TelegramChatView::reframe(const std::vector<TelegramMessageStatePtr>& messages,
                                std::size_t index, int unread) {
   if (index >= messages.size()) return;
   const auto row = _rows.find(messages[index]->id());
   if (row == _rows.end()) return;
-  const auto* older = index + 1 < messages.size() ? &messages[index + 1]->value() : nullptr;
-  const auto frame = telegramChatRowFrame(messages[index]->value(), older, index, unread);
+  const auto frame = frameAt(messages, index, unread);
   if (frame == row->second.frame) return;
   row->second.frame = frame;
   bump(row->second.key);
@@ -408,13 +414,15 @@ QWidget* TelegramChatView::buildMessageRow(const MessageRow& row) {
   } else if (row.frame.showDateSeparator) {
     layout->addSpacing(kRowGap);
   }
+  const auto& state = row.state;
   if (row.frame.showDateSeparator)
     layout->addWidget(new conversation::UnifiedDateSeparatorChatWidget(
-        telegramMessageDate(row.state->value()), _services.conversation.datePatterns.shortDate));
-  const auto& state = row.state;
+        telegramMessageDate(state->date()), _services.conversation.datePatterns.shortDate));
+  auto message = state->value();
+  auto& reactions = _wm->getReactionDependency(message);
   layout->addWidget(new TelegramMessageWidget(
-      _messageServices, state->value(), _wm->chat(), _popovers, state->replyToState(),
-      _wm->getReactionDependency(state->value()),
+      _messageServices, std::move(message), _wm->chat(), _popovers, state->replyToState(),
+      reactions,
       [this, state] {
         core::fireAndForget(_wm->onSelectedMessageToReply(state), "telegram reply");
       },

@@ -107,6 +107,8 @@ class TelegramChatView final : public QWidget {
   std::vector<conversation::MessageListItem> replaceRows(
       const std::vector<TelegramMessageStatePtr>& messages, std::size_t from, std::size_t to,
       std::size_t shownTo, int unread);
+  static TelegramChatRowFrame frameAt(const std::vector<TelegramMessageStatePtr>& messages,
+                                      std::size_t index, int unread);
   // Works out the frame of the message at `index` again; a changed one rebuilds its row.
   void reframe(const std::vector<TelegramMessageStatePtr>& messages, std::size_t index, int unread);
   void placeOverlays();

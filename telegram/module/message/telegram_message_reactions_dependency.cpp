@@ -22,29 +22,24 @@ constexpr std::string_view kOwner = "TelegramMessageReactionsDependency";
 }  // namespace
 
 TelegramMessageReactionsDependency::TelegramMessageReactionsDependency(
-    AccountSources sources, std::int64_t chatId, std::function<void()> markRead, json message,
-    std::function<void()> reactionSent)
+    AccountSources sources, std::int64_t chatId, std::function<void()> markRead,
+    const json& message, std::function<void()> reactionSent)
     : _sources(std::move(sources)),
-      _emoji(currentAccountEmoji(_sources)),
-      _message(std::move(message)),
       _chatId(chatId),
+      _messageChatId(td::chatIdOf(message)),
+      _messageId(td::idOf(message)),
       _markRead(std::move(markRead)),
       _reactionSent(std::move(reactionSent)) {
   const json& reactions =
-      td::objectField(td::objectField(_message, "interaction_info"), "reactions");
+      td::objectField(td::objectField(message, "interaction_info"), "reactions");
   if (reactions.is_object()) fill(reactions.value("reactions", json::array()));
   _updates = _sources.providers().messages.filter(
       {"updateMessageReactions", "updateMessageInteractionInfo", "updateMessageReaction"},
-      [this](const MessageUpdate& item) { onUpdate(*item.update); }, td::chatIdOf(_message),
-      messageId());
+      [this](const MessageUpdate& item) { onUpdate(*item.update); }, _messageChatId, _messageId);
   notifyListeners();
 }
 
 TelegramMessageReactionsDependency::~TelegramMessageReactionsDependency() = default;
-
-std::int64_t TelegramMessageReactionsDependency::messageId() const {
-  return td::idOf(_message);
-}
 
 void TelegramMessageReactionsDependency::fill(const json& reactions) {
   _reactionsMap.clear();
@@ -132,8 +127,8 @@ bool TelegramMessageReactionsDependency::_isSelected(const ReactionType& reactio
 QCoro::Task<> TelegramMessageReactionsDependency::onReactionPressed(ReactionType reaction) {
   const std::weak_ptr<const bool> alive = _alive;
   auto& messages = _sources.providers().messages;
-  const auto chatId = td::chatIdOf(_message);
-  const auto id = messageId();
+  const auto chatId = _messageChatId;
+  const auto id = _messageId;
   if (_isSelected(reaction)) {
     co_await messages.removeReaction(chatId, id, reaction.record());
     core::requireAlive(alive, kOwner);
@@ -151,8 +146,8 @@ QCoro::Task<> TelegramMessageReactionsDependency::onReactionPressed(ReactionType
 
 QCoro::Task<std::vector<ReactionType>>
 TelegramMessageReactionsDependency::_getAvailableReactions() {
-  const json available = co_await _sources.providers().messages.getAvailableReactions(
-      td::chatIdOf(_message), messageId());
+  const json available =
+      co_await _sources.providers().messages.getAvailableReactions(_messageChatId, _messageId);
   std::vector<ReactionType> options;
   for (const char* list : {"top_reactions", "recent_reactions", "popular_reactions"}) {
     for (const json& reaction : available.value(list, json::array())) {
@@ -177,7 +172,8 @@ QWidget* TelegramMessageReactionsDependency::reactionIconBuilder(QWidget* parent
     return star;
   }
   if (kind == "reactionTypeCustomEmoji")
-    return new CustomEmojiView(td::int64Field(record, "custom_emoji_id"), size, _emoji, parent);
+    return new CustomEmojiView(td::int64Field(record, "custom_emoji_id"), size,
+                               currentAccountEmoji(_sources), parent);
   if (kind == "reactionTypeEmoji") {
     auto* emoji = new QLabel(parent);
     emoji->setTextFormat(Qt::PlainText);

@@ -30,14 +30,14 @@ struct TelegramReaction {
 class TelegramMessageReactionsDependency final : public core::ChangeNotifier {
  public:
   TelegramMessageReactionsDependency(AccountSources sources, std::int64_t chatId,
-                                     std::function<void()> markRead, nlohmann::json message,
+                                     std::function<void()> markRead, const nlohmann::json& message,
                                      std::function<void()> reactionSent);
   ~TelegramMessageReactionsDependency() override;
 
   // In TDLib's order, at most one entry per reaction type.
   const std::vector<TelegramReaction>& reactionsMap() const { return _reactionsMap; }
   std::int64_t chatId() const { return _chatId; }
-  std::int64_t messageId() const;
+  std::int64_t messageId() const { return _messageId; }
 
   // The menu's inputs; the options are asked for when a menu reads them, once per opening.
   conversation::ReactionMenuDependency<ReactionType> reactionMenuDependency();
@@ -58,9 +58,10 @@ class TelegramMessageReactionsDependency final : public core::ChangeNotifier {
   QCoro::Task<> refetch();
 
   AccountSources _sources;
-  CustomEmojiSource _emoji;
-  nlohmann::json _message;
   std::int64_t _chatId;
+  // The message's own ids: the view makes one of these per message it showed, kept while it lives.
+  std::int64_t _messageChatId;
+  std::int64_t _messageId;
   std::function<void()> _markRead;
   std::function<void()> _reactionSent;
   std::vector<TelegramReaction> _reactionsMap;

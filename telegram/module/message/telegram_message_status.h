@@ -18,11 +18,11 @@ class TelegramMessageStatus final : public QWidget {
  public:
   static constexpr int kGap = 4;
 
-  TelegramMessageStatus(AccountSources sources, nlohmann::json message,
-                        std::optional<nlohmann::json> chat, QWidget* parent = nullptr);
+  TelegramMessageStatus(AccountSources sources, const nlohmann::json& message,
+                        const std::optional<nlohmann::json>& chat, QWidget* parent = nullptr);
 
   // The row was built again with this message and chat.
-  void setMessage(nlohmann::json message, std::optional<nlohmann::json> chat);
+  void setMessage(const nlohmann::json& message, const std::optional<nlohmann::json>& chat);
 
   // 0 while no ticks are shown, else 1 or 2.
   int ticks() const { return _ticks; }
@@ -32,13 +32,28 @@ class TelegramMessageStatus final : public QWidget {
   bool isEdited() const { return _edited; }
 
  private:
+  // The few fields of the message the status shows: a long chat keeps many built rows.
+  struct Shown {
+    std::int64_t chatId = 0;
+    std::int64_t messageId = 0;
+    bool outgoing = false;
+    bool channelPost = false;
+    bool sending = false;
+    bool edited = false;
+    // The views of the interaction info; none without one.
+    std::optional<int> viewCount;
+  };
+  static Shown shownOf(const nlohmann::json& message);
+  static std::optional<int> viewCountOf(const nlohmann::json& interactionInfo);
+
   void follow();
   void redraw();
   static int iconSize();
 
   AccountSources _sources;
-  nlohmann::json _message;
-  std::optional<nlohmann::json> _chat;
+  Shown _shown;
+  // The chat's last read outgoing message; none without the chat.
+  std::optional<std::int64_t> _lastReadOutbox;
   std::vector<core::Subscription> _subscriptions;
   bool _showReadState = false;
   int _ticks = 0;

@@ -17,22 +17,43 @@ json openedContent(json content) {
 }
 }  // namespace
 
+TelegramSenderKey TelegramSenderKey::of(const json& message) {
+  const json& sender = td::objectField(message, "sender_id");
+  if (!sender.is_object()) return {};
+  const auto type = td::typeOf(sender);
+  if (type == "messageSenderUser") return {Kind::user, sender.value("user_id", std::int64_t(0))};
+  if (type == "messageSenderChat") return {Kind::chat, sender.value("chat_id", std::int64_t(0))};
+  return {type.empty() ? Kind::none : Kind::other, 0};
+}
+
 TelegramMessageState::TelegramMessageState(const AccountSources& sources, std::int64_t chatId,
-                                           json message)
-    : _chatId(chatId), _message(std::move(message)), _id(td::idOf(_message)) {
-  if (const auto replyTo = _message.find("reply_to");
-      replyTo != _message.end() && !replyTo->is_null())
-    _replyToState = std::make_unique<TelegramReplyToState>(sources, _message);
+                                           const json& message)
+    : _chatId(chatId), _id(td::idOf(message)) {
+  store(message);
+  if (const auto replyTo = message.find("reply_to");
+      replyTo != message.end() && !replyTo->is_null())
+    _replyToState = std::make_unique<TelegramReplyToState>(sources, message);
   _updates = sources.providers().messages.filter(
       {"updateMessageContent", "updateMessageContentOpened", "updateMessageEdited",
        "updateMessageInteractionInfo"},
       [this](const MessageUpdate& item) { apply(item); }, _chatId, id());
 }
 
+json TelegramMessageState::value() const {
+  return json::from_msgpack(_packed);
+}
+
+void TelegramMessageState::store(const json& message) {
+  _date = message.value("date", std::int64_t(0));
+  _sender = TelegramSenderKey::of(message);
+  _packed = json::to_msgpack(message);
+  _packed.shrink_to_fit();
+}
+
 void TelegramMessageState::apply(const MessageUpdate& item) {
   const json& update = *item.update;
   const auto type = td::typeOf(update);
-  json message = _message;
+  json message = value();
   if (type == "updateMessageContent") {
     message["content"] = update.at("new_content");
   } else if (type == "updateMessageContentOpened") {
@@ -43,7 +64,7 @@ void TelegramMessageState::apply(const MessageUpdate& item) {
   } else if (type == "updateMessageInteractionInfo") {
     message["interaction_info"] = update.value("interaction_info", json(nullptr));
   }
-  _message = std::move(message);
+  store(message);
   notifyListeners();
 }
 

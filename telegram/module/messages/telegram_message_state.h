@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "core/observable.h"
 #include "telegram/engine/providers/messages_provider.h"
@@ -11,17 +12,33 @@
 
 namespace lumra::telegram {
 
+// Who sent a message, as far as telling two senders apart goes.
+struct TelegramSenderKey {
+  enum class Kind : std::uint8_t { none, user, chat, other };
+  Kind kind = Kind::none;
+  std::int64_t id = 0;
+
+  static TelegramSenderKey of(const nlohmann::json& message);
+  bool operator==(const TelegramSenderKey&) const = default;
+};
+
 // One message of a chat's list, following its own later changes: content, content opened,
 // edits and interaction info. Every change notifies, even one that leaves the value as it was.
-// A replying message carries the loader of its quote.
-// GUI thread only.
+// A replying message carries the loader of its quote. A chat keeps thousands of these, so the
+// message is held packed and unpacked when read; what the list reads of every message is kept
+// beside it. GUI thread only.
 class TelegramMessageState : public core::ChangeNotifier {
  public:
-  TelegramMessageState(const AccountSources& sources, std::int64_t chatId, nlohmann::json message);
+  TelegramMessageState(const AccountSources& sources, std::int64_t chatId,
+                       const nlohmann::json& message);
 
-  const nlohmann::json& value() const { return _message; }
+  // The message as TDLib last gave it.
+  nlohmann::json value() const;
   std::int64_t id() const { return _id; }
   std::int64_t chatId() const { return _chatId; }
+  // Seconds since the epoch.
+  std::int64_t date() const { return _date; }
+  const TelegramSenderKey& sender() const { return _sender; }
   // Null unless the message replies to something.
   TelegramReplyToState* replyToState() const { return _replyToState.get(); }
 
@@ -29,11 +46,13 @@ class TelegramMessageState : public core::ChangeNotifier {
 
  private:
   void apply(const MessageUpdate& item);
+  void store(const nlohmann::json& message);
 
   std::int64_t _chatId;
-  nlohmann::json _message;
-  // Read once: the chat view asks every loaded message for it at every change of the list.
   std::int64_t _id;
+  std::int64_t _date = 0;
+  TelegramSenderKey _sender;
+  std::vector<std::uint8_t> _packed;
   std::unique_ptr<TelegramReplyToState> _replyToState;
   core::Subscription _updates;
 };

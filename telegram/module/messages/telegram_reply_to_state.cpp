@@ -44,11 +44,12 @@ QString storyDuration(double seconds) {
 }
 }  // namespace
 
-TelegramReplyToState::TelegramReplyToState(AccountSources sources, json reply)
+TelegramReplyToState::TelegramReplyToState(AccountSources sources, const json& reply)
     : _sources(std::move(sources)),
-      _reply(std::move(reply)),
-      _chatId(td::chatIdOf(_reply)),
-      _quote(presentField(_reply.at("reply_to"), "quote")) {}
+      _replyTo(reply.at("reply_to")),
+      _chatId(td::chatIdOf(reply)),
+      _messageId(td::idOf(reply)),
+      _quote(presentField(_replyTo, "quote")) {}
 
 QCoro::Task<> TelegramReplyToState::loadReplyInfo(ReplyInfoContext context) {
   if (_value || _loading) co_return;
@@ -57,7 +58,7 @@ QCoro::Task<> TelegramReplyToState::loadReplyInfo(ReplyInfoContext context) {
   _context = std::move(context);
   std::optional<MessageReplyToInfo> info;
   try {
-    const json& replyTo = _reply.at("reply_to");
+    const json& replyTo = _replyTo;
     const auto kind = td::typeOf(replyTo);
     if (kind == "messageReplyToStory") {
       info = co_await loadReplyToStory(replyTo.at("story_id").get<std::int64_t>());

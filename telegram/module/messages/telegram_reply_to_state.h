@@ -30,10 +30,11 @@ struct ReplyInfoContext {
 class TelegramReplyToState : public core::ChangeNotifier {
  public:
   // `reply` is a TDLib message with a reply_to.
-  TelegramReplyToState(AccountSources sources, nlohmann::json reply);
+  TelegramReplyToState(AccountSources sources, const nlohmann::json& reply);
 
   const std::optional<MessageReplyToInfo>& value() const { return _value; }
-  const nlohmann::json& reply() const { return _reply; }
+  // The replying message's id.
+  std::int64_t messageId() const { return _messageId; }
   bool isLoading() const { return _loading; }
 
   // Completes when the load has ended; the result arrives as the value.
@@ -49,8 +50,10 @@ class TelegramReplyToState : public core::ChangeNotifier {
   PreviewSpan textSpan(const QString& text) const;
 
   AccountSources _sources;
-  nlohmann::json _reply;
+  // Of the replying message only what the quote reads: a chat keeps one per replying message.
+  nlohmann::json _replyTo;
   std::int64_t _chatId;
+  std::int64_t _messageId;
   std::optional<nlohmann::json> _quote;
   std::optional<MessageReplyToInfo> _value;
   bool _loading = false;
