@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -35,7 +37,6 @@
 #include "platform/url_opener/local_browser_url_opener.h"
 #include "platform/url_opener/recording_url_opener.h"
 #include "platform/window/window_chrome.h"
-#include "testing/fake_backend/fake_backend.h"
 #include "testing/fake_osascript/fake_osascript.h"
 #include "testing/local_run/local_run_modules.h"
 #include "testing/messages_fixture/lifelike_chats.h"
@@ -50,6 +51,7 @@ constexpr int kOpenedChats = 10;
 // Long enough for the background work of a start or of an opened chat to settle.
 constexpr int kSettleMs = 3000;
 constexpr int kChatSettleMs = 1500;
+constexpr int kQuitDeadlineMs = 60000;
 
 double residentMegabytes() {
   QFile status("/proc/self/status");
@@ -89,10 +91,29 @@ void waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadli
   }
 }
 
+// The fake backend in a process of its own, as scripts/run starts it, so that its memory is
+// not counted as the app's.
+struct Backend {
+  QProcess process;
+  QByteArray url;
+
+  Backend() {
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(LUMRA_FAKE_BACKEND), {});
+    if (!process.waitForReadyRead(60000))
+      throw std::runtime_error("the fake backend did not start");
+    url = process.readLine().trimmed();
+  }
+  ~Backend() {
+    process.terminate();
+    process.waitForFinished();
+  }
+};
+
 // The program's folders and stand-ins, set up as scripts/run does.
 struct Stage {
   QTemporaryDir dir;
-  lumra::testing::FakeBackend backend;
+  Backend backend;
 
   Stage() {
     const auto file = [this](const QString& name) { return dir.filePath(name); };
@@ -100,8 +121,7 @@ struct Stage {
     QFile env(file(".env"));
     if (!example.open(QIODevice::ReadOnly) || !env.open(QIODevice::WriteOnly))
       throw std::runtime_error("cannot write .env");
-    env.write(
-        example.readAll().replace("@FAKE_BACKEND@", QByteArray::fromStdString(backend.baseUrl())));
+    env.write(example.readAll().replace("@FAKE_BACKEND@", backend.url));
     env.close();
     qputenv("LUMRA_ENV_FILE", file(".env").toUtf8());
     qputenv("XDG_DATA_HOME", file("data").toUtf8());
@@ -131,6 +151,8 @@ struct Run {
   double openedMegabytes = 0;
   double openedHeapMegabytes = 0;
   std::map<MessengerId, int> opened;
+  // Why the run stopped short, if it did.
+  std::string error;
 
   QWidget& window() { return lumra->window(); }
   lumra::app::App& app() { return *find<lumra::app::App>(window()); }
@@ -154,6 +176,14 @@ struct Run {
           return platform;
         });
     lumra->window().showWhenReady();
+    try {
+      measure(seed);
+    } catch (const std::exception& failure) {
+      error = failure.what();
+    }
+  }
+
+  void measure(const std::vector<lumra::testing::SeedDialog>& seed) {
     waitFor([&] { return find<lumra::app::App>(window()) && window().isVisible(); }, 60s, "window");
     signIn();
     waitUntilListed(seed);
@@ -208,6 +238,7 @@ struct Run {
     QCoro::waitFor(
         chats().state().splitInboxes().selectFilterTab(lumra::inbox::ChatsTabFilterPersonal{}));
     window().activateWindow();
+    if (!QTest::qWaitForWindowActive(&window())) throw std::runtime_error("no active window");
     auto& focusing = chats().state().focusing();
     for (int i = 0; i < kOpenedChats; ++i) {
       QTest::keyClick(window().windowHandle(), Qt::Key_Down);
@@ -226,6 +257,10 @@ Run& run() {
 
 void BM_IdleAndTenChatsOpened(benchmark::State& state) {
   auto& shown = run();
+  if (!shown.error.empty()) {
+    state.SkipWithError(shown.error.c_str());
+    return;
+  }
   for (auto _ : state) benchmark::DoNotOptimize(shown.idleMegabytes);
   state.counters["idle_rss_mb"] = shown.idleMegabytes;
   state.counters["idle_heap_mb"] = shown.idleHeapMegabytes;
@@ -248,6 +283,10 @@ int main(int argc, char** argv) {
   run();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // Closed as a user closes it: the app quits once its modules, the browser too, have ended.
+  QTimer::singleShot(0, &run().window(), [] { run().window().close(); });
+  QTimer::singleShot(kQuitDeadlineMs, [] { QCoreApplication::exit(1); });
+  const int code = QApplication::exec();
   run().lumra.reset();
-  return 0;
+  return code;
 }
