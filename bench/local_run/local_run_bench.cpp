@@ -28,6 +28,7 @@
 #include "app/root_view.h"
 #include "core/routing/app_routes.h"
 #include "core/start/google_sign_in_button.h"
+#include "core/utils/allocator_arenas.h"
 #include "imessage/utils/imessage_utils.h"
 #include "inbox/chats/chats_view.h"
 #include "inbox/chats/chats_view_state.h"
@@ -277,6 +278,8 @@ BENCHMARK(BM_IdleAndTenChatsOpened)->Iterations(1);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  // As the program starts.
+  lumra::core::limitAllocatorArenas();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
