@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <latch>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -45,6 +46,7 @@ void allocateOnThreads(int count) {
 
 TEST(AllocatorArenasTest, ManyThreadsShareTheLimitedHeaps) {
   // A process of its own: the heaps of earlier tests' threads would count.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -53,6 +55,7 @@ TEST(AllocatorArenasTest, ManyThreadsShareTheLimitedHeaps) {
         std::exit(allocatorHeaps() <= kAllocatorArenas ? 0 : allocatorHeaps());
       },
       ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
