@@ -12,6 +12,7 @@
 #include "core/scope/base_dependency.h"
 #include "core/scope/dependency_widget.h"
 #include "core/scope/global_dependency.h"
+#include "core/utils/allocator_arenas.h"
 #include "imessage/module/imessage_chat_module.h"
 #include "imessage/platform_interfaces/method_channel_trivane.h"
 #include "platform/connectivity/sysfs_connectivity.h"
@@ -145,6 +146,7 @@ LumraWindow::LumraWindow(RootDependency::ModulesFactory modules,
 }
 
 int runLumra(int argc, char** argv, RootDependency::ModulesFactory modules) {
+  core::limitAllocatorArenas();
   LumraApplication application(argc, argv);
   LumraWindow lumra(std::move(modules));
   lumra.window().showWhenReady();

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <ctime>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "core/ui/theme.h"
@@ -44,6 +45,12 @@ double residentMegabytes() {
   return 0;
 }
 
+// What the allocator holds in use, of every thread's heap.
+double heapMegabytes() {
+  const auto info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024 * 1024);
+}
+
 void pumpFor(int ms) {
   QElapsedTimer timer;
   timer.start();
@@ -71,6 +78,7 @@ struct Page {
   std::unique_ptr<lumra::testing::ChatsPageScene> scene;
   double startupMs = 0;
   double idleMegabytes = 0;
+  double idleHeapMegabytes = 0;
 
   Page() {
     scene = std::make_unique<lumra::testing::ChatsPageScene>(
@@ -88,6 +96,7 @@ struct Page {
     startupMs = (first.at - processStartSeconds()) * 1000;
     pumpFor(1000);
     idleMegabytes = residentMegabytes();
+    idleHeapMegabytes = heapMegabytes();
   }
 };
 
@@ -101,6 +110,7 @@ void BM_StartToFirstPaint(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(shown.startupMs);
   state.counters["start_to_first_paint_ms"] = shown.startupMs;
   state.counters["idle_rss_mb"] = shown.idleMegabytes;
+  state.counters["idle_heap_mb"] = shown.idleHeapMegabytes;
 }
 BENCHMARK(BM_StartToFirstPaint)->Iterations(1);
 
