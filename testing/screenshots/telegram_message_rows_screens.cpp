@@ -233,7 +233,7 @@ class TelegramMessageRowsScreen final : public RowsScreen {
     column()->addStretch(1);
     waitFor([this] {
       for (const auto& state : _replies)
-        if (state->reply().value("id", 0) != 8 && !state->value()) return false;
+        if (state->messageId() != 8 && !state->value()) return false;
       return true;
     });
   }
