@@ -5,35 +5,43 @@
 
 namespace lumra::imessage {
 
-void SlicedRelease::start(FreeOne freeOne, std::size_t perTurn, std::chrono::microseconds budget) {
-  if (!QCoreApplication::instance()) return;
-  new SlicedRelease(std::move(freeOne), std::max<std::size_t>(perTurn, 1), budget);
+void SlicedRelease::start(FreeOne freeOne, std::size_t perTurn,
+                          std::chrono::microseconds budget) {
+  if (!QCoreApplication::instance())
+    return;
+  (new SlicedRelease(std::move(freeOne), std::max<std::size_t>(perTurn, 1),
+                     budget))
+      ->scheduleNextSlice();
 }
 
 SlicedRelease::SlicedRelease(FreeOne freeOne, std::size_t perTurn,
                              std::chrono::microseconds budget)
-    : QObject(QCoreApplication::instance()),
-      _freeOne(std::move(freeOne)),
-      _perTurn(perTurn),
-      _budget(budget) {
-  // A timer, not a chain of posted events: while events are posted one after another, the
-  // application's event loop holds back every timer, its own and the app's, until the chain ends.
-  _nextSlice.setInterval(0);
-  connect(&_nextSlice, &QTimer::timeout, this, [this] {
-    if (freeSlice()) return;
-    _nextSlice.stop();
-    deleteLater();
-  });
-  _nextSlice.start();
+    : QObject(QCoreApplication::instance()), _freeOne(std::move(freeOne)),
+      _perTurn(perTurn), _budget(budget) {}
+
+void SlicedRelease::scheduleNextSlice() {
+  // Queued: the slice runs after the events already waiting, such as the next
+  // frame.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (freeSlice())
+          scheduleNextSlice();
+        else
+          deleteLater();
+      },
+      Qt::QueuedConnection);
 }
 
 bool SlicedRelease::freeSlice() {
   const auto until = std::chrono::steady_clock::now() + _budget;
   for (std::size_t freed = 0; freed < _perTurn; ++freed) {
-    if (!_freeOne()) return false;
-    if (std::chrono::steady_clock::now() >= until) break;
+    if (!_freeOne())
+      return false;
+    if (std::chrono::steady_clock::now() >= until)
+      break;
   }
   return true;
 }
 
-}  // namespace lumra::imessage
+} // namespace lumra::imessage

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -22,13 +21,13 @@ class SlicedRelease final : public QObject {
 
  private:
   SlicedRelease(FreeOne freeOne, std::size_t perTurn, std::chrono::microseconds budget);
+  void scheduleNextSlice();
   // Answers whether any are left.
   bool freeSlice();
 
   FreeOne _freeOne;
   const std::size_t _perTurn;
   const std::chrono::microseconds _budget;
-  QTimer _nextSlice;
 };
 
 }  // namespace lumra::imessage

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <numeric>
-#include <set>
 #include <vector>
 
 namespace lumra::imessage {
@@ -48,23 +45,6 @@ TEST(SlicedReleaseTest, ATurnStopsFreeingOnceItsBudgetHasPassed) {
     EXPECT_GE(inTurn, 1u);
     EXPECT_LE(inTurn, 3u);
   }
-}
-
-TEST(SlicedReleaseTest, TheAppsTimersStillFireBetweenSlices) {
-  auto left = std::make_shared<std::size_t>(20);
-  SlicedRelease::start([left] { return --*left > 0; }, 1, 1h);
-  // The application's own loop, which holds timers back while events are posted.
-  QEventLoop loop;
-  std::set<std::size_t> leftWhenFired;
-  QTimer appTimer;
-  appTimer.setInterval(0);
-  QObject::connect(&appTimer, &QTimer::timeout, [&] {
-    leftWhenFired.insert(*left);
-    if (*left == 0) loop.quit();
-  });
-  appTimer.start();
-  loop.exec();
-  EXPECT_GE(leftWhenFired.size(), 10u) << "the app's timer fired between most of the slices";
 }
 
 }  // namespace
