@@ -30,13 +30,13 @@ using namespace lumra;
 using namespace lumra::imessage;
 using namespace lumra::bench;
 
-ChatsSearchParams pageParams() {
+ChatsSearchParams pageParams(std::int64_t offset = 0) {
   return {.globGuid = false,
           .withParticipants = false,
           .withAttachmentsInLastMessage = true,
           .withArchived = true,
           .withLastMessage = true,
-          .offset = 0,
+          .offset = offset,
           .limit = IMessageDialogsRepository::kPageSize,
           .orderBy = QStringLiteral("chat.ROWID"),
           .orderByLastMessageDate = true};
@@ -149,12 +149,39 @@ bool allStatesLoaded(IMessageDialogsRepository& dialogs) {
   return dialogs.messagesStates().size() == dialogs.dialogs().value()->size();
 }
 
-// One page of ten chats, as the sync reads it through Trivane's query worker.
+// Another connection's commit, as Messages makes one for each message: the next page read
+// starts a new listing.
+void commitOneMessage() {
+  auto& w = copiedWorld();
+  const auto chat = w.rowId("SELECT ROWID FROM chat WHERE guid = ?", kSmallGuid);
+  w.sim.app.fixture().addMessage(
+      {.guid = "page-" + std::to_string(w.runStamp) + "-" + std::to_string(w.added++),
+       .chats = {chat},
+       .date = testing::messagesDate(QDateTime::currentDateTimeUtc()),
+       .text = "One more"});
+}
+
+// The first page of ten chats of a sync, as it reads it through Trivane's query worker: every
+// chat is ordered by its newest message.
 void BM_DialogsPageRead(benchmark::State& state) {
   copiedWorld();
-  for (auto _ : state) benchmark::DoNotOptimize(run(copiedWorld().trivane->getChats(pageParams())));
+  for (auto _ : state) {
+    state.PauseTiming();
+    commitOneMessage();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(run(copiedWorld().trivane->getChats(pageParams())));
+  }
 }
 BENCHMARK(BM_DialogsPageRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A later page of the same sync, in the order its first page read.
+void BM_DialogsNextPageRead(benchmark::State& state) {
+  commitOneMessage();
+  run(copiedWorld().trivane->getChats(pageParams()));
+  const auto params = pageParams(50 * IMessageDialogsRepository::kPageSize);
+  for (auto _ : state) benchmark::DoNotOptimize(run(copiedWorld().trivane->getChats(params)));
+}
+BENCHMARK(BM_DialogsNextPageRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From a new repository's first sync to its first list, measured as the page read is: on a
 // quiet query worker that has just read the page. The previous repository goes untimed.

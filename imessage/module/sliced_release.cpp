@@ -2,8 +2,23 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cstdlib>
 
 namespace lumra::imessage {
+
+namespace {
+
+// The allocator (glibc's) sorts small freed blocks into its bins only once a block too large
+// for its per-thread cache is asked for or freed. Asked for after each slice, each slice pays
+// for its own frees; otherwise the slice that frees one large block, or the app's next turn
+// that asks for one, pays for a whole teardown's at once, tens of milliseconds.
+void sortFreedBlocks() {
+  constexpr std::size_t kBeyondThreadCache = 4096;
+  void* volatile block = std::malloc(kBeyondThreadCache);  // volatile: the pair must stay
+  std::free(block);
+}
+
+}  // namespace
 
 void SlicedRelease::start(FreeOne freeOne, std::size_t perTurn,
                           std::chrono::microseconds budget) {
@@ -35,13 +50,13 @@ void SlicedRelease::scheduleNextSlice() {
 
 bool SlicedRelease::freeSlice() {
   const auto until = std::chrono::steady_clock::now() + _budget;
+  bool left = true;
   for (std::size_t freed = 0; freed < _perTurn; ++freed) {
-    if (!_freeOne())
-      return false;
-    if (std::chrono::steady_clock::now() >= until)
-      break;
+    left = _freeOne();
+    if (!left || std::chrono::steady_clock::now() >= until) break;
   }
-  return true;
+  sortFreedBlocks();
+  return left;
 }
 
 } // namespace lumra::imessage

@@ -128,7 +128,9 @@ QCoro::Task<GetDataResult<ChatModel>> Trivane::getChats(ChatsSearchParams params
   auto querying = imessageDb().runQuery(
       label("getChats:", params.chatGuid.value_or(QStringLiteral("null"))) +
           std::to_string(hashOf(params)),
-      [params](Connection& db) { return ChatsQueries::getChats(db, params); });
+      [params, order = _chatsOrder](Connection& db) {
+        return ChatsQueries::getChats(db, params, *order);
+      });
   // Each step below may resume after Trivane went: an answer can be on its way when it does.
   std::weak_ptr<const bool> alive = _alive;
   auto page = co_await std::move(querying);

@@ -15,6 +15,7 @@
 #include "core/clock.h"
 #include "core/completer.h"
 #include "core/observable.h"
+#include "imessage/db_queries/chats_queries.h"
 #include "imessage/db_queries/db_worker.h"
 #include "imessage/localdb/local_chats_ds.h"
 #include "imessage/localdb/local_imessage_db_client.h"
@@ -163,6 +164,8 @@ class Trivane {
   core::Clock& _clock;
   // Each set once, by `init`.
   std::unique_ptr<DbWorker> _imessageDb;
+  // Used on the query worker only; shared so that a query still running keeps it.
+  std::shared_ptr<ChatsOrder> _chatsOrder = std::make_shared<ChatsOrder>();
   std::unique_ptr<LocalImessageDbClient> _localDbClient;
   std::unique_ptr<LocalChatsDS> _localChatsDS;
   std::unique_ptr<TemporaryMessagesDS> _temporaryMessagesDS;

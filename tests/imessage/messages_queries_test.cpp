@@ -86,6 +86,47 @@ TEST_F(QueriesTest, ChatsCarryTheirLastMessageAndParticipants) {
   EXPECT_EQ(ordered("chat.guid; DROP TABLE chat"), ordered("chat.ROWID"));
 }
 
+// Pages of one listing share the order read for the first; a commit in between, or other chats
+// asked for, reads it again.
+TEST_F(QueriesTest, PagesFollowTheNewestMessagesWithEqualDatesInRowOrder) {
+  // Guids sorted against the rows' order, so that an index over the guids orders them otherwise.
+  std::vector<std::int64_t> chats;
+  for (const char* guid : {"iMessage;-;+15550703", "iMessage;-;+15550702", "iMessage;-;+15550701"})
+    chats.push_back(fixture.addChat({.guid = guid, .chatIdentifier = guid}));
+  int made = 0;
+  const auto message = [&](std::int64_t chat, const QDateTime& date) {
+    fixture.addMessage({.guid = "ordered-" + std::to_string(made++),
+                        .chats = {chat},
+                        .date = testing::messagesDate(date),
+                        .text = "hi"});
+  };
+  for (const auto chat : chats) message(chat, kStart);
+  auto db = reader();
+  ChatsOrder order;
+  const auto page = [&](std::int64_t offset, std::optional<QString> guid = std::nullopt) {
+    QStringList guids;
+    for (const auto& chat : ChatsQueries::getChats(db,
+                                                   {.chatGuid = guid,
+                                                   .globGuid = true,
+                                                   .withParticipants = false,
+                                                   .withLastMessage = false,
+                                                   .offset = offset,
+                                                   .limit = 2},
+                                                   order)
+                                .items)
+      guids << chat.guid.section('+', 1);
+    return guids;
+  };
+
+  EXPECT_EQ(page(0), QStringList({"15550703", "15550702"}));
+  EXPECT_EQ(page(2), QStringList({"15550701"}));
+  message(chats[2], kStart.addSecs(60));
+  EXPECT_EQ(page(0), QStringList({"15550701", "15550703"})) << "after another connection wrote";
+  EXPECT_EQ(page(0, "0702"), QStringList({"15550702"})) << "for other chats";
+  EXPECT_EQ(page(0, "0701"), QStringList({"15550701"}));
+  EXPECT_EQ(page(1), QStringList({"15550703", "15550702"}));
+}
+
 TEST_F(QueriesTest, PagesSkipDeletedMessagesAndBrokenAttachments) {
   const auto twins = testing::addTwinChats(fixture, "+15550400", kStart);
   const auto attachments = testing::addAttachments(fixture, twins.imessageChat,
