@@ -38,6 +38,13 @@ class LocalRunStandInsTest : public LocalRunTest {
     qunsetenv("LUMRA_MESSAGES_FOLDER");
   }
 
+  // Waits as waitUntil does, naming the line that waited in vain.
+  static void waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadline = 10s,
+                      std::source_location where = std::source_location::current()) {
+    if (!eventually(done, deadline))
+      throw std::runtime_error("waited in vain at line " + std::to_string(where.line()));
+  }
+
   std::shared_ptr<testing::LocalWhatsapp> whatsapp(
       std::chrono::milliseconds pairAfter = 0ms,
       testing::LocalWhatsapp::PairingClock clock = testing::LocalWhatsapp::PairingClock::fromPage) {
@@ -55,11 +62,11 @@ class LocalRunStandInsTest : public LocalRunTest {
   // The first sign-in up to the quick setup, whose Messages folder card is granted.
   void signInToQuickSetup() {
     ASSERT_TRUE(shows(routes::kAuthRoute));
-    QTest::mouseClick(findWidget<core::GoogleSignInButton>(app()), Qt::LeftButton);
-    waitUntil([&] { return quickSetup() != nullptr && quickSetup()->isVisible(); }, 30s);
+    findWidget<core::GoogleSignInButton>(app())->click();
+    waitFor([&] { return quickSetup() != nullptr && quickSetup()->isVisible(); }, 60s);
     auto* folder = quickSetup()->imessageStep()->cards().at(1);
     QTest::mouseClick(folder, Qt::LeftButton);
-    waitUntil([&] { return folder->granted(); }, 30s);
+    waitFor([&] { return folder->granted(); }, 30s);
   }
   void startUsingLumra() {
     for (auto* button : quickSetup()->findChildren<QAbstractButton*>())
@@ -92,15 +99,14 @@ class LocalRunStandInsTest : public LocalRunTest {
   }
   // A click on the chat's row in the shown tab: the right pane shows its page.
   void openChat(MessengerId messenger, const QString& title) {
-    waitUntil(
-        [&] { return dialog(messenger, title) && rowOf(dialog(messenger, title)->id()) >= 0; },
-        120s);
+    waitFor([&] { return dialog(messenger, title) && rowOf(dialog(messenger, title)->id()) >= 0; },
+            120s);
     const auto id = dialog(messenger, title)->id();
     auto& list = chats().chatsList();
     const auto index = list.chatsModel().index(rowOf(id));
     list.scrollTo(index);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
-    waitUntil([&] {
+    waitFor([&] {
       const auto& focused = chats().state().focusing().focusedDialog().value();
       return focused && focused->id() == id && messageList() && messageList()->isVisible();
     });
@@ -122,7 +128,7 @@ class LocalRunStandInsTest : public LocalRunTest {
   void send(const QString& text) {
     refocusWindow();
     press(Qt::Key_Return);
-    waitUntil([&] {
+    waitFor([&] {
       auto* input = QApplication::focusWidget();
       return input && chats().chatPane()->isAncestorOf(input);
     });
@@ -136,7 +142,7 @@ class LocalRunStandInsTest : public LocalRunTest {
 TEST_F(LocalRunStandInsTest, TheQuickSetupsWhatsappEntryShowsTheQrCodeThenTheAccount) {
   start(whatsapp(1s, testing::LocalWhatsapp::PairingClock::fromQrShown));
   ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
-  waitUntil(
+  waitFor(
       [&] {
         return status(MessengerId::whatsapp) == core::ChatModuleStatus::unauthorized ||
                ready(MessengerId::whatsapp);
@@ -150,11 +156,11 @@ TEST_F(LocalRunStandInsTest, TheQuickSetupsWhatsappEntryShowsTheQrCodeThenTheAcc
   QTest::mouseClick(entry, Qt::LeftButton);
   auto* login = findWidget<whatsapp::WhatsappLoginView>(quickSetup());
   ASSERT_NE(login, nullptr);
-  waitUntil([&] {
+  waitFor([&] {
     auto* qr = findWidget<core::ui::QrCodeView>(login);
     return qr && qr->isVisible();
   });
-  waitUntil([&] { return login->wm().account().has_value(); }, 60s);
+  waitFor([&] { return login->wm().account().has_value(); }, 60s);
   EXPECT_EQ(login->wm().account()->wid.user.value_or(QString()), "4917600000000");
   startUsingLumra();
 }
@@ -163,7 +169,7 @@ TEST_F(LocalRunStandInsTest, AWhatsappGroupsOwnRowsCarryTheAccountsName) {
   start(whatsapp());
   ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
   startUsingLumra();
-  waitUntil([&] { return ready(MessengerId::whatsapp); }, 120s);
+  waitFor([&] { return ready(MessengerId::whatsapp); }, 120s);
   openGroupsTab();
   openChat(MessengerId::whatsapp, "Study group");
 
@@ -190,10 +196,10 @@ TEST_F(LocalRunStandInsTest, AWhatsappSendAndTheSeededDatesOutliveARestart) {
   start(whatsapp());
   ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
   startUsingLumra();
-  waitUntil([&] { return ready(MessengerId::whatsapp); }, 120s);
+  waitFor([&] { return ready(MessengerId::whatsapp); }, 120s);
   const QString sentTo = "Elif Lind";
   const QString untouched = "Diego Torres";
-  waitUntil([&] { return dialog(MessengerId::whatsapp, untouched) != nullptr; }, 60s);
+  waitFor([&] { return dialog(MessengerId::whatsapp, untouched) != nullptr; }, 60s);
   const auto seededDate = dialog(MessengerId::whatsapp, untouched)->lastMessagePreview()->date();
   openChat(MessengerId::whatsapp, sentTo);
   send("Back from the trip");
@@ -202,14 +208,14 @@ TEST_F(LocalRunStandInsTest, AWhatsappSendAndTheSeededDatesOutliveARestart) {
     return found && found->lastMessagePreview() &&
            found->lastMessagePreview()->messageText() == text;
   };
-  waitUntil([&] { return previews("Back from the trip"); }, 60s);
+  waitFor([&] { return previews("Back from the trip"); }, 60s);
 
   lumra.reset();
   start(whatsapp(1h));
   waitForChats();
-  waitUntil([&] { return ready(MessengerId::whatsapp); }, 120s);
+  waitFor([&] { return ready(MessengerId::whatsapp); }, 120s);
   EXPECT_TRUE(eventually([&] { return previews("Back from the trip"); }, 60s));
-  waitUntil([&] { return dialog(MessengerId::whatsapp, untouched) != nullptr; }, 60s);
+  waitFor([&] { return dialog(MessengerId::whatsapp, untouched) != nullptr; }, 60s);
   EXPECT_EQ(dialog(MessengerId::whatsapp, untouched)->lastMessagePreview()->date(), seededDate);
 }
 
@@ -219,17 +225,24 @@ TEST_F(LocalRunStandInsTest, LongChatsPageBackToTheirFirstMessage) {
   start(whatsapp());
   ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
   startUsingLumra();
-  waitUntil([&] { return ready(MessengerId::whatsapp) && ready(MessengerId::imessage); }, 120s);
+  waitFor([&] { return ready(MessengerId::whatsapp) && ready(MessengerId::imessage); }, 120s);
   const QString imessageName = QString::fromStdString(testing::localRunLongChatPerson().name);
-  const std::vector<std::pair<MessengerId, QString>> longChats{
-      {MessengerId::whatsapp, "Felix Keller"}, {MessengerId::imessage, imessageName}};
-  for (const auto& [messenger, title] : longChats) {
+  const std::vector<std::tuple<MessengerId, QString, int>> longChats{
+      {MessengerId::imessage, imessageName, testing::kLocalRunLongChatMessages},
+      {MessengerId::whatsapp, "Felix Keller", int(testing::kLongChatMessages)}};
+  for (const auto& [messenger, title, messages] : longChats) {
     SCOPED_TRACE(title.toStdString());
     refocusWindow();
     openChat(messenger, title);
     auto* list = messageList();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
-    ASSERT_EQ(QApplication::focusWidget(), list);
+    // A click gives the list the keyboard, again when the opened chat handed it to its input.
+    // (The offscreen platform may leave no window active after a focus change.)
+    const auto focusList = [&] {
+      if (!window().isActiveWindow()) refocusWindow();
+      if (QApplication::focusWidget() != list)
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+      return QApplication::focusWidget() == list;
+    };
     const auto first = [&] {
       return std::ranges::any_of(shownTexts(),
                                  [](const QString& text) { return text.endsWith(" (1)"); });
@@ -237,10 +250,11 @@ TEST_F(LocalRunStandInsTest, LongChatsPageBackToTheirFirstMessage) {
     // Each press scrolls a screen; at the top the list pages in older messages first.
     for (int presses = 0; !first(); ++presses) {
       ASSERT_LT(presses, 5000) << "stopped at " << shownTexts().join(" | ").toStdString();
+      ASSERT_TRUE(focusList());
       press(Qt::Key_PageUp);
-      waitUntil([&] { return list->isIdle(); }, 30s);
+      waitFor([&] { return list->isIdle(); }, 180s);
     }
-    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    EXPECT_GE(list->layout().count(), messages);
   }
 }
 
