@@ -3,7 +3,10 @@
 
 #include "conversation/message_list/message_list_view.h"
 #include "conversation/messages/author/message_author_title.h"
+#include "conversation/messages/menu/message_menu_button.h"
+#include "conversation/messages/menu/message_menu_popup.h"
 #include "conversation/messages/message_text.h"
+#include "core/db/connection.h"
 #include "core/logging/cached_output.h"
 #include "core/scope/base_dependency.h"
 #include "inbox/chats/chat_pane.h"
@@ -31,6 +34,7 @@ class LocalRunStandInsTest : public LocalRunTest {
       testing::addLocalRunChats(fixture, QDir(support).filePath("address_book.json"));
     }
     qputenv("LUMRA_MESSAGES_FOLDER", messages.toUtf8());
+    database = (messages + "/chat.db").toStdString();
   }
   ~LocalRunStandInsTest() override {
     lumra.reset();
@@ -137,6 +141,7 @@ class LocalRunStandInsTest : public LocalRunTest {
   }
 
   std::vector<testing::SeedDialog> seed = testing::loadSeed(testing::defaultSeedPath());
+  std::string database;
 };
 
 TEST_F(LocalRunStandInsTest, TheQuickSetupsWhatsappEntryShowsTheQrCodeThenTheAccount) {
@@ -189,6 +194,47 @@ TEST_F(LocalRunStandInsTest, AWhatsappGroupsOwnRowsCarryTheAccountsName) {
   const auto unavailable = scope().base().cachedOutput.entries().filter(
       QRegularExpression("contact .*@c.us.* unavailable"));
   EXPECT_TRUE(unavailable.isEmpty()) << unavailable.join('\n').toStdString();
+}
+
+// A tapback placed from the message's menu is written as the Messages app writes it, quoting
+// the message, whose text the database holds only in its archived body.
+TEST_F(LocalRunStandInsTest, AnImessageTapbackRowQuotesItsMessage) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
+  startUsingLumra();
+  waitFor([&] { return ready(MessengerId::imessage); }, 120s);
+  openChat(MessengerId::imessage, "Maya Fischer");
+  const QString quoted = "Perfect, I'll book a table";
+  conversation::MessageText* text = nullptr;
+  waitFor([&] {
+    for (auto* shown : messageList()->findChildren<conversation::MessageText*>())
+      if (shown->messageText() == quoted && shown->isVisible()) text = shown;
+    return text != nullptr;
+  });
+  refocusWindow();
+  QTest::mouseClick(text, Qt::RightButton);
+  conversation::MessageMenuPopup* menu = nullptr;
+  waitFor([&] {
+    for (auto* widget : QApplication::allWidgets())
+      if (auto* popup = dynamic_cast<conversation::MessageMenuPopup*>(widget))
+        if (popup->isVisible() && popup->reactionBar()) menu = popup;
+    return menu != nullptr;
+  });
+  QTest::mouseClick(menu->reactionBar()->findChildren<QAbstractButton*>().at(0), Qt::LeftButton);
+
+  const auto tapbacks = [&] {
+    auto db = core::db::Connection::open(database, core::db::OpenMode::readOnly);
+    auto rows = db.query(
+        "SELECT m.text FROM message m JOIN chat_message_join j ON j.message_id = m.ROWID "
+        "JOIN chat c ON c.ROWID = j.chat_id WHERE c.guid = ? AND m.associated_message_type >= 2000",
+        std::string("iMessage;-;+14155550142"));
+    QStringList texts;
+    while (rows.step()) texts << rows.get<QString>(0);
+    return texts;
+  };
+  waitFor([&] { return !tapbacks().isEmpty(); }, 30s);
+  EXPECT_TRUE(tapbacks().first().endsWith(QStringLiteral("“") + quoted + "”"))
+      << tapbacks().first().toStdString();
 }
 
 // A restart plays the same account: the user's send is there, and every message keeps its date.
