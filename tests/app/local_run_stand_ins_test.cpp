@@ -1,9 +1,8 @@
 #include <QRegularExpression>
-#include <QScrollBar>
+#include <tuple>
 
 #include "conversation/message_list/message_list_view.h"
 #include "conversation/messages/author/message_author_title.h"
-#include "conversation/messages/menu/message_menu_button.h"
 #include "conversation/messages/menu/message_menu_popup.h"
 #include "conversation/messages/message_text.h"
 #include "core/db/connection.h"
