@@ -168,6 +168,13 @@
   const tellServer = (method, body) => (config.keepsPairing
     ? fetch('/pairing', { method, body, keepalive: true }).catch(() => undefined)
     : Promise.resolve());
+  // A server that keeps the user's sends hands them back at the next start.
+  const keepSend = (message) => {
+    if (!config.keepsSends) return;
+    const sent = { chat: keyOf(message.id.remote), id: message.id.id, t: message.t, body: message.body };
+    if (message.quotedMsg?.id?._serialized) sent.quoted = message.quotedMsg.id._serialized;
+    fetch('/sent', { method: 'POST', body: JSON.stringify(sent), keepalive: true }).catch(() => undefined);
+  };
   const me = () => (stored('fake.paired') ? createWid(stored('fake.me', '4917600000000@c.us')) : undefined);
 
   const Msg = new Collection();
@@ -210,6 +217,19 @@
   const Stream = { available: false, markAvailable() { this.available = true; } };
   const peerDataRequests = [];
 
+  const oldestTime = (chatModel) => Math.min(Math.floor(Date.now() / 1000),
+    ...chatModel.msgs.getModelsArray().map((m) => m.t));
+  // A text of a chat's older history, not yet in any collection.
+  const earlierMessage = (chatModel, id, t, body, fromMe = false) => {
+    const account = me() ?? createWid('4917600000000@c.us');
+    return new Message({ id: new MsgKey({ fromMe, remote: chatModel.id, id }),
+      from: fromMe ? account : chatModel.id, to: fromMe ? chatModel.id : account, type: 'chat', t,
+      body, isNewMsg: false, ack: fromMe ? 3 : 0, isEphemeral: false, isStatusV3: false });
+  };
+  const historyLines = ['Morning! Coffee later?', 'Sure, 10 at the corner place', 'Did you get my email?',
+    'Yes, answering tonight', 'The train is late again', 'Take the bus, it is faster', 'Look at this view',
+    'Wow, where is that?', 'Call you after work', 'Sounds good'];
+
   const addMessage = (chatModel, fields) => {
     const message = new Message(fields);
     Msg.add(message);
@@ -247,7 +267,7 @@
   const addCodes = new Map();
   const invitations = [];
   let createdGroups = 0;
-  // Older history per chat, newest first, handed out in batches.
+  // Older history per chat, handed out in batches: `take(n)` gives the next n, newest first.
   const histories = new Map();
   const batchesLoaded = new Map();
 
@@ -310,7 +330,11 @@
     WAWebMsgKey: MsgKey,
     WAWebSendMsgChatAction: {
       addAndSendMsgToChat: (chat, fields) => {
-        const send = () => addMessage(chat, { ...fields, ack: 1 });
+        const send = () => {
+          const message = addMessage(chat, { ...fields, ack: 1 });
+          keepSend(message);
+          return message;
+        };
         return heldSends ? heldSends.promise.then(send) : Promise.resolve(send());
       },
     },
@@ -332,8 +356,8 @@
     },
     WAWebChatLoadMessages: {
       loadEarlierMsgs: (chat) => {
-        const earlier = histories.get(keyOf(chat.id)) ?? { messages: [], batch: 0, delay: 0 };
-        const batch = earlier.messages.splice(0, earlier.batch);
+        const earlier = histories.get(keyOf(chat.id)) ?? { take: () => [], batch: 0, delay: 0 };
+        const batch = earlier.take(earlier.batch);
         return new Promise((resolve) => setTimeout(() => {
           batchesLoaded.set(keyOf(chat.id), (batchesLoaded.get(keyOf(chat.id)) ?? 0) + 1);
           for (const message of batch) {
@@ -414,6 +438,11 @@
       if (config.account && !accountLoaded) {
         accountLoaded = true;
         fake.loadAccount(config.account);
+        for (const { chat, ...sent } of config.sent ?? []) {
+          if (!Chat.get(chat)) continue;
+          fake.addMessage({ ...sent, chat, fromMe: true, isNewMsg: false });
+          if (!(Chat.get(chat).t >= sent.t)) Chat.get(chat).set('t', sent.t);
+        }
       }
       // The account itself is a contact, known by its push name.
       if (!Contact.get(me())) fake.addContact({ id: keyOf(me()), pushname: Conn.pushname });
@@ -436,16 +465,31 @@
     // `delay` ms; ids are `prefix` and the position counted from the newest.
     addHistory({ chat, count, batch = 10, delay = 0, prefix = 'H' }) {
       const chatModel = Chat.get(chat);
-      const oldest = Math.min(Math.floor(Date.now() / 1000), ...chatModel.msgs.getModelsArray().map((m) => m.t));
-      const account = me() ?? createWid('4917600000000@c.us');
+      const oldest = oldestTime(chatModel);
       const messages = [];
-      for (let i = 1; i <= count; i += 1) {
-        const key = new MsgKey({ fromMe: false, remote: chatModel.id, id: prefix + i });
-        messages.push(new Message({ id: key, from: chatModel.id, to: account, type: 'chat', t: oldest - i,
-          body: prefix + i, isNewMsg: false, ack: 0, isEphemeral: false, isStatusV3: false }));
-      }
-      histories.set(keyOf(chatModel.id), { messages, batch, delay });
+      for (let i = 1; i <= count; i += 1) messages.push(earlierMessage(chatModel, prefix + i, oldest - i, prefix + i));
+      histories.set(keyOf(chatModel.id), { take: (n) => messages.splice(0, n), batch, delay });
       return messages.map((message) => message.id._serialized);
+    },
+
+    // `count` messages older than every loaded one, made only as WhatsApp's store pages them in,
+    // `batch` at a time: ten minutes apart, taking turns between the person and the user, the
+    // first one ending in "(1)".
+    addLongHistory({ chat, count, batch = 50 }) {
+      const chatModel = Chat.get(chat);
+      let made = 0;
+      let oldest;
+      const take = (n) => {
+        oldest ??= oldestTime(chatModel);
+        const messages = [];
+        for (; messages.length < n && made < count; made += 1) {
+          const line = historyLines[made % historyLines.length];
+          messages.push(earlierMessage(chatModel, 'E' + (made + 1), oldest - (made + 1) * 600,
+            `${line} (${count - made})`, made % 2 === 1));
+        }
+        return messages;
+      };
+      histories.set(keyOf(chatModel.id), { take, batch, delay: 0 });
     },
 
     batchesLoaded: (chat) => batchesLoaded.get(chat) ?? 0,
@@ -573,10 +617,11 @@
     refreshQr() { Cmd.refreshQR(); },
 
     // An account as the server describes it: contacts, then chats with their histories
-    // (oldest first; a message may carry `media`, `quoted` and `reactions`).
+    // (oldest first; a message may carry `media`, `quoted` and `reactions`) and, as `earlier`,
+    // the fields of addLongHistory for messages older still.
     loadAccount({ contacts = [], chats = [] }) {
       for (const contact of contacts) fake.addContact(contact);
-      for (const { messages = [], ...chat } of chats) {
+      for (const { messages = [], earlier, ...chat } of chats) {
         // Announced whole: the page reports a chat as it is when added.
         fake.addChat({ t: messages.at(-1)?.t, ...chat });
         for (const { media: file, reactions = [], ...message } of messages) {
@@ -587,6 +632,7 @@
               id: `${message.id}R${index}`, fromMe: sender === keyOf(me()) })));
           }
         }
+        if (earlier) fake.addLongHistory({ ...earlier, chat: chat.id });
       }
     },
 

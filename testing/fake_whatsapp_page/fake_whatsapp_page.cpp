@@ -32,6 +32,26 @@ void writePairing(const QString& path, const std::string& account) {
   file.commit();
 }
 
+nlohmann::json readSent(const QString& path) {
+  auto sent = nlohmann::json::array();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return sent;
+  while (!file.atEnd()) {
+    // A line cut short by an ended run is left out.
+    auto line = nlohmann::json::parse(file.readLine().toStdString(), nullptr, false);
+    if (line.is_object()) sent.push_back(std::move(line));
+  }
+  return sent;
+}
+
+void appendSent(const QString& path, const std::string& message) {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  QFile file(path);
+  if (!file.open(QIODevice::Append)) return;
+  file.write(QByteArray::fromStdString(message).replace('\n', ' ') + '\n');
+}
+
 // The page's settings as a script it runs before its own; `qrShown` counts the QR codes the
 // app has shown so far.
 std::string configScript(const FakeWhatsappPageOptions& options, int qrShown) {
@@ -43,6 +63,10 @@ std::string configScript(const FakeWhatsappPageOptions& options, int qrShown) {
   if (!options.pairingFile.isEmpty()) {
     config["keepsPairing"] = true;
     if (const auto paired = readPairing(options.pairingFile)) config["paired"] = *paired;
+  }
+  if (!options.sentFile.isEmpty()) {
+    config["keepsSends"] = true;
+    config["sent"] = readSent(options.sentFile);
   }
   return "window.fakeConfig = " + config.dump() + ";\n";
 }
@@ -68,6 +92,12 @@ FakeWhatsappPage::FakeWhatsappPage(FakeWhatsappPageOptions options) : _options(o
     });
     _server.routes().Delete("/pairing", [file](const httplib::Request&, httplib::Response&) {
       QFile::remove(file);
+    });
+  }
+  if (!options.sentFile.isEmpty()) {
+    const auto file = options.sentFile;
+    _server.routes().Post("/sent", [file](const httplib::Request& request, httplib::Response&) {
+      appendSent(file, request.body);
     });
   }
   _server.routes().Get("/qr_shown",

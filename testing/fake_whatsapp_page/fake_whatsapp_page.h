@@ -24,6 +24,9 @@ struct FakeWhatsappPageOptions {
   // Where the server keeps the pairing, which then outlives the page's origin (its port); in
   // the page's own storage when empty.
   QString pairingFile;
+  // Where the server keeps the user's sends, one JSON line each, which the page adds to the
+  // account's chats when it loads them; not kept when empty.
+  QString sentFile;
   // The page pairs itself this long after it first shows its QR code or, with
   // `pairOnceQrShown`, after `qrShown()`: when the app first showed the code to the user. A
   // page its sign-out reloaded pairs only once the app showed a code after that, as a phone

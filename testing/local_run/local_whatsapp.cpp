@@ -4,6 +4,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
@@ -59,6 +61,24 @@ class QrShownWatcher final : public QObject {
   FakeWhatsappPage& _page;
 };
 
+// When the account was first played in this support folder: its chats age from then on, so a
+// restart keeps every message's date.
+QDateTime firstStart(const QString& path) {
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly)) {
+    bool read = false;
+    const auto seconds = file.readAll().trimmed().toLongLong(&read);
+    if (read) return QDateTime::fromSecsSinceEpoch(seconds);
+  }
+  const auto now = QDateTime::currentDateTime();
+  QSaveFile save(path);
+  if (save.open(QIODevice::WriteOnly)) {
+    save.write(QByteArray::number(now.toSecsSinceEpoch()));
+    save.commit();
+  }
+  return now;
+}
+
 }  // namespace
 
 struct LocalWhatsapp::Servers {
@@ -85,11 +105,13 @@ void LocalWhatsapp::start() {
   QDir().mkpath(stateFolder);
   QTemporaryDir scratch;
   const auto image = chromiumImage(scratch.path());
-  _servers = std::make_unique<Servers>(
-      FakeWhatsappPageOptions{.account = whatsappAccount(_seed),
-                              .pairingFile = stateFolder + QStringLiteral("/whatsapp_pairing"),
-                              .pairAfter = _pairAfter,
-                              .pairOnceQrShown = _pairing == PairingClock::fromQrShown});
+  _servers = std::make_unique<Servers>(FakeWhatsappPageOptions{
+      .account =
+          whatsappAccount(_seed, firstStart(stateFolder + QStringLiteral("/whatsapp_started"))),
+      .pairingFile = stateFolder + QStringLiteral("/whatsapp_pairing"),
+      .sentFile = stateFolder + QStringLiteral("/whatsapp_sent"),
+      .pairAfter = _pairAfter,
+      .pairOnceQrShown = _pairing == PairingClock::fromQrShown});
   _servers->imageSha256 = QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex();
   const auto bytes = std::make_shared<const std::string>(image.toStdString());
   for (const auto* name : {"/dl/Chromium.dmg", "/dl/ChromiumIntel.dmg"}) {

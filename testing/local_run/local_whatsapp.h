@@ -14,10 +14,10 @@ namespace lumra::testing {
 
 // The local run's WhatsApp: the real module driving the browser against the fake page, which
 // plays the seed's WhatsApp chats, pairs itself `pairAfter` after its first QR code and keeps
-// the pairing in the app's support folder (the page's port, and so its own storage, changes
-// with every run). The browser comes from a loopback host as a disk image
-// wrapping the system's Chromium, so that a first run shows the download. Both servers start
-// with the first module and serve until this is destroyed.
+// the pairing, the account's first start and the user's sends in the app's support folder (the
+// page's port, and so its own storage, changes with every run). The browser comes from a loopback
+// host as a disk image wrapping the system's Chromium, so that a first run shows the download. Both
+// servers start with the first module and serve until this is destroyed.
 class LocalWhatsapp {
  public:
   // `heldHalfway`: the browser's transfer stops at half its bytes until this is destroyed.

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 #include <map>
 
 namespace lumra::testing {
@@ -12,6 +13,8 @@ using nlohmann::json;
 
 constexpr auto kMe = "4917600000000@c.us";
 const QString kOtherMember = QStringLiteral("Sam Berg");
+const char* const kUnreadLines[] = {"Are you there?", "Ping me when you can", "Quick question",
+                                    "Just saw this", "Any news?"};
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -66,15 +69,29 @@ class AccountBuilder {
     json photo = message("C", t - 2400, other);
     photo["media"] = {{"mimetype", "image/png"}, {"filename", "photo.png"}, {"base64", _photo}};
     photo["reactions"] = json::array({{{"emoji", "👍"}, {"sender", kMe}}});
+    json messages = json::array({greeting, reply, photo});
+    // The unread messages are the newest, all of them there to read.
+    const int unreadBeforeLast = std::max(0, dialog.unread - (lastAuthor ? 1 : 0));
+    for (int i = unreadBeforeLast; i > 0; --i) {
+      // Between the photo and the last message.
+      const qint64 at = t - qint64(i) * 2400 / (unreadBeforeLast + 1);
+      json unread = message(("U" + std::to_string(i)).c_str(), at, other);
+      unread["body"] = kUnreadLines[i % std::size(kUnreadLines)];
+      messages.push_back(std::move(unread));
+    }
     json last = message("D", t, lastAuthor);
     last["body"] = utf8(text);
+    messages.push_back(std::move(last));
 
     json chat = {{"id", chatId},
                  {"title", utf8(dialog.title)},
                  {"unreadCount", dialog.unread},
-                 {"muteExpiration", dialog.muted ? -1 : 0},
-                 {"messages", json::array({greeting, reply, photo, last})}};
+                 {"muteExpiration", dialog.muted ? -1 : 0}};
     if (dialog.group) chat["members"] = members;
+    // The first chat is a long one, whose older messages the page makes as they are paged in.
+    if (index == 0 && messages.size() < kLongChatMessages)
+      chat["earlier"] = {{"count", kLongChatMessages - messages.size()}};
+    chat["messages"] = std::move(messages);
     _chats.push_back(std::move(chat));
   }
 

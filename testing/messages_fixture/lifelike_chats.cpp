@@ -59,7 +59,39 @@ std::string newGuid() {
   return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
 }
 
+// Each line of the long chat names its place, counted from the first.
+void addLongLifelikeChat(MessagesFixture& fixture, const LifelikePerson& person, int messages,
+                         const QDateTime& end) {
+  fixture.batch([&] {
+    const auto handle = handleOf(fixture, person.address);
+    const auto chat = fixture.addChat({.guid = "iMessage;-;" + person.address,
+                                       .chatIdentifier = person.address,
+                                       .handles = {handle}});
+    std::vector<const char*> lines;
+    for (const auto& exchange : exchanges())
+      lines.insert(lines.end(), exchange.begin(), exchange.end());
+    for (int i = 0; i < messages; ++i) {
+      const bool fromMe = i % 2 == 1;
+      const auto text = std::string(lines[i % lines.size()]) + " (" + std::to_string(i + 1) + ")";
+      fixture.addMessage({.guid = newGuid(),
+                          .chats = {chat},
+                          .date = messagesDate(end.addSecs(qint64(i - messages + 1) * 600)),
+                          .attributedBody = archivedBody(text),
+                          .handleId = fromMe ? 0 : handle,
+                          .isFromMe = fromMe,
+                          .isRead = true,
+                          .isSent = fromMe,
+                          .isDelivered = true});
+    }
+  });
+}
+
 }  // namespace
+
+const LifelikePerson& localRunLongChatPerson() {
+  static const LifelikePerson person{"Rosa Lindqvist", "+46709876543"};
+  return person;
+}
 
 std::vector<LifelikePerson> addLifelikeChats(MessagesFixture& fixture, const QDateTime& end) {
   const auto& all = people();
@@ -147,7 +179,11 @@ void addLongChat(MessagesFixture& fixture, const std::string& address, int messa
 
 void addLocalRunChats(MessagesFixture& fixture, const QString& addressBook) {
   addAllScenarios(fixture);
-  const auto people = addLifelikeChats(fixture, QDateTime::currentDateTimeUtc().addSecs(-120));
+  const auto now = QDateTime::currentDateTimeUtc();
+  auto people = addLifelikeChats(fixture, now.addSecs(-120));
+  addLongLifelikeChat(fixture, localRunLongChatPerson(), kLocalRunLongChatMessages,
+                      now.addDays(-1));
+  people.push_back(localRunLongChatPerson());
   platform::JsonFileAddressBook book(addressBook);
   for (const auto& person : people) {
     const auto address = QString::fromStdString(person.address);

@@ -20,8 +20,13 @@ struct LifelikePerson {
 // Answers the people of the chats.
 std::vector<LifelikePerson> addLifelikeChats(MessagesFixture& fixture, const QDateTime& end);
 
-// What the local run shows: every scenario and the lifelike chats ending now, their people put
-// into the address book file at `addressBook`.
+// The local run's long chat: `kLocalRunLongChatMessages` messages with one person, ten minutes
+// apart, ending a day ago, read.
+inline constexpr int kLocalRunLongChatMessages = 10'000;
+const LifelikePerson& localRunLongChatPerson();
+
+// What the local run shows: every scenario, the lifelike chats ending now and the long chat,
+// their people put into the address book file at `addressBook`.
 void addLocalRunChats(MessagesFixture& fixture, const QString& addressBook);
 
 // Writes an incoming message from the chat's person (the first member of a group) now; the

@@ -1,0 +1,307 @@
+#include <QRegularExpression>
+#include <tuple>
+
+#include "conversation/message_list/message_list_view.h"
+#include "conversation/messages/author/message_author_title.h"
+#include "conversation/messages/menu/message_menu_popup.h"
+#include "conversation/messages/message_text.h"
+#include "core/db/connection.h"
+#include "core/logging/cached_output.h"
+#include "core/scope/base_dependency.h"
+#include "inbox/chats/chat_pane.h"
+#include "testing/local_run/whatsapp_account.h"
+#include "testing/messages_fixture/messages_fixture.h"
+#include "whatsapp/login/whatsapp_login_view.h"
+
+namespace lumra::app {
+namespace {
+
+using core::MessengerId;
+
+// The local run's stand-ins as a new user meets them: iMessage over the run's fixture Messages
+// database, WhatsApp over the fake page, with the browser's profile in the test's cache folder.
+class LocalRunStandInsTest : public LocalRunTest {
+ protected:
+  LocalRunStandInsTest() {
+    qputenv("XDG_CACHE_HOME", scopes.dir.file("cache").toUtf8());
+    const QString messages = scopes.dir.file("home/Library/Messages");
+    QDir().mkpath(messages);
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(support);
+    {
+      testing::MessagesFixture fixture((messages + "/chat.db").toStdString());
+      testing::addLocalRunChats(fixture, QDir(support).filePath("address_book.json"));
+    }
+    qputenv("LUMRA_MESSAGES_FOLDER", messages.toUtf8());
+    database = (messages + "/chat.db").toStdString();
+  }
+  ~LocalRunStandInsTest() override {
+    lumra.reset();
+    qunsetenv("XDG_CACHE_HOME");
+    qunsetenv("LUMRA_MESSAGES_FOLDER");
+  }
+
+  // Waits as waitUntil does, naming the line that waited in vain.
+  static void waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadline = 10s,
+                      std::source_location where = std::source_location::current()) {
+    if (!eventually(done, deadline))
+      throw std::runtime_error("waited in vain at line " + std::to_string(where.line()));
+  }
+
+  std::shared_ptr<testing::LocalWhatsapp> whatsapp(
+      std::chrono::milliseconds pairAfter = 0ms,
+      testing::LocalWhatsapp::PairingClock clock = testing::LocalWhatsapp::PairingClock::fromPage) {
+    return std::make_shared<testing::LocalWhatsapp>(
+        seed, pairAfter, testing::LocalWhatsapp::BrowserDownload::whole, clock);
+  }
+
+  // Keys go where the window sends them: to the focus holder, else the window itself.
+  void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : &window(), key, modifiers);
+  }
+
+  inbox::QuickSetupView* quickSetup() { return findWidget<inbox::QuickSetupView>(app()); }
+  // The first sign-in up to the quick setup, whose Messages folder card is granted.
+  void signInToQuickSetup() {
+    ASSERT_TRUE(shows(routes::kAuthRoute));
+    findWidget<core::GoogleSignInButton>(app())->click();
+    waitFor([&] { return quickSetup() != nullptr && quickSetup()->isVisible(); }, 60s);
+    auto* folder = quickSetup()->imessageStep()->cards().at(1);
+    QTest::mouseClick(folder, Qt::LeftButton);
+    waitFor([&] { return folder->granted(); }, 30s);
+  }
+  void startUsingLumra() {
+    for (auto* button : quickSetup()->findChildren<QAbstractButton*>())
+      if (button->text() == "Start using Lumra") QTest::mouseClick(button, Qt::LeftButton);
+    waitForChats();
+    refocusWindow();
+  }
+
+  core::ChatModuleStatus status(MessengerId messenger) {
+    return scope().chatModulesAggregator->getModuleByMessengerId(messenger)->status().value();
+  }
+  bool ready(MessengerId messenger) { return status(messenger) == core::ChatModuleStatus::ready; }
+
+  // The merged dialog of `messenger` titled `title` that comes first in the list's order.
+  inbox::DialogPtr dialog(MessengerId messenger, const QString& title) {
+    const auto& dialogs = scope().chatModulesAggregator->dialogs().value();
+    if (!dialogs) return nullptr;
+    inbox::DialogPtr found;
+    for (const auto& dialog : *dialogs)
+      if (dialog->messengerId() == messenger && dialog->primaryInfo()->title() == title &&
+          (!found || dialog->date() > found->date()))
+        found = dialog;
+    return found;
+  }
+  int rowOf(const core::UnifiedObjectId& id) {
+    auto& model = chats().chatsList().chatsModel();
+    for (int row = 0; row < model.rowCount(); ++row)
+      if (model.dialogAt(row)->id() == id) return row;
+    return -1;
+  }
+  // A click on the chat's row in the shown tab: the right pane shows its page.
+  void openChat(MessengerId messenger, const QString& title) {
+    waitFor([&] { return dialog(messenger, title) && rowOf(dialog(messenger, title)->id()) >= 0; },
+            120s);
+    const auto id = dialog(messenger, title)->id();
+    auto& list = chats().chatsList();
+    const auto index = list.chatsModel().index(rowOf(id));
+    list.scrollTo(index);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
+    waitFor([&] {
+      const auto& focused = chats().state().focusing().focusedDialog().value();
+      return focused && focused->id() == id && messageList() && messageList()->isVisible();
+    });
+  }
+  conversation::MessageListView* messageList() {
+    return chats().chatPane() ? findWidget<conversation::MessageListView>(chats().chatPane())
+                              : nullptr;
+  }
+  // The message texts on screen in the open chat.
+  QStringList shownTexts() {
+    QStringList texts;
+    auto* list = messageList();
+    for (auto* text : list->viewport()->findChildren<conversation::MessageText*>())
+      if (text->isVisible() && text->visibleRegion().intersects(list->viewport()->rect()))
+        texts << text->messageText();
+    return texts;
+  }
+  // Enter takes the keyboard into the open chat's message input; Enter there sends.
+  void send(const QString& text) {
+    refocusWindow();
+    press(Qt::Key_Return);
+    waitFor([&] {
+      auto* input = QApplication::focusWidget();
+      return input && chats().chatPane()->isAncestorOf(input);
+    });
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    press(Qt::Key_Return);
+  }
+
+  std::vector<testing::SeedDialog> seed = testing::loadSeed(testing::defaultSeedPath());
+  std::string database;
+};
+
+TEST_F(LocalRunStandInsTest, TheQuickSetupsWhatsappEntryShowsTheQrCodeThenTheAccount) {
+  start(whatsapp(1s, testing::LocalWhatsapp::PairingClock::fromQrShown));
+  ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
+  waitFor(
+      [&] {
+        return status(MessengerId::whatsapp) == core::ChatModuleStatus::unauthorized ||
+               ready(MessengerId::whatsapp);
+      },
+      120s);
+  ASSERT_EQ(status(MessengerId::whatsapp), core::ChatModuleStatus::unauthorized);
+  // A new user reads the screen a while before opening the entry; nothing pairs meanwhile.
+  EXPECT_FALSE(eventually([&] { return ready(MessengerId::whatsapp); }, 3s));
+
+  auto* entry = quickSetup()->headers().at(1);
+  QTest::mouseClick(entry, Qt::LeftButton);
+  auto* login = findWidget<whatsapp::WhatsappLoginView>(quickSetup());
+  ASSERT_NE(login, nullptr);
+  waitFor([&] {
+    auto* qr = findWidget<core::ui::QrCodeView>(login);
+    return qr && qr->isVisible();
+  });
+  waitFor([&] { return login->wm().account().has_value(); }, 60s);
+  EXPECT_EQ(login->wm().account()->wid.user.value_or(QString()), "4917600000000");
+  startUsingLumra();
+}
+
+TEST_F(LocalRunStandInsTest, AWhatsappGroupsOwnRowsCarryTheAccountsName) {
+  start(whatsapp());
+  ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
+  startUsingLumra();
+  waitFor([&] { return ready(MessengerId::whatsapp); }, 120s);
+  openGroupsTab();
+  openChat(MessengerId::whatsapp, "Study group");
+
+  auto authors = [&] {
+    QStringList names;
+    for (auto* title : messageList()->findChildren<conversation::MessageAuthorTitle*>())
+      names << title->shownText();
+    return names;
+  };
+  EXPECT_TRUE(eventually(
+      [&] {
+        return !authors().contains(conversation::MessageAuthorTitle::kLoading) &&
+               authors().contains("Fake Me");
+      },
+      30s))
+      << authors().join(", ").toStdString();
+  const auto unavailable = scope().base().cachedOutput.entries().filter(
+      QRegularExpression("contact .*@c.us.* unavailable"));
+  EXPECT_TRUE(unavailable.isEmpty()) << unavailable.join('\n').toStdString();
+}
+
+// A tapback placed from the message's menu is written as the Messages app writes it, quoting
+// the message, whose text the database holds only in its archived body.
+TEST_F(LocalRunStandInsTest, AnImessageTapbackRowQuotesItsMessage) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
+  startUsingLumra();
+  waitFor([&] { return ready(MessengerId::imessage); }, 120s);
+  openChat(MessengerId::imessage, "Maya Fischer");
+  const QString quoted = "Perfect, I'll book a table";
+  conversation::MessageText* text = nullptr;
+  waitFor([&] {
+    for (auto* shown : messageList()->findChildren<conversation::MessageText*>())
+      if (shown->messageText() == quoted && shown->isVisible()) text = shown;
+    return text != nullptr;
+  });
+  refocusWindow();
+  QTest::mouseClick(text, Qt::RightButton);
+  conversation::MessageMenuPopup* menu = nullptr;
+  waitFor([&] {
+    for (auto* widget : QApplication::allWidgets())
+      if (auto* popup = dynamic_cast<conversation::MessageMenuPopup*>(widget))
+        if (popup->isVisible() && popup->reactionBar()) menu = popup;
+    return menu != nullptr;
+  });
+  QTest::mouseClick(menu->reactionBar()->findChildren<QAbstractButton*>().at(0), Qt::LeftButton);
+
+  const auto tapbacks = [&] {
+    auto db = core::db::Connection::open(database, core::db::OpenMode::readOnly);
+    auto rows = db.query(
+        "SELECT m.text FROM message m JOIN chat_message_join j ON j.message_id = m.ROWID "
+        "JOIN chat c ON c.ROWID = j.chat_id WHERE c.guid = ? AND m.associated_message_type >= 2000",
+        std::string("iMessage;-;+14155550142"));
+    QStringList texts;
+    while (rows.step()) texts << rows.get<QString>(0);
+    return texts;
+  };
+  waitFor([&] { return !tapbacks().isEmpty(); }, 30s);
+  EXPECT_TRUE(tapbacks().first().endsWith(QStringLiteral("“") + quoted + "”"))
+      << tapbacks().first().toStdString();
+}
+
+// A restart plays the same account: the user's send is there, and every message keeps its date.
+TEST_F(LocalRunStandInsTest, AWhatsappSendAndTheSeededDatesOutliveARestart) {
+  start(whatsapp());
+  ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
+  startUsingLumra();
+  waitFor([&] { return ready(MessengerId::whatsapp); }, 120s);
+  const QString sentTo = "Elif Lind";
+  const QString untouched = "Diego Torres";
+  waitFor([&] { return dialog(MessengerId::whatsapp, untouched) != nullptr; }, 60s);
+  const auto seededDate = dialog(MessengerId::whatsapp, untouched)->lastMessagePreview()->date();
+  openChat(MessengerId::whatsapp, sentTo);
+  send("Back from the trip");
+  const auto previews = [&](const QString& text) {
+    const auto found = dialog(MessengerId::whatsapp, sentTo);
+    return found && found->lastMessagePreview() &&
+           found->lastMessagePreview()->messageText() == text;
+  };
+  waitFor([&] { return previews("Back from the trip"); }, 60s);
+
+  lumra.reset();
+  start(whatsapp(1h));
+  waitForChats();
+  waitFor([&] { return ready(MessengerId::whatsapp); }, 120s);
+  EXPECT_TRUE(eventually([&] { return previews("Back from the trip"); }, 60s));
+  waitFor([&] { return dialog(MessengerId::whatsapp, untouched) != nullptr; }, 60s);
+  EXPECT_EQ(dialog(MessengerId::whatsapp, untouched)->lastMessagePreview()->date(), seededDate);
+}
+
+// Each messenger's long chat opens at its newest message; PageUp, with the list holding the
+// keyboard, pages back to its first.
+TEST_F(LocalRunStandInsTest, LongChatsPageBackToTheirFirstMessage) {
+  start(whatsapp());
+  ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
+  startUsingLumra();
+  waitFor([&] { return ready(MessengerId::whatsapp) && ready(MessengerId::imessage); }, 120s);
+  const QString imessageName = QString::fromStdString(testing::localRunLongChatPerson().name);
+  const std::vector<std::tuple<MessengerId, QString, int>> longChats{
+      {MessengerId::imessage, imessageName, testing::kLocalRunLongChatMessages},
+      {MessengerId::whatsapp, "Felix Keller", int(testing::kLongChatMessages)}};
+  for (const auto& [messenger, title, messages] : longChats) {
+    SCOPED_TRACE(title.toStdString());
+    refocusWindow();
+    openChat(messenger, title);
+    auto* list = messageList();
+    // A click gives the list the keyboard, again when the opened chat handed it to its input.
+    // (The offscreen platform may leave no window active after a focus change.)
+    const auto focusList = [&] {
+      if (!window().isActiveWindow()) refocusWindow();
+      if (QApplication::focusWidget() != list)
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+      return QApplication::focusWidget() == list;
+    };
+    const auto first = [&] {
+      return std::ranges::any_of(shownTexts(),
+                                 [](const QString& text) { return text.endsWith(" (1)"); });
+    };
+    // Each press scrolls a screen; at the top the list pages in older messages first.
+    for (int presses = 0; !first(); ++presses) {
+      ASSERT_LT(presses, 5000) << "stopped at " << shownTexts().join(" | ").toStdString();
+      ASSERT_TRUE(focusList());
+      press(Qt::Key_PageUp);
+      waitFor([&] { return list->isIdle(); }, 180s);
+    }
+    EXPECT_GE(list->layout().count(), messages);
+  }
+}
+
+}  // namespace
+}  // namespace lumra::app
