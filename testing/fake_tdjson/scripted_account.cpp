@@ -475,6 +475,8 @@ class Generator {
     out.push_back(rule({{"@type", "getUserFullInfo"}},
                        {{"@type", "userFullInfo"}, {"bio", {{"@type", "formattedText"}, {"text", "Out hiking most weekends."}, {"entities", json::array()}}}}));
     out.push_back(rule({{"@type", "getChatHistory"}}, {{"@type", "messages"}, {"total_count", 0}, {"messages", json::array()}}));
+    // Chats made while running (a new group, a first private chat) have nothing scheduled.
+    out.push_back(rule({{"@type", "getChatScheduledMessages"}}, {{"@type", "messages"}, {"total_count", 0}, {"messages", json::array()}}));
     for (const auto& [id, person] : _users) out.push_back(rule({{"@type", "getUser"}, {"user_id", id}}, person));
     for (const auto& group : _groups) out.push_back(rule({{"@type", "getBasicGroup"}, {"basic_group_id", group["id"]}}, group));
     json titles = json::array();

@@ -271,6 +271,11 @@ TEST_F(TgDialogsEndToEndTest, TheGeneratedAccountFindsItsPeopleAndCreatesChatsAt
   const auto created = sent("createNewBasicGroupChat");
   ASSERT_EQ(created.size(), 1u);
   EXPECT_EQ(created.front()["user_ids"].size(), 2u);
+  // A chat made while running has an empty schedule, answered before the request time-out.
+  answering.restart();
+  const auto groupChat = group.as<core::TelegramObjectId>().nativeValue();
+  EXPECT_TRUE(await(accountProviders().scheduledMessages.getScheduledMessages(groupChat)).empty());
+  EXPECT_LT(answering.elapsed(), 5000);
 }
 
 TEST_F(TgDialogsEndToEndTest, SentPhotosAndFilesComeBackAsTheirKindOverTheSentFile) {
