@@ -291,7 +291,10 @@ QCoro::Task<> ComposeNewChatViewWm::createChat(QString text) {
     // The editor goes with its compose chat.
     co_await services.compose.deleteComposeChat(id);
     services.conversation.appEvents.sendEvent(core::FocusMessengerSplitInbox(messenger));
+    // The editor is gone by now; the app may go during the pause too.
+    const auto appAlive = services.conversation.aggregator.lifetime();
     co_await QCoro::sleepFor(kFocusChatDelay);
+    if (appAlive.expired()) co_return;
     services.conversation.appEvents.sendEvent(core::FocusChat(dialogId));
     services.conversation.analytics.composeNewChatCreatedEvent(messenger);
   } catch (...) {

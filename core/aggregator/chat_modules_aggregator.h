@@ -116,6 +116,9 @@ class ChatModulesAggregator {
   // (under a new id) and the failure is not reported.
   QCoro::Task<> sendLaterMessageNow(UnifiedObjectId dialogId, UnifiedObjectId messageId);
 
+  // Resumed coroutines stop when the aggregator was disposed or destroyed meanwhile.
+  std::weak_ptr<const bool> lifetime() const { return _alive; }
+
  private:
   struct ModuleListeners {
     Subscription status;
@@ -125,8 +128,6 @@ class ChatModulesAggregator {
 
   Module& moduleFor(MessengerId messengerId) const;
   void rebuildDialogs();
-  // Resumed coroutines stop when the aggregator was disposed or destroyed meanwhile.
-  std::weak_ptr<const bool> lifetime() const { return _alive; }
 
   std::vector<std::unique_ptr<Module>> _modules;
   std::vector<ModuleListeners> _listeners;

@@ -185,12 +185,17 @@ class Generator {
       if (sender == kMe) text = text.mid(5);
     }
     // The first chat also shows a message of every kind between the greeting and the last.
-    std::vector<json> samples = index == 0 ? sampleMessages(chatId, firstId + 3, other, date - 1500)
+    // Earlier messages enough that every unread one is in the history.
+    const int filler = std::max(0, dialog.unread - 1);
+    std::vector<json> samples = index == 0 ? sampleMessages(chatId, firstId + 3 + filler, other, date - 1500)
                                            : std::vector<json>{};
-    const std::int64_t lastId = firstId + 3 + std::int64_t(samples.size());
+    const std::int64_t lastId = firstId + 3 + filler + std::int64_t(samples.size());
     generated.history = {textMessage(chatId, lastId, sender, date, text)};
     if (auto media = mediaNamed(text)) generated.history.front()["content"] = std::move(*media);
     generated.history.insert(generated.history.end(), samples.rbegin(), samples.rend());
+    for (int i = filler; i > 0; --i)
+      generated.history.push_back(textMessage(chatId, firstId + 2 + i, other, date - 1800 + i,
+                                              QStringLiteral("Message %1").arg(i)));
     generated.history.push_back(
         textMessage(chatId, firstId + 1, kMe, date - 1800, QStringLiteral("Sounds good, talk soon.")));
     generated.history.push_back(
@@ -224,7 +229,7 @@ class Generator {
       if (const auto photo = photoFile(chatId)) generated.chat["photo"] = {{"@type", "chatPhotoInfo"}, {"small", *photo}, {"big", *photo}};
     }
     // Telegram holds only what is still to be sent.
-    std::int64_t scheduledId = firstId + 16;
+    std::int64_t scheduledId = firstId + (1 << 20);
     for (const auto& scheduled : dialog.scheduled) {
       if (scheduled.minutesFromNow <= 0) continue;
       json message = textMessage(chatId, scheduledId++, kMe, _now, scheduled.text);
@@ -475,6 +480,8 @@ class Generator {
     out.push_back(rule({{"@type", "getUserFullInfo"}},
                        {{"@type", "userFullInfo"}, {"bio", {{"@type", "formattedText"}, {"text", "Out hiking most weekends."}, {"entities", json::array()}}}}));
     out.push_back(rule({{"@type", "getChatHistory"}}, {{"@type", "messages"}, {"total_count", 0}, {"messages", json::array()}}));
+    // Chats made while running (a new group, a first private chat) have nothing scheduled.
+    out.push_back(rule({{"@type", "getChatScheduledMessages"}}, {{"@type", "messages"}, {"total_count", 0}, {"messages", json::array()}}));
     for (const auto& [id, person] : _users) out.push_back(rule({{"@type", "getUser"}, {"user_id", id}}, person));
     for (const auto& group : _groups) out.push_back(rule({{"@type", "getBasicGroup"}, {"basic_group_id", group["id"]}}, group));
     json titles = json::array();

@@ -89,8 +89,10 @@ TEST_F(LocalRunTest, ANewUserSignsInUsesTheChatsAndPaletteAndARestartKeepsTheirS
 
 // Keys go where the window sends them: to the focus holder, else the window itself.
 void pressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-  QWidget* target = QApplication::focusWidget();
-  QTest::keyClick(target ? target : &window, key, modifiers);
+  if (QWidget* target = QApplication::focusWidget())
+    QTest::keyClick(target, key, modifiers);
+  else
+    QTest::keyClick(window.windowHandle(), key, modifiers);
 }
 
 TEST_F(LocalRunTest, SettingsOpenedFromThePaletteOrChangedByAClickKeepTheKeyboard) {
@@ -143,9 +145,8 @@ TEST_F(LocalRunTest, SettingsOpenedFromThePaletteOrChangedByAClickKeepTheKeyboar
 }
 
 // ⌘N with Telegram as scripts/run plays it: a known person's chat shows in place and takes the
-// message; two people make a named group, which is focused. Off: it times out at a step not
-// found yet.
-TEST_F(LocalRunTest, DISABLED_ComposeFindsTelegramPeopleAtOnceAndSendsIntoTheirChatOrANewGroup) {
+// message; two people make a named group, which is focused.
+TEST_F(LocalRunTest, ComposeFindsTelegramPeopleAtOnceAndSendsIntoTheirChatOrANewGroup) {
   start(nullptr, testing::LocalTelegram{.library = QStringLiteral(LUMRA_FAKE_TDJSON_PATH)});
   ASSERT_NO_FATAL_FAILURE(signIn());
   auto compose = [&] {
@@ -170,7 +171,9 @@ TEST_F(LocalRunTest, DISABLED_ComposeFindsTelegramPeopleAtOnceAndSendsIntoTheirC
   auto writeAndSend = [&](const QString& text) {
     auto& editor = compose()->input().editor();
     editor.setFocus();
-    waitUntil([&] { return QApplication::focusWidget() == &editor; });
+    // Keys rest a moment after a recipient is chosen, so the Enter that chose it acts once.
+    waitUntil(
+        [&] { return QApplication::focusWidget() == &editor && !compose()->wm().ignoresKeys(); });
     QTest::keyClicks(QApplication::focusWidget(), text);
     pressKey(window(), Qt::Key_Return);
   };
@@ -187,12 +190,26 @@ TEST_F(LocalRunTest, DISABLED_ComposeFindsTelegramPeopleAtOnceAndSendsIntoTheirC
     return QString();
   };
 
+  // The people directory learns a Telegram person as their chat's row first binds; the known
+  // rows are those of the moment the typing pauses.
+  auto knownOnTelegram = [&](const QString& name) {
+    return std::ranges::any_of(
+        scope().participantsRepository->participants().values(), [&](const auto& person) {
+          return person.displayName == name &&
+                 std::ranges::any_of(person.messengerParticipantIds, [](const auto& account) {
+                   return account.messengerId() == core::MessengerId::telegram;
+                 });
+        });
+  };
+  waitUntil([&] { return knownOnTelegram("Hana Haddad") && knownOnTelegram("Ines Keller"); });
+
   newCompose();
   addTelegramPerson("Hana Haddad");
   waitUntil([&] { return compose()->matchedChat() != nullptr; });
   writeAndSend("Are we still on for Friday?");
   waitUntil([&] { return lastText("Hana Haddad") == "Are we still on for Friday?"; });
-  waitUntil([&] { return focusedTitle() == "Hana Haddad"; });
+  // The chat takes the keyboard once it shows.
+  waitUntil([&] { return focusedTitle() == "Hana Haddad" && QApplication::focusWidget(); });
 
   newCompose();
   addTelegramPerson("Hana Haddad");
@@ -203,8 +220,45 @@ TEST_F(LocalRunTest, DISABLED_ComposeFindsTelegramPeopleAtOnceAndSendsIntoTheirC
   waitUntil([&] { return QApplication::focusWidget() == field; });
   QTest::keyClicks(field, "Trip crew");
   pressKey(window(), Qt::Key_Return);
-  waitUntil([&] { return lastText("Trip crew") == "Trip planning starts here"; });
+  waitUntil([&] { return lastText("Trip crew") == "You: Trip planning starts here"; });
   waitUntil([&] { return focusedTitle() == "Trip crew"; });
+}
+
+// The inbox search with Telegram as scripts/run plays it: a Telegram chat's title, a group's or
+// a person's, lists that chat first.
+TEST_F(LocalRunTest, AChatsTitleSearchedListsItFirst) {
+  start(nullptr, testing::LocalTelegram{.library = QStringLiteral(LUMRA_FAKE_TDJSON_PATH)});
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  auto& aggregator = *scope().chatModulesAggregator;
+  const auto listed = [&](const QString& title) {
+    return std::ranges::any_of(*aggregator.dialogs().value(), [&](const auto& dialog) {
+      return dialog->primaryInfo()->title() == title;
+    });
+  };
+  const std::pair<QString, core::MessengerId> chats[] = {
+      {"Alumni 2015", core::MessengerId::telegram},
+      {"Olaf Costa", core::MessengerId::telegram},
+  };
+  for (const auto& [title, messenger] : chats) waitUntil([&] { return listed(title); }, 30s);
+  refocusWindow();
+  pressKey(window(), Qt::Key_Slash, kCommandModifier);
+  auto& results = this->chats().searchResults().model();
+  for (const auto& [title, messenger] : chats) {
+    SCOPED_TRACE(title.toStdString());
+    auto& field = this->chats().searchField().lineEdit();
+    waitUntil([&] { return QApplication::focusWidget() == &field; });
+    field.selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), title);
+    const auto found = [&] {
+      for (int row = 0; row < results.rowCount(); ++row)
+        if (results.dialogAt(row)->primaryInfo()->title() == title) return true;
+      return false;
+    };
+    waitUntil([&] { return !this->chats().state().search().results().isLoading() && found(); });
+    const auto& first = results.dialogAt(0);
+    EXPECT_EQ(first->primaryInfo()->title(), title);
+    EXPECT_EQ(first->messengerId(), messenger);
+  }
 }
 
 // The real WhatsApp module over the fake web client, as scripts/run has it: the page pairs itself

@@ -221,6 +221,34 @@ TEST_F(TgDialogsEndToEndTest, TheScriptedAccountsChatListsAMessageOfEachKindDown
   EXPECT_EQ(newest.front()["content"]["text"]["text"], "On my way");
 }
 
+TEST_F(TgDialogsEndToEndTest, EveryGeneratedHistoryHoldsItsUnreadMessages) {
+  makeScriptedModule();
+  std::vector<testing::SeedDialog> seed;
+  for (const int unread : {0, 3, 40, 163})
+    seed.push_back({.messenger = core::MessengerId::telegram,
+                    .id = QString::number(unread),
+                    .title = QStringLiteral("Chat %1").arg(unread),
+                    .preview = "Hello",
+                    .minutesAgo = 5 + unread,
+                    .unread = unread});
+  FakeTdjson::play(testing::scriptedAccount(seed, false).toStdString());
+  await(module->init());
+  waitUntil(
+      [&] { return repository->dialogs().value() && repository->dialogs().value()->size() == 4; });
+  for (const auto& dialog : *repository->dialogs().value()) {
+    const auto chatId = dialog->id().as<core::TelegramObjectId>().nativeValue();
+    std::set<std::int64_t> ids;
+    std::int64_t from = 0;
+    for (;;) {
+      const auto page = await(accountProviders().messages.getHistory(chatId, from, 0));
+      if (page.empty()) break;
+      for (const auto& message : page) ids.insert(message["id"].get<std::int64_t>());
+      from = page.back()["id"];
+    }
+    EXPECT_GE(std::ssize(ids), dialog->unreadCount().value_or(0)) << chatId;
+  }
+}
+
 TEST_F(TgDialogsEndToEndTest, TheGeneratedAccountFindsItsPeopleAndCreatesChatsAtOnce) {
   makeScriptedModule();
   const std::vector<testing::SeedDialog> seed{{.messenger = core::MessengerId::telegram,
@@ -271,6 +299,11 @@ TEST_F(TgDialogsEndToEndTest, TheGeneratedAccountFindsItsPeopleAndCreatesChatsAt
   const auto created = sent("createNewBasicGroupChat");
   ASSERT_EQ(created.size(), 1u);
   EXPECT_EQ(created.front()["user_ids"].size(), 2u);
+  // A chat made while running has an empty schedule, answered before the request time-out.
+  answering.restart();
+  const auto groupChat = group.as<core::TelegramObjectId>().nativeValue();
+  EXPECT_TRUE(await(accountProviders().scheduledMessages.getScheduledMessages(groupChat)).empty());
+  EXPECT_LT(answering.elapsed(), 5000);
 }
 
 TEST_F(TgDialogsEndToEndTest, SentPhotosAndFilesComeBackAsTheirKindOverTheSentFile) {
