@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include "core/errors.h"
 #include "whatsapp/client/page_request_errors.h"
 #include "whatsapp/client/page_scripts.h"
 #include "whatsapp/client/whatsapp_client.h"
@@ -92,6 +93,12 @@ std::optional<MessageModel> sendOutcome(const json& answer, std::exception_ptr l
   throw OutcomeUnknownError("The page did not say whether the message was sent");
 }
 
+// An answer queued before the client went resumes its caller after it: nothing more of the
+// client may be used then.
+void throwIfClosed(const std::weak_ptr<const bool>& alive) {
+  if (alive.expired()) throw core::StateError("The WhatsApp client was closed");
+}
+
 std::vector<ReactionModel> sendersOf(const json& group) {
   return decodeValue<std::vector<ReactionModel>>(group.value("senders", json::array()));
 }
@@ -113,7 +120,9 @@ QCoro::Task<ChatModel> WhatsappClient::getChatById(QString chatId) {
 
 QCoro::Task<std::vector<MessageModel>> WhatsappClient::getMessages(QString chatId,
                                                                    GetMessagesOptions options) {
+  const std::weak_ptr<const bool> alive = _alive;
   co_await syncChat(chatId);
+  throwIfClosed(alive);
   const json bounds = boundsOf(options);
   const auto arguments = argumentsOf(chatId, bounds);
   const auto answer = co_await evaluate(pageScript(PageScript::getMessages), arguments);
@@ -136,6 +145,7 @@ QCoro::Task<std::optional<MessageModel>> WhatsappClient::sendMessage(QString cha
                                                                      QString sendId) {
   // The fourth argument marks the chat seen first.
   const auto arguments = argumentsOf(chatId, text, options.value_or(json()), true, sendId);
+  const std::weak_ptr<const bool> alive = _alive;
   json answer;
   std::exception_ptr lost;
   try {
@@ -149,6 +159,7 @@ QCoro::Task<std::optional<MessageModel>> WhatsappClient::sendMessage(QString cha
     lost = std::current_exception();
   }
   if (lost) {
+    if (alive.expired()) std::rethrow_exception(lost);
     try {
       answer = co_await settleSend(chatId, sendId);
     } catch (...) {
