@@ -6,17 +6,20 @@
 
 #include <QApplication>
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <ctime>
-#include <malloc.h>
 #include <unistd.h>
 
+#include "bench/process_memory.h"
 #include "core/ui/theme.h"
 #include "testing/chats_page_scene/chats_page_scene.h"
 
 namespace {
+
+using lumra::bench::heapMegabytes;
+using lumra::bench::pumpFor;
+using lumra::bench::residentMegabytes;
 
 using lumra::inbox::ChatsTabFilterGroups;
 using lumra::inbox::ChatsTabFilterPersonal;
@@ -37,26 +40,6 @@ double bootSecondsNow() {
   clock_gettime(CLOCK_BOOTTIME, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
-double residentMegabytes() {
-  QFile status("/proc/self/status");
-  status.open(QIODevice::ReadOnly);
-  for (const auto& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-  return 0;
-}
-
-// What the allocator holds in use, of every thread's heap.
-double heapMegabytes() {
-  const auto info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd) / (1024 * 1024);
-}
-
-void pumpFor(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // Notes the first paint of the list with rows in it.
 class FirstPaint final : public QObject {
  public:

@@ -4,7 +4,6 @@
 // in use once the chats of all three are listed and the app idles, and again after ten chats
 // were opened from the chat list with the arrow key.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +21,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "bench/process_memory.h"
 #include "app/app.h"
 #include "app/lumra_main.h"
 #include "app/root_dependency.h"
@@ -45,6 +45,10 @@
 
 namespace {
 
+using lumra::bench::heapMegabytes;
+using lumra::bench::pumpFor;
+using lumra::bench::residentMegabytes;
+
 using namespace std::chrono_literals;
 using lumra::core::MessengerId;
 
@@ -53,26 +57,6 @@ constexpr int kOpenedChats = 10;
 constexpr int kSettleMs = 3000;
 constexpr int kChatSettleMs = 1500;
 constexpr int kQuitDeadlineMs = 60000;
-
-double residentMegabytes() {
-  QFile status("/proc/self/status");
-  status.open(QIODevice::ReadOnly);
-  for (const auto& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:"))
-      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-  return 0;
-}
-
-double heapMegabytes() {
-  const auto info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd) / (1024 * 1024);
-}
-
-void pumpFor(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // Many of the app's widgets carry no meta-object of their own, so they are found by their type.
 template <typename T>

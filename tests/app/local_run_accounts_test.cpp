@@ -10,17 +10,9 @@ class LocalRunAccountsTest : public LocalRunTest {
  protected:
   LocalRunAccountsTest() {
     qputenv("XDG_CACHE_HOME", profile().toUtf8());
-    const QString messages = scopes.dir.file("home/Library/Messages");
-    QDir().mkpath(messages);
-    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(support);
-    {
-      testing::MessagesFixture fixture((messages + "/chat.db").toStdString());
-      testing::addLocalRunChats(fixture, QDir(support).filePath("address_book.json"));
-    }
-    qputenv("LUMRA_MESSAGES_FOLDER", messages.toUtf8());
+    const QString database = useLocalRunMessages();
     qputenv(imessage::IMessageUtils::kOsascriptVariable, LUMRA_FAKE_OSASCRIPT);
-    qputenv(testing::FakeOsascript::kDatabaseVariable, (messages + "/chat.db").toUtf8());
+    qputenv(testing::FakeOsascript::kDatabaseVariable, database.toUtf8());
   }
   ~LocalRunAccountsTest() override {
     lumra.reset();

@@ -110,6 +110,20 @@ class LocalRunTest : public ::testing::Test {
     // Key derivation of the encrypted store is deliberately slow.
     waitUntil([&] { return app() && window().isActiveWindow(); }, 60s);
   }
+  // The local run's fixture Messages database in the test's home, its people in the address
+  // book, as scripts/run writes them; the app reads that folder. Answers the database's path.
+  QString useLocalRunMessages() {
+    const QString messages = scopes.dir.file("home/Library/Messages");
+    QDir().mkpath(messages);
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(support);
+    {
+      testing::MessagesFixture fixture((messages + "/chat.db").toStdString());
+      testing::addLocalRunChats(fixture, QDir(support).filePath("address_book.json"));
+    }
+    qputenv("LUMRA_MESSAGES_FOLDER", messages.toUtf8());
+    return messages + "/chat.db";
+  }
   void restart() {
     lumra.reset();
     start();

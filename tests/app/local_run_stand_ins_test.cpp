@@ -24,16 +24,7 @@ class LocalRunStandInsTest : public LocalRunTest {
  protected:
   LocalRunStandInsTest() {
     qputenv("XDG_CACHE_HOME", scopes.dir.file("cache").toUtf8());
-    const QString messages = scopes.dir.file("home/Library/Messages");
-    QDir().mkpath(messages);
-    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(support);
-    {
-      testing::MessagesFixture fixture((messages + "/chat.db").toStdString());
-      testing::addLocalRunChats(fixture, QDir(support).filePath("address_book.json"));
-    }
-    qputenv("LUMRA_MESSAGES_FOLDER", messages.toUtf8());
-    database = (messages + "/chat.db").toStdString();
+    database = useLocalRunMessages().toStdString();
   }
   ~LocalRunStandInsTest() override {
     lumra.reset();
