@@ -19,24 +19,28 @@ conversation::AutocorrectTextField& autocorrectFieldOf(QPlainTextEdit& editor) {
 
 }  // namespace
 
-void openSpellingCard(QWidget& window, QPlainTextEdit& editor) {
+void openSpellingCard(QWidget& window, const std::function<QPlainTextEdit*()>& editor) {
   window.show();
-  // The chat page may be rebuilt while the scene's modules still sync, and the offscreen window
-  // then loses its activation: each key goes to the editor as a user's would.
+  // A rebuilt chat page also leaves the offscreen window without its activation: each key goes
+  // to the editor as a user's would.
   const auto focusEditor = [&] {
-    if (editor.hasFocus()) return;
+    waitFor([&] { return editor() != nullptr; }, "the chat's input");
+    if (editor()->hasFocus()) return;
     window.activateWindow();
     waitFor([&] { return QTest::qWaitForWindowActive(&window); }, "the window active");
-    editor.setFocus(Qt::OtherFocusReason);
+    editor()->setFocus(Qt::OtherFocusReason);
   };
-  auto& field = autocorrectFieldOf(editor);
-  const auto settled = [&field] { return !field.state().isProcessing(); };
+  const auto field = [&]() -> conversation::AutocorrectTextField* {
+    auto* input = editor();
+    return input ? &autocorrectFieldOf(*input) : nullptr;
+  };
+  const auto settled = [&] { return field() && !field()->state().isProcessing(); };
   for (const QChar c : QStringLiteral("Lunch on Friday sounds great, see you at the resturant")) {
     focusEditor();
     QTest::keyClick(window.windowHandle(), c.toLatin1());
     waitFor(settled, "the typing checked");
   }
-  waitFor([&field] { return field.suggestionsView() != nullptr; }, "the suggestion card");
+  waitFor([&] { return field() && field()->suggestionsView() != nullptr; }, "the suggestion card");
   QTest::keyClick(window.windowHandle(), Qt::Key_Up);
   QTest::keyClick(window.windowHandle(), Qt::Key_Right);
 }

@@ -264,9 +264,14 @@ const ScreenRegistration telegramChatScreen("telegram_chat", [](const QString& s
   return telegramChat(scratch).first;
 });
 const ScreenRegistration spellingCard("telegram_chat_spelling_card", [](const QString& scratch) {
-  auto [scene, view] = telegramChat(scratch);
-  openSpellingCard(*scene, *view->editor());
-  return std::move(scene);
+  auto scene = telegramChat(scratch).first;
+  auto* chats = scene->findChild<inbox::ChatsView*>();
+  openSpellingCard(*scene, [chats]() -> QPlainTextEdit* {
+    auto* pane = dynamic_cast<conversation::ChatView*>(chats->chatPane());
+    auto* page = pane ? qobject_cast<telegram::TelegramChatPage*>(pane->chatWidget().page()) : nullptr;
+    return page ? page->view().editor() : nullptr;
+  });
+  return scene;
 });
 
 // A reply to the photo with two files waiting to go along.
