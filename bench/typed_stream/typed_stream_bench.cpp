@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "imessage/models/attributed_body_decoder.h"
 #include "imessage/typed_stream/unarchiver.h"
 #include "testing/typedstream_builder/typed_stream_builder.h"
 
@@ -105,6 +106,18 @@ void BM_DecodeRealBodies(benchmark::State& state) {
 void BM_DecodeRealBody(benchmark::State& state) {
   decode(state, {realBodies()[static_cast<std::size_t>(state.range(0))]});
 }
+// What a chat page does with each body: the message's text, as the app reads it.
+void BM_ReadRealBodyTexts(benchmark::State& state) {
+  std::vector<QByteArray> bodies;
+  for (const auto& body : realBodies()) bodies.emplace_back(body.data(), std::ssize(body));
+  for (auto _ : state) {
+    for (const auto& body : bodies) {
+      auto text = lumra::imessage::AttributedBodyDecoder::convertAttributedBody(body);
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * bodies.size()));
+}
 void BM_DecodeSynthetic4KBody(benchmark::State& state) {
   decode(state, {syntheticBody()});
 }
@@ -126,6 +139,7 @@ void BM_DecodeEncodingReferredToOverAndOver(benchmark::State& state) {
 
 BENCHMARK(BM_DecodeRealBodies);
 BENCHMARK(BM_DecodeRealBody)->DenseRange(0, 6);
+BENCHMARK(BM_ReadRealBodyTexts);
 BENCHMARK(BM_DecodeSynthetic4KBody);
 BENCHMARK(BM_DecodeEncodingReferredToOverAndOver)->Unit(benchmark::kMillisecond);
 
