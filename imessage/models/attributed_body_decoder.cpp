@@ -3,9 +3,9 @@
 #include <QStringDecoder>
 #include <exception>
 
-#include "core/errors.h"
 #include "core/logging/log_categories.h"
 #include "imessage/typed_stream/foundation_objects.h"
+#include "imessage/typed_stream/leading_text.h"
 #include "imessage/typed_stream/unarchiver.h"
 
 namespace lumra::imessage {
@@ -43,13 +43,20 @@ const std::string* readableString(const Value& value) {
   return nullptr;
 }
 
+void logUndecodable(const char* why) {
+  qCDebug(core::lcImessage) << "Failed to deserialize archive:" << why;
+}
+
 // The archived text is its UTF-8 bytes, one character per byte; a malformed sequence means the
-// body is not what it claims to be.
-QString decodeUtf8(const std::string& bytes) {
+// body is not what it claims to be. Trimmed. Said without an exception: such bodies are common.
+std::optional<QString> textOf(const std::string& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  if (utf8.hasError()) throw core::FormatError("The archived text is not valid UTF-8");
-  return text;
+  if (utf8.hasError()) {
+    logUndecodable("The archived text is not valid UTF-8");
+    return std::nullopt;
+  }
+  return std::move(text).trimmed();
 }
 
 bool isEmpty(const Value& decoded) {
@@ -63,16 +70,18 @@ bool isEmpty(const Value& decoded) {
 
 std::optional<QString> AttributedBodyDecoder::convertAttributedBody(const QByteArray& bytes) {
   if (bytes.isEmpty()) return std::nullopt;
+  // Most bodies: their text is all that is read of them.
+  if (auto text = leadingAttributedText(bytes.toStdString())) return textOf(*text);
   try {
     const Value decoded =
         Unarchiver::open(bytes.toStdString(), BinaryDecoding::decodable).decodeAll();
     if (isEmpty(decoded)) return std::nullopt;
     for (const auto& candidate : candidates(decoded)) {
-      if (auto string = readableString(candidate)) return decodeUtf8(*string).trimmed();
+      if (auto string = readableString(candidate)) return textOf(*string);
     }
     return std::nullopt;
   } catch (const std::exception& error) {
-    qCDebug(core::lcImessage) << "Failed to deserialize archive:" << error.what();
+    logUndecodable(error.what());
     return std::nullopt;
   }
 }

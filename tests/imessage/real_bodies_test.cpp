@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 
 #include "core/errors.h"
 #include "imessage/typed_stream/foundation_objects.h"
+#include "imessage/typed_stream/leading_text.h"
 #include "imessage/typed_stream/unarchiver.h"
 #include "support/test_support.h"
 
@@ -63,19 +65,12 @@ TEST(RealBodies, EachDecodesToItsString) {
   }
 }
 
-// Truncated and mutated real bodies end in a value or a core error, never a crash or a hang.
-TEST(RealBodies, SurviveTruncationAndMutation) {
+// Each real body cut at every length, then mutated at random.
+void forEachDamagedBody(const std::function<void(const std::string&)>& use) {
   std::mt19937 random(20240611);
-  auto decode = [](const std::string& data) {
-    try {
-      Unarchiver::open(data).decodeAll();
-    } catch (const core::Error&) {
-      // too short for a header, or no readable property list
-    }
-  };
   for (const char* name : kBodies) {
     auto body = readShared(name);
-    for (std::size_t length = 0; length <= body.size(); ++length) decode(body.substr(0, length));
+    for (std::size_t length = 0; length <= body.size(); ++length) use(body.substr(0, length));
     for (int round = 0; round < 3000; ++round) {
       auto mutated = body;
       auto edits = 1 + random() % 4;
@@ -96,9 +91,46 @@ TEST(RealBodies, SurviveTruncationAndMutation) {
         }
         if (mutated.empty()) break;
       }
-      decode(mutated);
+      use(mutated);
     }
   }
+}
+
+// Truncated and mutated real bodies end in a value or a core error, never a crash or a hang.
+TEST(RealBodies, SurviveTruncationAndMutation) {
+  forEachDamagedBody([](const std::string& data) {
+    try {
+      Unarchiver::open(data).decodeAll();
+    } catch (const core::Error&) {
+      // too short for a header, or no readable property list
+    }
+  });
+}
+
+// The text read ahead of the rest of a body is the one its full decoding gives; every real
+// body is read that way.
+TEST(RealBodies, TheTextReadAheadIsTheFullDecodingsText) {
+  for (const char* name : kBodies) {
+    SCOPED_TRACE(name);
+    const auto body = readShared(name);
+    const auto ahead = leadingAttributedText(body);
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(ahead, bodyString(Unarchiver::open(body, BinaryDecoding::decodable).decodeAll()));
+  }
+  int readAhead = 0;
+  forEachDamagedBody([&](const std::string& data) {
+    const auto ahead = leadingAttributedText(data);
+    if (!ahead) return;
+    ++readAhead;
+    std::optional<std::string> full;
+    try {
+      full = bodyString(Unarchiver::open(data, BinaryDecoding::decodable).decodeAll());
+    } catch (const core::Error&) {
+    }
+    EXPECT_EQ(ahead, full) << ::testing::PrintToString(data);
+  });
+  // Most damage falls after the text: the comparison covers many bodies.
+  EXPECT_GT(readAhead, 1000);
 }
 
 }  // namespace
