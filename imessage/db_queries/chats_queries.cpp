@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "imessage/db_queries/messages_queries.h"
@@ -69,29 +71,134 @@ std::vector<ChatModel> chatsByRowId(core::db::Connection& db,
   return chats;
 }
 
+// Whether `a` comes before `b`: the newer newest message first, chats without messages last,
+// equal dates in row order as a scan gives them.
+bool before(const auto& a, const auto& b) {
+  if (a.date != b.date) return a.date > b.date;
+  return a.rowId < b.rowId;
+}
+
+// For the heap functions: the chat that comes first at the top.
+constexpr auto kAfter = [](const auto& a, const auto& b) { return before(b, a); };
+
+std::optional<std::int64_t> optionalInteger(const core::db::Statement& statement, int column) {
+  if (statement.isNull(column)) return std::nullopt;
+  return statement.get<std::int64_t>(column);
+}
+
 }  // namespace
 
-std::vector<std::int64_t> ChatsOrder::slice(core::db::Connection& db, const std::string& sql,
+std::vector<std::int64_t> ChatsOrder::slice(core::db::Connection& db, const std::string& from,
                                             const std::optional<QString>& value,
-                                            std::int64_t offset,
+                                            bool lastingListing, std::int64_t offset,
                                             std::optional<std::int64_t> limit) {
-  // Read before the ids: a commit in between makes the next page read them again.
+  // Read before the chats: a commit in between brings them up again on the next page.
   const auto version = dataVersion(db);
-  if (version != _version || sql != _sql || value != _value) {
-    _version.reset();
-    _rowIds.clear();
-    auto statement = db.prepare(sql);
-    if (value) statement.bind(1, *value);
-    while (statement.step()) _rowIds.push_back(statement.get<std::int64_t>(0));
-    _version = version;
-    _sql = sql;
+  const auto known = _version;
+  // A read that fails part way leaves the order to be read again.
+  _version.reset();
+  if (!known || from != _from || value != _value) {
+    _from = from;
     _value = value;
+    readAll(db);
+  } else if (version != *known) {
+    const auto marks = marksOf(db);
+    if (lastingListing && marks.chats == _marks.chats && marks.lastChat == _marks.lastChat) {
+      takeNewMessages(db);
+      _marks = marks;
+    } else {
+      readAll(db);
+    }
   }
   // As SQL's LIMIT and OFFSET: a negative limit is none, a negative offset is 0.
-  const auto size = std::ssize(_rowIds);
-  const auto from = std::clamp<std::int64_t>(offset, 0, size);
-  const auto to = limit && *limit >= 0 ? std::min(size, from + *limit) : size;
-  return {_rowIds.begin() + from, _rowIds.begin() + to};
+  const auto first = static_cast<std::size_t>(std::max<std::int64_t>(offset, 0));
+  const auto end = limit && *limit >= 0
+                       ? first + static_cast<std::size_t>(std::min<std::int64_t>(
+                                     *limit, std::numeric_limits<std::int64_t>::max() / 2))
+                       : std::numeric_limits<std::size_t>::max();
+  place(db, end);
+  _version = version;
+  std::vector<std::int64_t> rowIds;
+  for (std::size_t i = first; i < std::min(end, _placed.size()); ++i)
+    rowIds.push_back(_placed[i].rowId);
+  return rowIds;
+}
+
+ChatsOrder::Marks ChatsOrder::marksOf(core::db::Connection& db) {
+  auto statement = db.query(
+      "SELECT (SELECT COUNT(*) FROM chat), (SELECT IFNULL(MAX(ROWID), 0) FROM chat), "
+      "(SELECT IFNULL(MAX(message_id), 0) FROM chat_message_join)");
+  statement.step();
+  return {.chats = statement.get<std::int64_t>(0),
+          .lastChat = statement.get<std::int64_t>(1),
+          .lastMessage = statement.get<std::int64_t>(2)};
+}
+
+void ChatsOrder::readAll(core::db::Connection& db) {
+  // The marks first: a commit after them is taken again, never missed.
+  _marks = marksOf(db);
+  _placed.clear();
+  _pending.clear();
+  auto statement = db.prepare(std::string("SELECT chat.ROWID, ") + kLastMessageDate + " " + _from +
+                              "ORDER BY 2 DESC NULLS LAST, chat.ROWID");
+  if (_value) statement.bind(1, *_value);
+  while (statement.step()) {
+    _placed.push_back({.rowId = statement.get<std::int64_t>(0),
+                       .date = optionalInteger(statement, 1),
+                       .checked = true});
+  }
+}
+
+void ChatsOrder::takeNewMessages(core::db::Connection& db) {
+  // Messages' row ids only grow: the messages after the last one seen are the new ones.
+  // Grouped by chat, the query would walk the whole (chat_id, ...) index instead of these rows.
+  std::unordered_map<std::int64_t, std::int64_t> newest;
+  auto statement =
+      db.query("SELECT chat_id, message_date FROM chat_message_join WHERE message_id > ?",
+               _marks.lastMessage);
+  while (statement.step()) {
+    const auto date = optionalInteger(statement, 1);
+    if (!date) continue;
+    auto [found, added] = newest.emplace(statement.get<std::int64_t>(0), *date);
+    if (!added) found->second = std::max(found->second, *date);
+  }
+  _pending.insert(_pending.end(), _placed.begin(), _placed.end());
+  _placed.clear();
+  for (auto& chat : _pending) {
+    chat.checked = false;
+    if (const auto found = newest.find(chat.rowId); found != newest.end())
+      chat.date = std::max(chat.date, std::optional(found->second));
+  }
+  std::ranges::make_heap(_pending, kAfter);
+}
+
+void ChatsOrder::place(core::db::Connection& db, std::size_t count) {
+  std::optional<core::db::Statement> check;
+  while (_placed.size() < count && !_pending.empty()) {
+    std::ranges::pop_heap(_pending, kAfter);
+    auto chat = _pending.back();
+    _pending.pop_back();
+    // Every other chat's newest message is at most its date: a checked chat on top is next.
+    if (chat.checked) {
+      _placed.push_back(chat);
+      continue;
+    }
+    if (!check) {
+      check = db.prepare(std::string("SELECT ") + kLastMessageDate + " " + _from +
+                         "AND chat.ROWID = ?");
+    }
+    int index = 1;
+    if (_value) check->bind(index++, *_value);
+    check->bind(index, chat.rowId);
+    const bool listed = check->step();
+    if (listed) {
+      chat.date = optionalInteger(*check, 0);
+      chat.checked = true;
+      _pending.push_back(chat);
+      std::ranges::push_heap(_pending, kAfter);
+    }
+    check->reset();
+  }
 }
 
 GetDataResult<ChatModel> ChatsQueries::getChats(core::db::Connection& db,
@@ -109,10 +216,8 @@ GetDataResult<ChatModel> ChatsQueries::getChats(core::db::Connection& db,
   if (params.orderByLastMessageDate) {
     // Ordered by row id alone, then the page's rows read: sorting every chat's whole row would
     // cost more than the look-ups. Equal dates keep the table's order, as a scan gives them.
-    const QString sql = "SELECT chat.ROWID " + from + "ORDER BY " + kLastMessageDate +
-                        " DESC NULLS LAST, chat.ROWID";
-    chats =
-        chatsByRowId(db, order.slice(db, sql.toStdString(), value, params.offset, params.limit));
+    chats = chatsByRowId(db, order.slice(db, from.toStdString(), value, params.withArchived,
+                                         params.offset, params.limit));
   } else {
     QString sql = "SELECT chat.* " + from + columnOrder(params) + " ";
     sql += params.limit ? "LIMIT ? " : "LIMIT -1 ";

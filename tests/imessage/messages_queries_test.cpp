@@ -1,11 +1,15 @@
+#include "imessage/db_queries/messages_queries.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
+#include "baseline_chats_page.h"
 #include "imessage/db_queries/attachments_queries.h"
 #include "imessage/db_queries/chats_queries.h"
-#include "imessage/db_queries/messages_queries.h"
 #include "imessage/db_queries/participants_queries.h"
 #include "support/test_support.h"
-#include "baseline_chats_page.h"
 #include "testing/messages_fixture/lifelike_chats.h"
 #include "testing/messages_fixture/messages_scenarios.h"
 
@@ -59,8 +63,8 @@ TEST_F(QueriesTest, TwinsAreOneChatInTheListAndMergedInTheMessages) {
 }
 
 TEST_F(QueriesTest, ChatsCarryTheirLastMessageAndParticipants) {
-  const auto group = testing::addGroupChat(fixture, "iMessage;+;chat1",
-                                           {"+15550300", "ann@example.com"}, kStart);
+  const auto group =
+      testing::addGroupChat(fixture, "iMessage;+;chat1", {"+15550300", "ann@example.com"}, kStart);
   auto db = reader();
   auto chats = ChatsQueries::getChats(db, {.chatGuid = "chat1", .globGuid = true}).items;
   ASSERT_EQ(chats.size(), 1u);
@@ -75,9 +79,9 @@ TEST_F(QueriesTest, ChatsCarryTheirLastMessageAndParticipants) {
   auto ordered = [&](QString orderBy) {
     QStringList guids;
     for (const auto& chat : ChatsQueries::getChats(db, {.withParticipants = false,
-                                                         .withLastMessage = false,
-                                                         .orderBy = orderBy,
-                                                         .orderByLastMessageDate = false})
+                                                       .withLastMessage = false,
+                                                       .orderBy = orderBy,
+                                                       .orderByLastMessageDate = false})
                                 .items)
       guids << chat.guid;
     return guids;
@@ -127,6 +131,92 @@ TEST_F(QueriesTest, PagesFollowTheNewestMessagesWithEqualDatesInRowOrder) {
   EXPECT_EQ(page(1), QStringList({"15550703", "15550702"}));
 }
 
+// The order a listing keeps across other connections' commits is the one a new listing reads,
+// whatever the commit changed, for the pages read before it and after.
+TEST(ChatsOrderTest, ACommitLeavesTheOrderANewListingWouldRead) {
+  struct World {
+    MessagesFixture& fixture;
+    core::db::Connection& writer;
+    std::map<char, std::int64_t> chats;
+    std::map<char, std::int64_t> newest;  // each chat's newest message
+    int made = 0;
+    void message(char chat, int minutes) {
+      newest[chat] =
+          fixture.addMessage({.guid = "m" + std::to_string(made++),
+                              .chats = {chats.at(chat)},
+                              .date = testing::messagesDate(kStart.addSecs(60 * minutes)),
+                              .text = "hi"});
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(World&)> change;
+    std::string expected;
+    bool withArchived = true;
+  };
+  const Case cases[] = {
+      {"a new message moves its chat up", [](World& w) { w.message('D', 10); }, "DABC"},
+      {"a deleted newest message moves its chat down",
+       [](World& w) {
+         w.writer.execute("DELETE FROM chat_message_join WHERE message_id = ?", w.newest['A']);
+         w.writer.execute("DELETE FROM message WHERE ROWID = ?", w.newest['A']);
+       },
+       "BCDA"},
+      {"a new chat joins",
+       [](World& w) {
+         w.chats['E'] = w.fixture.addChat({.guid = "iMessage;-;E", .chatIdentifier = "E"});
+         w.message('E', 20);
+       },
+       "EABCD"},
+      {"a deleted chat leaves",
+       [](World& w) {
+         w.writer.execute("DELETE FROM chat_message_join WHERE chat_id = ?", w.chats['B']);
+         w.writer.execute("DELETE FROM chat WHERE ROWID = ?", w.chats['B']);
+       },
+       "ACD"},
+      {"an archived chat leaves a listing without them",
+       [](World& w) {
+         w.writer.execute("UPDATE chat SET is_archived = 1 WHERE ROWID = ?", w.chats['A']);
+       },
+       "BCD", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const auto path = dir.file("chat.db").toStdString();
+    MessagesFixture fixture(path);
+    auto writer = core::db::Connection::open(path);
+    World world{fixture, writer};
+    // A's older message is its newest once the newest goes.
+    for (const char chat : {'A', 'B', 'C', 'D'}) {
+      const auto guid = std::string("iMessage;-;") + chat;
+      world.chats[chat] = fixture.addChat({.guid = guid, .chatIdentifier = guid});
+    }
+    world.message('A', -5);
+    for (const char chat : {'A', 'B', 'C', 'D'}) world.message(chat, 'D' - chat);
+    auto db = core::db::Connection::open(path, core::db::OpenMode::readOnly);
+    ChatsOrder order;
+    const auto listed = [&] {
+      std::string letters;
+      for (std::int64_t offset = 0;; offset += 2) {
+        const auto page = ChatsQueries::getChats(db,
+                                                 {.withParticipants = false,
+                                                  .withArchived = c.withArchived,
+                                                  .withLastMessage = false,
+                                                  .offset = offset,
+                                                  .limit = 2},
+                                                 order)
+                              .items;
+        for (const auto& chat : page) letters += chat.guid.back().toLatin1();
+        if (page.size() < 2) return letters;
+      }
+    };
+    ASSERT_EQ(listed(), "ABCD");
+    c.change(world);
+    EXPECT_EQ(listed(), c.expected);
+  }
+}
+
 TEST_F(QueriesTest, PagesSkipDeletedMessagesAndBrokenAttachments) {
   const auto twins = testing::addTwinChats(fixture, "+15550400", kStart);
   const auto attachments = testing::addAttachments(fixture, twins.imessageChat,
@@ -156,16 +246,17 @@ TEST_F(QueriesTest, PagesAroundAnAnchor) {
   auto db = reader();
   const QString chat = "iMessage;-;+15550500";
   const auto anchor = QString::fromStdString(twins.messageGuids[2]);
-  EXPECT_EQ(guidsOf(MessagesQueries::getMessages(db, {.chatGuid = chat, .olderThanGuid = anchor})
-                        .items),
-            QStringList({QString::fromStdString(twins.messageGuids[1]),
-                         QString::fromStdString(twins.messageGuids[0])}));
-  EXPECT_EQ(MessagesQueries::getMessages(db, {.chatGuid = chat, .limit = 1, .newerThanGuid = anchor})
-                .items[0]
-                .guid.toStdString(),
-            twins.messageGuids[4]);
-  EXPECT_TRUE(
-      MessagesQueries::getMessages(db, {.chatGuid = chat, .olderThanGuid = "unknown"}).items.empty());
+  EXPECT_EQ(
+      guidsOf(MessagesQueries::getMessages(db, {.chatGuid = chat, .olderThanGuid = anchor}).items),
+      QStringList({QString::fromStdString(twins.messageGuids[1]),
+                   QString::fromStdString(twins.messageGuids[0])}));
+  EXPECT_EQ(
+      MessagesQueries::getMessages(db, {.chatGuid = chat, .limit = 1, .newerThanGuid = anchor})
+          .items[0]
+          .guid.toStdString(),
+      twins.messageGuids[4]);
+  EXPECT_TRUE(MessagesQueries::getMessages(db, {.chatGuid = chat, .olderThanGuid = "unknown"})
+                  .items.empty());
   EXPECT_EQ(MessagesQueries::getMessages(db, {.chatGuid = chat, .order = "asc"})
                 .items[0]
                 .guid.toStdString(),
@@ -174,8 +265,8 @@ TEST_F(QueriesTest, PagesAroundAnAnchor) {
 
 TEST_F(QueriesTest, ThreadsAndReactions) {
   const auto group = testing::addGroupChat(fixture, "iMessage;+;chat3", {"+15550600"}, kStart);
-  const auto thread = testing::addThread(fixture, group.chatId, group.memberHandles[0],
-                                         kStart.addSecs(60));
+  const auto thread =
+      testing::addThread(fixture, group.chatId, group.memberHandles[0], kStart.addSecs(60));
   const auto tapbacks = testing::addTapbacks(fixture, group.chatId, group.memberHandles[0],
                                              thread.originator, kStart.addSecs(120));
   auto db = reader();
@@ -208,11 +299,10 @@ TEST_F(QueriesTest, ThreadsAndReactions) {
     int code;
     bool found;
   } confirmations[] = {
-      {kStart, 2000, true},
-      {kStart.addSecs(130), 2000, false},  // not later than the start
-      {kStart, 3000, false},               // removed by the member only
-      {kStart, 2006, false},               // the member's emoji
-      {kStart, 2001, false},               // the user's like, but on "bp:", not "p:0/"
+      {kStart, 2000, true},  {kStart.addSecs(130), 2000, false},  // not later than the start
+      {kStart, 3000, false},                                      // removed by the member only
+      {kStart, 2006, false},                                      // the member's emoji
+      {kStart, 2001, false},  // the user's like, but on "bp:", not "p:0/"
   };
   for (const auto& r : confirmations) {
     EXPECT_EQ(MessagesQueries::hasReactionOnMessage(db, r.start, r.code, originator), r.found)
@@ -264,9 +354,8 @@ TEST_F(QueriesTest, ExactAddressLookUp) {
 }
 
 TEST_F(QueriesTest, ParticipantsPages) {
-  const auto group = testing::addGroupChat(fixture, "iMessage;+;chat7",
-                                           {"a@example.com", "b@example.com", "c@example.com"},
-                                           kStart);
+  const auto group = testing::addGroupChat(
+      fixture, "iMessage;+;chat7", {"a@example.com", "b@example.com", "c@example.com"}, kStart);
   auto db = reader();
   auto page = ParticipantsQueries::getParticipants(db, group.chatId, 2, 2);
   EXPECT_EQ(page.count, 3);
