@@ -85,13 +85,7 @@ void TelegramChatViewWm::dispose() {
   _permissionsSubscription = {};
   _clearing = {};
   _draftSave.cancel();
-  disposeReactions();
   _alive.reset();
-}
-
-void TelegramChatViewWm::disposeReactions() {
-  for (auto& [id, reactions] : _reactions) reactions->dispose();
-  _reactions.clear();
 }
 
 // The module forgets the account's chats (a log-out or a reconnect) and may replace its
@@ -104,21 +98,18 @@ void TelegramChatViewWm::onDialogsCleared() {
   _stateSubscription = {};
   _suggestionsSubscription = {};
   _permissionsSubscription = {};
-  // The rows go first: they hold the reactions.
+  // The rows go first: they and their reactions read the account.
   _view.onMessagesStateGone();
-  disposeReactions();
   _messagesState = nullptr;
   _unreadCount = 0;
   _view.rebuild();
 }
 
-TelegramMessageReactionsDependency& TelegramChatViewWm::getReactionDependency(const json& message) {
-  auto& slot = _reactions[message.value("id", std::int64_t(0))];
-  if (!slot)
-    slot = std::make_unique<TelegramMessageReactionsDependency>(
-        _services.dialogs.sources(), _chatId, [this] { onMarkRead(); }, message,
-        [this] { _services.conversation.analytics.reactionSentEvent(kMessenger); });
-  return *slot;
+std::unique_ptr<TelegramMessageReactionsDependency> TelegramChatViewWm::makeReactions(
+    const json& message) {
+  return std::make_unique<TelegramMessageReactionsDependency>(
+      _services.dialogs.sources(), _chatId, [this] { onMarkRead(); }, message,
+      [this] { _services.conversation.analytics.reactionSentEvent(kMessenger); });
 }
 
 void TelegramChatViewWm::attach(TelegramMessagesState& state) {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "conversation/chat/send_later_messages_visibility_state.h"
@@ -89,8 +88,8 @@ class TelegramChatViewWm {
   QCoro::Task<> onSelectedMessageToReply(TelegramMessageStatePtr state);
   void onClearReplyMessage();
   std::optional<core::MessageSender> getSender(const nlohmann::json& message) const;
-  // The message's reactions, made on first use and kept until the view goes.
-  TelegramMessageReactionsDependency& getReactionDependency(const nlohmann::json& message);
+  // A follower of the message's reactions, for its row to keep while built.
+  std::unique_ptr<TelegramMessageReactionsDependency> makeReactions(const nlohmann::json& message);
   void onSuggestionPressed(const features::ChatMessageSuggestionDto& suggestion);
   void onGenerateSuggestionsPressed();
   QCoro::Task<> focusMessage(core::UnifiedObjectId messageId);
@@ -109,7 +108,6 @@ class TelegramChatViewWm {
 
   void attach(TelegramMessagesState& state);
   void onDialogsCleared();
-  void disposeReactions();
   QCoro::Task<> loadChat();
   void followDialog();
   void onAppEvent(const core::AppEventPtr& event);
@@ -147,7 +145,6 @@ class TelegramChatViewWm {
   std::optional<core::EnableSendLaterMessageMode> _sendLaterMode;
   std::optional<TelegramReplyMessagePreview> _replyTarget;
   std::vector<Attachment> _attachments;
-  std::unordered_map<std::int64_t, std::unique_ptr<TelegramMessageReactionsDependency>> _reactions;
   core::Debouncer _draftSave{kDraftDelay};
   core::Subscription _events;
   core::Subscription _sendLaterModeSubscription;
