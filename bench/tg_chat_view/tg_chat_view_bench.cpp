@@ -634,7 +634,10 @@ void BM_ScrollToOldest(benchmark::State& state) {
   state.counters["first50_page_ms"] = mean(wallPages, 0, 50);
   state.counters["last50_page_ms"] = mean(wallPages, wallPages.size() - 50, 50);
   state.counters["slowest_page_ms"] = *std::max_element(pages.begin(), pages.end());
-  state.counters["slowest_page_wall_ms"] = *std::max_element(wallPages.begin(), wallPages.end());
+  const auto slowestWall = std::max_element(wallPages.begin(), wallPages.end());
+  state.counters["slowest_page_wall_ms"] = *slowestWall;
+  // What the GUI thread did for that page: little says the page waited on a busy machine.
+  state.counters["slowest_wall_page_executed_ms"] = pages[size_t(slowestWall - wallPages.begin())];
   state.counters["frames"] = double(frames.size());
   state.counters["median_frame_ms"] = median(frames);
   state.counters["p95_frame_ms"] = percentile(frames, 0.95);
