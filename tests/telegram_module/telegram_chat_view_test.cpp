@@ -742,6 +742,33 @@ TEST_F(TelegramChatViewTest, AMessagesChangesReachItsRowAlsoOnceBuiltAgain) {
   waitUntil([&] { return fetches() > fetchedBefore; });
 }
 
+// A row built again while its old one still stands (an open menu of the old row may hold its
+// reactions) shares the old row's follower; once no row holds it, it goes, and a new row's
+// follower takes the updates.
+TEST_F(TelegramChatViewTest, ARowBuiltAgainWhileTheOldOneStandsSharesItsReactions) {
+  show();
+  waitForMessages();
+  auto& wm = view->wm();
+  const json unlisted = message(99, kOther, 60);
+  auto held = wm.reactionsOf(unlisted);
+  EXPECT_EQ(wm.reactionsOf(unlisted), held);
+  EXPECT_NE(wm.reactionsOf(message(98, kOther, 60)), held);
+  const std::weak_ptr<TelegramMessageReactionsDependency> old = held;
+  held.reset();
+  EXPECT_TRUE(old.expired());
+  auto fresh = wm.reactionsOf(unlisted);
+  deliver({{"@type", "updateMessageReactions"},
+           {"chat_id", kChat},
+           {"message_id", 99},
+           {"reactions", json::array({{{"@type", "messageReaction"},
+                                       {"type", {{"@type", "reactionTypeEmoji"}, {"emoji", "👍"}}},
+                                       {"total_count", 1},
+                                       {"is_chosen", true},
+                                       {"recent_sender_ids", json::array()}}})}},
+          kChat);
+  EXPECT_EQ(fresh->reactionsMap().size(), 1u);
+}
+
 TEST_F(TelegramChatViewTest, TheRegistryGivesATelegramDialogItsChatPageOnceTheModuleRuns) {
   fillHistory(1);
   listChat();

@@ -58,18 +58,17 @@ bool isMarkDoneKey(const QKeyEvent& event) {
 // A message's row, which follows the message's reactions while it is built.
 class MessageRowWidget final : public QWidget {
  public:
-  explicit MessageRowWidget(std::unique_ptr<TelegramMessageReactionsDependency> reactions)
+  explicit MessageRowWidget(std::shared_ptr<TelegramMessageReactionsDependency> reactions)
       : _reactions(std::move(reactions)) {}
   ~MessageRowWidget() override {
     // The message's widgets read the reactions to the end.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-    _reactions->dispose();
   }
 
   TelegramMessageReactionsDependency& reactions() const { return *_reactions; }
 
  private:
-  std::unique_ptr<TelegramMessageReactionsDependency> _reactions;
+  std::shared_ptr<TelegramMessageReactionsDependency> _reactions;
 };
 
 }  // namespace
@@ -422,7 +421,7 @@ QWidget* TelegramChatView::buildRow(const QString& key) {
 QWidget* TelegramChatView::buildMessageRow(const MessageRow& row) {
   const auto& state = row.state;
   auto message = state->value();
-  auto* widget = new MessageRowWidget(_wm->makeReactions(message));
+  auto* widget = new MessageRowWidget(_wm->reactionsOf(message));
   auto* layout = new QVBoxLayout(widget);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

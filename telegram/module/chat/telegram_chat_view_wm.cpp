@@ -105,11 +105,22 @@ void TelegramChatViewWm::onDialogsCleared() {
   _view.rebuild();
 }
 
-std::unique_ptr<TelegramMessageReactionsDependency> TelegramChatViewWm::makeReactions(
+std::shared_ptr<TelegramMessageReactionsDependency> TelegramChatViewWm::reactionsOf(
     const json& message) {
-  return std::make_unique<TelegramMessageReactionsDependency>(
-      _services.dialogs.sources(), _chatId, [this] { onMarkRead(); }, message,
-      [this] { _services.conversation.analytics.reactionSentEvent(kMessenger); });
+  const auto id = message.value("id", std::int64_t(0));
+  auto& entry = _reactions[id];
+  if (auto shared = entry.lock()) return shared;
+  std::shared_ptr<TelegramMessageReactionsDependency> made(
+      new TelegramMessageReactionsDependency(
+          _services.dialogs.sources(), _chatId, [this] { onMarkRead(); }, message,
+          [this] { _services.conversation.analytics.reactionSentEvent(kMessenger); }),
+      [this, alive = std::weak_ptr(_alive), id](TelegramMessageReactionsDependency* reactions) {
+        if (!alive.expired()) _reactions.erase(id);
+        reactions->dispose();
+        delete reactions;
+      });
+  entry = made;
+  return made;
 }
 
 void TelegramChatViewWm::attach(TelegramMessagesState& state) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "conversation/chat/send_later_messages_visibility_state.h"
@@ -88,8 +89,9 @@ class TelegramChatViewWm {
   QCoro::Task<> onSelectedMessageToReply(TelegramMessageStatePtr state);
   void onClearReplyMessage();
   std::optional<core::MessageSender> getSender(const nlohmann::json& message) const;
-  // A follower of the message's reactions, for its row to keep while built.
-  std::unique_ptr<TelegramMessageReactionsDependency> makeReactions(const nlohmann::json& message);
+  // The follower of the message's reactions, for its row to keep while built: a row built again
+  // while the old one stands (an open menu may hold its reactions) shares it.
+  std::shared_ptr<TelegramMessageReactionsDependency> reactionsOf(const nlohmann::json& message);
   void onSuggestionPressed(const features::ChatMessageSuggestionDto& suggestion);
   void onGenerateSuggestionsPressed();
   QCoro::Task<> focusMessage(core::UnifiedObjectId messageId);
@@ -145,6 +147,8 @@ class TelegramChatViewWm {
   std::optional<core::EnableSendLaterMessageMode> _sendLaterMode;
   std::optional<TelegramReplyMessagePreview> _replyTarget;
   std::vector<Attachment> _attachments;
+  // While some row holds them.
+  std::unordered_map<std::int64_t, std::weak_ptr<TelegramMessageReactionsDependency>> _reactions;
   core::Debouncer _draftSave{kDraftDelay};
   core::Subscription _events;
   core::Subscription _sendLaterModeSubscription;
