@@ -632,9 +632,11 @@ void BM_ScrollToOldest(benchmark::State& state) {
     while (messages.nextPageKey() || messages.isLoading() || bar->value() > bar->minimum()) {
       if (messages.error()) throw std::runtime_error("a page failed to load");
       if (deadline.elapsed() > 10 * 60 * 1000) throw std::runtime_error("scrolled too long");
-      // At the top while the next page loads, nothing scrolls: no frame.
+      // At the top while the next page loads, nothing scrolls: no frame. The wait sleeps until
+      // the next event: a bounded processEvents does not wait, and its spinning would count as
+      // the page's executed time and starve the client's thread on two cores.
       if (messages.isLoading() && bar->value() == bar->minimum()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         continue;
       }
       QElapsedTimer wall;
