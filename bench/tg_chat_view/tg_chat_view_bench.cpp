@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -281,6 +282,24 @@ double heapMb() {
   settle();
   return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
+
+// The GUI thread's time in user and kernel mode and its page faults so far: a page that took
+// long says by them whether it worked or the kernel did (faults, reclaim on a busy machine).
+struct ThreadUsage {
+  double userMs = 0, systemMs = 0, faults = 0;
+
+  static ThreadUsage now() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto ms = [](const timeval& t) {
+      return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return {ms(usage.ru_utime), ms(usage.ru_stime), double(usage.ru_minflt + usage.ru_majflt)};
+  }
+  ThreadUsage operator-(const ThreadUsage& start) const {
+    return {userMs - start.userMs, systemMs - start.systemMs, faults - start.faults};
+  }
+};
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -578,6 +597,7 @@ void BM_ScrollToOldest(benchmark::State& state) {
   // The thread's CPU clock where the kernel refuses the sampling timer.
   const auto guiMs = [&executed] { return executed.available() ? executed.ms() : threadMs(); };
   std::vector<double> frames, wallFrames, pages, wallPages;
+  std::vector<ThreadUsage> pageUsage;
   double heapAfter = 0;
   size_t loaded = 0;
   for (auto _ : state) {
@@ -591,14 +611,17 @@ void BM_ScrollToOldest(benchmark::State& state) {
     open.window->repaint();
     QElapsedTimer page;
     double pageStart = 0, framesInPage = 0;
+    ThreadUsage usageStart;
     bool loading = false;
     auto subscription = messages.listen([&] {
       if (messages.isLoading() && !loading) {
         page.start();
         pageStart = guiMs();
+        usageStart = ThreadUsage::now();
         framesInPage = 0;
       } else if (!messages.isLoading() && loading) {
         pages.push_back(guiMs() - pageStart - framesInPage);
+        pageUsage.push_back(ThreadUsage::now() - usageStart);
         wallPages.push_back(double(page.nsecsElapsed()) / 1e6);
       }
       loading = messages.isLoading();
@@ -609,9 +632,11 @@ void BM_ScrollToOldest(benchmark::State& state) {
     while (messages.nextPageKey() || messages.isLoading() || bar->value() > bar->minimum()) {
       if (messages.error()) throw std::runtime_error("a page failed to load");
       if (deadline.elapsed() > 10 * 60 * 1000) throw std::runtime_error("scrolled too long");
-      // At the top while the next page loads, nothing scrolls: no frame.
+      // At the top while the next page loads, nothing scrolls: no frame. The wait sleeps until
+      // the next event: a bounded processEvents does not wait, and its spinning would count as
+      // the page's executed time and starve the client's thread on two cores.
       if (messages.isLoading() && bar->value() == bar->minimum()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         continue;
       }
       QElapsedTimer wall;
@@ -633,8 +658,16 @@ void BM_ScrollToOldest(benchmark::State& state) {
   state.counters["pages"] = double(pages.size());
   state.counters["first50_page_ms"] = mean(wallPages, 0, 50);
   state.counters["last50_page_ms"] = mean(wallPages, wallPages.size() - 50, 50);
-  state.counters["slowest_page_ms"] = *std::max_element(pages.begin(), pages.end());
-  state.counters["slowest_page_wall_ms"] = *std::max_element(wallPages.begin(), wallPages.end());
+  const auto slowest = size_t(std::max_element(pages.begin(), pages.end()) - pages.begin());
+  state.counters["slowest_page_ms"] = pages[slowest];
+  // With the frames that ran meanwhile.
+  state.counters["slowest_page_user_ms"] = pageUsage[slowest].userMs;
+  state.counters["slowest_page_kernel_ms"] = pageUsage[slowest].systemMs;
+  state.counters["slowest_page_faults"] = pageUsage[slowest].faults;
+  const auto slowestWall = std::max_element(wallPages.begin(), wallPages.end());
+  state.counters["slowest_page_wall_ms"] = *slowestWall;
+  // What the GUI thread did for that page: little says the page waited on a busy machine.
+  state.counters["slowest_wall_page_executed_ms"] = pages[size_t(slowestWall - wallPages.begin())];
   state.counters["frames"] = double(frames.size());
   state.counters["median_frame_ms"] = median(frames);
   state.counters["p95_frame_ms"] = percentile(frames, 0.95);

@@ -18,6 +18,7 @@
 #include "conversation/message_list/message_list_view.h"
 #include "conversation/messages/menu/message_menu_button.h"
 #include "conversation/messages/menu/message_menu_popup.h"
+#include "conversation/messages/message_text.h"
 #include "conversation/messages/unified_message_widget.h"
 #include "conversation/messages/unified_new_messages_widget.h"
 #include "core/clipboard/clipboard_media_data.h"
@@ -672,6 +673,100 @@ TEST_F(TelegramChatViewTest, PageUpThroughTheWindowReachesTheFirstMessageAndPage
   EXPECT_TRUE(firstInView());
   for (int i = 0; i < 100 && !list->isAtBottom(); ++i) press(Qt::Key_PageDown);
   EXPECT_TRUE(list->isAtBottom());
+}
+
+// A message's changes reach its row while it is shown and once it is built again after being
+// dropped far from view; its reactions are followed (a change of them fetches the message) only
+// while its row is built.
+TEST_F(TelegramChatViewTest, AMessagesChangesReachItsRowAlsoOnceBuiltAgain) {
+  account.answer("getMessage", {{"@type", "error"}, {"code", 404}, {"message", "Not Found"}});
+  fillHistory(60);
+  show();
+  waitForMessages();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto* list = view->list();
+  const QString newest = TelegramChatView::messageKey(60);
+  const auto shownText = [&] {
+    QWidget* row = list->rowOf(newest);
+    auto* text = row ? row->findChild<conversation::MessageText*>() : nullptr;
+    return text ? text->messageText() : QString();
+  };
+  const auto edit = [&](const std::string& text) {
+    deliver(
+        {{"@type", "updateMessageContent"},
+         {"chat_id", kChat},
+         {"message_id", 60},
+         {"new_content",
+          {{"@type", "messageText"},
+           {"text", {{"@type", "formattedText"}, {"text", text}, {"entities", json::array()}}}}}},
+        kChat);
+  };
+  const auto reactionsChange = [&] {
+    deliver({{"@type", "updateMessageInteractionInfo"},
+             {"chat_id", kChat},
+             {"message_id", 60},
+             {"interaction_info", nullptr}},
+            kChat);
+  };
+  const auto fetches = [&] {
+    return std::count_if(account.sent().begin(), account.sent().end(), [](const json& request) {
+      return request["@type"] == "getMessage" && request["message_id"] == 60;
+    });
+  };
+  const auto press = [&](Qt::Key key) {
+    QTest::keyClick(window->windowHandle(), key);
+    waitUntil([&] { return list->isIdle(); });
+  };
+
+  edit("edited in view");
+  waitUntil([&] { return shownText() == "edited in view"; });
+  reactionsChange();
+  waitUntil([&] { return fetches() > 0; });
+
+  QWidget* viewport = list->viewport();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    viewport->mapTo(window.get(), viewport->rect().center()));
+  waitUntil([&] { return QApplication::focusWidget() == list; });
+  for (int i = 0; i < 100 && list->rowOf(newest); ++i) press(Qt::Key_PageUp);
+  ASSERT_EQ(list->rowOf(newest), nullptr);
+  testing::pumpEvents();
+  const auto fetchedBefore = fetches();
+  edit("edited out of view");
+  reactionsChange();
+  testing::pumpEvents();
+  EXPECT_EQ(fetches(), fetchedBefore);
+
+  for (int i = 0; i < 100 && !list->isAtBottom(); ++i) press(Qt::Key_PageDown);
+  waitUntil([&] { return shownText() == "edited out of view"; });
+  reactionsChange();
+  waitUntil([&] { return fetches() > fetchedBefore; });
+}
+
+// A row built again while its old one still stands (an open menu of the old row may hold its
+// reactions) shares the old row's follower; once no row holds it, it goes, and a new row's
+// follower takes the updates.
+TEST_F(TelegramChatViewTest, ARowBuiltAgainWhileTheOldOneStandsSharesItsReactions) {
+  show();
+  waitForMessages();
+  auto& wm = view->wm();
+  const json unlisted = message(99, kOther, 60);
+  auto held = wm.reactionsOf(unlisted);
+  EXPECT_EQ(wm.reactionsOf(unlisted), held);
+  EXPECT_NE(wm.reactionsOf(message(98, kOther, 60)), held);
+  const std::weak_ptr<TelegramMessageReactionsDependency> old = held;
+  held.reset();
+  EXPECT_TRUE(old.expired());
+  auto fresh = wm.reactionsOf(unlisted);
+  deliver({{"@type", "updateMessageReactions"},
+           {"chat_id", kChat},
+           {"message_id", 99},
+           {"reactions", json::array({{{"@type", "messageReaction"},
+                                       {"type", {{"@type", "reactionTypeEmoji"}, {"emoji", "👍"}}},
+                                       {"total_count", 1},
+                                       {"is_chosen", true},
+                                       {"recent_sender_ids", json::array()}}})}},
+          kChat);
+  EXPECT_EQ(fresh->reactionsMap().size(), 1u);
 }
 
 TEST_F(TelegramChatViewTest, TheRegistryGivesATelegramDialogItsChatPageOnceTheModuleRuns) {

@@ -11,7 +11,7 @@ using nlohmann::json;
 class TelegramMessageStateTest : public testing::AccountFixture {};
 
 // Each update of the message replaces the value with the message as changed, and notifies
-// even when nothing changed.
+// even when nothing changed. Its chat's list hands it the updates.
 TEST_F(TelegramMessageStateTest, FollowsItsOwnUpdates) {
   const json text = {{"@type", "messageText"}};
   const json voice = {{"@type", "messageVoiceNote"}, {"is_listened", false}};
@@ -49,8 +49,7 @@ TEST_F(TelegramMessageStateTest, FollowsItsOwnUpdates) {
     TelegramMessageState state(sources, 5, message);
     int changes = 0;
     auto sub = state.addListener([&] { ++changes; });
-    deliver(update("updateMessageIsPinned"), 5);  // not followed
-    deliver(c.update, 5);
+    state.apply(c.update);
     json expected = message;
     expected.update(c.changed);
     EXPECT_EQ(state.value(), expected);
@@ -58,11 +57,11 @@ TEST_F(TelegramMessageStateTest, FollowsItsOwnUpdates) {
   }
 }
 
-TEST_F(TelegramMessageStateTest, ADisposedStateFollowsNothing) {
+TEST_F(TelegramMessageStateTest, ADisposedStateTakesNoUpdate) {
   TelegramMessageState state(sources, 5, {{"@type", "message"}, {"id", 1}, {"chat_id", 5}});
   state.dispose();
-  deliver({{"@type", "updateMessageEdited"}, {"chat_id", 5}, {"message_id", 1}, {"edit_date", 9}},
-          5);
+  state.apply(
+      {{"@type", "updateMessageEdited"}, {"chat_id", 5}, {"message_id", 1}, {"edit_date", 9}});
   EXPECT_FALSE(state.value().contains("edit_date"));
 }
 

@@ -302,6 +302,32 @@ TEST_F(TelegramMessagesStateTest, AReplacedOrDeletedStateIsNeverHandedOutAgain) 
   for (const auto& state : list->messages()) EXPECT_FALSE(state->isDisposed()) << state->id();
 }
 
+// The chat follows its messages' updates once for all of them: each reaches the state its id
+// has now, and the list names the message to its listeners.
+TEST_F(TelegramMessagesStateTest, AMessagesUpdateReachesTheStateItsIdHasNow) {
+  openedList(messages({3, 2, 1}));
+  const auto replaced = list->messages()[1];
+  deliver(newMessage(tdMessage(2)), kStateChat);
+  std::vector<std::int64_t> changed;
+  auto sub = list->listenToMessageChanges([&](std::int64_t id) { changed.push_back(id); });
+  const auto edited = [](std::int64_t chat, std::int64_t id) {
+    return json{
+        {"@type", "updateMessageEdited"}, {"chat_id", chat}, {"message_id", id}, {"edit_date", 9}};
+  };
+  deliver(edited(kStateChat + 1, 3), kStateChat + 1);
+  deliver(edited(kStateChat, 99), kStateChat);
+  deliver({{"@type", "updateMessageIsPinned"},
+           {"chat_id", kStateChat},
+           {"message_id", 3},
+           {"is_pinned", true}},
+          kStateChat);
+  deliver(edited(kStateChat, 2), kStateChat);
+  EXPECT_EQ(changed, std::vector<std::int64_t>{2});
+  EXPECT_EQ(list->messages()[1]->value()["edit_date"], 9);
+  EXPECT_FALSE(replaced->value().contains("edit_date"));
+  EXPECT_FALSE(list->messages()[0]->value().contains("edit_date"));
+}
+
 TEST_F(TelegramMessagesStateTest, SuggestionsAreAskedForNothingWhileNothingIsLoaded) {
   auto& state = makeList();
   await(state.updateMessagesSuggestions());

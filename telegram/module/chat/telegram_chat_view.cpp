@@ -55,6 +55,22 @@ bool isMarkDoneKey(const QKeyEvent& event) {
   return event.key() == Qt::Key_E && event.modifiers() == Qt::ControlModifier;
 }
 
+// A message's row, which follows the message's reactions while it is built.
+class MessageRowWidget final : public QWidget {
+ public:
+  explicit MessageRowWidget(std::shared_ptr<TelegramMessageReactionsDependency> reactions)
+      : _reactions(std::move(reactions)) {}
+  ~MessageRowWidget() override {
+    // The message's widgets read the reactions to the end.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  }
+
+  TelegramMessageReactionsDependency& reactions() const { return *_reactions; }
+
+ private:
+  std::shared_ptr<TelegramMessageReactionsDependency> _reactions;
+};
+
 }  // namespace
 
 TelegramChatView::TelegramChatView(TelegramChatServices services, std::int64_t chatId,
@@ -117,7 +133,7 @@ TelegramChatView::TelegramChatView(TelegramChatServices services, std::int64_t c
 
 TelegramChatView::~TelegramChatView() {
   qApp->removeEventFilter(this);
-  // The rows go first: they hold the reactions the window model disposes.
+  // The rows go first: they read the window model.
   delete _list;
   _list = nullptr;
   _wm->dispose();
@@ -179,11 +195,17 @@ void TelegramChatView::onMessagesStateReady() {
   _messageArea->layout()->addWidget(_list);
   _list->setOlderPageLoader(
       [this]() -> QCoro::Task<> { return requestOlderPage(_wm->messagesState(), _list); });
+  _messageChanges = _wm->messagesState()->listenToMessageChanges([this](std::int64_t id) {
+    if (!_rows.contains(id)) return;
+    bump(messageKey(id));
+    updateItems();
+  });
   rebuild();
 }
 
 void TelegramChatView::onMessagesStateGone() {
   delete std::exchange(_list, nullptr);
+  _messageChanges.cancel();
   _rows.clear();
   _shown.clear();
   _header.clear();
@@ -200,7 +222,7 @@ void TelegramChatView::onSuggestionsChanged() {
 
 void TelegramChatView::onChatLoaded() {
   // Every row shows the chat now.
-  for (const auto& [id, row] : _rows) bump(row.key);
+  for (const auto& [id, row] : _rows) bump(messageKey(id));
   rebuild();
 }
 
@@ -317,7 +339,6 @@ std::vector<conversation::MessageListItem> TelegramChatView::headerItems() const
 std::vector<conversation::MessageListItem> TelegramChatView::replaceRows(
     const std::vector<TelegramMessageStatePtr>& messages, std::size_t from, std::size_t to,
     std::size_t shownTo, int unread) {
-  // A message shown before keeps its subscription while its state stays.
   std::unordered_map<std::int64_t, MessageRow> replaced;
   for (std::size_t i = from; i < shownTo; ++i)
     if (auto row = _rows.extract(_shown[i]->id()); !row.empty()) replaced.insert(std::move(row));
@@ -328,18 +349,11 @@ std::vector<conversation::MessageListItem> TelegramChatView::replaceRows(
   for (std::size_t i = from; i < to; ++i) {
     const auto& message = messages[i];
     const auto id = message->id();
-    MessageRow row{message, frameAt(messages, i, unread), messageKey(id), {}};
-    if (const auto before = replaced.find(id); before != replaced.end()) {
-      if (before->second.state != message || !(before->second.frame == row.frame)) bump(row.key);
-      if (before->second.state == message)
-        row.subscription = std::move(before->second.subscription);
-    }
-    if (!row.subscription.active())
-      row.subscription = message->addListener([this, id] {
-        bump(messageKey(id));
-        updateItems();
-      });
-    items.push_back(_revisions.item(row.key));
+    MessageRow row{message, frameAt(messages, i, unread)};
+    const QString key = messageKey(id);
+    if (const auto before = replaced.find(id); before != replaced.end())
+      if (before->second.state != message || !(before->second.frame == row.frame)) bump(key);
+    items.push_back(_revisions.item(key));
     shown.push_back(message.get());
     _rows.insert_or_assign(id, std::move(row));
   }
@@ -365,7 +379,7 @@ void TelegramChatView::reframe(const std::vector<TelegramMessageStatePtr>& messa
   const auto frame = frameAt(messages, index, unread);
   if (frame == row->second.frame) return;
   row->second.frame = frame;
-  bump(row->second.key);
+  bump(messageKey(row->first));
 }
 
 QWidget* TelegramChatView::buildRow(const QString& key) {
@@ -405,7 +419,9 @@ QWidget* TelegramChatView::buildRow(const QString& key) {
 }
 
 QWidget* TelegramChatView::buildMessageRow(const MessageRow& row) {
-  auto* widget = new QWidget;
+  const auto& state = row.state;
+  auto message = state->value();
+  auto* widget = new MessageRowWidget(_wm->reactionsOf(message));
   auto* layout = new QVBoxLayout(widget);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -414,15 +430,12 @@ QWidget* TelegramChatView::buildMessageRow(const MessageRow& row) {
   } else if (row.frame.showDateSeparator) {
     layout->addSpacing(kRowGap);
   }
-  const auto& state = row.state;
   if (row.frame.showDateSeparator)
     layout->addWidget(new conversation::UnifiedDateSeparatorChatWidget(
         telegramMessageDate(state->date()), _services.conversation.datePatterns.shortDate));
-  auto message = state->value();
-  auto& reactions = _wm->getReactionDependency(message);
   layout->addWidget(new TelegramMessageWidget(
       _messageServices, std::move(message), _wm->chat(), _popovers, state->replyToState(),
-      reactions,
+      widget->reactions(),
       [this, state] {
         core::fireAndForget(_wm->onSelectedMessageToReply(state), "telegram reply");
       },

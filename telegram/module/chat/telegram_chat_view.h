@@ -87,12 +87,10 @@ class TelegramChatView final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // One per loaded message, so kept small: its key is made from the id when needed.
   struct MessageRow {
     TelegramMessageStatePtr state;
     TelegramChatRowFrame frame;
-    QString key;
-    // A change of the message itself rebuilds its row.
-    core::Subscription subscription;
   };
 
   void buildInput(QVBoxLayout* column);
@@ -145,6 +143,8 @@ class TelegramChatView final : public QWidget {
   std::vector<QString> _header;
   std::vector<const TelegramMessageState*> _shown;
   int _shownUnread = 0;
+  // A change of a loaded message rebuilds its row.
+  core::Subscription _messageChanges;
   // The list follows the state once per turn of the event loop, however many changes came.
   core::OncePerTurn _listUpdate{this, [this] { updateList(); }};
   int _spacerHeight = -1;

@@ -85,13 +85,7 @@ void TelegramChatViewWm::dispose() {
   _permissionsSubscription = {};
   _clearing = {};
   _draftSave.cancel();
-  disposeReactions();
   _alive.reset();
-}
-
-void TelegramChatViewWm::disposeReactions() {
-  for (auto& [id, reactions] : _reactions) reactions->dispose();
-  _reactions.clear();
 }
 
 // The module forgets the account's chats (a log-out or a reconnect) and may replace its
@@ -104,21 +98,29 @@ void TelegramChatViewWm::onDialogsCleared() {
   _stateSubscription = {};
   _suggestionsSubscription = {};
   _permissionsSubscription = {};
-  // The rows go first: they hold the reactions.
+  // The rows go first: they and their reactions read the account.
   _view.onMessagesStateGone();
-  disposeReactions();
   _messagesState = nullptr;
   _unreadCount = 0;
   _view.rebuild();
 }
 
-TelegramMessageReactionsDependency& TelegramChatViewWm::getReactionDependency(const json& message) {
-  auto& slot = _reactions[message.value("id", std::int64_t(0))];
-  if (!slot)
-    slot = std::make_unique<TelegramMessageReactionsDependency>(
-        _services.dialogs.sources(), _chatId, [this] { onMarkRead(); }, message,
-        [this] { _services.conversation.analytics.reactionSentEvent(kMessenger); });
-  return *slot;
+std::shared_ptr<TelegramMessageReactionsDependency> TelegramChatViewWm::reactionsOf(
+    const json& message) {
+  const auto id = message.value("id", std::int64_t(0));
+  auto& entry = _reactions[id];
+  if (auto shared = entry.lock()) return shared;
+  std::shared_ptr<TelegramMessageReactionsDependency> made(
+      new TelegramMessageReactionsDependency(
+          _services.dialogs.sources(), _chatId, [this] { onMarkRead(); }, message,
+          [this] { _services.conversation.analytics.reactionSentEvent(kMessenger); }),
+      [this, alive = std::weak_ptr(_alive), id](TelegramMessageReactionsDependency* reactions) {
+        if (!alive.expired()) _reactions.erase(id);
+        reactions->dispose();
+        delete reactions;
+      });
+  entry = made;
+  return made;
 }
 
 void TelegramChatViewWm::attach(TelegramMessagesState& state) {

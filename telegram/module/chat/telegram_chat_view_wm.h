@@ -89,8 +89,9 @@ class TelegramChatViewWm {
   QCoro::Task<> onSelectedMessageToReply(TelegramMessageStatePtr state);
   void onClearReplyMessage();
   std::optional<core::MessageSender> getSender(const nlohmann::json& message) const;
-  // The message's reactions, made on first use and kept until the view goes.
-  TelegramMessageReactionsDependency& getReactionDependency(const nlohmann::json& message);
+  // The follower of the message's reactions, for its row to keep while built: a row built again
+  // while the old one stands (an open menu may hold its reactions) shares it.
+  std::shared_ptr<TelegramMessageReactionsDependency> reactionsOf(const nlohmann::json& message);
   void onSuggestionPressed(const features::ChatMessageSuggestionDto& suggestion);
   void onGenerateSuggestionsPressed();
   QCoro::Task<> focusMessage(core::UnifiedObjectId messageId);
@@ -109,7 +110,6 @@ class TelegramChatViewWm {
 
   void attach(TelegramMessagesState& state);
   void onDialogsCleared();
-  void disposeReactions();
   QCoro::Task<> loadChat();
   void followDialog();
   void onAppEvent(const core::AppEventPtr& event);
@@ -147,7 +147,8 @@ class TelegramChatViewWm {
   std::optional<core::EnableSendLaterMessageMode> _sendLaterMode;
   std::optional<TelegramReplyMessagePreview> _replyTarget;
   std::vector<Attachment> _attachments;
-  std::unordered_map<std::int64_t, std::unique_ptr<TelegramMessageReactionsDependency>> _reactions;
+  // While some row holds them.
+  std::unordered_map<std::int64_t, std::weak_ptr<TelegramMessageReactionsDependency>> _reactions;
   core::Debouncer _draftSave{kDraftDelay};
   core::Subscription _events;
   core::Subscription _sendLaterModeSubscription;

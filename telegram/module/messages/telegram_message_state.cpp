@@ -1,6 +1,5 @@
 #include "telegram/module/messages/telegram_message_state.h"
 
-#include "telegram/engine/accounts/tdlib_providers_combine.h"
 #include "telegram/engine/tdlib/td_fields.h"
 
 namespace lumra::telegram {
@@ -33,10 +32,13 @@ TelegramMessageState::TelegramMessageState(const AccountSources& sources, std::i
   if (const auto replyTo = message.find("reply_to");
       replyTo != message.end() && !replyTo->is_null())
     _replyToState = std::make_unique<TelegramReplyToState>(sources, message);
-  _updates = sources.providers().messages.filter(
-      {"updateMessageContent", "updateMessageContentOpened", "updateMessageEdited",
-       "updateMessageInteractionInfo"},
-      [this](const MessageUpdate& item) { apply(item); }, _chatId, id());
+}
+
+const std::vector<std::string>& TelegramMessageState::followedUpdates() {
+  static const std::vector<std::string> types = {
+      "updateMessageContent", "updateMessageContentOpened", "updateMessageEdited",
+      "updateMessageInteractionInfo"};
+  return types;
 }
 
 json TelegramMessageState::value() const {
@@ -50,8 +52,8 @@ void TelegramMessageState::store(const json& message) {
   _packed.shrink_to_fit();
 }
 
-void TelegramMessageState::apply(const MessageUpdate& item) {
-  const json& update = *item.update;
+void TelegramMessageState::apply(const json& update) {
+  if (isDisposed()) return;
   const auto type = td::typeOf(update);
   json message = value();
   if (type == "updateMessageContent") {
@@ -69,7 +71,6 @@ void TelegramMessageState::apply(const MessageUpdate& item) {
 }
 
 void TelegramMessageState::dispose() {
-  _updates.cancel();
   if (_replyToState) _replyToState->dispose();
   ChangeNotifier::dispose();
 }

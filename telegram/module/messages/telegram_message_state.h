@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "core/observable.h"
-#include "telegram/engine/providers/messages_provider.h"
 #include "telegram/module/messages/account_sources.h"
 #include "telegram/module/messages/telegram_reply_to_state.h"
 
@@ -22,13 +22,16 @@ struct TelegramSenderKey {
   bool operator==(const TelegramSenderKey&) const = default;
 };
 
-// One message of a chat's list, following its own later changes: content, content opened,
-// edits and interaction info. Every change notifies, even one that leaves the value as it was.
-// A replying message carries the loader of its quote. A chat keeps thousands of these, so the
-// message is held packed and unpacked when read; what the list reads of every message is kept
-// beside it. GUI thread only.
+// One message of a chat's list, taking its later changes from its chat's list: content, content
+// opened, edits and interaction info. Every change notifies, even one that leaves the value as it
+// was. A replying message carries the loader of its quote. A chat keeps thousands of these, so
+// the message is held packed and unpacked when read; what the list reads of every message is
+// kept beside it, and it follows no updates itself. GUI thread only.
 class TelegramMessageState : public core::ChangeNotifier {
  public:
+  // The TDLib update types `apply` takes.
+  static const std::vector<std::string>& followedUpdates();
+
   TelegramMessageState(const AccountSources& sources, std::int64_t chatId,
                        const nlohmann::json& message);
 
@@ -42,10 +45,12 @@ class TelegramMessageState : public core::ChangeNotifier {
   // Null unless the message replies to something.
   TelegramReplyToState* replyToState() const { return _replyToState.get(); }
 
+  // Takes one of the followed updates about this message; nothing once disposed.
+  void apply(const nlohmann::json& update);
+
   void dispose() override;
 
  private:
-  void apply(const MessageUpdate& item);
   void store(const nlohmann::json& message);
 
   std::int64_t _chatId;
@@ -54,7 +59,6 @@ class TelegramMessageState : public core::ChangeNotifier {
   TelegramSenderKey _sender;
   std::vector<std::uint8_t> _packed;
   std::unique_ptr<TelegramReplyToState> _replyToState;
-  core::Subscription _updates;
 };
 
 }  // namespace lumra::telegram

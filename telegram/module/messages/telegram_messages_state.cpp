@@ -65,6 +65,9 @@ TelegramMessagesState::TelegramMessagesState(AccountSources sources, json chat,
         core::fireAndForget(handleUpdate(item), "TelegramMessagesState update");
       },
       _chatId);
+  _messageUpdates = messagesProvider().filter(
+      TelegramMessageState::followedUpdates(),
+      [this](const MessageUpdate& item) { applyToMessage(item); }, _chatId);
   setPageLoader([this](const std::optional<std::int64_t>&) {
     core::fireAndForget(loadNextPage(), "TelegramMessagesState page");
   });
@@ -184,6 +187,15 @@ void TelegramMessagesState::applyUpdate(const json& update) {
   // A failed send stays listed as it was.
 }
 
+void TelegramMessagesState::applyToMessage(const MessageUpdate& item) {
+  for (const auto id : item.messageIds) {
+    const auto found = _states.find(id);
+    if (found == _states.end()) continue;
+    found->second->apply(*item.update);
+    _messageChanges.call(id);
+  }
+}
+
 void TelegramMessagesState::replaceMessage(int index, const json& message) {
   if (index < 0 && !_listed) return;
   auto rows = items();
@@ -296,6 +308,8 @@ TelegramMessagesState::getChatMessageForSuggestionDto(json message) {
 void TelegramMessagesState::dispose() {
   if (isDisposed()) return;
   _updates.cancel();
+  _messageUpdates.cancel();
+  _messageChanges.clear();
   for (const auto& item : items()) item->dispose();
   _states.clear();
   PagingController::dispose();

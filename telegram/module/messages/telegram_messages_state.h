@@ -30,7 +30,8 @@ using TelegramMessageStatePtr = std::shared_ptr<TelegramMessageState>;
 // One chat's messages, newest first, loaded a page at a time from the chat's last message back
 // and kept live: new, sent and deleted messages change the list as they happen. Also holds the
 // chat's reply suggestions and permissions for its view. Page loads, reloads and updates run
-// one at a time, in arrival order. GUI thread only.
+// one at a time, in arrival order. The listed messages take their own updates from the one
+// follower of the chat's message updates, by id. GUI thread only.
 class TelegramMessagesState
     : public core::PagingController<std::optional<std::int64_t>, TelegramMessageStatePtr> {
  public:
@@ -60,6 +61,10 @@ class TelegramMessagesState
   core::FutureNotifier<Suggestions>& suggestions() { return _suggestions; }
   // The chat's permissions (a TDLib chatPermissions), set at the first page request.
   core::ValueNotifier<std::optional<nlohmann::json>>& permissions() { return _permissions; }
+  // Called with the id of a listed message after its state took an update.
+  core::Subscription listenToMessageChanges(std::function<void(std::int64_t)> listener) {
+    return _messageChanges.listen(std::move(listener));
+  }
 
   void dispose() override;
 
@@ -68,6 +73,7 @@ class TelegramMessagesState
   QCoro::Task<> reloadChat();
   QCoro::Task<> handleUpdate(MessageUpdate item);
   void applyUpdate(const nlohmann::json& update);
+  void applyToMessage(const MessageUpdate& item);
   // At `index`, or on top for -1 once a page is in.
   void replaceMessage(int index, const nlohmann::json& message);
   void removeMessages(const std::vector<std::int64_t>& ids);
@@ -98,6 +104,8 @@ class TelegramMessagesState
   // deleted message's entry goes.
   std::unordered_map<std::int64_t, TelegramMessageStatePtr> _states;
   core::Subscription _updates;
+  core::Subscription _messageUpdates;
+  core::ListenerList<std::int64_t> _messageChanges;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
