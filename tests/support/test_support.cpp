@@ -15,13 +15,16 @@ void spin(QEventLoop::ProcessEventsFlags flags) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Sanitized code runs several times slower; a bound for a hang stretches with it.
+constexpr int kWaitScale = LUMRA_WAIT_SCALE;
+
 }  // namespace
 
 void waitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
-    if (clock.elapsed() > deadline.count()) throw DeadlineExceeded();
+    if (clock.elapsed() > deadline.count() * kWaitScale) throw DeadlineExceeded();
     spin(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
 }
@@ -42,7 +45,7 @@ int execUntilQuit(std::chrono::milliseconds deadline) {
     late = true;
     QCoreApplication::exit(1);
   });
-  limit.start(deadline);
+  limit.start(deadline * kWaitScale);
   const int code = QCoreApplication::exec();
   if (late) throw DeadlineExceeded();
   return code;
