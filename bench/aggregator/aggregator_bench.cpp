@@ -59,6 +59,20 @@ void BM_MergeAfterOneModuleChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeAfterOneModuleChanges)->Unit(benchmark::kMicrosecond);
 
+// The same publication with no aggregator following the module: the difference to the bench
+// above is the aggregator's share.
+void BM_PublishWithoutAggregator(benchmark::State& state) {
+  Inbox inbox;
+  FakeChatModule whatsapp(MessengerId::whatsapp);
+  auto started = whatsapp.init();
+  const auto dialogs = *inbox.modules[1]->dialogs()->dialogs().value();
+  for (auto _ : state) {
+    whatsapp.dialogs()->setDialogs(dialogs);
+    benchmark::DoNotOptimize(whatsapp.dialogs()->dialogs().value()->size());
+  }
+}
+BENCHMARK(BM_PublishWithoutAggregator)->Unit(benchmark::kMicrosecond);
+
 void BM_SearchDialogs(benchmark::State& state) {
   Inbox inbox;
   ChatModulesAggregator::DialogList found;

@@ -1,6 +1,7 @@
 #include "core/aggregator/chat_modules_aggregator.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "core/aggregator/dialog_lookup.h"
@@ -23,7 +24,7 @@ QString cacheKey(const std::vector<UnifiedObjectId>& ids) {
 }  // namespace
 
 ChatModulesAggregator::ChatModulesAggregator(std::vector<std::unique_ptr<Module>> modules)
-    : _modules(std::move(modules)), _listeners(_modules.size()) {}
+    : _modules(std::move(modules)), _listeners(_modules.size()), _listedCounts(_modules.size()) {}
 
 ChatModulesAggregator::~ChatModulesAggregator() = default;
 
@@ -97,7 +98,8 @@ QCoro::Task<> ChatModulesAggregator::reInitModule(MessengerId messengerId) {
   listeners.dialogs.cancel();
   listeners.newMessages.cancel();
   if (auto* repository = module.dialogsRepository()) {
-    listeners.dialogs = repository->dialogs().listen([this](const auto&) { rebuildDialogs(); });
+    listeners.dialogs =
+        repository->dialogs().listen([this, index](const auto&) { replaceDialogsOf(index); });
     listeners.newMessages = repository->addNewMessageCallback(
         [this](const NewMessageData& data) { _newMessageCallbacks.call(data); });
   }
@@ -106,9 +108,10 @@ QCoro::Task<> ChatModulesAggregator::reInitModule(MessengerId messengerId) {
 
 void ChatModulesAggregator::rebuildDialogs() {
   std::size_t count = 0;
-  for (const auto& module : _modules) {
-    if (auto* repository = module->dialogsRepository())
-      count += repository->dialogs().value()->size();
+  for (std::size_t i = 0; i < _modules.size(); ++i) {
+    auto* repository = _modules[i]->dialogsRepository();
+    _listedCounts[i] = repository ? repository->dialogs().value()->size() : 0;
+    count += _listedCounts[i];
   }
   auto merged = std::make_shared<DialogList>();
   merged->reserve(count);
@@ -119,6 +122,37 @@ void ChatModulesAggregator::rebuildDialogs() {
     }
   }
   _dialogs.set(std::move(merged));
+}
+
+// A module publishes a new list for every change, mostly of the same entities: only the
+// entities that differ are copied, and the other modules' parts stay where they are.
+void ChatModulesAggregator::replaceDialogsOf(std::size_t module) {
+  auto* repository = _modules[module]->dialogsRepository();
+  const DialogList none;
+  const DialogList& list = repository ? *repository->dialogs().value() : none;
+  DialogList merged = takeDialogs();
+  const auto offset =
+      std::accumulate(_listedCounts.begin(), _listedCounts.begin() + module, std::ptrdiff_t{0});
+  const auto listed = static_cast<std::ptrdiff_t>(_listedCounts[module]);
+  const auto common = std::min(listed, static_cast<std::ptrdiff_t>(list.size()));
+  const auto part = merged.begin() + offset;
+  auto source = list.begin();
+  for (auto target = part; target != part + common; ++target, ++source) {
+    if (*target != *source) *target = *source;
+  }
+  if (listed > common) {
+    merged.erase(part + common, part + listed);
+  } else {
+    merged.insert(part + common, source, list.end());
+  }
+  _listedCounts[module] = list.size();
+  _dialogs.set(std::make_shared<DialogList>(std::move(merged)));
+}
+
+ChatModulesAggregator::DialogList ChatModulesAggregator::takeDialogs() {
+  const DialogListPtr& current = _dialogs.value();
+  if (current.use_count() == 1) return std::move(const_cast<DialogList&>(*current));
+  return *current;
 }
 
 QCoro::Task<> ChatModulesAggregator::logout() {

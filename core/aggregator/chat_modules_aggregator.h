@@ -40,7 +40,8 @@ class ChatModulesAggregator {
   ChatModulesAggregator(const ChatModulesAggregator&) = delete;
   ChatModulesAggregator& operator=(const ChatModulesAggregator&) = delete;
 
-  // The modules' own entities, concatenated in module order; a new list on every change.
+  // The modules' own entities, concatenated in module order; a new list on every change. A list
+  // someone holds never changes.
   ValueNotifier<DialogListPtr>& dialogs() { return _dialogs; }
 
   [[nodiscard]] Subscription addOnModuleReadyCallback(std::function<void(MessengerId)> callback);
@@ -128,10 +129,17 @@ class ChatModulesAggregator {
 
   Module& moduleFor(MessengerId messengerId) const;
   void rebuildDialogs();
+  // Puts the module's current list in place of its part of the merged list.
+  void replaceDialogsOf(std::size_t module);
+  // The merged list to change: moved out of the published one when nobody else holds that.
+  DialogList takeDialogs();
 
   std::vector<std::unique_ptr<Module>> _modules;
   std::vector<ModuleListeners> _listeners;
-  ValueNotifier<DialogListPtr> _dialogs{std::make_shared<const DialogList>()};
+  // Never a const list: takeDialogs() moves out of it.
+  ValueNotifier<DialogListPtr> _dialogs{std::make_shared<DialogList>()};
+  // How many dialogs of each module, in module order, the merged list holds.
+  std::vector<std::size_t> _listedCounts;
   ListenerList<MessengerId> _moduleReadyCallbacks;
   ListenerList<NewMessageData> _newMessageCallbacks;
   ListenerList<UnifiedObjectId, ChatMarkedAsDoneReason> _chatMarkedAsDoneCallbacks;

@@ -25,6 +25,16 @@ QString textOrNull(const std::optional<QString>& text) {
   return text.value_or(QStringLiteral("null"));
 }
 
+// The person as read back from the database holds copies of the account's id and of the name
+// the module gave; the directory keeps a person per account, so it holds the module's own.
+void shareTexts(ParticipantEntity& person, const UnifiedObjectId& account,
+                const QString& displayName) {
+  for (auto& id : person.messengerParticipantIds) {
+    if (id == account) id = account;
+  }
+  if (person.displayName == displayName) person.displayName = displayName;
+}
+
 }  // namespace
 
 ParticipantsRepositoryImpl::ParticipantsRepositoryImpl(DeviceContactsRepository& contacts,
@@ -100,10 +110,11 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::fetchParticipantByMes
   core::Completer<ParticipantEntity> lookup;
   _lookups.emplace(messengerParticipantId, lookup);
   try {
-    auto looking = lookUp(messengerParticipantId, std::move(displayName), std::move(phones),
-                          std::move(emailAddresses));
+    auto looking =
+        lookUp(messengerParticipantId, displayName, std::move(phones), std::move(emailAddresses));
     ParticipantEntity person = co_await std::move(looking);
     core::requireAlive(alive, kParticipantsName);
+    shareTexts(person, messengerParticipantId, displayName);
     _index[messengerParticipantId] = person.id;
     _participants.addById(person.id, person);
     _lookups.erase(messengerParticipantId);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "core/ui/context_menu.h"
@@ -39,6 +40,20 @@ ChatsListView::ChatsListView(DialogListModel& model, DialogTile& tile,
   _rowChanged = _tile.onRowChanged([this](const core::UnifiedObjectId& dialogId) {
     if (const int row = _model.rowOf(dialogId); row >= 0) update(_model.index(row));
   });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { reportRowsInView(); });
+  reportRowsInView();
+}
+
+void ChatsListView::reportRowsInView() {
+  // Rows are of one height, top to bottom, scrolled by pixel.
+  const int offset = verticalScrollBar()->value();
+  _model.setRowsInView(offset / _tile.height(),
+                       (offset + viewport()->height() - 1) / _tile.height());
+}
+
+void ChatsListView::resizeEvent(QResizeEvent* event) {
+  QListView::resizeEvent(event);
+  reportRowsInView();
 }
 
 void ChatsListView::fetchWhileNotFull() {

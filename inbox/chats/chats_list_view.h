@@ -33,6 +33,7 @@ class ChatsListView : public QListView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
@@ -42,6 +43,8 @@ class ChatsListView : public QListView {
   MenuItems _menuItems;
   // Asks for the next page while the rows shown do not reach the end of the view.
   void fetchWhileNotFull();
+  // Tells the model which rows the viewport covers, so that only they follow their dialogs.
+  void reportRowsInView();
 
   core::Subscription _openMenuDialog;
   core::Subscription _rowChanged;

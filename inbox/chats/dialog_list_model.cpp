@@ -84,9 +84,19 @@ void DialogListModel::setRows(const DialogList& next) {
   Q_EMIT rowsSet();
 }
 
+void DialogListModel::setRowsInView(int first, int last) {
+  if (first == _firstInView && last == _lastInView) return;
+  _firstInView = first;
+  _lastInView = last;
+  watch();
+}
+
 void DialogListModel::watch() {
   std::unordered_set<const core::UnifiedDialogEntity*> shown;
-  for (const auto& row : _rows) {
+  const int first = std::max(_firstInView, 0);
+  const int end = std::min(_lastInView + 1, rowCount());
+  for (int i = first; i < end; ++i) {
+    const auto& row = _rows[static_cast<std::size_t>(i)];
     const auto* dialog = row.get();
     shown.insert(dialog);
     auto& watch = _watches[dialog];

@@ -24,7 +24,9 @@ class DialogMimeData : public QMimeData {
 // Rows of dialogs as a Qt list model, so that a view builds only the visible rows. Follows each
 // new list with the smallest change it can describe (rows appended, rows dropped at the end, or
 // a reordering that keeps the view's scroll position), and reports a row's content change when
-// its dialog or the dialog's title and picture notify. GUI thread only.
+// its dialog or the dialog's title and picture notify, for the rows in view only: a row scrolled
+// into view is painted afresh anyway, and with thousands of dialogs a subscription per row would
+// cost more than the rows shown. GUI thread only.
 class DialogListModel : public QAbstractListModel {
   Q_OBJECT
  public:
@@ -42,6 +44,9 @@ class DialogListModel : public QAbstractListModel {
   const DialogPtr& dialogAt(int row) const { return _rows.at(static_cast<std::size_t>(row)); }
   // The row showing this dialog, -1 when none.
   int rowOf(const core::UnifiedObjectId& dialogId) const;
+  // The rows the view shows now (first and last, inclusive; first > last for none): only these
+  // report their changes. None until a view tells.
+  void setRowsInView(int first, int last);
   // A compose draft's row, drawn with its close button.
   virtual bool isComposeRow(int) const { return false; }
 
@@ -60,6 +65,8 @@ class DialogListModel : public QAbstractListModel {
   };
 
   DialogList _rows;
+  int _firstInView = 0;
+  int _lastInView = -1;
   std::unordered_map<const core::UnifiedDialogEntity*, Watch> _watches;
 };
 

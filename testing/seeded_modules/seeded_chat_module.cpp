@@ -8,11 +8,11 @@ namespace lumra::testing {
 namespace {
 
 // Three to six people of a group, the same for the same chat.
-QStringList membersOf(const SeedDialog& chat) {
+QStringList membersOf(const QString& chatId) {
   static const QStringList kPeople = {"Olaf Nilsen", "Yuki Sato",   "Mia Torres", "Jonas Keller",
                                       "Priya Shah",  "Lena Vogel",  "Tom Reed",   "Sara Lind",
                                       "Nora Haddad", "Felix Berg"};
-  const auto seed = static_cast<int>(qHash(chat.id) % 1000);
+  const auto seed = static_cast<int>(qHash(chatId) % 1000);
   QStringList members;
   for (int i = 0, count = 3 + seed % 4; i < count; ++i)
     members.push_back(kPeople[(seed + 3 * i) % kPeople.size()]);
@@ -36,6 +36,11 @@ SeededChatModule::SeededChatModule(core::MessengerId messengerId,
   }
 }
 
+void SeededChatModule::reserveSeed(std::size_t count) {
+  dialogsOnInit.reserve(count);
+  _seed.reserve(count);
+}
+
 void SeededChatModule::addSeedDialog(const SeedDialog& entry, const QDateTime& now) {
   auto dialog = entry.group ? groupDialog(entry) : makeDialog(entry.id, entry.title);
   dialog->setLastMessagePreview(std::make_shared<core::LastMessagePreview>(
@@ -56,7 +61,8 @@ void SeededChatModule::addSeedDialog(const SeedDialog& entry, const QDateTime& n
     });
   }
   dialogsOnInit.push_back(std::move(dialog));
-  _seed.push_back(entry);
+  _seed.push_back(
+      {.id = entry.id, .title = entry.title, .group = entry.group, .muted = entry.muted});
 }
 
 SeededChatModule::DialogPtr SeededChatModule::groupDialog(const SeedDialog& entry) {
@@ -94,9 +100,9 @@ QCoro::Task<> SeededChatModule::seedPeople(FakeParticipantsRepository& repositor
       continue;
     }
     auto& members = repository.participantIdsByDialog[dialogId.value()];
-    for (const auto& name : membersOf(chat)) {
-      const auto person = co_await people.fetchParticipantByMessengerParticipant(
-          id("person-" + name), name, {});
+    for (const auto& name : membersOf(chat.id)) {
+      const auto person =
+          co_await people.fetchParticipantByMessengerParticipant(id("person-" + name), name, {});
       members.push_back(person.id);
     }
   }

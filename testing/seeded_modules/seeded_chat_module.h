@@ -21,6 +21,8 @@ class SeededChatModule : public FakeChatModule {
  public:
   SeededChatModule(core::MessengerId messengerId, const SeededModuleServices& services);
 
+  // Room for `count` chats of the seed: the inbox bench seeds thousands.
+  void reserveSeed(std::size_t count);
   // A chat of the seed with its scheduled messages, its ages counted from `now`.
   void addSeedDialog(const SeedDialog& entry, const QDateTime& now);
 
@@ -37,9 +39,17 @@ class SeededChatModule : public FakeChatModule {
   // The seed's mute goes to the app as the messenger's own; the app's mute comes back into it.
   void keepMuteInStep();
 
+  // What the module still reads of a chat of the seed after adding it.
+  struct SeededChat {
+    QString id;
+    QString title;
+    bool group = false;
+    bool muted = false;
+  };
+
   SeededModuleServices _services;
   // The chats added, in the order of `dialogsOnInit`.
-  std::vector<SeedDialog> _seed;
+  std::vector<SeededChat> _seed;
   bool _muteReported = false;
   std::vector<core::Subscription> _muteFollowers;
 };

@@ -102,6 +102,9 @@ std::vector<std::unique_ptr<core::ChatModulesAggregator::Module>> seededModules(
     byMessenger[messenger] = module.get();
     modules.push_back(std::move(module));
   }
+  std::map<MessengerId, std::size_t> counts;
+  for (const auto& entry : seed) ++counts[entry.messenger];
+  for (const auto& [messenger, count] : counts) byMessenger.at(messenger)->reserveSeed(count);
   for (const auto& entry : seed) byMessenger.at(entry.messenger)->addSeedDialog(entry, now);
   return modules;
 }

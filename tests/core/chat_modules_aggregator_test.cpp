@@ -92,6 +92,42 @@ TEST_F(AggregatorTest, MergesInModuleOrderIntoANewListOnEveryChange) {
   EXPECT_GE(published.size(), 3u);
 }
 
+TEST_F(AggregatorTest, AModulesNewListTakesThePlaceOfItsPartAndAHeldListStaysAsItWas) {
+  const auto a = imessage->makeDialog("a", "a");
+  const auto b = imessage->makeDialog("b", "b");
+  const auto c = telegram->makeDialog("c", "c");
+  const auto d = whatsapp->makeDialog("d", "d");
+  const auto e = whatsapp->makeDialog("e", "e");
+  const auto f = whatsapp->makeDialog("f", "f");
+  const auto g = telegram->makeDialog("g", "g");
+  imessage->dialogsOnInit = {a, b};
+  telegram->dialogsOnInit = {c};
+  start();
+
+  const struct {
+    FakeChatModule* module;
+    DialogList list;
+    QStringList merged;
+  } steps[] = {
+      {whatsapp, {d}, {"a", "b", "d", "c"}},
+      {whatsapp, {d, e, f}, {"a", "b", "d", "e", "f", "c"}},
+      {whatsapp, {f, d}, {"a", "b", "f", "d", "c"}},
+      {imessage, {b}, {"b", "f", "d", "c"}},
+      {telegram, {c, g}, {"b", "f", "d", "c", "g"}},
+      {whatsapp, {}, {"b", "c", "g"}},
+      {imessage, {a, b, e}, {"a", "b", "e", "c", "g"}},
+  };
+  for (const auto& step : steps) {
+    step.module->dialogs()->setDialogs(step.list);
+    EXPECT_EQ(titles(*aggregator->dialogs().value()), step.merged);
+  }
+
+  const auto held = aggregator->dialogs().value();
+  whatsapp->dialogs()->setDialogs({d});
+  EXPECT_EQ(titles(*held), (QStringList{"a", "b", "e", "c", "g"}));
+  EXPECT_EQ(titles(*aggregator->dialogs().value()), (QStringList{"a", "b", "e", "d", "c", "g"}));
+}
+
 TEST_F(AggregatorTest, FollowsTheRepositoryOfTheLatestStartOnly) {
   imessage->failInit = true;
   std::vector<std::string> uncaught;

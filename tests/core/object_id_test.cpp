@@ -38,6 +38,7 @@ TEST_F(ObjectIdTest, TextFormsRoundTrip) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value.toStdString());
     EXPECT_EQ(c.id.value(), c.value);
+    EXPECT_EQ(c.id.value().capacity(), c.value.size()) << "held by every id: no spare room";
     const auto parsed = UnifiedObjectId::fromValue(c.value);
     EXPECT_EQ(parsed, c.id);
     EXPECT_EQ(parsed.identifier(), c.id.identifier());

@@ -38,6 +38,19 @@ TEST_F(ParticipantsTest, NumbersDifferingOnlyInFormattingMakeOnePersonWithOnePho
   EXPECT_EQ(held(first.id), second);
 }
 
+// Thousands of people are held: each keeps the module's own id and name, not copies read back.
+TEST_F(ParticipantsTest, TheHeldPersonSharesTheAccountIdAndNameTheModuleGave) {
+  start();
+  const QString name = "Anna Berg";
+  const qint64 id = await(lookUp(tgAnna, name, {"+1 202 555 0100"})).id;
+
+  const auto person = held(id);
+  ASSERT_TRUE(person);
+  ASSERT_EQ(person->messengerParticipantIds, std::vector{tgAnna});
+  EXPECT_EQ(person->messengerParticipantIds[0].value().constData(), tgAnna.value().constData());
+  EXPECT_EQ(person->displayName.constData(), name.constData());
+}
+
 TEST_F(ParticipantsTest, PhonesAreSearchedBeforeEmailsAndEmailsMatchInTheirLetterCase) {
   start();
   const auto a = await(lookUp(tgAnna, "", {"+44 7911 123456"}));

@@ -67,12 +67,27 @@ TEST_F(ChatsListModelTest, ReorderKeepsRowsAndMovesPersistentIndexes) {
   EXPECT_EQ(fifth.row(), 6) << "the row follows its dialog";
 }
 
-TEST_F(ChatsListModelTest, DialogChangeRepaintsOnlyItsRow) {
+TEST_F(ChatsListModelTest, DialogChangeRepaintsOnlyItsRowWhileInView) {
   waitUntil([&] { return model.rowCount() == 45; });
+  DialogTile tile(core::ui::ChatsTextStyles(core::ui::appTheme()), core::DatePatterns::system());
+  ChatsListView view(model, tile, {}, {});
+  view.resize(300, 5 * tile.height());
+  view.show();
   QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-  dialogs[7]->updateUnreadCount(3);
-  ASSERT_EQ(changed.count(), 1);
-  EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 7);
+  const auto changedRows = [&](int dialog, int unread) {
+    changed.clear();
+    dialogs[static_cast<std::size_t>(dialog)]->updateUnreadCount(unread);
+    std::vector<int> rows;
+    for (const auto& signal : changed) rows.push_back(signal.at(0).toModelIndex().row());
+    return rows;
+  };
+
+  EXPECT_EQ(changedRows(4, 3), std::vector<int>{4});
+  EXPECT_EQ(changedRows(30, 3), std::vector<int>{}) << "out of view: painted when scrolled in";
+
+  view.verticalScrollBar()->setValue(28 * tile.height());
+  EXPECT_EQ(changedRows(30, 4), std::vector<int>{30});
+  EXPECT_EQ(changedRows(4, 5), std::vector<int>{});
 }
 
 }  // namespace
