@@ -103,6 +103,11 @@ class MessageListView : public QAbstractScrollArea {
     int distance = 0;
     bool fromBottom = false;
   };
+  // A row on screen as last placed, with its index in the list then.
+  struct Placed {
+    int index = -1;
+    Anchor anchor;
+  };
   struct Edge {
     PageLoader loader;
     bool hasPage = false;
@@ -111,8 +116,9 @@ class MessageListView : public QAbstractScrollArea {
     bool failed = false;
   };
 
-  // Drops the rows of changed and removed items and places the list again.
-  void itemsChanged(const std::optional<Anchor>& anchor, const std::vector<QString>& changed);
+  // Drops the rows of changed and removed items and places the list again, keeping still the
+  // rows that were on screen, `shown`, as far as the change allows.
+  void itemsChanged(const std::vector<Placed>& shown, const std::vector<QString>& changed);
   int scrollMax() const;
   // Distance from the content's bottom to the viewport's bottom.
   qint64 offset() const;
@@ -121,6 +127,10 @@ class MessageListView : public QAbstractScrollArea {
 
   // The topmost (or bottom-most) row on screen as last placed.
   std::optional<Anchor> placedAnchor(bool fromBottom) const;
+  // The rows on screen as last placed, top to bottom.
+  std::vector<Placed> placedOnScreen() const;
+  // The row on screen before a change that is to stand still after it.
+  std::optional<Anchor> anchorAfterChange(const std::vector<Placed>& shown) const;
   // Scrolls so that the anchor stands where it stood, or to the bottom.
   void restore(const std::optional<Anchor>& anchor, bool atBottom);
   // Builds and measures the rows in view (and with `fillMargin`, the margin's for a turn's
