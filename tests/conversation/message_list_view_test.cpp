@@ -192,6 +192,7 @@ TEST_F(ListFixture, APageComingInUnderARowKeptAtTheTopLeavesTheMessagesOnScreenW
   for (int i = 0; i < 20; ++i)
     rows.append(QStringLiteral("older-%1").arg(i), {"Old", "An older message", "8:00"});
   list->setItems(items());
+  ASSERT_NE(list->rowOf("29"), nullptr) << "the messages shown went out of view";
   EXPECT_EQ(topOf("29"), oldestTop);
   EXPECT_GT(bar()->value(), 0);
 }
