@@ -23,7 +23,8 @@ namespace lumra::conversation {
 // built by the chat view's row builder when they come into view and dropped when they leave.
 // Row heights are cached per item and row width, and measured again when a built row's content
 // changes its size (a picture decoded, a file arrived). Opens at the bottom; a change keeps the
-// rows on screen still, except that a list resting at the bottom follows new items there. Near an
+// rows on screen still (below a gap it opens between them, those under it), except that a list
+// resting at the bottom follows new items there. Near an
 // edge it asks the chat view for the next page, one request per edge at a time. Text in the
 // rows' views that implement `SelectionHook` can be selected across rows and copied. A press held
 // still reaches the row as a `LongPressEvent`, as rows pass presses on to the list. GUI thread
