@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <utility>
 
 #include "conversation/message_list/message_list_diff.h"
 
@@ -23,6 +24,7 @@ std::vector<QString> MessageListLayout::setItems(std::vector<MessageListItem> it
 
 std::vector<QString> MessageListLayout::splice(int first, int count,
                                                std::vector<MessageListItem> inserted) {
+  indexKeys();
   std::vector<QString> changed;
   std::vector<Entry> entries = entriesFor(first, count, inserted, changed);
   const int delta = int(inserted.size()) - count;
@@ -118,7 +120,8 @@ void MessageListLayout::relayout(int first, int count, std::vector<MessageListIt
     _entries = std::move(entries);
     _first = 0;
     _count = newCount;
-    _slotByKey.assign(_items, _first, _count);
+    // Nor with a hash of each key: the key index waits for the first look-up or change.
+    _keysIndexed = false;
     rebuildTree();
     return;
   }
@@ -168,7 +171,13 @@ qint64 MessageListLayout::prefix(size_t count) const {
   return sum;
 }
 
+void MessageListLayout::indexKeys() const {
+  if (std::exchange(_keysIndexed, true)) return;
+  _slotByKey.assign(_items, _first, _count);
+}
+
 int MessageListLayout::indexOf(const QString& key) const {
+  indexKeys();
   const int slot = _slotByKey.find(_items, key);
   return slot < 0 ? -1 : slot - _first;
 }

@@ -74,6 +74,8 @@ class MessageListLayout {
   void rebuildTree();
   // The number of items, counted from the bottom, whose heights sum to at most `distance`.
   int countWithin(qint64 distance) const;
+  // Fills the key index if it waits.
+  void indexKeys() const;
 
   int _estimatedHeight;
   // By slot; the slots outside [_first, _first + _count) are empty and count no height.
@@ -82,7 +84,8 @@ class MessageListLayout {
   std::vector<qint64> _tree{0};  // 1-based
   int _first = 0;
   int _count = 0;
-  KeySlots _slotByKey;
+  mutable KeySlots _slotByKey;
+  mutable bool _keysIndexed = true;
   qint64 _contentHeight = 0;
 };
 

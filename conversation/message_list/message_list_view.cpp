@@ -52,13 +52,13 @@ MessageListView::~MessageListView() {
 }
 
 void MessageListView::setItems(std::vector<MessageListItem> items) {
-  const auto anchor = placedAnchor(false);
-  itemsChanged(anchor, _layout.setItems(std::move(items)));
+  const auto shown = placedOnScreen();
+  itemsChanged(shown, _layout.setItems(std::move(items)));
 }
 
 void MessageListView::changeItems(std::vector<MessageListSplice> splices,
                                   std::vector<MessageListItem> revised) {
-  const auto anchor = placedAnchor(false);
+  const auto shown = placedOnScreen();
   std::vector<QString> changed;
   const auto note = [&changed](const std::vector<QString>& keys) {
     changed.insert(changed.end(), keys.begin(), keys.end());
@@ -70,11 +70,12 @@ void MessageListView::changeItems(std::vector<MessageListSplice> splices,
     if (index >= 0 && _layout.items()[size_t(index)].revision != item.revision)
       note(_layout.splice(index, 1, {std::move(item)}));
   }
-  itemsChanged(anchor, changed);
+  itemsChanged(shown, changed);
 }
 
-void MessageListView::itemsChanged(const std::optional<Anchor>& anchor,
+void MessageListView::itemsChanged(const std::vector<Placed>& shown,
                                    const std::vector<QString>& changed) {
+  const auto anchor = anchorAfterChange(shown);
   // A changed item's row is rebuilt with its new values.
   for (const QString& key : changed) dropRow(key);
   for (const QString& key : _rows.keys())
@@ -146,6 +147,35 @@ std::optional<MessageListView::Anchor> MessageListView::placedAnchor(bool fromBo
     anchor = Anchor{it.key(), fromBottom ? _placedHeight - g.bottom() - 1 : g.top(), fromBottom};
   }
   return anchor;
+}
+
+std::vector<MessageListView::Placed> MessageListView::placedOnScreen() const {
+  std::vector<Placed> shown;
+  for (auto it = _rows.cbegin(); it != _rows.cend(); ++it) {
+    const QRect g = it.value()->geometry();
+    if (it.value()->isHidden() || g.height() == 0 || g.bottom() < 0 || g.top() >= _placedHeight)
+      continue;
+    shown.push_back({_layout.indexOf(it.key()), Anchor{it.key(), g.top(), false}});
+  }
+  std::sort(shown.begin(), shown.end(),
+            [](const Placed& a, const Placed& b) { return a.anchor.distance < b.anchor.distance; });
+  return shown;
+}
+
+std::optional<MessageListView::Anchor> MessageListView::anchorAfterChange(
+    const std::vector<Placed>& shown) const {
+  // Rows on screen that stay next to one another keep their place; where the change opened or
+  // closed a gap between them, the rows below it stay: an older page that comes in under rows
+  // kept at the list's top, such as a loading row, leaves the messages shown where they stood.
+  auto below = shown.rbegin();
+  while (below != shown.rend() && _layout.indexOf(below->anchor.key) < 0) ++below;
+  if (below == shown.rend()) return std::nullopt;
+  for (auto above = std::next(below); above != shown.rend(); below = above++) {
+    const int index = _layout.indexOf(above->anchor.key);
+    if (index < 0 || index - _layout.indexOf(below->anchor.key) != above->index - below->index)
+      break;
+  }
+  return below->anchor;
 }
 
 void MessageListView::restore(const std::optional<Anchor>& anchor, bool atBottom) {

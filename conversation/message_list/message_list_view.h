@@ -23,7 +23,8 @@ namespace lumra::conversation {
 // built by the chat view's row builder when they come into view and dropped when they leave.
 // Row heights are cached per item and row width, and measured again when a built row's content
 // changes its size (a picture decoded, a file arrived). Opens at the bottom; a change keeps the
-// rows on screen still, except that a list resting at the bottom follows new items there. Near an
+// rows on screen still (below a gap it opens between them, those under it), except that a list
+// resting at the bottom follows new items there. Near an
 // edge it asks the chat view for the next page, one request per edge at a time. Text in the
 // rows' views that implement `SelectionHook` can be selected across rows and copied. A press held
 // still reaches the row as a `LongPressEvent`, as rows pass presses on to the list. GUI thread
@@ -103,6 +104,11 @@ class MessageListView : public QAbstractScrollArea {
     int distance = 0;
     bool fromBottom = false;
   };
+  // A row on screen as last placed, with its index in the list then.
+  struct Placed {
+    int index = -1;
+    Anchor anchor;
+  };
   struct Edge {
     PageLoader loader;
     bool hasPage = false;
@@ -111,8 +117,9 @@ class MessageListView : public QAbstractScrollArea {
     bool failed = false;
   };
 
-  // Drops the rows of changed and removed items and places the list again.
-  void itemsChanged(const std::optional<Anchor>& anchor, const std::vector<QString>& changed);
+  // Drops the rows of changed and removed items and places the list again, keeping still the
+  // rows that were on screen, `shown`, as far as the change allows.
+  void itemsChanged(const std::vector<Placed>& shown, const std::vector<QString>& changed);
   int scrollMax() const;
   // Distance from the content's bottom to the viewport's bottom.
   qint64 offset() const;
@@ -121,6 +128,10 @@ class MessageListView : public QAbstractScrollArea {
 
   // The topmost (or bottom-most) row on screen as last placed.
   std::optional<Anchor> placedAnchor(bool fromBottom) const;
+  // The rows on screen as last placed, top to bottom.
+  std::vector<Placed> placedOnScreen() const;
+  // The row on screen before a change that is to stand still after it.
+  std::optional<Anchor> anchorAfterChange(const std::vector<Placed>& shown) const;
   // Scrolls so that the anchor stands where it stood, or to the bottom.
   void restore(const std::optional<Anchor>& anchor, bool atBottom);
   // Builds and measures the rows in view (and with `fillMargin`, the margin's for a turn's

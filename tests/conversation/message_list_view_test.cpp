@@ -158,6 +158,45 @@ TEST_F(ListFixture, AnOlderPageAtTheTopLeavesTheFirstVisibleRowWhereItWas) {
   }
 }
 
+// A row that stays at the list's top, as a chat's space above its oldest message: an older page
+// comes in under it, between rows on screen. The messages shown keep their place and the top
+// row moves up with the page; a change that opens no gap on screen keeps the topmost row still.
+TEST_F(ListFixture, APageComingInUnderARowKeptAtTheTopLeavesTheMessagesOnScreenWhereTheyStood) {
+  rows = PlainMessageRows::generated(30);
+  list = std::make_unique<MessageListView>([plain = rows.builder()](const QString& key) {
+    if (key != "top") return plain(key);
+    auto* top = new QWidget;
+    top->setFixedHeight(40);
+    return top;
+  });
+  quint64 topRevision = 0;
+  const auto items = [&] {
+    auto all = rows.items();
+    all.push_back({"top", topRevision});
+    return all;
+  };
+  list->resize(kWidth, kHeight);
+  list->setItems(items());
+  list->show();
+  lumra::testing::waitUntil([&] { return list->isIdle() && list->builtRowCount() > 0; });
+  bar()->setValue(0);
+  ASSERT_EQ(topOf("top"), 0);
+
+  // The top row changes alone: it stays where it is.
+  ++topRevision;
+  list->setItems(items());
+  EXPECT_EQ(topOf("top"), 0);
+
+  const int oldestTop = topOf("29");
+  ++topRevision;
+  for (int i = 0; i < 20; ++i)
+    rows.append(QStringLiteral("older-%1").arg(i), {"Old", "An older message", "8:00"});
+  list->setItems(items());
+  ASSERT_NE(list->rowOf("29"), nullptr) << "the messages shown went out of view";
+  EXPECT_EQ(topOf("29"), oldestTop);
+  EXPECT_GT(bar()->value(), 0);
+}
+
 // Rows slow enough that each one takes a whole turn's budget for the margin.
 struct SlowRowsFixture : ListFixture {
   void SetUp() override {

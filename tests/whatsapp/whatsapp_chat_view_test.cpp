@@ -20,6 +20,7 @@
 #include "conversation/messages/unified_notice_message_widgets.h"
 #include "conversation/text_fields/input_buttons.h"
 #include "conversation/text_fields/new_message_input_widget.h"
+#include "core/ui/resilient_scroll_behavior.h"
 #include "core/ui/toast.h"
 #include "core/utils/utils.h"
 #include "features/drafts/drafts_repository.h"
@@ -476,26 +477,72 @@ TEST_F(WhatsappChatViewTest, ANewMessageAndAnOlderPageKeepTheBuiltRowsAndBuildOn
       EXPECT_EQ(it.key(), "mine");
   }
 
-  // Scrolled to the top, the older page comes in above the rows shown there.
+  // Scrolled to the top, the older page comes in above the rows shown there, which stay; the
+  // oldest of them hands its day's separator up to the page and is built again.
   auto& messages = view.wm().messagesState();
   ASSERT_TRUE(messages.nextPageKey());
   const size_t loaded = messages.items().size();
+  const QString oldest = messages.items().back()->message().id.id;
   list.verticalScrollBar()->setValue(0);
-  before = builtMessageRows(view);
+  before.clear();
+  for (const auto& [id, row] : builtMessageRows(view).asKeyValueRange())
+    if (row->geometry().intersects(list.viewport()->rect())) before.insert(id, row);
   waitUntil([&] { return messages.items().size() > loaded && !messages.isLoading(); }, kDeadline);
   settle();
   after = builtMessageRows(view);
-  QStringList older;
-  for (size_t i = loaded; i < messages.items().size(); ++i)
-    older << messages.items()[i]->message().id.id;
-  for (auto it = after.cbegin(); it != after.cend(); ++it) {
+  for (auto it = before.cbegin(); it != before.cend(); ++it) {
     SCOPED_TRACE(it.key().toStdString());
-    if (before.contains(it.key()))
-      EXPECT_EQ(it.value(), before.value(it.key()));
-    else
-      EXPECT_TRUE(older.contains(it.key()));
+    if (it.key() != oldest) EXPECT_EQ(after.value(it.key()), it.value());
   }
-  EXPECT_FALSE(after.isEmpty());
+  EXPECT_GT(before.size(), 1);
+}
+
+// The space above the oldest message, with the loading row in it, stays at the list's top: a
+// page that comes in under it leaves the messages on screen where they stood, so the top is no
+// longer near and no further page is asked for until the user gets there again.
+TEST_F(WhatsappChatViewTest,
+       PageUpThroughTheWindowLoadsOnlyThePagesItNeedsReachesTheFirstAndPageDownTheNewest) {
+  addChat(kAnn, "Ann");
+  addMessage(kAnn, "newest", QDateTime(QDate(2026, 3, 4), QTime(9, 0)).toSecsSinceEpoch());
+  // Made as they are paged in, as the local run's long chat is.
+  const int older = 10 * WaChatMessagesState::kPageSize;
+  fake("addLongHistory(args[0])", json::array({{{"chat", kAnn}, {"count", older}}}));
+  auto& view = open(kAnn);
+  auto& list = view.messageList();
+  auto& messages = view.wm().messagesState();
+  // As the app scrolls every scroll area.
+  core::ui::ResilientScrollBehavior::install(&list);
+  const auto settled = [&] { return list.isIdle() && !messages.isLoading(); };
+  waitUntil(settled, kDeadline);
+  QWidget* viewport = list.viewport();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    viewport->mapTo(window, viewport->rect().center()));
+  waitUntil([&] { return QApplication::focusWidget() == &list; });
+  const auto press = [&](Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    waitUntil(settled, kDeadline);
+  };
+
+  // Pressed until the list's top, faster than the page comes: the page asked for on the way
+  // comes in above the rows shown, and no other is asked for while they stand far from the top.
+  const size_t loaded = messages.items().size();
+  for (int i = 0; i < 50 && list.verticalScrollBar()->value() > 0; ++i)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+  ASSERT_EQ(list.verticalScrollBar()->value(), 0);
+  waitUntil(settled, kDeadline);
+  EXPECT_LE(messages.items().size(), loaded + 2 * WaChatMessagesState::kPageSize);
+  EXPECT_GT(list.verticalScrollBar()->value(), list.viewport()->height());
+
+  const QString first = QString("E%1").arg(older);
+  const auto firstInView = [&] {
+    QWidget* row = rowOf(view, first);
+    return row && row->geometry().top() >= 0;
+  };
+  for (int i = 0; i < 200 && !firstInView(); ++i) press(Qt::Key_PageUp);
+  EXPECT_TRUE(firstInView());
+  for (int i = 0; i < 200 && !list.isAtBottom(); ++i) press(Qt::Key_PageDown);
+  EXPECT_TRUE(list.isAtBottom());
+  EXPECT_NE(rowOf(view, "newest"), nullptr);
 }
 
 // A sign-out and a new start let go of the dialogs, their message lists and the client: the

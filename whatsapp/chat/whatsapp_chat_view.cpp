@@ -31,7 +31,7 @@ using conversation::kScheduledKey;
 using conversation::kSpacerKey;
 using conversation::kSuggestionsKey;
 
-const QString kStateKey = QStringLiteral("#state");
+// The space above the oldest message, with the loading state in it when there is one.
 const QString kTopKey = QStringLiteral("#top");
 
 // Space below the floating buttons, between them, and above the oldest message.
@@ -303,12 +303,11 @@ std::vector<conversation::MessageListItem> WhatsappChatView::trailingItems() {
       quint64(state.isLoading()) | quint64(bool(state.error())) << 1 | quint64(empty) << 2;
   if (loadState != _shownLoadState) {
     _shownLoadState = loadState;
-    bump(kStateKey);
+    bump(kTopKey);
   }
-  std::vector<conversation::MessageListItem> items;
-  if (loadState != 0) items.push_back(_revisions.item(kStateKey));
-  items.push_back(_revisions.item(kTopKey));
-  return items;
+  // One row whatever the state: a page coming in under it opens a gap between it and the
+  // messages on screen, which keep their place.
+  return {_revisions.item(kTopKey)};
 }
 
 std::vector<conversation::MessageListItem> WhatsappChatView::replaceRows(
@@ -376,7 +375,6 @@ QWidget* WhatsappChatView::buildMessageRow(const QString& key) {
 QWidget* WhatsappChatView::buildSpecialRow(const QString& key) {
   auto& state = _wm->messagesState();
   if (key == kSpacerKey) return spacer(_spacerHeight);
-  if (key == kTopKey) return spacer(kTopSpace);
   if (key == kSuggestionsKey) {
     auto& suggestions = state.suggestions();
     return new conversation::MessageSuggestionsSliverList(
@@ -387,9 +385,11 @@ QWidget* WhatsappChatView::buildSpecialRow(const QString& key) {
   if (key == kScheduledKey)
     return new conversation::ScheduledMessagesView(_wm->services().conversation,
                                                    *_wm->sendLaterMessagesNotifier());
-  if (key != kStateKey) return nullptr;
+  if (key != kTopKey) return nullptr;
+  if (_shownLoadState == 0) return spacer(kTopSpace);
   auto* box = new QWidget;
   auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(column->contentsMargins() + QMargins(0, kTopSpace, 0, 0));
   const QColor muted = core::ui::appTheme().colors.mutedForeground;
   if (state.isLoading()) {
     column->addWidget(new core::ui::ProgressIndicator(24, box), 0, Qt::AlignCenter);
