@@ -1,7 +1,10 @@
 #include "app_scene.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -61,6 +64,14 @@ AppScene::AppScene(const QString& scratch, const char* route,
   resize(1200, 800);
   qputenv("XDG_DATA_HOME", (scratch + "/data").toUtf8());
   qputenv("XDG_CONFIG_HOME", (scratch + "/config").toUtf8());
+  // The media backend's plugin registry stays in the machine's cache: rebuilt in a fresh cache
+  // folder, its scan holds the GUI thread at the first player long enough on a loaded machine for
+  // Telegram's client to take the app for hung and close.
+  if (qEnvironmentVariableIsEmpty("GST_REGISTRY"))
+    qputenv("GST_REGISTRY",
+            QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+                .filePath("gstreamer-1.0/registry." + QSysInfo::buildCpuArchitecture() + ".bin")
+                .toUtf8());
   qputenv("XDG_CACHE_HOME", (scratch + "/cache").toUtf8());
   qputenv(core::EnvFile::kPathVariable, (scratch + "/.env").toUtf8());
   QFile env(scratch + "/.env");

@@ -1,14 +1,10 @@
 # Run after each build of the screenshots program: writes one ctest test per screen it lists, so a
 # slow or failing screen is reported by name and screens render side by side.
-cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
 execute_process(COMMAND ${SCREENSHOTS} --list OUTPUT_VARIABLE names RESULT_VARIABLE listed)
 if(NOT listed EQUAL 0)
   message(FATAL_ERROR "screenshots --list failed")
 endif()
 string(REPLACE "\n" ";" names "${names}")
-# Off: under a loaded suite its typing check never settles, a fault not yet found; it renders
-# when run alone.
-set(disabled telegram_chat_spelling_card)
 set(tests "")
 foreach(name ${names})
   if(name STREQUAL "")
@@ -18,9 +14,6 @@ foreach(name ${names})
   string(APPEND tests
     "add_test([==[screenshot.${name}]==] [==[${SCREENSHOTS}]==] [==[${name}]==] [==[${OUT_DIR}/${name}.png]==])\n"
     "set_tests_properties([==[screenshot.${name}]==] PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
-  if(name IN_LIST disabled)
-    string(APPEND tests "set_tests_properties([==[screenshot.${name}]==] PROPERTIES DISABLED TRUE)\n")
-  endif()
 endforeach()
 file(MAKE_DIRECTORY "${OUT_DIR}")
 file(WRITE "${TESTS_FILE}" "${tests}")

@@ -228,9 +228,7 @@ TEST_F(LocalRunStandInsTest, AnImessageTapbackRowQuotesItsMessage) {
 }
 
 // A restart plays the same account: the user's send is there, and every message keeps its date.
-// Off: under a loaded suite the app started second in this process crashes, a fault not yet found
-// (a page read resumed after its client went was one cause, mended; the crash remains).
-TEST_F(LocalRunStandInsTest, DISABLED_AWhatsappSendAndTheSeededDatesOutliveARestart) {
+TEST_F(LocalRunStandInsTest, AWhatsappSendAndTheSeededDatesOutliveARestart) {
   start(whatsapp());
   ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
   startUsingLumra();

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTimeZone>
+#include <functional>
 
 #include "tests/whatsapp/whatsapp_client_fixture.h"
 #include "whatsapp/client/page_request_errors.h"
@@ -336,6 +337,34 @@ TEST_F(ClientOperationsTest, MediaDownloads) {
       EXPECT_STREQ(error.what(), "Message media not found");
     }
   }
+}
+
+// Two callers share a download, and the first, resumed by its answer, ends the client: the
+// second resumes after it and ends there, storing nothing of what the gone client fetched.
+TEST_F(ClientOperationsTest, ADownloadAnsweredAsItsClientGoesStoresNothing) {
+  const auto chat = addChat(kClientChat);
+  const auto photo = messageIdOf(
+      fake("addMedia(args[0])",
+           {{{"chat", chat}, {"id", "G1"}, {"mimetype", "image/png"}, {"bytes", "png"}}})
+          .get<QString>());
+  const QString folder = cache.file("whatsapp_cache/media");
+  QSettings preferences(cache.file("preferences.ini"), QSettings::IniFormat);
+  WaMediaCacheRepository cached(*client, folder, preferences);
+  const auto downloadThen = [](WhatsappClient& client, QString id, QString folder,
+                               std::function<void()> then) -> QCoro::Task<> {
+    co_await client.downloadMessageMedia(id, folder);
+    then();
+  };
+  auto first = downloadThen(*client, photo.serialized, folder, [&] {
+    clients.clear();
+    client = nullptr;
+  });
+  auto second = cached.getCachedMedia(photo);
+  run(std::move(first));
+  EXPECT_THROW(run(std::move(second)), core::StateError);
+  EXPECT_FALSE(preferences.contains(WaMediaCacheRepository::keyOf(photo)));
+  // A client that goes without its destroy leaves its browser for the next one to take over.
+  for (const auto& group : browsers) ::kill(-group.toInt(), SIGKILL);
 }
 
 // A reply that a replaced worker would have sent never comes: the download fails at once and

@@ -269,6 +269,10 @@ QCoro::Task<json> WhatsappClient::evaluateJson(QString script, json args,
   co_return co_await std::move(reply);
 }
 
+void WhatsappClient::throwIfClosed(const std::weak_ptr<const bool>& alive) {
+  if (alive.expired()) throw core::StateError("The WhatsApp client was closed");
+}
+
 QCoro::Task<MessageMediaModel> WhatsappClient::downloadMessageMedia(QString messageId,
                                                                     QString directory) {
   // Callers waiting for one message at the same time share its one download.
@@ -278,8 +282,10 @@ QCoro::Task<MessageMediaModel> WhatsappClient::downloadMessageMedia(QString mess
   const std::weak_ptr<const bool> alive = _alive;
   std::exception_ptr lost;
   try {
-    co_return co_await core::waitWithDeadline(media, kReplyTimeout,
-                                              noReply("the media download", kReplyTimeout));
+    auto downloaded = co_await core::waitWithDeadline(media, kReplyTimeout,
+                                                      noReply("the media download", kReplyTimeout));
+    throwIfClosed(alive);
+    co_return downloaded;
   } catch (...) {
     lost = std::current_exception();
   }

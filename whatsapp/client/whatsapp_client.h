@@ -144,6 +144,9 @@ class WhatsappClient {
     QString error;  // the time-out, told the caller
   };
 
+  // An answer queued before the client went resumes its caller after it: nothing more of the
+  // client, nor of what its caller built on it, may be used then.
+  static void throwIfClosed(const std::weak_ptr<const bool>& alive);
   void dispatch(IsolatedClientResponse response);
   void post(IsolatedClientRequest request);
   void flushUnsent();

@@ -93,12 +93,6 @@ std::optional<MessageModel> sendOutcome(const json& answer, std::exception_ptr l
   throw OutcomeUnknownError("The page did not say whether the message was sent");
 }
 
-// An answer queued before the client went resumes its caller after it: nothing more of the
-// client may be used then.
-void throwIfClosed(const std::weak_ptr<const bool>& alive) {
-  if (alive.expired()) throw core::StateError("The WhatsApp client was closed");
-}
-
 std::vector<ReactionModel> sendersOf(const json& group) {
   return decodeValue<std::vector<ReactionModel>>(group.value("senders", json::array()));
 }
