@@ -9,6 +9,9 @@ namespace lumra::testing {
 
 namespace {
 
+// Requests served at once; more wait their turn. The library's default, a thread per core,
+// idles at a stack and allocator state each in every server of a test or the local run.
+constexpr size_t kWorkers = 4;
 constexpr size_t kChunkBytes = 64 * 1024;
 constexpr auto kContentType = "application/octet-stream";
 
@@ -17,6 +20,7 @@ constexpr auto kContentType = "application/octet-stream";
 LoopbackServer::LoopbackServer() {
   // One request per connection, so that stopping never waits out an idle keep-alive.
   _server.set_keep_alive_max_count(1);
+  _server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   // After routing, when the body has been read.
   _server.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
     std::lock_guard lock(_mutex);
