@@ -147,6 +147,7 @@ LumraWindow::LumraWindow(RootDependency::ModulesFactory modules,
 
 int runLumra(int argc, char** argv, RootDependency::ModulesFactory modules) {
   core::limitAllocatorArenas();
+  core::fixAllocatorMapThreshold();
   LumraApplication application(argc, argv);
   LumraWindow lumra(std::move(modules));
   lumra.window().showWhenReady();

@@ -8,11 +8,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoroTask>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -39,9 +37,8 @@
 #include "platform/url_opener/recording_url_opener.h"
 #include "platform/window/window_chrome.h"
 #include "testing/fake_osascript/fake_osascript.h"
+#include "testing/local_run/local_run_messages.h"
 #include "testing/local_run/local_run_modules.h"
-#include "testing/messages_fixture/lifelike_chats.h"
-#include "testing/messages_fixture/messages_fixture.h"
 
 namespace {
 
@@ -114,17 +111,9 @@ struct Stage {
     qputenv("XDG_CACHE_HOME", file("cache").toUtf8());
     qputenv("LUMRA_LAUNCH_AGENTS_HOME", file("home").toUtf8());
     qputenv("LUMRA_LAUNCHCTL", "true");
-    const QString messages = file("home/Library/Messages");
-    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(messages);
-    QDir().mkpath(support);
-    {
-      lumra::testing::MessagesFixture fixture((messages + "/chat.db").toStdString());
-      lumra::testing::addLocalRunChats(fixture, QDir(support).filePath("address_book.json"));
-    }
-    qputenv("LUMRA_MESSAGES_FOLDER", messages.toUtf8());
+    const QString database = lumra::testing::useLocalRunMessages(file("home"));
     qputenv(lumra::imessage::IMessageUtils::kOsascriptVariable, LUMRA_FAKE_OSASCRIPT);
-    qputenv(lumra::testing::FakeOsascript::kDatabaseVariable, (messages + "/chat.db").toUtf8());
+    qputenv(lumra::testing::FakeOsascript::kDatabaseVariable, database.toUtf8());
   }
 };
 
@@ -264,6 +253,7 @@ int main(int argc, char** argv) {
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   // As the program starts.
   lumra::core::limitAllocatorArenas();
+  lumra::core::fixAllocatorMapThreshold();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -12,4 +12,11 @@ void limitAllocatorArenas() {
 #endif
 }
 
+void fixAllocatorMapThreshold() {
+#if defined(__GLIBC__)
+  // Setting it, even to the default, also stops the library from moving it.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kAllocatorMapThreshold));
+#endif
+}
+
 }  // namespace lumra::core

@@ -15,12 +15,12 @@ void writeChromiumWrapper(const QString& path) {
   executable.setPermissions(executable.permissions() | QFileDevice::ExeOwner);
 }
 
-QByteArray chromiumImage(const QString& scratchFolder, bool withApp) {
+QString writeChromiumImage(const QString& scratchFolder, bool withApp) {
   const QDir root(scratchFolder + QStringLiteral("/image"));
   QDir().mkpath(root.filePath(QStringLiteral("Chromium.app/Contents/MacOS")));
   if (withApp) writeChromiumWrapper(root.filePath(QLatin1String(kChromiumExecutable)));
-  const QString padded = withApp ? QStringLiteral("Chromium.app/Contents/Resources.pak")
-                                 : QStringLiteral("README");
+  const QString padded =
+      withApp ? QStringLiteral("Chromium.app/Contents/Resources.pak") : QStringLiteral("README");
   QFile padding(root.filePath(padded));
   padding.open(QIODevice::WriteOnly);
   padding.write(QByteArray(2 * 1024 * 1024, 'x'));
@@ -29,7 +29,11 @@ QByteArray chromiumImage(const QString& scratchFolder, bool withApp) {
   QProcess::execute(QStringLiteral("tar"),
                     {QStringLiteral("-cf"), tarball, QStringLiteral("-C"), root.path(),
                      withApp ? QStringLiteral("Chromium.app") : QStringLiteral("README")});
-  QFile file(tarball);
+  return tarball;
+}
+
+QByteArray chromiumImage(const QString& scratchFolder, bool withApp) {
+  QFile file(writeChromiumImage(scratchFolder, withApp));
   file.open(QIODevice::ReadOnly);
   return file.readAll();
 }

@@ -15,6 +15,9 @@ void writeChromiumWrapper(const QString& path);
 
 // A browser disk image as the disk-image stand-in reads it: a tarball built in `scratchFolder`,
 // holding the app with the wrapper when `withApp`, padded so that it arrives in several chunks.
+// Answers the tarball's path.
+QString writeChromiumImage(const QString& scratchFolder, bool withApp = true);
+// The bytes of such an image.
 QByteArray chromiumImage(const QString& scratchFolder, bool withApp = true);
 
 }  // namespace lumra::testing

@@ -53,11 +53,11 @@ void appendSent(const QString& path, const std::string& message) {
 }
 
 // The page's settings as a script it runs before its own; `qrShown` counts the QR codes the
-// app has shown so far.
-std::string configScript(const FakeWhatsappPageOptions& options, int qrShown) {
+// app has shown so far. The account, already as text, is spliced in whole.
+std::string configScript(const FakeWhatsappPageOptions& options, const std::string& account,
+                         int qrShown) {
   nlohmann::json config = nlohmann::json::object();
   config["qrShownBefore"] = qrShown;
-  if (!options.account.is_null()) config["account"] = options.account;
   if (options.pairAfter) config["pairAfterMs"] = options.pairAfter->count();
   if (options.pairOnceQrShown) config["pairOnceQrShown"] = true;
   if (!options.pairingFile.isEmpty()) {
@@ -68,12 +68,14 @@ std::string configScript(const FakeWhatsappPageOptions& options, int qrShown) {
     config["keepsSends"] = true;
     config["sent"] = readSent(options.sentFile);
   }
-  return "window.fakeConfig = " + config.dump() + ";\n";
+  auto script = "window.fakeConfig = " + config.dump() + ";\n";
+  if (!account.empty()) script += "window.fakeConfig.account = " + account + ";\n";
+  return script;
 }
 
 }  // namespace
 
-FakeWhatsappPage::FakeWhatsappPage(FakeWhatsappPageOptions options) : _options(options) {
+FakeWhatsappPage::FakeWhatsappPage(FakeWhatsappPageOptions options) {
   static std::once_flag once;
   std::call_once(once, initFakeWhatsappPage);
   const auto page = resource("index.html");
@@ -81,18 +83,22 @@ FakeWhatsappPage::FakeWhatsappPage(FakeWhatsappPageOptions options) : _options(o
   _server.routes().Get("/", [page](const httplib::Request&, httplib::Response& response) {
     response.set_content(page, "text/html; charset=utf-8");
   });
-  _server.routes().Get("/fake_config.js", [options, shown = _qrShown](const httplib::Request&,
-                                                                      httplib::Response& response) {
-    response.set_content(configScript(options, *shown), "text/javascript; charset=utf-8");
+  // As text, the account takes a fraction of the memory of its parsed form, and each page load
+  // only copies it.
+  const auto account = options.account.is_null() ? std::string() : options.account.dump();
+  options.account = nullptr;
+  _server.routes().Get("/fake_config.js", [options, account, shown = _qrShown](
+                                              const httplib::Request&,
+                                              httplib::Response& response) {
+    response.set_content(configScript(options, account, *shown), "text/javascript; charset=utf-8");
   });
   if (!options.pairingFile.isEmpty()) {
     const auto file = options.pairingFile;
     _server.routes().Put("/pairing", [file](const httplib::Request& request, httplib::Response&) {
       writePairing(file, request.body);
     });
-    _server.routes().Delete("/pairing", [file](const httplib::Request&, httplib::Response&) {
-      QFile::remove(file);
-    });
+    _server.routes().Delete(
+        "/pairing", [file](const httplib::Request&, httplib::Response&) { QFile::remove(file); });
   }
   if (!options.sentFile.isEmpty()) {
     const auto file = options.sentFile;

@@ -42,8 +42,6 @@ class FakeWhatsappPage {
   explicit FakeWhatsappPage(FakeWhatsappPageOptions options = {});
   ~FakeWhatsappPage();
 
-  const FakeWhatsappPageOptions& options() const { return _options; }
-
   // The page, with `query` (e.g. "version=2.2412.54") when given.
   QUrl url(const QString& query = QString()) const;
 
@@ -65,7 +63,6 @@ class FakeWhatsappPage {
     bool held = false;
   };
 
-  FakeWhatsappPageOptions _options;
   std::shared_ptr<Hold> _hold = std::make_shared<Hold>();
   std::shared_ptr<std::atomic_int> _qrShown = std::make_shared<std::atomic_int>(0);
   LoopbackServer _server;

@@ -21,18 +21,22 @@ namespace lumra::testing {
 
 namespace {
 
-// Answers with the whole length announced but sends only its first half until `released`; then
-// the transfer is cut.
-void serveHeldHalfway(httplib::Server& server, const std::string& path,
-                      std::shared_ptr<const std::string> image,
+// Answers `image` with its whole length announced but sends only its first half until
+// `released`; then the transfer is cut.
+void serveHeldHalfway(httplib::Server& server, const std::string& path, const QString& image,
                       std::shared_ptr<const std::atomic_bool> released) {
   server.Get(path, [image, released](const httplib::Request&, httplib::Response& response) {
+    auto file = std::make_shared<QFile>(image);
+    file->open(QIODevice::ReadOnly);
     response.set_content_provider(
-        image->size(), "application/octet-stream",
-        [image, released](size_t offset, size_t length, httplib::DataSink& sink) {
-          const size_t half = image->size() / 2;
-          if (offset < half)
-            return sink.write(image->data() + offset, std::min(length, half - offset));
+        file->size(), "application/octet-stream",
+        [file, released](size_t offset, size_t length, httplib::DataSink& sink) {
+          const size_t half = file->size() / 2;
+          if (offset < half) {
+            file->seek(static_cast<qint64>(offset));
+            const auto chunk = file->read(static_cast<qint64>(std::min(length, half - offset)));
+            return sink.write(chunk.constData(), chunk.size());
+          }
           while (!*released) std::this_thread::sleep_for(std::chrono::milliseconds(20));
           return false;
         });
@@ -89,6 +93,8 @@ struct LocalWhatsapp::Servers {
 
   FakeWhatsappPage page;
   std::unique_ptr<QrShownWatcher> qrWatcher;
+  // The browser image, served from disk.
+  QTemporaryDir imageFolder;
   LoopbackServer images;
   QByteArray imageSha256;
   std::shared_ptr<std::atomic_bool> released = std::make_shared<std::atomic_bool>(false);
@@ -103,8 +109,6 @@ LocalWhatsapp::~LocalWhatsapp() = default;
 void LocalWhatsapp::start() {
   const auto stateFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   QDir().mkpath(stateFolder);
-  QTemporaryDir scratch;
-  const auto image = chromiumImage(scratch.path());
   _servers = std::make_unique<Servers>(FakeWhatsappPageOptions{
       .account =
           whatsappAccount(_seed, firstStart(stateFolder + QStringLiteral("/whatsapp_started"))),
@@ -112,13 +116,17 @@ void LocalWhatsapp::start() {
       .sentFile = stateFolder + QStringLiteral("/whatsapp_sent"),
       .pairAfter = _pairAfter,
       .pairOnceQrShown = _pairing == PairingClock::fromQrShown});
-  _servers->imageSha256 = QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex();
-  const auto bytes = std::make_shared<const std::string>(image.toStdString());
+  const auto image = writeChromiumImage(_servers->imageFolder.path());
+  QFile imageFile(image);
+  imageFile.open(QIODevice::ReadOnly);
+  QCryptographicHash sha256(QCryptographicHash::Sha256);
+  sha256.addData(&imageFile);
+  _servers->imageSha256 = sha256.result().toHex();
   for (const auto* name : {"/dl/Chromium.dmg", "/dl/ChromiumIntel.dmg"}) {
     if (_download == BrowserDownload::heldHalfway)
-      serveHeldHalfway(_servers->images.routes(), name, bytes, _servers->released);
+      serveHeldHalfway(_servers->images.routes(), name, image, _servers->released);
     else
-      _servers->images.serve(name, *bytes);
+      _servers->images.serveFile(name, image);
   }
   _servers->images.start();
 }

@@ -1,14 +1,26 @@
 #include "testing/loopback_server/loopback_server.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <stdexcept>
 
 namespace lumra::testing {
 
+namespace {
+
+// Requests served at once; more wait their turn. The library's default, a thread per core,
+// idles at a stack and allocator state each in every server of a test or the local run.
+constexpr size_t kWorkers = 4;
+constexpr size_t kChunkBytes = 64 * 1024;
+constexpr auto kContentType = "application/octet-stream";
+
+}  // namespace
+
 LoopbackServer::LoopbackServer() {
   // One request per connection, so that stopping never waits out an idle keep-alive.
   _server.set_keep_alive_max_count(1);
+  _server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   // After routing, when the body has been read.
   _server.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
     std::lock_guard lock(_mutex);
@@ -22,12 +34,16 @@ LoopbackServer::~LoopbackServer() {
 
 void LoopbackServer::serve(const std::string& path, std::string body, bool announceLength) {
   std::lock_guard lock(_mutex);
-  _served[path] = {std::move(body), announceLength};
+  _served[path] = {std::make_shared<const std::string>(std::move(body)), announceLength, {}};
+}
+
+void LoopbackServer::serveFile(const std::string& path, const QString& file) {
+  std::lock_guard lock(_mutex);
+  _served[path] = {nullptr, true, file};
 }
 
 void LoopbackServer::answerServed(const httplib::Request& request, httplib::Response& response) {
-  std::shared_ptr<const std::string> body;
-  bool announceLength = true;
+  Body body;
   {
     std::lock_guard lock(_mutex);
     const auto found = _served.find(request.path);
@@ -35,18 +51,33 @@ void LoopbackServer::answerServed(const httplib::Request& request, httplib::Resp
       response.status = 404;
       return;
     }
-    body = std::make_shared<const std::string>(found->second.bytes);
-    announceLength = found->second.announceLength;
+    body = found->second;
   }
-  if (announceLength) {
-    response.set_content(*body, "application/octet-stream");
+  if (!body.file.isEmpty()) {
+    auto file = std::make_shared<QFile>(body.file);
+    if (!file->open(QIODevice::ReadOnly)) {
+      response.status = 404;
+      return;
+    }
+    response.set_content_provider(
+        static_cast<size_t>(file->size()), kContentType,
+        [file](size_t offset, size_t length, httplib::DataSink& sink) {
+          if (!file->seek(static_cast<qint64>(offset))) return false;
+          const auto chunk = file->read(static_cast<qint64>(std::min(length, kChunkBytes)));
+          return !chunk.isEmpty() && sink.write(chunk.constData(), chunk.size());
+        });
+    return;
+  }
+  const auto bytes = body.bytes;
+  if (body.announceLength) {
+    response.set_content(*bytes, kContentType);
     return;
   }
   response.set_chunked_content_provider(
-      "application/octet-stream", [body](size_t offset, httplib::DataSink& sink) {
-        const size_t chunk = std::min<size_t>(64 * 1024, body->size() - offset);
-        if (chunk > 0) sink.write(body->data() + offset, chunk);
-        if (offset + chunk >= body->size()) sink.done();
+      kContentType, [bytes](size_t offset, httplib::DataSink& sink) {
+        const size_t chunk = std::min(kChunkBytes, bytes->size() - offset);
+        if (chunk > 0) sink.write(bytes->data() + offset, chunk);
+        if (offset + chunk >= bytes->size()) sink.done();
         return true;
       });
 }

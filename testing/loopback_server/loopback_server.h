@@ -2,8 +2,10 @@
 
 #include <httplib.h>
 
+#include <QString>
 #include <QUrl>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,6 +32,9 @@ class LoopbackServer {
   // GET `path` answers `body`; without `announceLength` it goes out in chunks with no
   // Content-Length. Paths neither routed nor served answer 404.
   void serve(const std::string& path, std::string body, bool announceLength = true);
+  // GET `path` answers the bytes of `file` as they are then, read from disk as they go out, so
+  // that a large body is never held in memory. A file that cannot be read answers 404.
+  void serveFile(const std::string& path, const QString& file);
 
   // Listens on `port`, or on a port of the system's choosing when it is 0.
   void start(int port = 0);
@@ -43,8 +48,11 @@ class LoopbackServer {
 
  private:
   struct Body {
-    std::string bytes;
-    bool announceLength;
+    // Shared with the transfers under way, so that none copies it.
+    std::shared_ptr<const std::string> bytes;
+    bool announceLength = true;
+    // When set, the body is this file's and `bytes` is unused.
+    QString file;
   };
 
   void answerServed(const httplib::Request& request, httplib::Response& response);

@@ -5,10 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -49,6 +47,7 @@
 #include "support/test_support.h"
 #include "testing/fake_backend/fake_backend.h"
 #include "testing/fake_osascript/fake_osascript.h"
+#include "testing/local_run/local_run_messages.h"
 #include "testing/local_run/local_run_modules.h"
 #include "testing/messages_fixture/lifelike_chats.h"
 #include "tests/whatsapp/chromium_processes.h"
@@ -110,20 +109,9 @@ class LocalRunTest : public ::testing::Test {
     // Key derivation of the encrypted store is deliberately slow.
     waitUntil([&] { return app() && window().isActiveWindow(); }, 60s);
   }
-  // The local run's fixture Messages database in the test's home, its people in the address
-  // book, as scripts/run writes them; the app reads that folder. Answers the database's path.
-  QString useLocalRunMessages() {
-    const QString messages = scopes.dir.file("home/Library/Messages");
-    QDir().mkpath(messages);
-    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(support);
-    {
-      testing::MessagesFixture fixture((messages + "/chat.db").toStdString());
-      testing::addLocalRunChats(fixture, QDir(support).filePath("address_book.json"));
-    }
-    qputenv("LUMRA_MESSAGES_FOLDER", messages.toUtf8());
-    return messages + "/chat.db";
-  }
+  // The local run's fixture Messages database in the test's home, as scripts/run writes it.
+  // Answers the database's path.
+  QString useLocalRunMessages() { return testing::useLocalRunMessages(scopes.dir.file("home")); }
   void restart() {
     lumra.reset();
     start();

@@ -58,5 +58,24 @@ TEST(AllocatorArenasTest, ManyThreadsShareTheLimitedHeaps) {
   GTEST_FLAG_SET(death_test_style, style);
 }
 
+TEST(AllocatorArenasTest, BlocksFromTheThresholdOnStayMappedAfterALargerOneWasFreed) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        fixAllocatorMapThreshold();
+        // Freed, a mapped block of megabytes would raise the threshold past the next one.
+        void* volatile large = std::malloc(64 * kAllocatorMapThreshold);
+        std::free(large);
+        const auto before = mallinfo2().hblks;
+        void* volatile block = std::malloc(2 * kAllocatorMapThreshold);
+        const auto mapped = mallinfo2().hblks - before;
+        std::free(block);
+        std::exit(mapped == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
 }  // namespace
 }  // namespace lumra::core

@@ -92,6 +92,11 @@ class ChromiumUtilsTest : public ::testing::Test {
     _server.serve("/dl/ChromiumIntel.dmg", image.toStdString());
     _server.serve("/dl/Chromium.dmg", image.toStdString());
     _server.serve("/chunked/ChromiumIntel.dmg", image.toStdString(), /*announceLength=*/false);
+    QFile onDisk(_scratch.file("served.dmg"));
+    onDisk.open(QIODevice::WriteOnly);
+    onDisk.write(image);
+    _server.serveFile("/disk/ChromiumIntel.dmg", onDisk.fileName());
+    _server.serveFile("/gone/ChromiumIntel.dmg", _scratch.file("missing.dmg"));
     _server.start();
     settings = ChromiumDownloadSettings{.downloadHost = _server.url("/dl"),
                                         .appleSiliconSha256 = sha256(image),
@@ -199,10 +204,24 @@ TEST_F(ChromiumUtilsTest, WithoutASizeOnlyTheFinalProgressIsReported) {
                                                          ChromeDownloadStatusDone{executable()}}));
 }
 
+// As the local run serves it: read from disk as it goes out, its size announced.
+TEST_F(ChromiumUtilsTest, AnImageServedFromDiskArrivesWholeWithItsProgress) {
+  settings.downloadHost = _server.url("/disk");
+  const auto statuses = provision();
+  ASSERT_GE(statuses.size(), 4u);
+  const auto* first = std::get_if<ChromeDownloadStatusDownloading>(&statuses.front());
+  ASSERT_NE(first, nullptr);
+  EXPECT_LT(first->progress, 1.0);
+  EXPECT_EQ(statuses.back(), ChromeDownloadStatus(ChromeDownloadStatusDone{executable()}));
+}
+
 TEST_F(ChromiumUtilsTest, DownloadFailuresAreOneErrorStatus) {
-  settings.downloadHost = _server.url("/missing");
-  EXPECT_EQ(provision(), (std::vector<ChromeDownloadStatus>{
-                             ChromeDownloadStatusError{"Failed to download Chromium: 404"}}));
+  for (const auto* missing : {"/missing", "/gone"}) {
+    settings.downloadHost = _server.url(missing);
+    EXPECT_EQ(provision(), (std::vector<ChromeDownloadStatus>{
+                               ChromeDownloadStatusError{"Failed to download Chromium: 404"}}))
+        << missing;
+  }
 
   settings.downloadHost = testing::refusingUrl("/dl");
   const auto statuses = provision();
