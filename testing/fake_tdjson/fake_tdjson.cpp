@@ -516,7 +516,8 @@ class Fake {
     const auto oldestId = oldest.value("id", std::int64_t{0});
     const auto oldestDate = oldest.value("date", std::int64_t{0});
     const auto idAt = [&](std::int64_t i) {
-      return i < size ? given[std::size_t(i)].value("id", std::int64_t{0}) : oldestId - (i - size + 1);
+      return i < size ? given[std::size_t(i)].value("id", std::int64_t{0})
+                      : oldestId - (i - size + 1);
     };
     const auto messageAt = [&](std::int64_t i) -> json {
       if (i < size) return given[std::size_t(i)];
@@ -524,15 +525,16 @@ class Fake {
       const json sender = senders[std::size_t(back) % senders.size()];
       const std::string text = lines[std::size_t(back) % lines.size()].get<std::string>() + " (" +
                                std::to_string(made - back + 1) + ")";
-      return {{"@type", "message"},
-              {"id", oldestId - back},
-              {"chat_id", oldest["chat_id"]},
-              {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", sender}}},
-              {"is_outgoing", sender == rule.userId},
-              {"date", oldestDate - back * 600},
-              {"content",
-               {{"@type", "messageText"},
-                {"text", {{"@type", "formattedText"}, {"text", text}, {"entities", json::array()}}}}}};
+      return {
+          {"@type", "message"},
+          {"id", oldestId - back},
+          {"chat_id", oldest["chat_id"]},
+          {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", sender}}},
+          {"is_outgoing", sender == rule.userId},
+          {"date", oldestDate - back * 600},
+          {"content",
+           {{"@type", "messageText"},
+            {"text", {{"@type", "formattedText"}, {"text", text}, {"entities", json::array()}}}}}};
     };
     return lumra::testing::chatHistoryPage(size + made, idAt, messageAt, request);
   }

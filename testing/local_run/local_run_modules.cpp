@@ -10,9 +10,9 @@
 #include "telegram/module/tg_chat_module.h"
 #include "testing/fake_tdjson/placeholder_parameters.h"
 #include "testing/fake_tdjson/scripted_account.h"
-#include "testing/seeded_modules/seeded_chat_module.h"
 #include "testing/local_run/run_state.h"
 #include "testing/local_run/simulated_messages_trivane.h"
+#include "testing/seeded_modules/seeded_chat_module.h"
 
 namespace lumra::testing {
 
