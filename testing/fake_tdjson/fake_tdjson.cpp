@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -36,6 +38,9 @@ struct Rule {
   std::string reply;           // an answer built from the request (see README.md)
   std::int64_t userId = 0;     // the account's own user, for the messages `reply` builds
   json messages;               // a chat's history, newest first, that `reply` pages
+  json earlier;                // older messages `reply` makes as they are paged in
+  std::string keep;            // the file the rule's changes are appended to
+  std::int64_t idsAfter = 0;   // sent messages get ids above this
   json chats;                  // chats `reply` searches or adds to
   json users;                  // users `reply` looks up
   bool used = false;
@@ -166,6 +171,7 @@ class Fake {
     _queue.clear();
     _sent = json::array();
     _startedClients.clear();
+    _readUpTo.clear();
     std::istringstream lines(script ? script : "");
     for (std::string line; std::getline(lines, line);) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
@@ -174,6 +180,9 @@ class Fake {
       _rules.push_back(parseRule(rule));
     }
     for (auto& rule : _rules) {
+      // Sends of an earlier run may be among the messages already played.
+      _sentIds = std::max(_sentIds, rule.idsAfter >> 20);
+      _pendingIds = std::max(_pendingIds, rule.idsAfter >> 20);
       if (rule.on.is_null()) emitFor(rule, json::object());
     }
     _wake.notify_all();
@@ -253,6 +262,9 @@ class Fake {
     rule.messages = line.value("messages", json::array());
     rule.chats = line.value("chats", json::array());
     rule.users = line.value("users", json::array());
+    rule.earlier = line.value("earlier", json::object());
+    rule.keep = line.value("keep", "");
+    rule.idsAfter = line.value("ids_after", std::int64_t{0});
     return rule;
   }
 
@@ -281,6 +293,12 @@ class Fake {
     if (!rule.reply.empty()) {
       replyFor(rule, request);
       return;
+    }
+    if (!rule.keep.empty()) {
+      json change = request;
+      change.erase("@extra");
+      change.erase("@client_id");
+      keepChange(rule, change);
     }
     const auto due = Clock::now() + rule.delay;
     for (const auto& item : rule.emit) {
@@ -317,7 +335,15 @@ class Fake {
       send(now, std::move(object));
     };
     if (rule.reply == "chatHistory") {
-      answer(lumra::testing::chatHistoryPage(rule.messages, request));
+      answer(historyPage(rule, request));
+      return;
+    }
+    if (rule.reply == "chatRead") {
+      if (const auto update = readUpdate(request)) {
+        send(now, *update);
+        keepChange(rule, *update);
+      }
+      answer({{"@type", "ok"}});
       return;
     }
     if (rule.reply == "searchChats") {
@@ -349,9 +375,11 @@ class Fake {
       return;
     }
     if (rule.reply == "chatNotificationSettings") {
-      send(now, {{"@type", "updateChatNotificationSettings"},
-                 {"chat_id", request["chat_id"]},
-                 {"notification_settings", request["notification_settings"]}});
+      const json update = {{"@type", "updateChatNotificationSettings"},
+                           {"chat_id", request["chat_id"]},
+                           {"notification_settings", request["notification_settings"]}};
+      send(now, update);
+      keepChange(rule, update);
       answer({{"@type", "ok"}});
       return;
     }
@@ -387,6 +415,7 @@ class Fake {
       send(now + rule.delay, {{"@type", "updateMessageSendSucceeded"},
                               {"message", message},
                               {"old_message_id", oldId}});
+      if (!rule.keep.empty()) keepChange(rule, withKeptFiles(rule, message));
       if (schedule.is_object()) continue;
       send(now + rule.delay, lastMessageUpdate(message));
       addToHistory(message);
@@ -472,6 +501,98 @@ class Fake {
             update};
   }
 
+  // The page of the rule's history: its `messages`, then `earlier.count` older ones made only as
+  // a page holds them, ten minutes apart, from `earlier.senders` in turn, their texts from
+  // `earlier.lines` in turn, each ending in its place counted from the oldest: "(1)" the first.
+  static json historyPage(const Rule& rule, const json& request) {
+    const json& given = rule.messages;
+    const std::int64_t made = rule.earlier.value("count", std::int64_t{0});
+    const json senders = rule.earlier.value("senders", json::array());
+    const json lines = rule.earlier.value("lines", json::array());
+    if (made == 0 || given.empty() || senders.empty() || lines.empty())
+      return lumra::testing::chatHistoryPage(given, request);
+    const auto size = static_cast<std::int64_t>(given.size());
+    const json& oldest = given.back();
+    const auto oldestId = oldest.value("id", std::int64_t{0});
+    const auto oldestDate = oldest.value("date", std::int64_t{0});
+    const auto idAt = [&](std::int64_t i) {
+      return i < size ? given[std::size_t(i)].value("id", std::int64_t{0})
+                      : oldestId - (i - size + 1);
+    };
+    const auto messageAt = [&](std::int64_t i) -> json {
+      if (i < size) return given[std::size_t(i)];
+      const std::int64_t back = i - size + 1;
+      const json sender = senders[std::size_t(back) % senders.size()];
+      const std::string text = lines[std::size_t(back) % lines.size()].get<std::string>() + " (" +
+                               std::to_string(made - back + 1) + ")";
+      return {
+          {"@type", "message"},
+          {"id", oldestId - back},
+          {"chat_id", oldest["chat_id"]},
+          {"sender_id", {{"@type", "messageSenderUser"}, {"user_id", sender}}},
+          {"is_outgoing", sender == rule.userId},
+          {"date", oldestDate - back * 600},
+          {"content",
+           {{"@type", "messageText"},
+            {"text", {{"@type", "formattedText"}, {"text", text}, {"entities", json::array()}}}}}};
+    };
+    return lumra::testing::chatHistoryPage(size + made, idAt, messageAt, request);
+  }
+
+  // The chat's inbox read up to the newest message viewed, as TDLib reports it, the incoming
+  // messages after it unread; none when that is no further than read before.
+  std::optional<json> readUpdate(const json& request) {
+    const json chatId = request.value("chat_id", json());
+    std::int64_t newest = 0;
+    for (const auto& id : request.value("message_ids", json::array()))
+      newest = std::max(newest, id.get<std::int64_t>());
+    auto& readUpTo = _readUpTo[chatId.dump()];
+    if (newest <= readUpTo) return std::nullopt;
+    readUpTo = newest;
+    int unread = 0;
+    for (const auto& rule : _rules) {
+      if (rule.reply != "chatHistory" || rule.on.value("chat_id", json()) != chatId) continue;
+      for (const auto& message : rule.messages)
+        if (message.value("id", std::int64_t{0}) > newest && !message.value("is_outgoing", false))
+          ++unread;
+    }
+    return json{{"@type", "updateChatReadInbox"},
+                {"chat_id", chatId},
+                {"last_read_inbox_message_id", newest},
+                {"unread_count", unread}};
+  }
+
+  // Appends `change` to the rule's `keep` file, a JSON line each.
+  static void keepChange(const Rule& rule, const json& change) {
+    if (rule.keep.empty()) return;
+    std::ofstream out(rule.keep, std::ios::app);
+    out << change.dump() << '\n';
+  }
+
+  // `message` over copies of its local files beside the rule's `keep` file: the file the user
+  // sent may not outlive the run (a pasted picture's is temporary).
+  static json withKeptFiles(const Rule& rule, json message) {
+    const std::filesystem::path folder = rule.keep + ".files";
+    const std::string prefix = std::to_string(message.value("id", std::int64_t{0})) + "-";
+    std::function<void(json&)> visit = [&](json& node) {
+      if (node.is_object() && node.value("@type", "") == "localFile") {
+        const std::filesystem::path path = node.value("path", "");
+        const auto copy = folder / (prefix + path.filename().string());
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (!path.empty() &&
+            std::filesystem::copy_file(path, copy,
+                                       std::filesystem::copy_options::overwrite_existing, error))
+          node["path"] = copy.string();
+        return;
+      }
+      if (node.is_structured())
+        for (auto& child : node) visit(child);
+    };
+    visit(message);
+    return message;
+  }
+
   // A sent message heads its chat's history from then on.
   void addToHistory(const json& message) {
     for (auto& rule : _rules) {
@@ -510,6 +631,7 @@ class Fake {
   std::int64_t _newGroups = 0;
   int _lastClientId = 0;
   std::set<int> _startedClients;
+  std::map<std::string, std::int64_t> _readUpTo;  // by chat id
   json _sent = json::array();
   std::string _received;
   std::string _executed;

@@ -8,9 +8,12 @@
 #include <QLibrary>
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+
+#include "testing/local_run/run_state.h"
 
 namespace lumra::testing {
 
@@ -26,6 +29,10 @@ constexpr int kMuteForever = 378'432'000;
 constexpr std::int64_t kFirstPhotoFile = 500'000;
 // Members of every group beside the account and the one who wrote last; the last has left.
 const char* const kGroupMembers[] = {"Lea Voss", "Noor Haddad", "Ivo Brandt"};
+// What the long chat's older messages say, in turn.
+const char* const kLongChatLines[] = {"Did you see the match?", "Running late, sorry",
+                                      "Lunch tomorrow?",        "Sent you the photos",
+                                      "Call you tonight",       "Thanks for yesterday"};
 
 QString scriptFile(const char* name) {
   QFile file(QStringLiteral(LUMRA_FAKE_TDJSON_SCRIPTS "/%1.jsonl").arg(QLatin1String(name)));
@@ -141,11 +148,13 @@ struct GeneratedChat {
   std::vector<json> history;  // newest first
   std::vector<json> members;
   std::vector<json> scheduled;
+  json earlier;  // older messages made as they are paged in
 };
 
 class Generator {
  public:
-  Generator(qint64 now, QString photosFolder) : _now(now), _photosFolder(std::move(photosFolder)) {
+  Generator(qint64 now, QString photosFolder, QString changesFile)
+      : _now(now), _photosFolder(std::move(photosFolder)), _changesFile(std::move(changesFile)) {
     _users[kMe] = user(kMe, QStringLiteral("Ada Lind"));
   }
 
@@ -228,6 +237,13 @@ class Generator {
     } else if (dialog.group && index % 2 == 0) {
       if (const auto photo = photoFile(chatId)) generated.chat["photo"] = {{"@type", "chatPhotoInfo"}, {"small", *photo}, {"big", *photo}};
     }
+    if (index == kScriptedLongChatIndex) {
+      json lines = json::array();
+      for (const char* line : kLongChatLines) lines.push_back(line);
+      generated.earlier = {{"count", kScriptedLongChatMessages - int(generated.history.size())},
+                           {"senders", {other, kMe}},
+                           {"lines", lines}};
+    }
     // Telegram holds only what is still to be sent.
     std::int64_t scheduledId = firstId + (1 << 20);
     for (const auto& scheduled : dialog.scheduled) {
@@ -238,6 +254,52 @@ class Generator {
       generated.scheduled.push_back(std::move(message));
     }
     _chats.push_back(std::move(generated));
+  }
+
+  // Folds what the user changed in earlier runs into the chats, in order: sends, reads, mutes
+  // and scheduled-message changes. Chats made while running are not replayed.
+  void replay(const std::vector<json>& changes) {
+    for (const auto& change : changes) {
+      const auto found = std::ranges::find_if(_chats, [&](const GeneratedChat& generated) {
+        return generated.chat["id"] == change.value("chat_id", json());
+      });
+      if (found == _chats.end()) continue;
+      auto& [chat, history, members, scheduled, earlier] = *found;
+      const std::string type = change.value("@type", "");
+      const auto scheduledOne = [&](const json& id) {
+        return std::ranges::find_if(scheduled, [&](const json& message) { return message["id"] == id; });
+      };
+      if (type == "message") {
+        _keptIdsAfter = std::max(_keptIdsAfter, change["id"].get<std::int64_t>());
+        if (change.contains("scheduling_state")) {
+          scheduled.push_back(change);
+          continue;
+        }
+        history.insert(history.begin(), change);
+        chat["last_message"] = change;
+        chat["last_read_outbox_message_id"] = change["id"];
+        chat["positions"] = {mainListPosition(change["date"].get<qint64>(), int(found - _chats.begin()))};
+      } else if (type == "updateChatNotificationSettings") {
+        chat["notification_settings"] = change["notification_settings"];
+      } else if (type == "updateChatReadInbox") {
+        chat["last_read_inbox_message_id"] = change["last_read_inbox_message_id"];
+        chat["unread_count"] = change["unread_count"];
+      } else if (type == "editMessageText") {
+        if (const auto message = scheduledOne(change["message_id"]); message != scheduled.end())
+          (*message)["content"]["text"] = change["input_message_content"]["text"];
+      } else if (type == "editMessageSchedulingState") {
+        const auto message = scheduledOne(change["message_id"]);
+        if (message == scheduled.end()) continue;
+        // Without a state the message was sent at once.
+        if (change["scheduling_state"].is_object())
+          (*message)["scheduling_state"] = change["scheduling_state"];
+        else
+          scheduled.erase(message);
+      } else if (type == "deleteMessages") {
+        for (const auto& id : change["message_ids"])
+          if (const auto message = scheduledOne(id); message != scheduled.end()) scheduled.erase(message);
+      }
+    }
   }
 
   // A photo, video, sticker, voice note, file, call, forward, reply and a message with
@@ -453,23 +515,26 @@ class Generator {
     for (const auto& generated : _chats) {
       const json chatId = generated.chat["id"];
       out.push_back(rule({{"@type", "getChat"}, {"chat_id", chatId}}, generated.chat));
-      out.push_back({{"on", {{"@type", "getChatHistory"}, {"chat_id", chatId}}},
-                     {"reply", "chatHistory"},
-                     {"messages", generated.history},
-                     {"repeat", true}});
+      json history = {{"on", {{"@type", "getChatHistory"}, {"chat_id", chatId}}},
+                      {"reply", "chatHistory"},
+                      {"messages", generated.history},
+                      {"user_id", kMe},
+                      {"repeat", true}};
+      if (!generated.earlier.is_null()) history["earlier"] = generated.earlier;
+      out.push_back(std::move(history));
       for (const auto& message : generated.history)
         out.push_back(rule({{"@type", "getMessage"}, {"chat_id", chatId}, {"message_id", message["id"]}}, message));
       out.push_back(rule({{"@type", "getChatScheduledMessages"}, {"chat_id", chatId}},
                          {{"@type", "messages"}, {"total_count", generated.scheduled.size()}, {"messages", generated.scheduled}}));
       for (const auto& message : generated.scheduled) {
         const json ids = json::array({message["id"]});
-        out.push_back(rule({{"@type", "editMessageText"}, {"chat_id", chatId}, {"message_id", message["id"]}}, message));
-        out.push_back(rule({{"@type", "editMessageSchedulingState"}, {"chat_id", chatId}, {"message_id", message["id"]}},
-                           {{"@type", "ok"}}));
-        out.push_back({{"on", {{"@type", "deleteMessages"}, {"chat_id", chatId}, {"message_ids", ids}}},
-                       {"emit", {{{"@type", "updateDeleteMessages"}, {"chat_id", chatId}, {"message_ids", ids},
-                                  {"is_permanent", true}, {"from_cache", false}}}},
-                       {"answer", {{"@type", "ok"}}}});
+        out.push_back(kept(rule({{"@type", "editMessageText"}, {"chat_id", chatId}, {"message_id", message["id"]}}, message)));
+        out.push_back(kept(rule({{"@type", "editMessageSchedulingState"}, {"chat_id", chatId}, {"message_id", message["id"]}},
+                                {{"@type", "ok"}})));
+        out.push_back(kept({{"on", {{"@type", "deleteMessages"}, {"chat_id", chatId}, {"message_ids", ids}}},
+                            {"emit", {{{"@type", "updateDeleteMessages"}, {"chat_id", chatId}, {"message_ids", ids},
+                                       {"is_permanent", true}, {"from_cache", false}}}},
+                            {"answer", {{"@type", "ok"}}}}));
       }
       if (generated.members.empty()) continue;
       out.push_back(rule({{"@type", "getBasicGroupFullInfo"}, {"basic_group_id", -chatId.get<std::int64_t>()}},
@@ -508,11 +573,19 @@ class Generator {
                         {"recent_reactions", json::array()}, {"popular_reactions", json::array()},
                         {"allow_custom_emoji", false}, {"are_tags", false}}));
     for (const char* type : {"sendMessage", "sendMessageAlbum"})
-      out.push_back({{"on", {{"@type", type}}}, {"reply", "sentMessage"}, {"user_id", kMe}, {"delay_ms", kSendDelayMs}, {"repeat", true}});
-    out.push_back({{"on", {{"@type", "setChatNotificationSettings"}}}, {"reply", "chatNotificationSettings"}, {"repeat", true}});
-    for (const char* type : {"openChat", "closeChat", "viewMessages", "setChatDraftMessage", "addMessageReaction", "removeMessageReaction"})
+      out.push_back(kept({{"on", {{"@type", type}}}, {"reply", "sentMessage"}, {"user_id", kMe}, {"delay_ms", kSendDelayMs},
+                          {"ids_after", _keptIdsAfter}, {"repeat", true}}));
+    out.push_back(kept({{"on", {{"@type", "setChatNotificationSettings"}}}, {"reply", "chatNotificationSettings"}, {"repeat", true}}));
+    out.push_back(kept({{"on", {{"@type", "viewMessages"}}}, {"reply", "chatRead"}, {"repeat", true}}));
+    for (const char* type : {"openChat", "closeChat", "setChatDraftMessage", "addMessageReaction", "removeMessageReaction"})
       out.push_back(rule({{"@type", type}}, {{"@type", "ok"}}));
     return out;
+  }
+
+  // `line`, whose changes go to the changes file when there is one.
+  json kept(json line) const {
+    if (!_changesFile.isEmpty()) line["keep"] = _changesFile.toStdString();
+    return line;
   }
 
   // Every person is found by username and by phone number, however written, and has a private
@@ -568,6 +641,8 @@ class Generator {
 
   qint64 _now;
   QString _photosFolder;
+  QString _changesFile;
+  std::int64_t _keptIdsAfter = 0;  // the newest id of a message sent in an earlier run
   std::map<std::int64_t, QString> _photos;
   std::map<std::int64_t, json> _users;
   std::map<QString, std::int64_t> _idsByName;
@@ -579,12 +654,13 @@ class Generator {
 }  // namespace
 
 QString scriptedAccount(const std::vector<SeedDialog>& seed, bool signIn,
-                        const QString& photosFolder) {
-  Generator generator(QDateTime::currentSecsSinceEpoch(), photosFolder);
+                        const QString& photosFolder, const ScriptedAccountState& state) {
+  Generator generator(state.started.toSecsSinceEpoch(), photosFolder, state.changesFile);
   int index = 0;
   for (const auto& dialog : seed) {
     if (dialog.messenger == core::MessengerId::telegram) generator.add(dialog, index++);
   }
+  if (!state.changesFile.isEmpty()) generator.replay(keptLines(state.changesFile));
   return generator.script(signIn);
 }
 

@@ -10,8 +10,9 @@
 #include "telegram/module/tg_chat_module.h"
 #include "testing/fake_tdjson/placeholder_parameters.h"
 #include "testing/fake_tdjson/scripted_account.h"
-#include "testing/seeded_modules/seeded_chat_module.h"
+#include "testing/local_run/run_state.h"
 #include "testing/local_run/simulated_messages_trivane.h"
+#include "testing/seeded_modules/seeded_chat_module.h"
 
 namespace lumra::testing {
 
@@ -21,12 +22,16 @@ namespace {
 std::unique_ptr<telegram::TgChatModule> localTelegramModule(app::RootDependency& scope,
                                                             const std::vector<SeedDialog>& seed,
                                                             const LocalTelegram& telegram) {
-  const QString supportFolder =
-      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/local_telegram");
+  const QString runFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  const QString supportFolder = runFolder + QStringLiteral("/local_telegram");
   QDir().mkpath(supportFolder);
   // Where TDLib would keep the account's downloaded photos.
   const QString photos = supportFolder + QStringLiteral("/tg-files/scripted/profile_photos");
-  if (!playScript(telegram.library, scriptedAccount(seed, telegram.signIn, photos)))
+  // Kept beside WhatsApp's, so that a restart replays what the user did.
+  const ScriptedAccountState state{
+      .started = firstStart(runFolder + QStringLiteral("/telegram_started")),
+      .changesFile = runFolder + QStringLiteral("/telegram_changes")};
+  if (!playScript(telegram.library, scriptedAccount(seed, telegram.signIn, photos, state)))
     throw std::runtime_error("The scripted TDLib at " + telegram.library.toStdString() +
                              " did not take its account");
   return app::telegramModule(scope, supportFolder,

@@ -4,8 +4,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
@@ -14,6 +12,7 @@
 #include "app/whatsapp_module.h"
 #include "core/ui/qr_code_view.h"
 #include "testing/browser_image/browser_image.h"
+#include "testing/local_run/run_state.h"
 #include "testing/local_run/whatsapp_account.h"
 #include "whatsapp/login/whatsapp_login_view.h"
 
@@ -64,24 +63,6 @@ class QrShownWatcher final : public QObject {
  private:
   FakeWhatsappPage& _page;
 };
-
-// When the account was first played in this support folder: its chats age from then on, so a
-// restart keeps every message's date.
-QDateTime firstStart(const QString& path) {
-  QFile file(path);
-  if (file.open(QIODevice::ReadOnly)) {
-    bool read = false;
-    const auto seconds = file.readAll().trimmed().toLongLong(&read);
-    if (read) return QDateTime::fromSecsSinceEpoch(seconds);
-  }
-  const auto now = QDateTime::currentDateTime();
-  QSaveFile save(path);
-  if (save.open(QIODevice::WriteOnly)) {
-    save.write(QByteArray::number(now.toSecsSinceEpoch()));
-    save.commit();
-  }
-  return now;
-}
 
 }  // namespace
 

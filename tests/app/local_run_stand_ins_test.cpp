@@ -1,3 +1,6 @@
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <tuple>
 
@@ -5,10 +8,16 @@
 #include "conversation/messages/author/message_author_title.h"
 #include "conversation/messages/menu/message_menu_popup.h"
 #include "conversation/messages/message_text.h"
+#include "core/clipboard/clipboard_media_data.h"
+#include "core/clipboard/clipboard_repository.h"
 #include "core/db/connection.h"
 #include "core/logging/cached_output.h"
 #include "core/scope/base_dependency.h"
+#include "core/ui/menu.h"
 #include "inbox/chats/chat_pane.h"
+#include "telegram/module/chat/telegram_chat_view.h"
+#include "telegram/module/message/content/photo_message_content.h"
+#include "testing/fake_tdjson/scripted_account.h"
 #include "testing/local_run/whatsapp_account.h"
 #include "testing/messages_fixture/messages_fixture.h"
 #include "whatsapp/login/whatsapp_login_view.h"
@@ -44,6 +53,11 @@ class LocalRunStandInsTest : public LocalRunTest {
       testing::LocalWhatsapp::PairingClock clock = testing::LocalWhatsapp::PairingClock::fromPage) {
     return std::make_shared<testing::LocalWhatsapp>(
         seed, pairAfter, testing::LocalWhatsapp::BrowserDownload::whole, clock);
+  }
+
+  // Telegram as scripts/run plays it: the real module over the scripted TDLib.
+  static testing::LocalTelegram telegram() {
+    return {.library = QStringLiteral(LUMRA_FAKE_TDJSON_PATH)};
   }
 
   // Keys go where the window sends them: to the focus holder, else the window itself.
@@ -105,6 +119,35 @@ class LocalRunStandInsTest : public LocalRunTest {
       return focused && focused->id() == id && messageList() && messageList()->isVisible();
     });
   }
+  // The personal chats' tab.
+  void openPersonalTab() {
+    for (auto* item : chats().tabBar().items())
+      if (item->labelText() == "Personal") QTest::mouseClick(item, Qt::LeftButton);
+    waitFor([&] {
+      auto& model = chats().chatsList().chatsModel();
+      return model.rowCount() > 0 && !model.dialogAt(0)->isGroup();
+    });
+  }
+  // The chat's row menu, opened by a right click on its row in the shown tab.
+  core::ui::MenuPanel* openRowMenu(MessengerId messenger, const QString& title) {
+    waitFor([&] { return dialog(messenger, title) && rowOf(dialog(messenger, title)->id()) >= 0; },
+            60s);
+    auto& list = chats().chatsList();
+    const auto index = list.chatsModel().index(rowOf(dialog(messenger, title)->id()));
+    list.scrollTo(index);
+    // What the platform makes of a right click there.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, list.visualRect(index).center());
+    QApplication::sendEvent(list.viewport(), &click);
+    waitFor([&] { return findWidget<core::ui::MenuPanel>(&window()) != nullptr; });
+    return findWidget<core::ui::MenuPanel>(&window());
+  }
+  void chooseFromMenu(core::ui::MenuPanel* menu, const QString& label) {
+    QStringList labels;
+    for (const auto& item : menu->items()) labels << item.label;
+    ASSERT_TRUE(labels.contains(label)) << labels.join(", ").toStdString();
+    QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {},
+                      menu->mapTo(&window(), menu->itemRect(int(labels.indexOf(label))).center()));
+  }
   conversation::MessageListView* messageList() {
     return chats().chatPane() ? findWidget<conversation::MessageListView>(chats().chatPane())
                               : nullptr;
@@ -118,14 +161,18 @@ class LocalRunStandInsTest : public LocalRunTest {
         texts << text->messageText();
     return texts;
   }
-  // Enter takes the keyboard into the open chat's message input; Enter there sends.
-  void send(const QString& text) {
+  // Enter takes the keyboard into the open chat's message input.
+  void enterInput() {
     refocusWindow();
     press(Qt::Key_Return);
     waitFor([&] {
       auto* input = QApplication::focusWidget();
       return input && chats().chatPane()->isAncestorOf(input);
     });
+  }
+  // Enter there sends.
+  void send(const QString& text) {
+    enterInput();
     QTest::keyClicks(QApplication::focusWidget(), text);
     press(Qt::Key_Return);
   }
@@ -255,17 +302,107 @@ TEST_F(LocalRunStandInsTest, AWhatsappSendAndTheSeededDatesOutliveARestart) {
   EXPECT_EQ(dialog(MessengerId::whatsapp, untouched)->lastMessagePreview()->date(), seededDate);
 }
 
+// A restart of the local run plays the same Telegram account: a pasted picture and a text the user
+// sent are there, a seeded message keeps its date, a read chat stays read and an unmuted one
+// unmuted.
+TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutliveARestart) {
+  start(nullptr, telegram());
+  ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
+  startUsingLumra();
+  waitFor([&] { return ready(MessengerId::telegram); }, 120s);
+  // The seed mutes the unread chat.
+  const QString sentTo = "Nora Nilsen", untouched = "Olaf Costa", unread = "Karim Haddad";
+  waitFor([&] { return dialog(MessengerId::telegram, untouched) != nullptr; }, 60s);
+  const auto seededDate = dialog(MessengerId::telegram, untouched)->lastMessagePreview()->date();
+
+  const auto menuChoice = [&](const QString& title, const QString& label) {
+    refocusWindow();
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(openRowMenu(MessengerId::telegram, title), label));
+    waitFor([&] { return findWidget<core::ui::MenuPanel>(&window()) == nullptr; });
+  };
+  // A chat is read once its messages are there.
+  openChat(MessengerId::telegram, unread);
+  waitFor([&] { return messageList() && !shownTexts().isEmpty(); });
+  ASSERT_GT(dialog(MessengerId::telegram, unread)->unreadCount().value_or(0), 0);
+  ASSERT_NO_FATAL_FAILURE(menuChoice(unread, "Mark as Read"));
+  waitFor([&] { return dialog(MessengerId::telegram, unread)->unreadCount().value_or(0) == 0; });
+  ASSERT_NO_FATAL_FAILURE(menuChoice(unread, "Unmute"));
+  waitFor([&] { return !dialog(MessengerId::telegram, unread)->isMuted(); });
+
+  openChat(MessengerId::telegram, sentTo);
+  // The chat holds photos of its own already.
+  const auto photos = [&] {
+    auto* list = messageList();
+    return list ? list->findChildren<telegram::PhotoMessageContent*>().size() : 0;
+  };
+  waitFor([&] { return messageList() && !shownTexts().isEmpty(); });
+  const auto seededPhotos = photos();
+  QImage picture(120, 80, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  auto* data = new QMimeData;
+  data->setImageData(picture);
+  QGuiApplication::clipboard()->setMimeData(data);
+  waitFor([&] {
+    return dynamic_cast<const core::ClipboardImageData*>(
+               scope().base().clipboardRepository->latest().get()) != nullptr;
+  });
+  // In the chat's input ⌘V attaches the picture, Enter sends it.
+  enterInput();
+  press(Qt::Key_V, kCommandModifier);
+  auto* page = findWidget<telegram::TelegramChatView>(chats().chatPane());
+  waitFor([&] { return page->attachmentStrip() && page->attachmentStrip()->isVisible(); });
+  press(Qt::Key_Return);
+  waitFor([&] { return photos() > seededPhotos; }, 30s);
+  const auto shownPhotos = photos();
+  send("Back from the trip");
+  const auto sentLast = [&] {
+    const auto found = dialog(MessengerId::telegram, sentTo);
+    return found && found->lastMessagePreview() &&
+           found->lastMessagePreview()->messageText() == "Back from the trip";
+  };
+  waitFor(sentLast, 30s);
+
+  lumra.reset();
+  QGuiApplication::clipboard()->clear();
+  start(nullptr, telegram());
+  waitForChats();
+  waitFor([&] { return ready(MessengerId::telegram); }, 120s);
+  // The history comes from the account as it plays now; the chats' state came before it.
+  refocusWindow();
+  openChat(MessengerId::telegram, sentTo);
+  EXPECT_TRUE(eventually([&] { return photos() == shownPhotos; }, 30s)) << photos();
+  EXPECT_TRUE(eventually([&] { return shownTexts().contains("Back from the trip"); }, 30s))
+      << shownTexts().join(" | ").toStdString();
+  EXPECT_TRUE(sentLast());
+  EXPECT_EQ(dialog(MessengerId::telegram, untouched)->lastMessagePreview()->date(), seededDate);
+  EXPECT_EQ(dialog(MessengerId::telegram, unread)->unreadCount().value_or(0), 0);
+  EXPECT_FALSE(dialog(MessengerId::telegram, unread)->isMuted());
+}
+
 // Each messenger's long chat opens at its newest message; PageUp, with the list holding the
 // keyboard, pages back to its first.
 TEST_F(LocalRunStandInsTest, LongChatsPageBackToTheirFirstMessage) {
-  start(whatsapp());
+  start(whatsapp(), telegram());
   ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
   startUsingLumra();
-  waitFor([&] { return ready(MessengerId::whatsapp) && ready(MessengerId::imessage); }, 120s);
+  waitFor(
+      [&] {
+        return ready(MessengerId::whatsapp) && ready(MessengerId::imessage) &&
+               ready(MessengerId::telegram);
+      },
+      120s);
   const QString imessageName = QString::fromStdString(testing::localRunLongChatPerson().name);
+  std::vector<testing::SeedDialog> telegramSeed;
+  std::ranges::copy_if(seed, std::back_inserter(telegramSeed), [](const auto& dialog) {
+    return dialog.messenger == MessengerId::telegram;
+  });
   const std::vector<std::tuple<MessengerId, QString, int>> longChats{
       {MessengerId::imessage, imessageName, testing::kLocalRunLongChatMessages},
-      {MessengerId::whatsapp, "Felix Keller", int(testing::kLongChatMessages)}};
+      {MessengerId::whatsapp, "Felix Keller", int(testing::kLongChatMessages)},
+      {MessengerId::telegram, telegramSeed.at(testing::kScriptedLongChatIndex).title,
+       testing::kScriptedLongChatMessages}};
+  // Telegram's long chat is not among the important ones.
+  openPersonalTab();
   for (const auto& [messenger, title, messages] : longChats) {
     SCOPED_TRACE(title.toStdString());
     refocusWindow();
