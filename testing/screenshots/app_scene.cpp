@@ -1,10 +1,7 @@
 #include "app_scene.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QSysInfo>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -19,6 +16,7 @@
 #include "plugin/trivane_plugin.h"
 #include "screen_wait.h"
 #include "testing/fake_chat_module/fake_chat_module.h"
+#include "testing/media_registry/machine_media_registry.h"
 
 namespace lumra::testing {
 
@@ -64,14 +62,7 @@ AppScene::AppScene(const QString& scratch, const char* route,
   resize(1200, 800);
   qputenv("XDG_DATA_HOME", (scratch + "/data").toUtf8());
   qputenv("XDG_CONFIG_HOME", (scratch + "/config").toUtf8());
-  // The media backend's plugin registry stays in the machine's cache: rebuilt in a fresh cache
-  // folder, its scan holds the GUI thread at the first player long enough on a loaded machine for
-  // Telegram's client to take the app for hung and close.
-  if (qEnvironmentVariableIsEmpty("GST_REGISTRY"))
-    qputenv("GST_REGISTRY",
-            QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
-                .filePath("gstreamer-1.0/registry." + QSysInfo::buildCpuArchitecture() + ".bin")
-                .toUtf8());
+  useMachineMediaRegistry();
   qputenv("XDG_CACHE_HOME", (scratch + "/cache").toUtf8());
   qputenv(core::EnvFile::kPathVariable, (scratch + "/.env").toUtf8());
   QFile env(scratch + "/.env");

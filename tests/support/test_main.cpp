@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "testing/media_registry/machine_media_registry.h"
+
 // One QApplication for the whole test binary, offscreen, so widget and event-loop tests can run.
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  lumra::testing::useMachineMediaRegistry();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
