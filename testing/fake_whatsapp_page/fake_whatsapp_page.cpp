@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <mutex>
 
+#include "testing/local_run/run_state.h"
+
 static void initFakeWhatsappPage() {
   Q_INIT_RESOURCE(fake_whatsapp_page);
 }
@@ -32,18 +34,6 @@ void writePairing(const QString& path, const std::string& account) {
   file.commit();
 }
 
-nlohmann::json readSent(const QString& path) {
-  auto sent = nlohmann::json::array();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return sent;
-  while (!file.atEnd()) {
-    // A line cut short by an ended run is left out.
-    auto line = nlohmann::json::parse(file.readLine().toStdString(), nullptr, false);
-    if (line.is_object()) sent.push_back(std::move(line));
-  }
-  return sent;
-}
-
 void appendSent(const QString& path, const std::string& message) {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
@@ -66,7 +56,7 @@ std::string configScript(const FakeWhatsappPageOptions& options, const std::stri
   }
   if (!options.sentFile.isEmpty()) {
     config["keepsSends"] = true;
-    config["sent"] = readSent(options.sentFile);
+    config["sent"] = nlohmann::json(keptLines(options.sentFile));
   }
   auto script = "window.fakeConfig = " + config.dump() + ";\n";
   if (!account.empty()) script += "window.fakeConfig.account = " + account + ";\n";
