@@ -14,13 +14,14 @@ target_precompile_headers(lumra_pch PRIVATE
   <functional> <memory> <optional> <string> <vector>)
 
 # GCC 12 at -O2 warns falsely in these files: a std::string made of a moved temporary and a
-# literal overflows (-Warray-bounds or -Wstringop-overflow in char_traits.h), a variant moved out of a mailbox is
-# uninitialised (-Wmaybe-uninitialized at core/worker.h). Later versions do not. The warning is
-# off only in the file that trips it, so that any other stands out.
+# literal overflows (-Warray-bounds or -Wstringop-overflow in char_traits.h), a variant moved out
+# of a mailbox is uninitialised (-Wmaybe-uninitialized or -Wuninitialized at core/worker.h). Later
+# versions do not. The warning is off only in the file that trips it, so that any other stands out.
 set(LUMRA_GCC12_FALSE_POSITIVES
   features/drafts/drafts_sqlite_ds.cpp -Wno-array-bounds,-Wno-stringop-overflow
   imessage/db_queries/messages_queries.cpp -Wno-array-bounds
-  telegram/engine/receive/tdlib_receive_manager.cpp -Wno-maybe-uninitialized)
+  telegram/engine/receive/tdlib_receive_manager.cpp -Wno-maybe-uninitialized
+  platform/spell_checker/hunspell_spell_checker.cpp -Wno-uninitialized,-Wno-maybe-uninitialized)
 function(lumra_silence_gcc12_false_positives)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     return()

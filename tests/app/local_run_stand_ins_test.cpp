@@ -105,14 +105,29 @@ class LocalRunStandInsTest : public LocalRunTest {
       if (model.dialogAt(row)->id() == id) return row;
     return -1;
   }
+  // The chat's row in the shown tab, scrolled into view. The list loads a page of rows as its
+  // end comes into view: a chat listed after the rows loaded so far is found by scrolling down,
+  // as a user would.
+  QModelIndex rowIndex(MessengerId messenger, const QString& title,
+                       std::chrono::milliseconds deadline) {
+    auto& list = chats().chatsList();
+    waitFor(
+        [&] {
+          const auto found = dialog(messenger, title);
+          if (found && rowOf(found->id()) >= 0) return true;
+          if (found) list.scrollToBottom();
+          return false;
+        },
+        deadline);
+    const auto index = list.chatsModel().index(rowOf(dialog(messenger, title)->id()));
+    list.scrollTo(index);
+    return index;
+  }
   // A click on the chat's row in the shown tab: the right pane shows its page.
   void openChat(MessengerId messenger, const QString& title) {
-    waitFor([&] { return dialog(messenger, title) && rowOf(dialog(messenger, title)->id()) >= 0; },
-            120s);
+    const auto index = rowIndex(messenger, title, 120s);
     const auto id = dialog(messenger, title)->id();
     auto& list = chats().chatsList();
-    const auto index = list.chatsModel().index(rowOf(id));
-    list.scrollTo(index);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
     waitFor([&] {
       const auto& focused = chats().state().focusing().focusedDialog().value();
@@ -130,11 +145,8 @@ class LocalRunStandInsTest : public LocalRunTest {
   }
   // The chat's row menu, opened by a right click on its row in the shown tab.
   core::ui::MenuPanel* openRowMenu(MessengerId messenger, const QString& title) {
-    waitFor([&] { return dialog(messenger, title) && rowOf(dialog(messenger, title)->id()) >= 0; },
-            60s);
+    const auto index = rowIndex(messenger, title, 60s);
     auto& list = chats().chatsList();
-    const auto index = list.chatsModel().index(rowOf(dialog(messenger, title)->id()));
-    list.scrollTo(index);
     // What the platform makes of a right click there.
     QContextMenuEvent click(QContextMenuEvent::Mouse, list.visualRect(index).center());
     QApplication::sendEvent(list.viewport(), &click);
@@ -305,10 +317,7 @@ TEST_F(LocalRunStandInsTest, AWhatsappSendAndTheSeededDatesOutliveARestart) {
 // A restart of the local run plays the same Telegram account: a pasted picture and a text the user
 // sent are there, a seeded message keeps its date, a read chat stays read and an unmuted one
 // unmuted.
-// Off: on a loaded machine, about one run in three, "Karim Haddad" never shows among the listed
-// rows although Telegram is ready and its other chats are listed; passes on a quiet one.
-TEST_F(LocalRunStandInsTest,
-       DISABLED_TelegramSendsReadsMuteChangesAndTheSeededDatesOutliveARestart) {
+TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutliveARestart) {
   start(nullptr, telegram());
   ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
   startUsingLumra();
