@@ -148,7 +148,8 @@ class LocalRunStandInsTest : public LocalRunTest {
     const auto index = rowIndex(messenger, title, 60s);
     auto& list = chats().chatsList();
     // What the platform makes of a right click there.
-    QContextMenuEvent click(QContextMenuEvent::Mouse, list.visualRect(index).center());
+    const QPoint at = list.visualRect(index).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, list.viewport()->mapToGlobal(at));
     QApplication::sendEvent(list.viewport(), &click);
     waitFor([&] { return findWidget<core::ui::MenuPanel>(&window()) != nullptr; });
     return findWidget<core::ui::MenuPanel>(&window());
