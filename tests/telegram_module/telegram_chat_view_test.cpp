@@ -594,6 +594,29 @@ TEST_F(TelegramChatViewTest, TheFloatingButtonsFollowTheUnreadCountAndTheSuggest
   testing::pumpEvents();
 }
 
+TEST_F(TelegramChatViewTest, AChatOpenedAgainEndsItsNewestRowAboveTheFloatingButtons) {
+  fillHistory(30);
+  listChat(1);
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening == 0 ? "first opening" : "opened again, its messages loaded");
+    if (opening == 1) {
+      // The view goes before its window, which would delete it too.
+      view.reset();
+      window.reset();
+    }
+    show();
+    auto& button = view->markDoneButton();
+    auto* list = view->list();
+    QWidget* newest = nullptr;
+    waitUntil([&] {
+      newest = list->rowOf(TelegramChatView::messageKey(30));
+      return newest && button.isVisible() && list->isIdle() && list->isAtBottom();
+    });
+    EXPECT_LE(newest->mapTo(window.get(), QPoint(0, newest->height())).y(),
+              button.mapTo(window.get(), QPoint()).y());
+  }
+}
+
 TEST_F(TelegramChatViewTest, AChatForbiddingBasicMessagesShowsNoInputAndNoGenerateButton) {
   fillHistory(2);
   listChat(0, {{"@type", "chatPermissions"}, {"can_send_basic_messages", false}});

@@ -306,6 +306,26 @@ TEST_F(WhatsappChatViewTest, CtrlEHidesMarkDoneAtOnceAndItReturnsOnlyWhileUnread
   EXPECT_FALSE(view.markDoneButton().isVisibleTo(&view));
 }
 
+TEST_F(WhatsappChatViewTest, AChatOpenedAgainEndsItsNewestRowAboveTheFloatingButtons) {
+  fake("addChat(args[0])", json::array({{{"id", kAnn}, {"title", "Ann"}, {"unreadCount", 3}}}));
+  for (int i = 1; i <= 30; ++i) addMessage(kAnn, QString("m%1").arg(i), 1000 + i * 60);
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening == 0 ? "first opening" : "opened again, its messages loaded");
+    auto& view = open(kAnn);
+    auto& list = view.messageList();
+    auto& button = view.markDoneButton();
+    QWidget* newest = nullptr;
+    waitUntil(
+        [&] {
+          newest = rowOf(view, "m30");
+          return newest && button.isVisible() && list.isIdle() && list.isAtBottom();
+        },
+        kDeadline);
+    EXPECT_LE(newest->mapTo(window, QPoint(0, newest->height())).y(),
+              button.mapTo(window, QPoint()).y());
+  }
+}
+
 TEST_F(WhatsappChatViewTest, FocusMessageHighlightsOnlyALoadedMessage) {
   addChat(kAnn, "Ann");
   const auto loaded = addMessage(kAnn, "loaded", 1000);
@@ -492,7 +512,9 @@ TEST_F(WhatsappChatViewTest, ANewMessageAndAnOlderPageKeepTheBuiltRowsAndBuildOn
   after = builtMessageRows(view);
   for (auto it = before.cbegin(); it != before.cend(); ++it) {
     SCOPED_TRACE(it.key().toStdString());
-    if (it.key() != oldest) EXPECT_EQ(after.value(it.key()), it.value());
+    if (it.key() != oldest) {
+      EXPECT_EQ(after.value(it.key()), it.value());
+    }
   }
   EXPECT_GT(before.size(), 1);
 }
