@@ -13,6 +13,7 @@
 
 #include "bench/process_memory.h"
 #include "core/ui/theme.h"
+#include "core/utils/allocator_arenas.h"
 #include "testing/chats_page_scene/chats_page_scene.h"
 
 namespace {
@@ -139,6 +140,9 @@ BENCHMARK(BM_FocusDown100Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  // As the program starts.
+  lumra::core::limitAllocatorArenas();
+  lumra::core::fixAllocatorMapThreshold();
   QApplication app(argc, argv);
   QApplication::setPalette(lumra::core::ui::appTheme().palette());
   page();

@@ -92,9 +92,9 @@ QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::refresh(ParticipantEn
 
 std::optional<ParticipantEntity> ParticipantsRepositoryImpl::held(
     const UnifiedObjectId& messengerParticipantId) {
-  const auto it = _index.find(messengerParticipantId);
-  if (it == _index.end()) return std::nullopt;
-  return _participants.value(it->second);
+  const auto it = _index.constFind(messengerParticipantId);
+  if (it == _index.cend()) return std::nullopt;
+  return _participants.value(it.value());
 }
 
 QCoro::Task<ParticipantEntity> ParticipantsRepositoryImpl::fetchParticipantByMessengerParticipant(
@@ -198,9 +198,9 @@ QCoro::Task<std::optional<ParticipantEntity>> ParticipantsRepositoryImpl::getSav
 
 std::optional<qint64> ParticipantsRepositoryImpl::getParticipantIdByMessengerParticipantId(
     const UnifiedObjectId& messengerParticipantId) const {
-  const auto it = _index.find(messengerParticipantId);
-  if (it == _index.end()) return std::nullopt;
-  return it->second;
+  const auto it = _index.constFind(messengerParticipantId);
+  if (it == _index.cend()) return std::nullopt;
+  return it.value();
 }
 
 QCoro::Task<> ParticipantsRepositoryImpl::updateParticipantPrimaryInfo(

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <memory>
 #include <unordered_map>
 
 #include "core/async_lock.h"
 #include "core/completer.h"
 #include "core/logging/app_logger.h"
-#include "core/utils/kept_hash.h"
 #include "features/participants/device_contacts_repository.h"
 #include "features/participants/participants_ds.h"
 #include "features/participants/participants_repository.h"
@@ -54,7 +54,8 @@ class ParticipantsRepositoryImpl final : public ParticipantsRepository {
   core::AppLogger& _logger;
   std::unique_ptr<ParticipantsDs> _ds;
   ParticipantsNotifier _participants;
-  std::unordered_map<core::UnifiedObjectId, qint64, core::KeptHash<core::UnifiedObjectId>> _index;
+  // An open table: with thousands of people a node per entry cost twice the memory.
+  QHash<core::UnifiedObjectId, qint64> _index;
   // Look-ups still running, by account; a finished one leaves, so later ones read the current
   // person through the index.
   std::unordered_map<core::UnifiedObjectId, core::Completer<core::ParticipantEntity>> _lookups;

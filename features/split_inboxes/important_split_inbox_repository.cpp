@@ -1,5 +1,7 @@
 #include "features/split_inboxes/important_split_inbox_repository.h"
 
+#include <unordered_map>
+
 #include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/wait_for_value.h"
@@ -39,7 +41,7 @@ QCoro::Task<> ImportantSplitInboxRepository::setImportance(core::UnifiedObjectId
     co_await std::move(writing);
   } catch (...) {
     // Show what the database holds, unless a later toggle has changed the flag since.
-    if (!alive.expired() && _dialogsInfo[_indexById.at(dialogId)].isImportant == important)
+    if (!alive.expired() && _dialogsInfo[_indexById.value(dialogId)].isImportant == important)
       updateDialogInfo(dialogId, previous);
     throw;
   }
@@ -130,7 +132,8 @@ std::set<MessengerId>& ImportantSplitInboxRepository::syncedMessengerIds() {
 
 void ImportantSplitInboxRepository::addDialogsInfo(const std::vector<DialogImportantInfo>& infos) {
   for (const auto& info : infos) {
-    if (!_indexById.emplace(info.dialogId, _dialogsInfo.size()).second) continue;
+    if (_indexById.contains(info.dialogId)) continue;
+    _indexById.insert(info.dialogId, _dialogsInfo.size());
     _dialogsInfo.push_back(info);
   }
   publish();
@@ -138,11 +141,11 @@ void ImportantSplitInboxRepository::addDialogsInfo(const std::vector<DialogImpor
 
 bool ImportantSplitInboxRepository::updateDialogInfo(const core::UnifiedObjectId& dialogId,
                                                      bool isImportant) {
-  const auto it = _indexById.find(dialogId);
-  if (it == _indexById.end())
+  const auto it = _indexById.constFind(dialogId);
+  if (it == _indexById.cend())
     throw core::NotFoundError("Dialog info not found for dialogId: " +
                               dialogId.value().toStdString());
-  DialogImportantInfo& info = _dialogsInfo[it->second];
+  DialogImportantInfo& info = _dialogsInfo[it.value()];
   const bool previous = info.isImportant;
   info = info.copyWith(isImportant);
   publish();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
+#include <QSet>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/aggregator/chat_modules_aggregator.h"
@@ -25,7 +25,8 @@ namespace lumra::features {
 // GUI thread only.
 class ImportantSplitInboxRepository {
  public:
-  using DialogIds = std::unordered_set<core::UnifiedObjectId>;
+  // Open tables here and below: with thousands of chats a node per entry cost twice the memory.
+  using DialogIds = QSet<core::UnifiedObjectId>;
   using DialogIdsPtr = std::shared_ptr<const DialogIds>;
 
   // A messenger's dialog-list changes are looked through at most once per window.
@@ -72,7 +73,7 @@ class ImportantSplitInboxRepository {
   std::unique_ptr<ImportantSplitInboxSqliteDs> _ds;
   core::ValueNotifier<DialogIdsPtr> _importantDialogIds{std::make_shared<const DialogIds>()};
   std::vector<DialogImportantInfo> _dialogsInfo;
-  std::unordered_map<core::UnifiedObjectId, std::size_t> _indexById;
+  QHash<core::UnifiedObjectId, std::size_t> _indexById;
   std::optional<std::set<core::MessengerId>> _syncedMessengerIds;
   std::map<core::MessengerId, Followed> _followed;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);

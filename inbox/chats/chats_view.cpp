@@ -186,8 +186,10 @@ ChatsView::ChatsView(ChatsPageServices& services, QWidget* parent)
   _focusedSubscription =
       _state->focusing().focusedDialog().listen([this](const auto&) { onFocusedDialogChanged(); });
   bindSearchField();
-  _listSubscription =
-      _state->chats().chatsListController().listen([this] { updateEmptyListButton(); });
+  _listSubscription = _state->chats().chatsListController().listen([this] {
+    updateEmptyListButton();
+    _memoryRelease.changed();
+  });
   _tabSubscription =
       _state->splitInboxes().selectedFilterTab().listen([this](const auto&) { updateEmptyListButton(); });
   applyFocusMode(0);
@@ -478,6 +480,7 @@ void ChatsView::onFocusedDialogChanged() {
   _list->viewport()->update();
   _results->list().viewport()->update();
   updatePane();
+  _memoryRelease.changed();
 }
 
 // The chat page for a focused chat, a new compose editor for each compose chat selected, the

@@ -12,6 +12,7 @@
 #include "inbox/chats/chats_list_view.h"
 #include "inbox/chats/chats_page_services.h"
 #include "inbox/chats/chats_view_state.h"
+#include "inbox/chats/idle_memory_release.h"
 #include "inbox/chats/tab_bar/chats_tab_bar.h"
 #include "inbox/chats/tile/dialog_tile.h"
 #include "inbox/search/search_results_view.h"
@@ -108,6 +109,7 @@ class ChatsView final : public QWidget {
   QLayout* _paneLayout = nullptr;
   QVariantAnimation _focusModeAnimation;
   bool _initialised = false;
+  IdleMemoryRelease _memoryRelease;
   core::Subscription _focusModeSubscription;
   core::Subscription _fullScreenSubscription;
   core::Subscription _focusedSubscription;

@@ -28,7 +28,7 @@ void DialogSortTimes::prune(const DialogList& listed) {
   if (_converted.size() <= 2 * listed.size()) return;
   std::unordered_set<const core::UnifiedDialogEntity*> keep;
   for (const auto& dialog : listed) keep.insert(dialog.get());
-  std::erase_if(_converted, [&](const auto& entry) { return !keep.contains(entry.first); });
+  _converted.removeIf([&](const auto& entry) { return !keep.contains(entry.key()); });
 }
 
 std::vector<qint64> sortDialogsByDate(DialogList& dialogs, qint64 nowMs, DialogSortTimes& times) {

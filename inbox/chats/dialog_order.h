@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QtGlobal>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "core/dialogs/unified_dialog_entity.h"
@@ -28,7 +28,8 @@ class DialogSortTimes {
     QDateTime date;
     qint64 ms = 0;
   };
-  std::unordered_map<const core::UnifiedDialogEntity*, Converted> _converted;
+  // An open table: with thousands of dialogs a node per entry cost twice the memory.
+  QHash<const core::UnifiedDialogEntity*, Converted> _converted;
 };
 
 // Newest first. "Now" is read once for the whole sort, so undated dialogs compare

@@ -1,0 +1,27 @@
+#include "inbox/chats/idle_memory_release.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace lumra::inbox {
+
+IdleMemoryRelease::IdleMemoryRelease(std::function<void()> release,
+                                     std::chrono::milliseconds quiet)
+    : _release(std::move(release)) {
+  _timer.setSingleShot(true);
+  _timer.setInterval(quiet);
+  QObject::connect(&_timer, &QTimer::timeout, &_timer, [this] { _release(); });
+}
+
+void IdleMemoryRelease::changed() {
+  _timer.start();
+}
+
+void IdleMemoryRelease::releaseFreeMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace lumra::inbox
