@@ -25,7 +25,7 @@ qint64 DialogSortTimes::of(const core::UnifiedDialogEntity& dialog, qint64 nowMs
 }
 
 void DialogSortTimes::prune(const DialogList& listed) {
-  if (_converted.size() <= 2 * listed.size()) return;
+  if (std::size_t(_converted.size()) <= 2 * listed.size()) return;
   std::unordered_set<const core::UnifiedDialogEntity*> keep;
   for (const auto& dialog : listed) keep.insert(dialog.get());
   _converted.removeIf([&](const auto& entry) { return !keep.contains(entry.key()); });
