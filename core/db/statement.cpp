@@ -19,13 +19,9 @@ bool isBlank(std::string_view text) {
 
 Statement::Statement(sqlite3* connection, std::string_view sql,
                      const std::shared_ptr<StatementCache>& cache)
-    : _connection(connection) {
-  if (cache) {
-    _cache = cache;
-    _sql = sql;
-    _statement = cache->take(sql);
-    if (_statement) return;
-  }
+    : _connection(connection), _cache(cache), _sql(sql) {
+  _statement = cache->take(sql);
+  if (_statement) return;
   const char* tail = nullptr;
   check(
       sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &_statement, &tail));

@@ -27,12 +27,12 @@ class StatementCache;
 
 // One prepared statement with positional ("?") parameters. Values are only ever bound, never
 // spliced into the SQL. Text is UTF-8 (std::string, std::string_view, QString); QByteArray is a
-// blob; std::optional and std::nullopt bind NULL when empty. With a cache, it is taken from
-// there when one is kept for the same SQL, and goes back there instead of being finalized.
+// blob; std::optional and std::nullopt bind NULL when empty. Taken from its connection's cache
+// when one is kept there for the same SQL, and given back to it instead of being finalized.
 class Statement {
  public:
   Statement(sqlite3* connection, std::string_view sql,
-            const std::shared_ptr<StatementCache>& cache = nullptr);
+            const std::shared_ptr<StatementCache>& cache);
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&& other) noexcept;
   Statement(const Statement&) = delete;
