@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "core/db/db_error.h"
+#include "core/db/statement_cache.h"
 
 namespace lumra::core::db {
 
@@ -34,23 +35,33 @@ Connection Connection::open(const std::string& path, OpenMode mode) {
     throw DbError(message + ": " + path, result);
   }
   sqlite3_extended_result_codes(connection._handle, 1);
+  connection._statements = std::make_shared<StatementCache>();
   return connection;
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : _handle(std::exchange(other._handle, nullptr)), _path(std::move(other._path)) {}
+    : _handle(std::exchange(other._handle, nullptr)),
+      _path(std::move(other._path)),
+      _statements(std::move(other._statements)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
-    sqlite3_close_v2(_handle);
+    close();
     _handle = std::exchange(other._handle, nullptr);
     _path = std::move(other._path);
+    _statements = std::move(other._statements);
   }
   return *this;
 }
 
-// close_v2 waits for statements still alive instead of failing with SQLITE_BUSY.
 Connection::~Connection() {
+  close();
+}
+
+// The kept statements go first; close_v2 waits for those still in use instead of failing with
+// SQLITE_BUSY.
+void Connection::close() noexcept {
+  _statements.reset();
   sqlite3_close_v2(_handle);
 }
 
@@ -68,7 +79,7 @@ void Connection::exec(std::string_view sql) {
 
 Statement Connection::prepare(std::string_view sql) {
   requireOpen();
-  return Statement(_handle, sql);
+  return Statement(_handle, sql, _statements);
 }
 
 void Connection::requireOpen() const {

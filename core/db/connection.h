@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,7 +18,8 @@ namespace lumra::core::db {
 enum class OpenMode { readOnly, readWrite, readWriteCreate };
 
 // One SQLite connection. Used by one thread at a time; several connections (in this process
-// or others) may share a file. Closed when destroyed.
+// or others) may share a file. Keeps the statements it prepared for running again (SQLite
+// prepares a kept one again by itself after a schema change). Closed when destroyed.
 class Connection {
  public:
   Connection() = default;
@@ -33,7 +35,7 @@ class Connection {
 
   // Runs SQL without parameters, one or more statements (schema, pragmas).
   void exec(std::string_view sql);
-  // Exactly one statement, its parameters not bound yet.
+  // Exactly one statement, its parameters not bound yet; a kept one when there is.
   Statement prepare(std::string_view sql);
   // One statement with `values` bound to its parameters 1..n, ready to step.
   template <typename... Args>
@@ -60,9 +62,11 @@ class Connection {
 
  private:
   void requireOpen() const;
+  void close() noexcept;
 
   sqlite3* _handle = nullptr;
   std::string _path;
+  std::shared_ptr<StatementCache> _statements;
 };
 
 // A write transaction held by scope: rolled back when it ends without `commit()`. Nested inside

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/db/db_error.h"
+#include "core/db/statement_cache.h"
 
 namespace lumra::core::db {
 
@@ -16,7 +17,11 @@ bool isBlank(std::string_view text) {
 
 }  // namespace
 
-Statement::Statement(sqlite3* connection, std::string_view sql) : _connection(connection) {
+Statement::Statement(sqlite3* connection, std::string_view sql,
+                     const std::shared_ptr<StatementCache>& cache)
+    : _connection(connection), _cache(cache), _sql(sql) {
+  _statement = cache->take(sql);
+  if (_statement) return;
   const char* tail = nullptr;
   check(
       sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &_statement, &tail));
@@ -31,19 +36,33 @@ Statement::Statement(sqlite3* connection, std::string_view sql) : _connection(co
 
 Statement::Statement(Statement&& other) noexcept
     : _connection(std::exchange(other._connection, nullptr)),
-      _statement(std::exchange(other._statement, nullptr)) {}
+      _statement(std::exchange(other._statement, nullptr)),
+      _cache(std::move(other._cache)),
+      _sql(std::move(other._sql)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    sqlite3_finalize(_statement);
+    release();
     _connection = std::exchange(other._connection, nullptr);
     _statement = std::exchange(other._statement, nullptr);
+    _cache = std::move(other._cache);
+    _sql = std::move(other._sql);
   }
   return *this;
 }
 
 Statement::~Statement() {
-  sqlite3_finalize(_statement);
+  release();
+}
+
+void Statement::release() noexcept {
+  sqlite3_stmt* statement = std::exchange(_statement, nullptr);
+  if (!statement) return;
+  if (const auto cache = _cache.lock()) {
+    cache->give(std::move(_sql), statement);
+  } else {
+    sqlite3_finalize(statement);
+  }
 }
 
 bool Statement::step() {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,12 +23,16 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 // The storage class of a column's value in the current row.
 enum class ColumnType { integer, real, text, blob, null };
 
+class StatementCache;
+
 // One prepared statement with positional ("?") parameters. Values are only ever bound, never
 // spliced into the SQL. Text is UTF-8 (std::string, std::string_view, QString); QByteArray is a
-// blob; std::optional and std::nullopt bind NULL when empty.
+// blob; std::optional and std::nullopt bind NULL when empty. Taken from its connection's cache
+// when one is kept there for the same SQL, and given back to it instead of being finalized.
 class Statement {
  public:
-  Statement(sqlite3* connection, std::string_view sql);
+  Statement(sqlite3* connection, std::string_view sql,
+            const std::shared_ptr<StatementCache>& cache);
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&& other) noexcept;
   Statement(const Statement&) = delete;
@@ -81,9 +86,13 @@ class Statement {
   std::string_view readText(int column) const;
   QByteArray readBlob(int column) const;
   void check(int result) const;
+  void release() noexcept;
 
   sqlite3* _connection = nullptr;
   sqlite3_stmt* _statement = nullptr;
+  // The cache it goes back to, and its key; a cache gone with its connection takes nothing.
+  std::weak_ptr<StatementCache> _cache;
+  std::string _sql;
 };
 
 template <typename T>
