@@ -20,7 +20,8 @@ target_precompile_headers(lumra_pch PRIVATE
 set(LUMRA_GCC12_FALSE_POSITIVES
   features/drafts/drafts_sqlite_ds.cpp -Wno-array-bounds,-Wno-stringop-overflow
   imessage/db_queries/messages_queries.cpp -Wno-array-bounds
-  telegram/engine/receive/tdlib_receive_manager.cpp -Wno-maybe-uninitialized
+  telegram/engine/receive/tdlib_receive_manager.cpp -Wno-uninitialized,-Wno-maybe-uninitialized
+  telegram/engine/receive/tdlib_receive_manager_worker.cpp -Wno-uninitialized,-Wno-maybe-uninitialized
   platform/spell_checker/hunspell_spell_checker.cpp -Wno-uninitialized,-Wno-maybe-uninitialized)
 function(lumra_silence_gcc12_false_positives)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -23,13 +23,15 @@ QCoro::Task<> completeWhenEnded(QCoro::Task<> task, Completer<> ended) {
 }
 
 // Captures nothing of the listener, which may go before the bound does.
-QCoro::Task<> quitOnceEnded(Completer<> ended, std::chrono::milliseconds timeout) {
+QCoro::Task<> quitOnceEnded(Completer<> ended, std::chrono::milliseconds timeout,
+                            std::shared_ptr<bool> quitting) {
   try {
     co_await waitWithDeadline(ended, timeout,
                               std::make_exception_ptr(Error("The app's close ran out of time")));
   } catch (const Error& error) {
     qCWarning(lcCore) << error.what();
   }
+  *quitting = true;
   QCoreApplication::quit();
 }
 
@@ -42,10 +44,19 @@ AppWindowListener::AppWindowListener(QWidget& window, std::function<QCoro::Task<
       _onWindowClose(std::move(onWindowClose)),
       _onWindowFocus(std::move(onWindowFocus)),
       _closeTimeout(closeTimeout) {
-  _window.installEventFilter(this);
+  // On the application, which sees the window's events and its own quit requests: Qt takes
+  // a quit for granted once its windows are hidden, which the close does before it has ended.
+  QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool AppWindowListener::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+    if (*_quitting) return false;
+    // A quit the system asks for (a log-out, SIGTERM) closes as the window's close does.
+    if (!_closing) close();
+    event->ignore();
+    return true;
+  }
   if (watched != &_window) return false;
   if (event->type() == QEvent::Close) {
     // Once closing, the quit's own close goes through, also when something showed the window
@@ -65,7 +76,7 @@ void AppWindowListener::close() {
   _window.hide();
   Completer<> ended;
   fireAndForget(completeWhenEnded(_onWindowClose(), ended), "closing the app");
-  fireAndForget(quitOnceEnded(ended, _closeTimeout), "quitting the app");
+  fireAndForget(quitOnceEnded(ended, _closeTimeout, _quitting), "quitting the app");
 }
 
 }  // namespace lumra::core

@@ -5,15 +5,16 @@
 #include <QWidget>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace lumra::core {
 
 // Watches the main window: its close and its gaining the focus. The root scope passes the
 // aggregator's `onAppWillClose` and `checkConnection`; focus is reported without waiting. A
-// close (also one of a quit the system asks for) is held: the window hides, and the app quits
-// once `onWindowClose` has ended, or `closeTimeout` has passed, so that what the app started
-// outside itself (a browser) ends before the process does. Every other window event is
-// ignored. Stops watching when destroyed.
+// close, and a quit the system asks for, are held: the window hides, and the app quits once
+// `onWindowClose` has ended, or `closeTimeout` has passed, so that what the app started outside
+// itself (a browser) ends before the process does. Every other event is left alone. Stops
+// watching when destroyed.
 class AppWindowListener final : public QObject {
  public:
   // Covers a browser that must be killed after its grace to end on its own.
@@ -34,6 +35,8 @@ class AppWindowListener final : public QObject {
   std::function<void()> _onWindowFocus;
   std::chrono::milliseconds _closeTimeout;
   bool _closing = false;
+  // Set once the close has ended: the app's own quit then goes through.
+  std::shared_ptr<bool> _quitting = std::make_shared<bool>(false);
 };
 
 }  // namespace lumra::core

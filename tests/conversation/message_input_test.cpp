@@ -260,7 +260,9 @@ TEST_F(MessageInputTest, WhileASpellingCardShowsTheFieldKeepsTheKeysAndClicksGoT
     EXPECT_TRUE(window.keys.empty());  // nothing reached the chat view
     EXPECT_EQ(sent, c.clickSend ? 1 : 0);
     EXPECT_TRUE(editor.hasFocus());
-    if (c.restsWithoutCard) EXPECT_FALSE(cardShown());
+    if (c.restsWithoutCard) {
+      EXPECT_FALSE(cardShown());
+    }
   }
 }
 

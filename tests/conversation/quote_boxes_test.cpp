@@ -133,7 +133,9 @@ TEST_F(QuoteBoxesTest, ALongQuoteShowsItsFirstThreeLinesTheThirdEndingInAnEllips
       if (label->text().startsWith(c.text.left(10))) shown = label;
     ASSERT_TRUE(shown);
     const QString text = shown->text();
-    if (c.text == fiveLines) EXPECT_EQ(text.toStdString(), "First line\nSecond line\nThird line…");
+    if (c.text == fiveLines) {
+      EXPECT_EQ(text.toStdString(), "First line\nSecond line\nThird line…");
+    }
     ASSERT_TRUE(text.endsWith("…")) << text.toStdString();
     EXPECT_TRUE(c.text.startsWith(text.chopped(1).trimmed())) << text.toStdString();
     // Three lines, drawn from the top and not cut by the box.
