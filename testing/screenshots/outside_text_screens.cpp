@@ -23,6 +23,8 @@ using conversation::UnifiedMessageWidget;
 const QString kTitle = QStringLiteral("<b>Nora</b> & <a href=\"https://example.com\">co</a>");
 const QDateTime kAt(QDate(2026, 3, 5), QTime(15, 7));
 
+constexpr auto kRowsName = "outside-text-rows";
+
 // The chat's messages: rows over their own fake module, as the message screens draw them.
 class OutsideTextRows final : public RowsScreen {
  public:
@@ -89,6 +91,7 @@ const ScreenRegistration outsideTexts("chat_outside_texts", [](const QString& sc
                                   [scratch](QWidget* parent, const QString&, bool,
                                             conversation::SendLaterMessagesVisibilityState*) {
                                     auto* rows = new OutsideTextRows(scratch);
+                                    rows->setObjectName(kRowsName);
                                     rows->setParent(parent);
                                     return rows;
                                   });
@@ -104,7 +107,8 @@ const ScreenRegistration outsideTexts("chat_outside_texts", [](const QString& sc
     return index >= 0;
   });
   view.state().focusing().focusIndex(index);
-  waitFor([&] { return view.chatPane() && view.chatPane()->findChild<OutsideTextRows*>(); });
+  // By name: the rows' class has no meta-object of its own for findChild to tell it apart.
+  waitFor([&] { return view.chatPane() && view.chatPane()->findChild<QWidget*>(kRowsName); });
   return scene;
 });
 

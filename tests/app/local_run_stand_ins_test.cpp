@@ -362,8 +362,12 @@ TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutli
   // In the chat's input ⌘V attaches the picture, Enter sends it.
   enterInput();
   press(Qt::Key_V, kCommandModifier);
-  auto* page = findWidget<telegram::TelegramChatView>(chats().chatPane());
-  waitFor([&] { return page->attachmentStrip() && page->attachmentStrip()->isVisible(); });
+  // Found afresh: a page whose account closed meanwhile is gone.
+  waitFor([&] {
+    auto* pane = chats().chatPane();
+    auto* page = pane ? findWidget<telegram::TelegramChatView>(pane) : nullptr;
+    return page && page->attachmentStrip() && page->attachmentStrip()->isVisible();
+  });
   press(Qt::Key_Return);
   waitFor([&] { return photos() > seededPhotos; }, 30s);
   const auto shownPhotos = photos();

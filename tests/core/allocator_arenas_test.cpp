@@ -15,6 +15,14 @@
 namespace lumra::core {
 namespace {
 
+// AddressSanitizer puts its own allocator in place of the C library's, whose settings these
+// tests check.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLibraryAllocator = false;
+#else
+constexpr bool kLibraryAllocator = true;
+#endif
+
 // The allocator's heaps, as its own report lists them.
 int allocatorHeaps() {
   char* report = nullptr;
@@ -45,6 +53,7 @@ void allocateOnThreads(int count) {
 }
 
 TEST(AllocatorArenasTest, ManyThreadsShareTheLimitedHeaps) {
+  if (!kLibraryAllocator) GTEST_SKIP() << "the C library's allocator is not in use";
   // A process of its own: the heaps of earlier tests' threads would count.
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -59,6 +68,7 @@ TEST(AllocatorArenasTest, ManyThreadsShareTheLimitedHeaps) {
 }
 
 TEST(AllocatorArenasTest, BlocksFromTheThresholdOnStayMappedAfterALargerOneWasFreed) {
+  if (!kLibraryAllocator) GTEST_SKIP() << "the C library's allocator is not in use";
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
