@@ -15,7 +15,7 @@ namespace lumra::conversation {
 // In a message list it joins the list's selection: presses pass on to the list. It opens no menu
 // of its own, so a right click reaches the row's. It is drawn as QLabel draws it, but from the
 // document it is measured with: the label's own document is read from the text only once the
-// user presses or selects in it, so a row shown costs one reading of its text, not two.
+// pointer or a selection reaches it, so a row shown costs one reading of its text, not two.
 class MessageText final : public QLabel, public SelectionHook {
   Q_OBJECT
  public:
