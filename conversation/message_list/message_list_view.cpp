@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QVariantAnimation>
 #include <algorithm>
 
@@ -289,12 +290,10 @@ void MessageListView::remeasureBuiltRows() {
 }
 
 void MessageListView::dropRowsOutside(int first, int last) {
-  std::vector<QString> outside;
-  for (auto it = _rows.cbegin(); it != _rows.cend(); ++it) {
-    const int index = _layout.indexOf(it.key());
-    if (index < first || index > last) outside.push_back(it.key());
-  }
-  for (const QString& key : outside) dropRow(key);
+  QSet<QString> kept;
+  for (int i = first; i <= last; ++i) kept.insert(_layout.items()[size_t(i)].key);
+  for (const QString& key : _rows.keys())
+    if (!kept.contains(key)) dropRow(key);
 }
 
 void MessageListView::dropRow(const QString& key) {
