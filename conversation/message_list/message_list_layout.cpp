@@ -35,8 +35,7 @@ std::vector<QString> MessageListLayout::splice(int first, int count,
   const int head = first;
   const int tail = _count - first - count;
   const bool moveHead = head <= tail;
-  const bool fits =
-      moveHead ? delta <= _first : size_t(_first + _count + delta) <= capacity();
+  const bool fits = moveHead ? delta <= _first : size_t(_first + _count + delta) <= capacity();
   const bool roomy = capacity() > 4 * kMinCapacity && size_t(newCount) * 8 < capacity();
   if (!fits || roomy) {
     relayout(first, count, std::move(inserted), std::move(entries));

@@ -49,6 +49,19 @@ TEST(MessageTextTest, OpensOnlyWebAndMailLinksThePlatformCanOpen) {
             QList<QUrl>({QUrl("http://example.com"), QUrl("mailto:ann@x.io")}));
 }
 
+// A label as QLabel shows the text's markup, with the text's look.
+void showSame(QLabel& label, const MessageText& text) {
+  label.setFont(text.font());
+  label.setPalette(text.palette());
+  label.setWordWrap(text.wordWrap());
+  label.setTextFormat(Qt::RichText);
+  label.setText(text.text());
+  label.setTextInteractionFlags(text.textInteractionFlags());
+  label.setAlignment(text.alignment());
+  label.setContentsMargins(text.contentsMargins());
+  label.setMargin(text.margin());
+}
+
 // The hints a layout asks, for a few widths from none to wider than any line.
 void expectSameHints(const QLabel& actual, const QLabel& expected, const char* after) {
   EXPECT_EQ(actual.sizeHint(), expected.sizeHint()) << after;
@@ -77,26 +90,9 @@ TEST(MessageTextTest, HintsAreThoseOfALabelShowingTheSameText) {
     SCOPED_TRACE(message.toStdString());
     MessageText text(message, opener);
     QLabel label;
-    label.setFont(text.font());
-    label.setWordWrap(true);
-    label.setTextFormat(Qt::RichText);
-    label.setText(text.text());
-    label.setTextInteractionFlags(text.textInteractionFlags());
+    showSame(label, text);
     expectSameHints(text, label, "table");
   }
-}
-
-// A label as QLabel shows the text's markup, with the text's look.
-void showSame(QLabel& label, const MessageText& text) {
-  label.setFont(text.font());
-  label.setPalette(text.palette());
-  label.setWordWrap(text.wordWrap());
-  label.setTextFormat(Qt::RichText);
-  label.setText(text.text());
-  label.setTextInteractionFlags(text.textInteractionFlags());
-  label.setAlignment(text.alignment());
-  label.setContentsMargins(text.contentsMargins());
-  label.setMargin(text.margin());
 }
 
 TEST(MessageTextTest, DrawsWhatALabelShowingTheSameTextDraws) {
@@ -114,8 +110,8 @@ TEST(MessageTextTest, DrawsWhatALabelShowingTheSameTextDraws) {
     int selectionStart;
     int selectionLength;
   };
-  const Shape shapes[] = {{300, 0, 0, 0}, {120, 0, 0, 0}, {120, 30, 0, 0}, {300, 0, 2, 11},
-                          {120, 30, 5, 20}};
+  const Shape shapes[] = {
+      {300, 0, 0, 0}, {120, 0, 0, 0}, {120, 30, 0, 0}, {300, 0, 2, 11}, {120, 30, 5, 20}};
   for (const auto& message : texts) {
     MessageText text(message, opener);
     QLabel label;
