@@ -29,10 +29,15 @@ std::vector<QString> MessageListLayout::splice(int first, int count,
   std::vector<Entry> entries = entriesFor(first, count, inserted, changed);
   const int delta = int(inserted.size()) - count;
   const int newCount = _count + delta;
-  const bool headFits = delta <= _first;
-  const bool tailFits = size_t(_first + _count + delta) <= capacity();
+  // The shorter side moves, to make room or to close the gap. Where it has no room the items
+  // are laid out again with room at both ends: moving the longer side instead would cost every
+  // item loaded, page after page, until that end ran out of room as well.
+  const int head = first;
+  const int tail = _count - first - count;
+  const bool moveHead = head <= tail;
+  const bool fits = moveHead ? delta <= _first : size_t(_first + _count + delta) <= capacity();
   const bool roomy = capacity() > 4 * kMinCapacity && size_t(newCount) * 8 < capacity();
-  if ((!headFits && !tailFits) || roomy) {
+  if (!fits || roomy) {
     relayout(first, count, std::move(inserted), std::move(entries));
     return changed;
   }
@@ -43,16 +48,11 @@ std::vector<QString> MessageListLayout::splice(int first, int count,
     _items[slot] = {};
     _entries[slot] = {};
   }
-  // The shorter side moves, to make room or to close the gap, where there is room for it.
-  if (delta != 0) {
-    const int head = first;
-    const int tail = _count - first - count;
-    if (headFits && (head <= tail || !tailFits)) {
-      moveSlots(slotOf(0), slotOf(first), -delta);
-      _first -= delta;
-    } else {
-      moveSlots(slotOf(first + count), slotOf(_count), delta);
-    }
+  if (delta != 0 && moveHead) {
+    moveSlots(slotOf(0), slotOf(first), -delta);
+    _first -= delta;
+  } else if (delta != 0) {
+    moveSlots(slotOf(first + count), slotOf(_count), delta);
   }
   _count = newCount;
   for (size_t j = 0; j < inserted.size(); ++j) {

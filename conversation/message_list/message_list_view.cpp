@@ -5,6 +5,7 @@
 #include <QEasingCurve>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
@@ -317,6 +318,9 @@ void MessageListView::placeRows() {
       // Under the overlays; rows never overlap one another.
       row->lower();
       row->show();
+      // Its parts, shown, asked for its layout again: laid out now, the row's hints stand
+      // when the list measures the rows on the request that showing it posted.
+      if (QLayout* layout = row->layout()) layout->activate();
     }
   }
   _placedHeight = viewport()->height();

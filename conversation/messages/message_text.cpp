@@ -2,7 +2,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <algorithm>
@@ -52,13 +54,6 @@ MessageText::MessageText(const QString& text, platform::UrlOpener& urlOpener, QW
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
   setOpenExternalLinks(false);
   core::ui::DesktopTextSelectionControls::install(this);
-  // The label's document drops each line's glyphs once laid out and shapes the text again on
-  // every paint, and the list repaints its rows on every step of a scroll.
-  if (auto* shown = findChild<QTextDocument*>())
-    connect(shown, &QTextDocument::contentsChange, this, [shown] {
-      for (auto block = shown->begin(); block != shown->end(); block = block.next())
-        block.layout()->setCacheEnabled(true);
-    });
   connect(this, &QLabel::linkActivated, this,
           [this](const QString& link) { openLink(QUrl(link)); });
 }
@@ -143,7 +138,50 @@ QTextDocument& MessageText::measured() const {
   QTextFrameFormat frame = document.rootFrame()->frameFormat();
   frame.setMargin(0);
   document.rootFrame()->setFrameFormat(frame);
+  // Each line keeps its glyphs once laid out: the list repaints its rows on every scrolled frame.
+  for (auto block = document.begin(); block != document.end(); block = block.next())
+    block.layout()->setCacheEnabled(true);
   return document;
+}
+
+QRectF MessageText::shownArea(QTextDocument& document) const {
+  const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  if (document.textWidth() != area.width()) document.setTextWidth(area.width());
+  const qreal spare = std::max<qreal>(area.height() - document.size().height(), 0);
+  qreal top = area.top();
+  if (alignment() & Qt::AlignVCenter) top += spare / 2;
+  if (alignment() & Qt::AlignBottom) top += spare;
+  return {qreal(area.left()), top, qreal(area.width()), qreal(area.height())};
+}
+
+// QLabel's painting of a text label, with its selection drawn as its text control draws it.
+void MessageText::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  drawFrame(&painter);
+  QTextDocument& document = measured();
+  const QRect area = shownArea(document).toAlignedRect();
+  QStyleOption option;
+  option.initFrom(this);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette = option.palette;
+  if (foregroundRole() != QPalette::Text && isEnabled())
+    context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
+  if (hasSelectedText()) {
+    QAbstractTextDocumentLayout::Selection selection;
+    selection.cursor = QTextCursor(&document);
+    selection.cursor.setPosition(selectionStart());
+    selection.cursor.setPosition(selectionStart() + int(selectedText().size()),
+                                 QTextCursor::KeepAnchor);
+    const auto group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    selection.format.setBackground(context.palette.brush(group, QPalette::Highlight));
+    selection.format.setForeground(context.palette.brush(group, QPalette::HighlightedText));
+    if (style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this))
+      selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+    context.selections.append(selection);
+  }
+  painter.translate(area.topLeft());
+  painter.setClipRect(QRect(QPoint(), area.size()));
+  document.documentLayout()->draw(&painter, context);
 }
 
 void MessageText::dropMeasures() const {
@@ -161,16 +199,10 @@ QString MessageText::selectionText() const {
   return measured().toPlainText();
 }
 
-// Where the label draws its document: inside its margins, centred in the height left over.
 int MessageText::selectionOffsetAt(QPoint pos) const {
   QTextDocument& document = measured();
-  const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-  document.setTextWidth(area.width());
-  const qreal spare = std::max<qreal>(area.height() - document.size().height(), 0);
-  qreal top = area.top();
-  if (alignment() & Qt::AlignVCenter) top += spare / 2;
-  if (alignment() & Qt::AlignBottom) top += spare;
-  return document.documentLayout()->hitTest(QPointF(pos) - QPointF(area.left(), top), Qt::FuzzyHit);
+  const QRectF area = shownArea(document);
+  return document.documentLayout()->hitTest(QPointF(pos) - area.topLeft(), Qt::FuzzyHit);
 }
 
 void MessageText::setSelectionRange(int start, int end) {

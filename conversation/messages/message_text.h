@@ -13,7 +13,9 @@ namespace lumra::conversation {
 // A message's text in the chat's message style, its web and e-mail addresses drawn as links
 // that open when pressed and the platform can open them. The text is fixed for the view's life.
 // In a message list it joins the list's selection: presses pass on to the list. It opens no menu
-// of its own, so a right click reaches the row's.
+// of its own, so a right click reaches the row's. It is drawn as QLabel draws it, but from the
+// document it is measured with: the label's own document is read from the text only once the
+// pointer or a selection reaches it, so a row shown costs one reading of its text, not two.
 class MessageText final : public QLabel, public SelectionHook {
   Q_OBJECT
  public:
@@ -43,6 +45,7 @@ class MessageText final : public QLabel, public SelectionHook {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // The three sizes of the hints and a few widths the list asks.
@@ -54,6 +57,9 @@ class MessageText final : public QLabel, public SelectionHook {
   // the document's preferred shape.
   QSize documentSize(int textWidth) const;
   QTextDocument& measured() const;
+  // Where the label draws `document`, laid out at the label's width: inside its margins,
+  // placed in the height left over by the vertical alignment.
+  QRectF shownArea(QTextDocument& document) const;
   void dropMeasures() const;
 
   QString _text;

@@ -49,6 +49,19 @@ TEST(MessageTextTest, OpensOnlyWebAndMailLinksThePlatformCanOpen) {
             QList<QUrl>({QUrl("http://example.com"), QUrl("mailto:ann@x.io")}));
 }
 
+// A label as QLabel shows the text's markup, with the text's look.
+void showSame(QLabel& label, const MessageText& text) {
+  label.setFont(text.font());
+  label.setPalette(text.palette());
+  label.setWordWrap(text.wordWrap());
+  label.setTextFormat(Qt::RichText);
+  label.setText(text.text());
+  label.setTextInteractionFlags(text.textInteractionFlags());
+  label.setAlignment(text.alignment());
+  label.setContentsMargins(text.contentsMargins());
+  label.setMargin(text.margin());
+}
+
 // The hints a layout asks, for a few widths from none to wider than any line.
 void expectSameHints(const QLabel& actual, const QLabel& expected, const char* after) {
   EXPECT_EQ(actual.sizeHint(), expected.sizeHint()) << after;
@@ -77,13 +90,56 @@ TEST(MessageTextTest, HintsAreThoseOfALabelShowingTheSameText) {
     SCOPED_TRACE(message.toStdString());
     MessageText text(message, opener);
     QLabel label;
-    label.setFont(text.font());
-    label.setWordWrap(true);
-    label.setTextFormat(Qt::RichText);
-    label.setText(text.text());
-    label.setTextInteractionFlags(text.textInteractionFlags());
+    showSame(label, text);
     expectSameHints(text, label, "table");
   }
+}
+
+TEST(MessageTextTest, DrawsWhatALabelShowingTheSameTextDraws) {
+  platform::RecordingUrlOpener opener;
+  const QString texts[] = {
+      "ok",
+      "a message long enough to wrap over a few lines when narrow, with a\nbreak and "
+      "example.com in it",
+      "line one\n\n  indented line three\ttabbed",
+      "\U0001F44D\U0001F3FD sounds good \u2764\uFE0F see www.x.org/a?b=1",
+  };
+  struct Shape {
+    int width;
+    int extraHeight;  // beyond the height for the width: the text stands centred in it
+    int selectionStart;
+    int selectionLength;
+  };
+  const Shape shapes[] = {
+      {300, 0, 0, 0}, {120, 0, 0, 0}, {120, 30, 0, 0}, {300, 0, 2, 11}, {120, 30, 5, 20}};
+  for (const auto& message : texts) {
+    MessageText text(message, opener);
+    QLabel label;
+    showSame(label, text);
+    for (const auto& shape : shapes) {
+      SCOPED_TRACE(message.toStdString() + " at " + std::to_string(shape.width));
+      const QSize size(shape.width, text.heightForWidth(shape.width) + shape.extraHeight);
+      text.resize(size);
+      label.resize(size);
+      const int length = int(text.selectionText().size());
+      const int start = std::min(shape.selectionStart, length);
+      const int selected = std::min(shape.selectionLength, length - start);
+      text.setSelection(start, selected);
+      label.setSelection(start, selected);
+      EXPECT_EQ(text.grab().toImage(), label.grab().toImage());
+    }
+  }
+  // After the text and the look change as well.
+  MessageText text("short, then <b>not bold</b>", opener);
+  text.setText("<span>a different text, see example.com</span>");
+  text.setAlignment(Qt::AlignRight | Qt::AlignBottom);
+  text.setContentsMargins(3, 10, 7, 10);
+  text.setMargin(5);
+  QLabel label;
+  showSame(label, text);
+  text.resize(200, 90);
+  label.resize(200, 90);
+  EXPECT_EQ(text.grab().toImage(), label.grab().toImage());
 }
 
 TEST(MessageTextTest, HintsFollowTextFontAndMargins) {
