@@ -1,6 +1,7 @@
 #include "imessage/typed_stream/typed_stream_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <new>
@@ -36,6 +37,19 @@ TypedStreamEvent bytesEvent(EventKind kind, std::optional<std::string_view> byte
   return TypedStreamEvent{.kind = kind, .bytes = bytes};
 }
 
+// Each byte as a one-character encoding, so that the usual group of one such encoding has a
+// list that stays put.
+constexpr std::array<char, 256> kCharacters = [] {
+  std::array<char, 256> characters{};
+  for (std::size_t i = 0; i < characters.size(); ++i) characters[i] = static_cast<char>(i);
+  return characters;
+}();
+constexpr std::array<std::string_view, 256> kOneCharacterEncodings = [] {
+  std::array<std::string_view, 256> encodings{};
+  for (std::size_t i = 0; i < encodings.size(); ++i) encodings[i] = {&kCharacters[i], 1};
+  return encodings;
+}();
+
 TypedStreamEvent referenceEvent(ObjectReferenceType type, std::int64_t number) {
   return TypedStreamEvent{
       .kind = EventKind::objectReference, .number = number + kReferenceBase, .referenceType = type};
@@ -47,9 +61,11 @@ TypedStreamReader::TypedStreamReader(std::string data)
     : _data(std::move(data)),
       _valueBudget(kMaxValuesPerByte * _data.size() + kValuesAllowance),
       _encodingBudget(kMaxEncodingBytesPerByte * _data.size() + kEncodingBytesAllowance) {
-  // Frames view only the data, the shared strings and the split encodings, never each other:
-  // they may move.
+  // Frames view only the data, the split encodings and the one-character encodings, never each
+  // other or the shared strings: those may move.
   _frames.reserve(16);
+  // Most bodies hold fewer shared strings; the block stays below a kilobyte.
+  _sharedStrings.reserve(24);
   readHeader();
 }
 
@@ -188,11 +204,13 @@ TypedStreamEvent TypedStreamReader::beginGroup(std::int8_t head) {
 std::span<const std::string_view> TypedStreamReader::encodingsOf(std::size_t sharedStringIndex) {
   auto& shared = _sharedStrings[sharedStringIndex];
   if (!shared.encodings) {
-    // The usual group of one encoding is its own list.
-    const bool single =
-        !shared.bytes.empty() && endOfEncoding(shared.bytes, 0) == shared.bytes.size();
-    shared.encodings = single ? std::span<const std::string_view>(&shared.bytes, 1)
-                              : _splitEncodings.emplace_back(splitEncodings(shared.bytes));
+    // An opening bracket alone is an incomplete encoding: the split raises for it.
+    const bool oneCharacter = shared.bytes.size() == 1 && shared.bytes != "(" &&
+                              shared.bytes != "[" && shared.bytes != "{";
+    shared.encodings =
+        oneCharacter ? std::span<const std::string_view>(
+                           &kOneCharacterEncodings[static_cast<std::uint8_t>(shared.bytes[0])], 1)
+                     : _splitEncodings.emplace_back(splitEncodings(shared.bytes));
   }
   return *shared.encodings;
 }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -132,12 +131,13 @@ class TypedStreamReader {
   std::size_t _position = 0;
   struct SharedString {
     std::string_view bytes;
-    // Its single encodings, once it has begun a group.
+    // Its single encodings, once it has begun a group; never views the entry itself, which
+    // moves as the list grows.
     std::optional<std::span<const std::string_view>> encodings{};
   };
-  // A deque: a group of one encoding views its entry's bytes in place, so entries must not move.
-  std::deque<SharedString> _sharedStrings;
-  // The split encodings of groups of several; they keep their place when this list grows.
+  std::vector<SharedString> _sharedStrings;
+  // The split encodings of groups other than one character; they keep their place when this
+  // list grows.
   std::vector<std::vector<std::string_view>> _splitEncodings;
   std::int64_t _streamerVersion = 0;
   ByteOrder _byteOrder = ByteOrder::unknown;
