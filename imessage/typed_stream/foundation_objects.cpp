@@ -39,9 +39,8 @@ void add(ArchivedClassesByName& registry, const char* name) {
 
 void ArchivedClassesByName::add(ArchivedClassEntry entry) {
   const auto& name = entry.archivedClass->name;
-  auto same = std::find_if(_entries.begin(), _entries.end(), [&](const auto& known) {
-    return known.archivedClass->name == name;
-  });
+  auto same = std::find_if(_entries.begin(), _entries.end(),
+                           [&](const auto& known) { return known.archivedClass->name == name; });
   if (same != _entries.end()) {
     *same = std::move(entry);
   } else {

@@ -195,9 +195,10 @@ void TypedStreamReader::throwTooDeep() {
 
 TypedStreamEvent TypedStreamReader::beginGroup(std::int8_t head) {
   auto index = readSharedStringIndex(head);
-  if (!index) throw InvalidTypedStreamError("Encountered nil type encoding string");
-  auto encodings = encodingsOf(*index);
-  pushFrame(Frame{.kind = FrameKind::group, .encodings = encodings});
+  if (index == kNoSharedString)
+    throw InvalidTypedStreamError("Encountered nil type encoding string");
+  auto encodings = encodingsOf(index);
+  pushFrame(FrameKind::group).encodings = encodings;
   return TypedStreamEvent{.kind = EventKind::beginTypedValues, .encodings = encodings};
 }
 
@@ -261,8 +262,8 @@ TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
   if (encoding.starts_with('[')) return readArray(encoding);
   if (encoding.starts_with('{')) {
     auto structure = parseStructEncoding(encoding);
-    pushFrame(Frame{.kind = FrameKind::structure});
-    _frames.back().encodings = _structFields.emplace_back(std::move(structure.fieldTypeEncodings));
+    auto& frame = pushFrame(FrameKind::structure);
+    frame.encodings = _structFields.emplace_back(std::move(structure.fieldTypeEncodings));
     return bytesEvent(EventKind::beginStruct, structure.name);
   }
   throw InvalidTypedStreamError("Don't know how to read a value with type encoding " +
@@ -281,7 +282,9 @@ TypedStreamEvent TypedStreamReader::readArray(std::string_view encoding) {
       static_cast<std::uint64_t>(least) > _data.size() - _position) {
     throwOutOfBounds();
   }
-  pushFrame(Frame{.kind = FrameKind::array, .elementEncoding = element, .remaining = array.length});
+  auto& frame = pushFrame(FrameKind::array);
+  frame.elementEncoding = element;
+  frame.remaining = array.length;
   return TypedStreamEvent{.kind = EventKind::beginArray, .number = array.length};
 }
 
@@ -292,7 +295,7 @@ TypedStreamEvent TypedStreamReader::readClass() {
     auto name = readSharedString(readHead());
     if (!name) throw InvalidTypedStreamError("Class name cannot be nil");
     auto version = readInteger(true);
-    if (!inChain) pushFrame(Frame{.kind = FrameKind::classChain});
+    if (!inChain) pushFrame(FrameKind::classChain);
     return TypedStreamEvent{.kind = EventKind::singleClass, .number = version, .bytes = name};
   }
   if (inChain) _frames.pop_back();
@@ -304,7 +307,7 @@ TypedStreamEvent TypedStreamReader::readObject() {
   auto head = readHead();
   if (head == kNilTag) return event(EventKind::null);
   if (head != kNewTag) return referenceEvent(ObjectReferenceType::object, readInteger(true, head));
-  pushFrame(Frame{.kind = FrameKind::objectClass});
+  pushFrame(FrameKind::objectClass);
   return event(EventKind::beginObject);
 }
 
@@ -383,11 +386,13 @@ std::optional<std::string_view> TypedStreamReader::readStringValue() {
       std::min<std::int64_t>(length, static_cast<std::int64_t>(_data.size() - _position)));
 }
 
-std::optional<std::size_t> TypedStreamReader::readSharedStringIndex(std::int8_t head) {
-  if (head == kNilTag) return std::nullopt;
+std::size_t TypedStreamReader::readSharedStringIndex(std::int8_t head) {
+  if (head == kNilTag) return kNoSharedString;
   if (head == kNewTag) return addSharedString();
   auto index = readInteger(true, head) + kReferenceBase;
-  if (index < 0 || static_cast<std::uint64_t>(index) >= _sharedStrings.size()) return std::nullopt;
+  if (index < 0 || static_cast<std::uint64_t>(index) >= _sharedStrings.size()) {
+    return kNoSharedString;
+  }
   return static_cast<std::size_t>(index);
 }
 
@@ -402,8 +407,8 @@ std::size_t TypedStreamReader::addSharedString() {
 
 std::optional<std::string_view> TypedStreamReader::readSharedString(std::int8_t head) {
   auto index = readSharedStringIndex(head);
-  if (!index) return std::nullopt;
-  return _sharedStrings[*index].bytes;
+  if (index == kNoSharedString) return std::nullopt;
+  return _sharedStrings[index].bytes;
 }
 
 }  // namespace lumra::imessage

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -95,9 +96,10 @@ class TypedStreamReader {
   TypedStreamEvent readClass();
   TypedStreamEvent readObject();
   TypedStreamEvent readCString();
-  void pushFrame(Frame frame) {
+  // Made in place: a frame built on the stack and copied in stalls on its partly written words.
+  Frame& pushFrame(FrameKind kind) {
     if (_frames.size() >= kMaxNestingDepth) throwTooDeep();
-    _frames.push_back(frame);
+    return _frames.emplace_back(kind);
   }
   [[noreturn]] static void throwTooDeep();
 
@@ -120,7 +122,10 @@ class TypedStreamReader {
   std::optional<std::string_view> readUnsharedString(std::int8_t head);
   // A "+" value: an unshared string, cut to the bytes that remain.
   std::optional<std::string_view> readStringValue();
-  std::optional<std::size_t> readSharedStringIndex(std::int8_t head);
+  // kNoSharedString for nil or a reference outside the table: a plain index, as an optional one
+  // stalls its caller on reading back its flag.
+  static constexpr std::size_t kNoSharedString = std::numeric_limits<std::size_t>::max();
+  std::size_t readSharedStringIndex(std::int8_t head);
   // Reads a new shared string after its tag; returns its index. Out of line, so that the usual
   // reference stays a short path.
   [[gnu::noinline]] std::size_t addSharedString();
