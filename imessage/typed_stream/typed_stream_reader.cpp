@@ -371,11 +371,6 @@ double TypedStreamReader::readReal(bool isDouble) {
   return std::bit_cast<float>(static_cast<std::uint32_t>(readOrdered(4)));
 }
 
-std::optional<std::string_view> TypedStreamReader::readUnsharedString(std::int8_t head) {
-  if (head == kNilTag) return std::nullopt;
-  return readExact(readInteger(false, head));
-}
-
 std::optional<std::string_view> TypedStreamReader::readStringValue() {
   auto head = readHead();
   if (head == kNilTag) return std::nullopt;
@@ -397,11 +392,12 @@ std::size_t TypedStreamReader::readSharedStringIndex(std::int8_t head) {
 }
 
 std::size_t TypedStreamReader::addSharedString() {
-  auto contents = readUnsharedString(readHead());
-  if (!contents) {
+  // Its contents are an unshared string, never nil; the entry is made in place, as frames are.
+  auto head = readHead();
+  if (head == kNilTag) {
     throw InvalidTypedStreamError("Literal shared string cannot contain a nil unshared string");
   }
-  _sharedStrings.push_back({.bytes = *contents});
+  _sharedStrings.emplace_back(readExact(readInteger(false, head)));
   return _sharedStrings.size() - 1;
 }
 

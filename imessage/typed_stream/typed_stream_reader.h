@@ -119,7 +119,6 @@ class TypedStreamReader {
   }
   std::int64_t readLongInteger(bool isSigned, std::int8_t head);
   double readReal(bool isDouble);
-  std::optional<std::string_view> readUnsharedString(std::int8_t head);
   // A "+" value: an unshared string, cut to the bytes that remain.
   std::optional<std::string_view> readStringValue();
   // kNoSharedString for nil or a reference outside the table: a plain index, as an optional one
