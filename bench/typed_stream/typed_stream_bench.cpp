@@ -81,7 +81,7 @@ std::string syntheticBody() {
 }
 
 void decode(benchmark::State& state, const std::vector<std::string>& bodies) {
-  // Allocations are most of a body's cost: one pass counts them, outside the timed loop.
+  // The heap blocks a body takes, counted in one pass outside the timed loop.
   heap::startCounting();
   for (const auto& body : bodies) {
     auto decoded = Unarchiver::open(body, BinaryDecoding::decodable).decodeAll();
