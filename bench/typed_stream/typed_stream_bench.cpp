@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,15 +14,16 @@
 #include "imessage/typed_stream/unarchiver.h"
 #include "testing/typedstream_builder/typed_stream_builder.h"
 
-// The heap a benchmark's code took, and the most it held, while that benchmark counts: counting
-// would slow the others. Every allocation goes through the global operator new.
+// The heap a benchmark's code took, the most it held and how many blocks, while that benchmark
+// counts: counting would slow the others. Every allocation goes through the global operator new.
 namespace heap {
 bool counting = false;
 std::ptrdiff_t held = 0;
 std::ptrdiff_t peak = 0;
+std::int64_t blocks = 0;
 
 void startCounting() {
-  held = peak = 0;
+  held = peak = blocks = 0;
   counting = true;
 }
 }  // namespace heap
@@ -30,6 +32,7 @@ void* operator new(std::size_t size) {
   void* block = std::malloc(std::max<std::size_t>(size, 1));
   if (!block) throw std::bad_alloc();
   if (heap::counting) {
+    ++heap::blocks;
     heap::held += static_cast<std::ptrdiff_t>(malloc_usable_size(block));
     heap::peak = std::max(heap::peak, heap::held);
   }
@@ -78,6 +81,15 @@ std::string syntheticBody() {
 }
 
 void decode(benchmark::State& state, const std::vector<std::string>& bodies) {
+  // The heap blocks a body takes, counted in one pass outside the timed loop.
+  heap::startCounting();
+  for (const auto& body : bodies) {
+    auto decoded = Unarchiver::open(body, BinaryDecoding::decodable).decodeAll();
+    benchmark::DoNotOptimize(decoded);
+  }
+  heap::counting = false;
+  state.counters["allocs_per_body"] =
+      static_cast<double>(heap::blocks) / static_cast<double>(bodies.size());
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (const auto& body : bodies) {

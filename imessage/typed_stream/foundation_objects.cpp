@@ -1,5 +1,7 @@
 #include "imessage/typed_stream/foundation_objects.h"
 
+#include <algorithm>
+
 #include "core/errors.h"
 #include "imessage/typed_stream/unarchiver.h"
 
@@ -30,10 +32,28 @@ std::int64_t decodeSignedCount(Unarchiver& unarchiver, const ArchivedObject& obj
 
 template <typename T>
 void add(ArchivedClassesByName& registry, const char* name) {
-  registry[name] = {&fromUnarchiver<T>, std::make_shared<const CClass>(name, T::kClassVersion)};
+  registry.add({&fromUnarchiver<T>, std::make_shared<const CClass>(name, T::kClassVersion)});
 }
 
 }  // namespace
+
+void ArchivedClassesByName::add(ArchivedClassEntry entry) {
+  const auto& name = entry.archivedClass->name;
+  auto same = std::find_if(_entries.begin(), _entries.end(),
+                           [&](const auto& known) { return known.archivedClass->name == name; });
+  if (same != _entries.end()) {
+    *same = std::move(entry);
+  } else {
+    _entries.push_back(std::move(entry));
+  }
+}
+
+const ArchivedClassEntry* ArchivedClassesByName::find(std::string_view name) const {
+  for (const auto& entry : _entries) {
+    if (entry.archivedClass->name == name) return &entry;
+  }
+  return nullptr;
+}
 
 void registerFoundationClasses(ArchivedClassesByName& registry) {
   add<NSObject>(registry, "NSObject");

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "imessage/typed_stream/archived_value.h"
 
@@ -19,20 +18,24 @@ class KnownArchivedObject : public ArchivedObject {};
 
 using ArchivedClassReader = std::shared_ptr<const KnownArchivedObject> (*)(Unarchiver&,
                                                                            const CClass&);
-// Looked up once per decoded object, by the class name's view.
-struct ClassNameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const {
-    return std::hash<std::string_view>{}(name);
-  }
-};
 struct ArchivedClassEntry {
   ArchivedClassReader read;
   // The class at the version its reader takes: immutable, so every body naming it shares it.
   std::shared_ptr<const CClass> archivedClass;
 };
-using ArchivedClassesByName =
-    std::unordered_map<std::string, ArchivedClassEntry, ClassNameHash, std::equal_to<>>;
+
+// Looked up once per decoded class, by the class name's view. A handful of entries: a scan that
+// compares lengths first costs less than hashing the name.
+class ArchivedClassesByName {
+ public:
+  // Replaces the entry of the same class name.
+  void add(ArchivedClassEntry entry);
+  // Null for a class without a reader.
+  const ArchivedClassEntry* find(std::string_view name) const;
+
+ private:
+  std::vector<ArchivedClassEntry> _entries;
+};
 
 void registerFoundationClasses(ArchivedClassesByName& registry);
 

@@ -1,4 +1,4 @@
-#include <map>
+#include <set>
 #include <string_view>
 
 #include "imessage/typed_stream/foundation_objects.h"
@@ -14,38 +14,17 @@ std::string readString(Unarchiver& unarchiver) {
   return string ? string->string : std::string();
 }
 
-// An attribute value as the attribute map keeps it; nothing when it is skipped.
-std::optional<Value> attributeValue(const Unarchiver& unarchiver, const Value& value) {
-  if (auto string = value.as<NSString>()) return Value::text(string->string);
-  if (auto wrapped = value.as<NSValue>()) {
-    if (wrapped->value.isNull()) return std::nullopt;
-    return wrapped->value;
-  }
-  auto data = value.as<NSData>();
-  if (!data || unarchiver.mode() == BinaryDecoding::none) return std::nullopt;
-  if (auto decoded = unarchiver.decodeNested(data->data)) {
-    auto list = decoded->asList();
-    return list && list->size() == 1 ? list->front() : *decoded;
-  }
-  if (unarchiver.mode() == BinaryDecoding::all) return Value::bytes(data->data);
-  return std::nullopt;
-}
-
-Value::Map readAttributeValue(Unarchiver& unarchiver) {
+// An attribute dictionary (the next group). Only the string is kept, so its map of attributes
+// is not built; its data values are still decoded as archives of their own, as the mode asks.
+void readAttributeValue(Unarchiver& unarchiver) {
   Value first;
   unarchiver.decodeGroupValues({&first, 1});
-  Value::Map attributes;
   auto dictionary = first.as<NSDictionary>();
-  if (!dictionary) return attributes;
-  attributes.reserve(dictionary->contents.size());
+  if (!dictionary || unarchiver.mode() == BinaryDecoding::none) return;
   for (const auto& [key, value] : dictionary->contents) {
-    auto name = key.as<NSString>();
-    if (!name) continue;
-    if (auto attribute = attributeValue(unarchiver, value)) {
-      attributes.emplace_back(Value::text(name->string), std::move(*attribute));
-    }
+    if (!key.as<NSString>()) continue;
+    if (auto data = value.as<NSData>()) unarchiver.decodeNested(data->data);
   }
-  return attributes;
 }
 
 // The string's length in UTF-16 code units, which the attribute runs count in: a four-byte
@@ -64,15 +43,15 @@ std::int64_t utf16Length(std::string_view utf8) {
 // ends (runs of real bodies may stop short of the text); each dictionary is archived after the
 // first run that uses it.
 void readAttributes(Unarchiver& unarchiver, std::int64_t length) {
-  std::map<std::int64_t, Value::Map> dictionaries;
+  // The numbers of the dictionaries read (a hostile body may use many).
+  std::set<std::int64_t> read;
   std::int64_t total = 0;
   while (total < length && !unarchiver.atObjectEnd()) {
     Value values[2];
     bool complete = unarchiver.decodeGroupValues(values) >= 2;
     auto number = complete ? values[0].number().value_or(0) : 0;
     auto runLength = complete ? values[1].number().value_or(0) : 0;
-    if (!dictionaries.contains(number))
-      dictionaries.emplace(number, readAttributeValue(unarchiver));
+    if (read.insert(number).second) readAttributeValue(unarchiver);
     if (__builtin_add_overflow(total, runLength, &total)) break;
   }
 }

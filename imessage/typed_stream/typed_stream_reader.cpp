@@ -1,6 +1,7 @@
 #include "imessage/typed_stream/typed_stream_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <new>
@@ -36,6 +37,19 @@ TypedStreamEvent bytesEvent(EventKind kind, std::optional<std::string_view> byte
   return TypedStreamEvent{.kind = kind, .bytes = bytes};
 }
 
+// Each byte as a one-character encoding, so that the usual group of one such encoding has a
+// list that stays put.
+constexpr std::array<char, 256> kCharacters = [] {
+  std::array<char, 256> characters{};
+  for (std::size_t i = 0; i < characters.size(); ++i) characters[i] = static_cast<char>(i);
+  return characters;
+}();
+constexpr std::array<std::string_view, 256> kOneCharacterEncodings = [] {
+  std::array<std::string_view, 256> encodings{};
+  for (std::size_t i = 0; i < encodings.size(); ++i) encodings[i] = {&kCharacters[i], 1};
+  return encodings;
+}();
+
 TypedStreamEvent referenceEvent(ObjectReferenceType type, std::int64_t number) {
   return TypedStreamEvent{
       .kind = EventKind::objectReference, .number = number + kReferenceBase, .referenceType = type};
@@ -47,9 +61,11 @@ TypedStreamReader::TypedStreamReader(std::string data)
     : _data(std::move(data)),
       _valueBudget(kMaxValuesPerByte * _data.size() + kValuesAllowance),
       _encodingBudget(kMaxEncodingBytesPerByte * _data.size() + kEncodingBytesAllowance) {
-  // Frames view only the data, the shared strings and the split encodings, never each other:
-  // they may move.
+  // Frames view only the data, the split encodings and the one-character encodings, never each
+  // other or the shared strings: those may move.
   _frames.reserve(16);
+  // Most bodies hold fewer shared strings; the block stays below a kilobyte.
+  _sharedStrings.reserve(24);
   readHeader();
 }
 
@@ -179,20 +195,23 @@ void TypedStreamReader::throwTooDeep() {
 
 TypedStreamEvent TypedStreamReader::beginGroup(std::int8_t head) {
   auto index = readSharedStringIndex(head);
-  if (!index) throw InvalidTypedStreamError("Encountered nil type encoding string");
-  auto encodings = encodingsOf(*index);
-  pushFrame(Frame{.kind = FrameKind::group, .encodings = encodings});
+  if (index == kNoSharedString)
+    throw InvalidTypedStreamError("Encountered nil type encoding string");
+  auto encodings = encodingsOf(index);
+  pushFrame(FrameKind::group).encodings = encodings;
   return TypedStreamEvent{.kind = EventKind::beginTypedValues, .encodings = encodings};
 }
 
 std::span<const std::string_view> TypedStreamReader::encodingsOf(std::size_t sharedStringIndex) {
   auto& shared = _sharedStrings[sharedStringIndex];
   if (!shared.encodings) {
-    // The usual group of one encoding is its own list.
-    const bool single =
-        !shared.bytes.empty() && endOfEncoding(shared.bytes, 0) == shared.bytes.size();
-    shared.encodings = single ? std::span<const std::string_view>(&shared.bytes, 1)
-                              : _splitEncodings.emplace_back(splitEncodings(shared.bytes));
+    // An opening bracket alone is an incomplete encoding: the split raises for it.
+    const bool oneCharacter = shared.bytes.size() == 1 && shared.bytes != "(" &&
+                              shared.bytes != "[" && shared.bytes != "{";
+    shared.encodings =
+        oneCharacter ? std::span<const std::string_view>(
+                           &kOneCharacterEncodings[static_cast<std::uint8_t>(shared.bytes[0])], 1)
+                     : _splitEncodings.emplace_back(splitEncodings(shared.bytes));
   }
   return *shared.encodings;
 }
@@ -243,8 +262,8 @@ TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
   if (encoding.starts_with('[')) return readArray(encoding);
   if (encoding.starts_with('{')) {
     auto structure = parseStructEncoding(encoding);
-    pushFrame(Frame{.kind = FrameKind::structure});
-    _frames.back().encodings = _structFields.emplace_back(std::move(structure.fieldTypeEncodings));
+    auto& frame = pushFrame(FrameKind::structure);
+    frame.encodings = _structFields.emplace_back(std::move(structure.fieldTypeEncodings));
     return bytesEvent(EventKind::beginStruct, structure.name);
   }
   throw InvalidTypedStreamError("Don't know how to read a value with type encoding " +
@@ -263,7 +282,9 @@ TypedStreamEvent TypedStreamReader::readArray(std::string_view encoding) {
       static_cast<std::uint64_t>(least) > _data.size() - _position) {
     throwOutOfBounds();
   }
-  pushFrame(Frame{.kind = FrameKind::array, .elementEncoding = element, .remaining = array.length});
+  auto& frame = pushFrame(FrameKind::array);
+  frame.elementEncoding = element;
+  frame.remaining = array.length;
   return TypedStreamEvent{.kind = EventKind::beginArray, .number = array.length};
 }
 
@@ -274,7 +295,7 @@ TypedStreamEvent TypedStreamReader::readClass() {
     auto name = readSharedString(readHead());
     if (!name) throw InvalidTypedStreamError("Class name cannot be nil");
     auto version = readInteger(true);
-    if (!inChain) pushFrame(Frame{.kind = FrameKind::classChain});
+    if (!inChain) pushFrame(FrameKind::classChain);
     return TypedStreamEvent{.kind = EventKind::singleClass, .number = version, .bytes = name};
   }
   if (inChain) _frames.pop_back();
@@ -286,7 +307,7 @@ TypedStreamEvent TypedStreamReader::readObject() {
   auto head = readHead();
   if (head == kNilTag) return event(EventKind::null);
   if (head != kNewTag) return referenceEvent(ObjectReferenceType::object, readInteger(true, head));
-  pushFrame(Frame{.kind = FrameKind::objectClass});
+  pushFrame(FrameKind::objectClass);
   return event(EventKind::beginObject);
 }
 
@@ -350,11 +371,6 @@ double TypedStreamReader::readReal(bool isDouble) {
   return std::bit_cast<float>(static_cast<std::uint32_t>(readOrdered(4)));
 }
 
-std::optional<std::string_view> TypedStreamReader::readUnsharedString(std::int8_t head) {
-  if (head == kNilTag) return std::nullopt;
-  return readExact(readInteger(false, head));
-}
-
 std::optional<std::string_view> TypedStreamReader::readStringValue() {
   auto head = readHead();
   if (head == kNilTag) return std::nullopt;
@@ -365,27 +381,30 @@ std::optional<std::string_view> TypedStreamReader::readStringValue() {
       std::min<std::int64_t>(length, static_cast<std::int64_t>(_data.size() - _position)));
 }
 
-std::optional<std::size_t> TypedStreamReader::readSharedStringIndex(std::int8_t head) {
-  if (head == kNilTag) return std::nullopt;
+std::size_t TypedStreamReader::readSharedStringIndex(std::int8_t head) {
+  if (head == kNilTag) return kNoSharedString;
   if (head == kNewTag) return addSharedString();
   auto index = readInteger(true, head) + kReferenceBase;
-  if (index < 0 || static_cast<std::uint64_t>(index) >= _sharedStrings.size()) return std::nullopt;
+  if (index < 0 || static_cast<std::uint64_t>(index) >= _sharedStrings.size()) {
+    return kNoSharedString;
+  }
   return static_cast<std::size_t>(index);
 }
 
 std::size_t TypedStreamReader::addSharedString() {
-  auto contents = readUnsharedString(readHead());
-  if (!contents) {
+  // Its contents are an unshared string, never nil; the entry is made in place, as frames are.
+  auto head = readHead();
+  if (head == kNilTag) {
     throw InvalidTypedStreamError("Literal shared string cannot contain a nil unshared string");
   }
-  _sharedStrings.push_back({.bytes = *contents});
+  _sharedStrings.emplace_back(readExact(readInteger(false, head)));
   return _sharedStrings.size() - 1;
 }
 
 std::optional<std::string_view> TypedStreamReader::readSharedString(std::int8_t head) {
   auto index = readSharedStringIndex(head);
-  if (!index) return std::nullopt;
-  return _sharedStrings[*index].bytes;
+  if (index == kNoSharedString) return std::nullopt;
+  return _sharedStrings[index].bytes;
 }
 
 }  // namespace lumra::imessage

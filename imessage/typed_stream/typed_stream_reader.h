@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,9 +96,10 @@ class TypedStreamReader {
   TypedStreamEvent readClass();
   TypedStreamEvent readObject();
   TypedStreamEvent readCString();
-  void pushFrame(Frame frame) {
+  // Made in place: a frame built on the stack and copied in stalls on its partly written words.
+  Frame& pushFrame(FrameKind kind) {
     if (_frames.size() >= kMaxNestingDepth) throwTooDeep();
-    _frames.push_back(frame);
+    return _frames.emplace_back(kind);
   }
   [[noreturn]] static void throwTooDeep();
 
@@ -118,10 +119,12 @@ class TypedStreamReader {
   }
   std::int64_t readLongInteger(bool isSigned, std::int8_t head);
   double readReal(bool isDouble);
-  std::optional<std::string_view> readUnsharedString(std::int8_t head);
   // A "+" value: an unshared string, cut to the bytes that remain.
   std::optional<std::string_view> readStringValue();
-  std::optional<std::size_t> readSharedStringIndex(std::int8_t head);
+  // kNoSharedString for nil or a reference outside the table: a plain index, as an optional one
+  // stalls its caller on reading back its flag.
+  static constexpr std::size_t kNoSharedString = std::numeric_limits<std::size_t>::max();
+  std::size_t readSharedStringIndex(std::int8_t head);
   // Reads a new shared string after its tag; returns its index. Out of line, so that the usual
   // reference stays a short path.
   [[gnu::noinline]] std::size_t addSharedString();
@@ -132,12 +135,13 @@ class TypedStreamReader {
   std::size_t _position = 0;
   struct SharedString {
     std::string_view bytes;
-    // Its single encodings, once it has begun a group.
+    // Its single encodings, once it has begun a group; never views the entry itself, which
+    // moves as the list grows.
     std::optional<std::span<const std::string_view>> encodings{};
   };
-  // A deque: a group of one encoding views its entry's bytes in place, so entries must not move.
-  std::deque<SharedString> _sharedStrings;
-  // The split encodings of groups of several; they keep their place when this list grows.
+  std::vector<SharedString> _sharedStrings;
+  // The split encodings of groups other than one character; they keep their place when this
+  // list grows.
   std::vector<std::vector<std::string_view>> _splitEncodings;
   std::int64_t _streamerVersion = 0;
   ByteOrder _byteOrder = ByteOrder::unknown;

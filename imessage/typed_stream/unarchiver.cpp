@@ -252,8 +252,7 @@ std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEven
   const auto start = _table.size();
   const auto& readers = archivedClassesByName();
   auto add = [&](const TypedStreamEvent& event) {
-    auto found = readers.find(*event.bytes);
-    const ArchivedClassEntry* entry = found != readers.end() ? &found->second : nullptr;
+    const ArchivedClassEntry* entry = readers.find(*event.bytes);
     auto archivedClass =
         entry && entry->archivedClass->version == event.number
             ? entry->archivedClass

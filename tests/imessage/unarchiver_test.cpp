@@ -211,6 +211,22 @@ TEST(Unarchiver, KeepsObjectsOfUnknownClassesWithTheirGroups) {
   EXPECT_TRUE(generic->contents[2]->values[0].isNull()) << "an unfinished object reads as null";
 }
 
+TEST(Unarchiver, AGroupKeepsItsEncodingsWhileItsValueAddsManySharedStrings) {
+  // The object's body adds a hundred shared strings while the outer group of "@" is open.
+  auto builder = newStream().group("@").beginObject({{"IMCustomAttribute", 3}});
+  for (int i = 0; i < 100; ++i) builder.group("*").cString("text " + std::to_string(i));
+  builder.endObject();
+  auto decoded = Unarchiver::open(builder.bytes()).decodeAll();
+  auto top = listOf(decoded).front().as<TypedGroup>();
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->encodings, std::vector<std::string>{"@"});
+  auto generic = top->values.front().as<GenericArchivedObject>();
+  ASSERT_TRUE(generic);
+  ASSERT_EQ(generic->contents.size(), 100u);
+  EXPECT_EQ(generic->contents[99]->encodings, std::vector<std::string>{"*"});
+  EXPECT_EQ(*generic->contents[99]->values[0].asBytes(), Bytes{"text 99"});
+}
+
 TEST(Unarchiver, DecodesArchivesNestedInAttributeValuesUpToALimit) {
   std::string archive = newStream().nsString("innermost").bytes();
   for (int level = 0; level < 20; ++level) {
