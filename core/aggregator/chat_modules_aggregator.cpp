@@ -180,8 +180,8 @@ QCoro::Task<> ChatModulesAggregator::onAppWillClose() {
 
 QCoro::Task<> ChatModulesAggregator::sendFcmToken(QString token) {
   const auto alive = lifetime();
-  for (std::size_t i = 0; i < _modules.size(); ++i) {
-    if (alive.expired()) co_return;
+  // Alive first: the size is the aggregator's, gone when a send ends after it.
+  for (std::size_t i = 0; !alive.expired() && i < _modules.size(); ++i) {
     auto send = _modules[i]->sendFcmToken(token);
     co_await std::move(send);
   }

@@ -443,6 +443,31 @@ TEST_F(AggregatorTest, CreateChatGoesToTheFirstParticipantsMessengerElseIMessage
   EXPECT_EQ(telegram->calls.back(), "createChat Team: hi");
 }
 
+// A module whose token send ends when the test says so, also after the module went.
+class HeldTokenModule final : public FakeChatModule {
+ public:
+  HeldTokenModule(MessengerId id, Completer<> sent) : FakeChatModule(id), _sent(std::move(sent)) {}
+  QCoro::Task<> sendFcmToken(QString) override { co_await _sent.wait(); }
+
+ private:
+  Completer<> _sent;
+};
+
+// A sign-out ends the aggregator while a token is on its way: the send ending later reads
+// nothing of it.
+TEST(AggregatorTokenTest, ASendEndingAfterTheAggregatorWentReadsNothingOfIt) {
+  Completer<> sent;
+  std::vector<std::unique_ptr<ChatModulesAggregator::Module>> modules;
+  for (const auto id : {MessengerId::imessage, MessengerId::telegram})
+    modules.push_back(std::make_unique<HeldTokenModule>(id, sent));
+  auto aggregator = std::make_unique<ChatModulesAggregator>(std::move(modules));
+  auto sending = aggregator->sendFcmToken("token");
+  aggregator->dispose();
+  aggregator.reset();
+  sent.complete();
+  lumra::testing::waitUntil([&] { return sending.isReady(); });
+}
+
 // A module whose close ends when the test says so.
 class HeldCloseModule final : public FakeChatModule {
  public:

@@ -1,9 +1,12 @@
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "testing/media_registry/machine_media_registry.h"
 
@@ -24,10 +27,18 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   // Work that outlived its test, such as a read the closed database failed, ends here rather
-  // than staying suspended until exit.
-  for (int round = 0; round < 3; ++round) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+  // than staying suspended until exit: each waiter it fails resumes in a later turn of the
+  // loop, and other threads may still be ending theirs. Turns run until a short quiet.
+  using Clock = std::chrono::steady_clock;
+  auto* dispatcher = QCoreApplication::eventDispatcher();
+  const auto end = Clock::now() + std::chrono::seconds(2);
+  auto quietSince = Clock::now();
+  while (Clock::now() < end && Clock::now() - quietSince < std::chrono::milliseconds(50)) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (dispatcher->processEvents(QEventLoop::AllEvents))
+      quietSince = Clock::now();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return result;
 }
