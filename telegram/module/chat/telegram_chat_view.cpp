@@ -312,8 +312,8 @@ void TelegramChatView::updateList() {
   const int unread = _wm->unreadCount();
   const auto ends = conversation::commonEnds(
       _shown, messages,
-      [](const TelegramMessageState* shown, const TelegramMessageStatePtr& message) {
-        return shown == message.get();
+      [](const TelegramMessageStatePtr& shown, const TelegramMessageStatePtr& message) {
+        return shown == message;
       });
   const std::size_t shownCount = _shown.size();
   const std::size_t shownTo = shownCount - ends.tail;
@@ -344,7 +344,7 @@ std::vector<conversation::MessageListItem> TelegramChatView::replaceRows(
     if (auto row = _rows.extract(_shown[i]->id()); !row.empty()) replaced.insert(std::move(row));
   std::vector<conversation::MessageListItem> items;
   items.reserve(to - from);
-  std::vector<const TelegramMessageState*> shown;
+  std::vector<TelegramMessageStatePtr> shown;
   shown.reserve(to - from);
   for (std::size_t i = from; i < to; ++i) {
     const auto& message = messages[i];
@@ -354,7 +354,7 @@ std::vector<conversation::MessageListItem> TelegramChatView::replaceRows(
     if (const auto before = replaced.find(id); before != replaced.end())
       if (before->second.state != message || !(before->second.frame == row.frame)) bump(key);
     items.push_back(_revisions.item(key));
-    shown.push_back(message.get());
+    shown.push_back(message);
     _rows.insert_or_assign(id, std::move(row));
   }
   _shown.erase(_shown.begin() + std::ptrdiff_t(from), _shown.begin() + std::ptrdiff_t(shownTo));

@@ -138,10 +138,12 @@ class TelegramChatView final : public QWidget {
   // The message rows by message id, and each key's revision.
   std::unordered_map<std::int64_t, MessageRow> _rows;
   conversation::MessageListRevisions _revisions;
-  // What the list was last given: its leading items' keys, the messages (each kept alive by its
-  // row) and the unread count their frames were worked out with.
+  // What the list was last given: its leading items' keys, the messages and the unread count
+  // their frames were worked out with. The messages are held, not pointed at: a reload can free
+  // a shown state whose row no longer holds it, and a freed state's address can come back as
+  // another's.
   std::vector<QString> _header;
-  std::vector<const TelegramMessageState*> _shown;
+  std::vector<TelegramMessageStatePtr> _shown;
   int _shownUnread = 0;
   // A change of a loaded message rebuilds its row.
   core::Subscription _messageChanges;
