@@ -19,7 +19,7 @@ target_precompile_headers(lumra_pch PRIVATE
 # versions do not. The warning is off only in the file that trips it, so that any other stands out.
 set(LUMRA_GCC12_FALSE_POSITIVES
   features/drafts/drafts_sqlite_ds.cpp -Wno-array-bounds,-Wno-stringop-overflow
-  imessage/db_queries/messages_queries.cpp -Wno-array-bounds
+  imessage/db_queries/messages_queries.cpp -Wno-array-bounds,-Wno-stringop-overflow
   telegram/engine/receive/tdlib_receive_manager.cpp -Wno-uninitialized,-Wno-maybe-uninitialized
   telegram/engine/receive/tdlib_receive_manager_worker.cpp -Wno-uninitialized,-Wno-maybe-uninitialized
   platform/spell_checker/hunspell_spell_checker.cpp -Wno-uninitialized,-Wno-maybe-uninitialized)

@@ -162,7 +162,8 @@ TEST_F(ParticipantProfileTest, LeavingTheFieldsSavesOnlyANonEmptyNameWithWhatCha
     EXPECT_EQ(people.saves, c.saved.isEmpty() ? QStringList() : QStringList{c.saved})
         << c.name.toStdString() << " / " << c.location.toStdString();
   }
-  testing::pumpEvents(500ms);
+  // The events travel to the loopback analytics host.
+  testing::waitUntil([&] { return sortedEvents().size() >= 3; });
   EXPECT_EQ(sortedEvents(),
             std::vector<std::string>(
                 {"location_changed_event", "location_changed_event", "name_changed_event"}));
