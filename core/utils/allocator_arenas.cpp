@@ -19,4 +19,10 @@ void fixAllocatorMapThreshold() {
 #endif
 }
 
+void releaseFreeAllocatorMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace lumra::core

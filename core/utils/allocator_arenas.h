@@ -21,4 +21,8 @@ void limitAllocatorArenas();
 // stays with the program: the local run idled 6 MB higher. Call as the program starts.
 void fixAllocatorMapThreshold();
 
+// Hands the free pages inside the heaps back to the system: freed blocks stay mapped until the
+// C library is asked. About a millisecond on a heap of fifty megabytes.
+void releaseFreeAllocatorMemory();
+
 }  // namespace lumra::core

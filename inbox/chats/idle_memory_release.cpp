@@ -1,9 +1,5 @@
 #include "inbox/chats/idle_memory_release.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace lumra::inbox {
 
 IdleMemoryRelease::IdleMemoryRelease(std::function<void()> release,
@@ -16,12 +12,6 @@ IdleMemoryRelease::IdleMemoryRelease(std::function<void()> release,
 
 void IdleMemoryRelease::changed() {
   _timer.start();
-}
-
-void IdleMemoryRelease::releaseFreeMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
 }
 
 }  // namespace lumra::inbox
