@@ -425,8 +425,13 @@ TEST_F(ComposeNewChatTest, TheRecipientsTakeTheFocusAfterTheInboxHandsItToTheNew
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   // What the inbox does a moment after focusing a new compose chat.
-  QTimer::singleShot(20, &window, [this] { fixture.appEvents.sendEvent(core::FocusChatInput{}); });
-  waitUntil([&] { return !view->wm().ignoresKeys(); });
+  bool handed = false;
+  QTimer::singleShot(20, &window, [&] {
+    fixture.appEvents.sendEvent(core::FocusChatInput{});
+    handed = true;
+  });
+  // After the hand-over: on a loaded machine the key pause may end before it.
+  waitUntil([&] { return handed && !view->wm().ignoresKeys(); });
   QCoreApplication::processEvents();
   EXPECT_TRUE(view->recipients().text().hasFocus());
 }
