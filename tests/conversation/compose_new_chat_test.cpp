@@ -432,8 +432,8 @@ TEST_F(ComposeNewChatTest, TheRecipientsTakeTheFocusAfterTheInboxHandsItToTheNew
   });
   // After the hand-over: on a loaded machine the key pause may end before it.
   waitUntil([&] { return handed && !view->wm().ignoresKeys(); });
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(view->recipients().text().hasFocus());
+  // The focus moves in a later turn of the loop.
+  waitUntil([&] { return view->recipients().text().hasFocus(); });
 }
 
 TEST_F(ComposeNewChatTest, UpFromTheFirstLineGoesToTheRecipientsAndKeysRestAMoment) {
