@@ -86,6 +86,10 @@ class LocalRunTest : public ::testing::Test {
   }
   ~LocalRunTest() override {
     lumra.reset();
+    // An app ended without quitting leaves its browser running, as a crash would, for its next
+    // start to reuse; nothing starts it again here, and the rest of the suite shares the machine.
+    for (const auto& group : testing::browserGroups(scopes.dir.path()))
+      ::kill(-group.toInt(), SIGKILL);
     qunsetenv("LUMRA_LAUNCH_AGENTS_HOME");
     qunsetenv("LUMRA_LAUNCHCTL");
   }

@@ -419,18 +419,18 @@ TEST_F(ComposeNewChatTest, EnterWithoutRecipientOrTextBreaksTheLineAndNothingRea
 }
 
 TEST_F(ComposeNewChatTest, TheRecipientsTakeTheFocusAfterTheInboxHandsItToTheNewChat) {
-  view = new ComposeNewChatView({fixture.services(), compose, logger}, composeId, &window);
-  window.layout()->addWidget(view);
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  // What the inbox does a moment after focusing a new compose chat.
+  // As the inbox does: it builds the page of the newly focused chat and, in the same turn,
+  // schedules its hand-over of the focus to the chat, 20 ms later.
+  view = new ComposeNewChatView({fixture.services(), compose, logger}, composeId, &window);
+  window.layout()->addWidget(view);
   bool handed = false;
-  QTimer::singleShot(20, &window, [&] {
+  QTimer::singleShot(20ms, &window, [&] {
     fixture.appEvents.sendEvent(core::FocusChatInput{});
     handed = true;
   });
-  // After the hand-over: on a loaded machine the key pause may end before it.
   waitUntil([&] { return handed && !view->wm().ignoresKeys(); });
   // The focus moves in a later turn of the loop.
   waitUntil([&] { return view->recipients().text().hasFocus(); });
