@@ -3,7 +3,6 @@
 #include <QHash>
 
 #include "core/await_all.h"
-#include "core/clock_waits.h"
 #include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/require_alive.h"
@@ -65,6 +64,8 @@ Trivane::Trivane(TrivaneServices services)
       _clock(services.clock) {}
 
 Trivane::~Trivane() {
+  _alive.reset();
+  for (auto& wait : _clockWaits) wait.complete(false);
   changeListeners.dispose();
 }
 
@@ -306,9 +307,9 @@ QCoro::Task<> Trivane::queuedSend(QString chatGuid, QString text, core::Complete
     gone();
     co_return;
   }
-  const auto pause = std::chrono::ceil<std::chrono::milliseconds>(_nextSendFrom - _clock.now());
-  if (pause.count() > 0) {
-    auto pausing = core::sleepFor(_clock, pause);
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(_nextSendFrom - _clock.now());
+  if (left.count() > 0) {
+    auto pausing = pause(left);
     co_await std::move(pausing);
     if (alive.expired()) {
       gone();

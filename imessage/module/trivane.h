@@ -142,6 +142,9 @@ class Trivane {
   core::Completer<> waitForMessage(Check check, int periods);
   static QCoro::Task<> runCheck(std::shared_ptr<Confirmation> confirmation);
   QCoro::Task<> runPeriods(std::shared_ptr<Confirmation> confirmation, int periods);
+  // The outcome of `early`, or false once the clock moved on by `duration` or Trivane went.
+  QCoro::Task<bool> waitOnClock(core::Completer<bool> early, std::chrono::milliseconds duration);
+  QCoro::Task<bool> pause(std::chrono::milliseconds duration) { return waitOnClock({}, duration); }
   QCoro::Task<> forceImessageSave();
   // Hides Messages again and brings the app back to the front.
   QCoro::Task<> closeMessages();
@@ -173,6 +176,8 @@ class Trivane {
   core::AsyncLock _sendQueue;
   core::Clock::TimePoint _nextSendFrom;
   core::Completer<> _initialized;
+  // The waits on the clock still running: Trivane's going ends them at once.
+  std::vector<core::Completer<bool>> _clockWaits;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 

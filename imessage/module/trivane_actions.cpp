@@ -55,6 +55,13 @@ core::Completer<> Trivane::waitForMessage(Check check, int periods) {
   return confirmation->done;
 }
 
+QCoro::Task<bool> Trivane::waitOnClock(core::Completer<bool> early,
+                                       std::chrono::milliseconds duration) {
+  std::erase_if(_clockWaits, [](const auto& each) { return each.isCompleted(); });
+  _clockWaits.push_back(early);
+  return core::waitWithDeadline(std::move(early), _clock, duration, false);
+}
+
 QCoro::Task<> Trivane::runCheck(std::shared_ptr<Confirmation> confirmation) {
   auto asking = confirmation->check();
   if (!co_await std::move(asking)) co_return;
@@ -68,8 +75,7 @@ QCoro::Task<> Trivane::runPeriods(std::shared_ptr<Confirmation> confirmation, in
   for (int i = 0; i < periods && !alive.expired(); ++i) {
     if (confirmation->done.isCompleted()) co_return;
     confirmation->period = core::Completer<bool>();
-    auto waiting =
-        core::waitWithDeadline(confirmation->period, _clock, kConfirmationPeriod, false);
+    auto waiting = waitOnClock(confirmation->period, kConfirmationPeriod);
     if (co_await std::move(waiting) || confirmation->done.isCompleted()) co_return;
     if (alive.expired()) break;
     auto saving = forceImessageSave();
@@ -94,7 +100,7 @@ QCoro::Task<> Trivane::forceImessageSave() {
   auto showing = runAppScript(ImessageCommonScripts::reopen);
   co_await std::move(showing);
   if (alive.expired()) co_return;
-  auto pausing = core::sleepFor(_clock, kSavePause);
+  auto pausing = pause(kSavePause);
   co_await std::move(pausing);
   if (alive.expired()) co_return;
   auto hiding = runAppScript(ImessageCommonScripts::close);
@@ -120,7 +126,7 @@ QCoro::Task<> Trivane::performReaction(QString messageGuid, MessageReactionType 
   auto placing = _plugin->performEmoji(messageGuid, text);
   co_await std::move(placing);
   core::requireAlive(alive, kActionsOwner);
-  auto pausing = core::sleepFor(_clock, kPauseAfterReaction);
+  auto pausing = pause(kPauseAfterReaction);
   co_await std::move(pausing);
   core::requireAlive(alive, kActionsOwner);
   auto closing = closeMessages();
@@ -215,7 +221,7 @@ QCoro::Task<QString> Trivane::createGroupChat(QStringList recipients, QString te
   auto composing = _plugin->composeChat(buddies, text);
   co_await std::move(composing);
   core::requireAlive(alive, kActionsOwner);
-  auto pausing = core::sleepFor(_clock, kPauseAfterCompose);
+  auto pausing = pause(kPauseAfterCompose);
   co_await std::move(pausing);
   core::requireAlive(alive, kActionsOwner);
   auto closing = closeMessages();

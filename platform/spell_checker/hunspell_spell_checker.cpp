@@ -130,18 +130,22 @@ HunspellSpellChecker::~HunspellSpellChecker() = default;
 
 QCoro::Task<SpellingRange> HunspellSpellChecker::checkSpelling(QString text, int offset,
                                                                QString language) {
+  // The job holds the only copy: a job the ending worker drops fails its check instead of
+  // leaving it waiting for good.
   core::Completer<SpellingRange> answer;
-  _worker->post(CheckJob{std::move(text), offset, std::move(language), answer});
-  co_return co_await answer.wait();
+  auto arrival = answer.wait();
+  _worker->post(CheckJob{std::move(text), offset, std::move(language), std::move(answer)});
+  co_return co_await arrival;
 }
 
 QCoro::Task<QStringList> HunspellSpellChecker::guesses(QString text, SpellingRange range,
                                                        QString language) {
   if (range.start < 0 || range.end <= range.start || range.end > text.size()) co_return {};
   core::Completer<QStringList> answer;
-  _worker->post(
-      GuessJob{text.mid(range.start, range.end - range.start), std::move(language), answer});
-  co_return co_await answer.wait();
+  auto arrival = answer.wait();
+  _worker->post(GuessJob{text.mid(range.start, range.end - range.start), std::move(language),
+                         std::move(answer)});
+  co_return co_await arrival;
 }
 
 bool HunspellSpellChecker::hasDictionary(const QString& language) const {

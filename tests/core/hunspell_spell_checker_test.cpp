@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "core/errors.h"
 #include "support/test_support.h"
 
 namespace lumra::platform {
@@ -49,6 +50,27 @@ TEST(HunspellSpellCheckerTest, TakesTheLocalesDictionaryElseEnglishAndWithoutAny
   EXPECT_EQ(await(none.checkSpelling("teh wrod", 0, none.languageForLocale(QLocale()))),
             SpellingRange{});
   EXPECT_TRUE(await(none.guesses("teh", {0, 3}, "en_US")).isEmpty());
+}
+
+// A checker going with checks still queued, as the app's window does at a restart while the
+// dictionary loads: every caller hears of it rather than waiting for good.
+TEST(HunspellSpellCheckerTest, ChecksQueuedWhenTheCheckerGoesFailInsteadOfWaiting) {
+  int ended = 0;
+  const auto settle = [&ended](auto task) -> QCoro::Task<> {
+    try {
+      co_await std::move(task);
+    } catch (const core::StateError&) {
+    }
+    ++ended;
+  };
+  std::vector<QCoro::Task<>> callers;
+  {
+    HunspellSpellChecker checker;
+    for (int i = 0; i < 20; ++i)
+      callers.push_back(settle(checker.checkSpelling("teh wrod", 0, "en_US")));
+    callers.push_back(settle(checker.guesses("teh", {0, 3}, "en_US")));
+  }
+  testing::waitUntil([&] { return ended == 21; });
 }
 
 }  // namespace

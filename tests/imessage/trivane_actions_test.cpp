@@ -158,6 +158,30 @@ TEST_F(TrivaneActionsTest, ATapbackThatNeverShowsEndsAfterThreePeriodsEachFollow
   EXPECT_EQ(clock.activeTimers(), 0);
 }
 
+TEST_F(TrivaneActionsTest, ATapbackWaitingOnTheClockEndsAsTrivaneGoes) {
+  sim.app.setRunning(false);
+  const struct {
+    const char* name;
+    bool pastThePause;
+  } cases[] = {{"in the pause after the plug-in", false}, {"in a confirmation period", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto trivane = started();
+    const auto focused = focus.count();
+    auto outcome = start(trivane->performReaction(target, {.kind = Kind::like}));
+    waitUntil([&] { return clock.activeTimers() == 2; });
+    if (c.pastThePause) {
+      clock.advance(Trivane::kPauseAfterReaction);
+      waitUntil([&] { return focus.count() == focused + 1 && clock.activeTimers() == 1; });
+    }
+    trivane.reset();
+    // The clock stands still: nothing but Trivane's going ends the wait.
+    waitUntil([&] { return outcome->finished; });
+    EXPECT_NE(outcome->text, "done");
+    EXPECT_EQ(clock.activeTimers(), 0);
+  }
+}
+
 TEST_F(TrivaneActionsTest, AReplyIsConfirmedOnlyByTheUsersOwnMessageInTheThread) {
   auto trivane = started();
   auto outcome = start(trivane->addReply(target, target, "Count me in"));
