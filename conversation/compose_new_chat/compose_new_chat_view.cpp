@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <utility>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -199,6 +200,7 @@ void ComposeNewChatView::keyPressEvent(QKeyEvent* event) {
 }
 
 void ComposeNewChatView::paintEvent(QPaintEvent*) {
+  if (!std::exchange(_drawn, true)) _wm->onFirstFrame();
   const auto& theme = core::ui::appTheme();
   QPainter painter(this);
   core::ui::paintSurface(painter, rect(), theme.radiusXl(), Qt::transparent,

@@ -61,6 +61,7 @@ class ComposeNewChatView final : public QWidget {
   NewMessageInputWidget* _input = nullptr;
   core::ui::ProgressIndicator* _progress = nullptr;
   std::vector<core::Subscription> _subscriptions;
+  bool _drawn = false;
 };
 
 }  // namespace lumra::conversation

@@ -56,7 +56,11 @@ void ComposeNewChatViewWm::init() {
       selected.emplace_back(UnknownParticipantSuggestion{identifier, core::MessengerId::imessage});
     _selected.set(std::move(selected));
   }
-  // Late enough to follow the inbox's own hand-over of the focus to a newly focused chat.
+}
+
+void ComposeNewChatViewWm::onFirstFrame() {
+  // Late enough to follow the inbox's own hand-over of the focus to a newly focused chat, which
+  // it schedules as it builds the page, however long the build took.
   QTimer::singleShot(kKeysReadyDelay, &_timers, [this] {
     _keysReady = true;
     _hooks.focusRecipients();

@@ -54,6 +54,8 @@ class ComposeNewChatViewWm {
   // The stored draft text and recipients, taken in without change handling; then follows the
   // app events.
   void init();
+  // Keys pass and the recipients take the focus a moment after the editor is first drawn.
+  void onFirstFrame();
   // Saves the compose chat (without waiting) and drops every answer still to come.
   void dispose();
 

@@ -423,9 +423,11 @@ TEST_F(ComposeNewChatTest, TheRecipientsTakeTheFocusAfterTheInboxHandsItToTheNew
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   // As the inbox does: it builds the page of the newly focused chat and, in the same turn,
-  // schedules its hand-over of the focus to the chat, 20 ms later.
+  // schedules its hand-over of the focus to the chat, 20 ms later. On a loaded machine the
+  // build may take longer than the editor's own pause.
   view = new ComposeNewChatView({fixture.services(), compose, logger}, composeId, &window);
   window.layout()->addWidget(view);
+  QTest::qSleep(ComposeNewChatViewWm::kKeysReadyDelay.count() * 3 / 2);
   bool handed = false;
   QTimer::singleShot(20ms, &window, [&] {
     fixture.appEvents.sendEvent(core::FocusChatInput{});

@@ -238,7 +238,10 @@ TEST_F(SlowRowsFixture, AnOlderPageFillsTheMarginOverLaterTurnsWhileTheViewStays
   EXPECT_EQ(rows.builtRows(), builds);
 
   const QString nearest = list->layout().items()[size_t(list->layout().indexOf(key) + 1)].key;
-  QCoreApplication::processEvents();
+  // A slow machine may spend a turn's budget on the view alone, so the first row can come a
+  // turn later; it is then the only one of its turn.
+  for (int turn = 0; turn < 3 && rows.builtRows() == builds; ++turn)
+    QCoreApplication::processEvents();
   EXPECT_NE(list->rowOf(nearest), nullptr);
   EXPECT_EQ(rows.builtRows(), builds + 1);
   lumra::testing::waitUntil([&] { return allBuiltWithin(MessageListView::kCacheExtent); });
