@@ -12,6 +12,7 @@
 #include <QtConcurrent>
 
 #include "core/ui/theme.h"
+#include "core/utils/image_reading.h"
 
 namespace lumra::conversation {
 
@@ -20,6 +21,7 @@ namespace {
 constexpr int kProgressSize = 24;
 
 QImage decodeWith(QImageReader& reader, QSize box) {
+  core::nameImageFormat(reader);
   reader.setAutoTransform(true);
   const QSize full = reader.size();
   if (full.isValid() && !full.isEmpty())

@@ -1,4 +1,5 @@
 #include "core/assets/asset_images.h"
+#include "core/utils/image_reading.h"
 
 #include <QPainter>
 #include <QPixmapCache>
@@ -66,7 +67,7 @@ QPixmap SvgGenImage::sharedSvg(QSize size, std::optional<QColor> colorFilter,
 
 QImage AssetGenImage::image() const {
   ensureResources();
-  return QImage(resourcePath());
+  return readImage(resourcePath());
 }
 
 }  // namespace lumra::core

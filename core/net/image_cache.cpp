@@ -6,6 +6,7 @@
 
 #include "core/net/owned_reply.h"
 #include "core/next_emission.h"
+#include "core/utils/image_reading.h"
 
 namespace lumra::core {
 
@@ -40,7 +41,7 @@ QCoro::Task<QImage> ImageCache::image(QUrl url) {
   }
   if (!reply.get()) co_return QImage();  // gone with the cache, which must not be touched either
   QImage image;
-  if (reply->error() == QNetworkReply::NoError) image.loadFromData(reply->readAll());
+  if (reply->error() == QNetworkReply::NoError) image = decodeImage(reply->readAll());
   if (!image.isNull()) _loaded[url] = image;
   co_return image;
 }

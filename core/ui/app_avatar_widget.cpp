@@ -6,6 +6,7 @@
 #include "core/ui/avatar_initials.h"
 #include "core/ui/default_avatar_icons.h"
 #include "core/ui/theme.h"
+#include "core/utils/image_reading.h"
 
 namespace lumra::core::ui {
 
@@ -39,7 +40,7 @@ AvatarPicture::AvatarPicture(const std::optional<QString>& image, AvatarChildPai
                              std::optional<QColor> background)
     : _hasImageSource(image.has_value()), _child(std::move(child)), _background(background) {
   // A failed load is not an error for an avatar: it stays a plain circle.
-  if (image) _image.load(*image);
+  if (image) _image = readImage(*image);
 }
 
 AvatarPicture::AvatarPicture(QImage decoded, AvatarChildPainter child,

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/assets/asset_images.h"
+#include "core/utils/image_reading.h"
 
 namespace lumra::imessage {
 
@@ -27,6 +28,7 @@ QPixmap sticker(const MessageReactionType& type, int size, qreal ratio) {
   if (!path) return {};
   const int side = qRound(17 * unit(size) * ratio);
   QImageReader reader(*path);
+  core::nameImageFormat(reader);
   reader.setAutoTransform(true);
   const QSize full = reader.size();
   if (full.isValid()) reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio));

@@ -9,6 +9,7 @@
 #include <QCoroFuture>
 
 #include "imessage/module/imessage_object_id.h"
+#include "core/utils/image_reading.h"
 
 namespace lumra::imessage {
 
@@ -34,6 +35,7 @@ QString styled(const QString& text, const core::ui::ChatTextStyle& style) {
 // The picture cropped to cover the square, corners rounded; empty when it cannot be read.
 QByteArray thumbnailPng(const QString& path) {
   QImageReader reader(path);
+  core::nameImageFormat(reader);
   const QSize size = reader.size();
   if (size.isValid())
     reader.setScaledSize(size.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatioByExpanding));

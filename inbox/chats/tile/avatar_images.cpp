@@ -5,6 +5,7 @@
 #include <QtConcurrent>
 
 #include "core/fire_and_forget.h"
+#include "core/utils/image_reading.h"
 
 namespace lumra::inbox {
 
@@ -13,6 +14,7 @@ namespace {
 // Runs on a pool thread. Formats that cannot decode at a smaller size are scaled after reading.
 QImage decodeCovering(const QString& path, int pixels) {
   QImageReader reader(path);
+  core::nameImageFormat(reader);
   reader.setAutoTransform(true);
   const QSize square(pixels, pixels);
   if (const QSize full = reader.size(); full.isValid() && !full.isEmpty())

@@ -1,4 +1,5 @@
 #include "telegram/engine/media/media_probe.h"
+#include "core/utils/image_reading.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -19,6 +20,7 @@ constexpr std::chrono::seconds kLoadDeadline{15};
 
 std::optional<QSize> decodeImageSize(const QString& path) {
   QImageReader reader(path);
+  core::nameImageFormat(reader);
   const QImage image = reader.read();
   if (!image.isNull()) return image.size();
   const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();

@@ -8,6 +8,7 @@
 #include "telegram/engine/tdlib/td_fields.h"
 #include "telegram/engine/tdlib_core_exception.h"
 #include "telegram/engine/text/td_text.h"
+#include "core/utils/image_reading.h"
 
 namespace lumra::telegram {
 
@@ -88,8 +89,8 @@ QImage MinithumbnailSpan::asWidget(const json& minithumbnail, qreal size, qreal 
   clip.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
   painter.setClipPath(clip);
   painter.fillRect(box.rect(), kMinithumbnailBackground);
-  const QImage picture = QImage::fromData(
-      QByteArray::fromBase64(td::textAt(minithumbnail, {"data"}).toLatin1()));
+  const QImage picture =
+      core::decodeImage(QByteArray::fromBase64(td::textAt(minithumbnail, {"data"}).toLatin1()));
   if (!picture.isNull()) {
     // Cover the box: scale to fill, crop the overflow around the centre.
     const QImage filled = picture.scaled(side, side, Qt::KeepAspectRatioByExpanding,

@@ -12,6 +12,7 @@
 #include "telegram/module/message/content/media_box.h"
 #include "telegram/module/message/content/micro_player.h"
 #include "telegram/module/message/content/tgs_animation.h"
+#include "core/utils/image_reading.h"
 
 namespace lumra::telegram {
 
@@ -83,7 +84,7 @@ void StickerMessageContent::showFile(const QString& path) {
     }
     _media->setContent(new LottieView(std::move(animation)));
   } else if (format == "stickerFormatWebp") {
-    QImage image(path);
+    QImage image = core::readImage(path);
     if (!image.isNull()) _media->setContent(new CoverPicture(std::move(image)));
   } else if (format == "stickerFormatWebm") {
     _media->setContent(new MicroPlayer(path, kMediaRadius));
