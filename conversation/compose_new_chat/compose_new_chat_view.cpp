@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QTimer>
 #include <utility>
 #include <QLabel>
 #include <QPainter>
@@ -200,7 +201,9 @@ void ComposeNewChatView::keyPressEvent(QKeyEvent* event) {
 }
 
 void ComposeNewChatView::paintEvent(QPaintEvent*) {
-  if (!std::exchange(_drawn, true)) _wm->onFirstFrame();
+  // Counted from the end of the frame: a first paint can take long (fonts load), and the
+  // inbox's hand-over of the focus, already due, must still come first.
+  if (!std::exchange(_drawn, true)) QTimer::singleShot(0, this, [this] { _wm->onFirstFrame(); });
   const auto& theme = core::ui::appTheme();
   QPainter painter(this);
   core::ui::paintSurface(painter, rect(), theme.radiusXl(), Qt::transparent,

@@ -418,15 +418,31 @@ TEST_F(ComposeNewChatTest, EnterWithoutRecipientOrTextBreaksTheLineAndNothingRea
   EXPECT_TRUE(stored());
 }
 
+// Makes the first frame of what it watches as slow as a fresh process's, which loads its fonts
+// as it paints.
+class SlowFirstPaint final : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !std::exchange(_painted, true))
+      QTest::qSleep(ComposeNewChatViewWm::kKeysReadyDelay.count() * 3 / 2);
+    return false;
+  }
+
+ private:
+  bool _painted = false;
+};
+
 TEST_F(ComposeNewChatTest, TheRecipientsTakeTheFocusAfterTheInboxHandsItToTheNewChat) {
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   // As the inbox does: it builds the page of the newly focused chat and, in the same turn,
   // schedules its hand-over of the focus to the chat, 20 ms later. On a loaded machine the
-  // build may take longer than the editor's own pause.
+  // build and the first frame may each take longer than the editor's own pause.
   view = new ComposeNewChatView({fixture.services(), compose, logger}, composeId, &window);
   window.layout()->addWidget(view);
+  SlowFirstPaint slowFrame;
+  view->input().editor().viewport()->installEventFilter(&slowFrame);
   QTest::qSleep(ComposeNewChatViewWm::kKeysReadyDelay.count() * 3 / 2);
   bool handed = false;
   QTimer::singleShot(20ms, &window, [&] {
@@ -435,7 +451,13 @@ TEST_F(ComposeNewChatTest, TheRecipientsTakeTheFocusAfterTheInboxHandsItToTheNew
   });
   waitUntil([&] { return handed && !view->wm().ignoresKeys(); });
   // The focus moves in a later turn of the loop.
-  waitUntil([&] { return view->recipients().text().hasFocus(); });
+  const auto focusHolder = [&]() -> QString {
+    const auto* focused = QApplication::focusWidget();
+    if (focused == &view->input().editor()) return "the message";
+    return focused ? focused->metaObject()->className() : "nothing";
+  };
+  EXPECT_NO_THROW(waitUntil([&] { return view->recipients().text().hasFocus(); }))
+      << "the focus is on " << focusHolder().toStdString();
 }
 
 TEST_F(ComposeNewChatTest, UpFromTheFirstLineGoesToTheRecipientsAndKeysRestAMoment) {
