@@ -187,7 +187,10 @@ TEST_F(IMessageChatModuleTest, AMessageWrittenAfterASendIsHeardAndBecomesThePrev
   waitUntil([&] { return !heard.empty(); });
   EXPECT_EQ(heard.back().text, "On my way");
   EXPECT_EQ(heard.back().dialogId, id);
-  EXPECT_EQ(dialogs.dialogs().value()->front()->lastMessagePreview()->messageText(), "On my way");
+  // The list publishes its change on its own, maybe a turn after the listeners heard it.
+  EXPECT_NO_THROW(waitUntil([&] {
+    return dialogs.dialogs().value()->front()->lastMessagePreview()->messageText() == "On my way";
+  }));
 }
 
 TEST_F(IMessageChatModuleTest, ANewChatIsMadeFromRawIdentifiersAlone) {
