@@ -281,14 +281,20 @@ TEST_F(LocalRunTest, WhatsappChatsArriveAfterTheQrCodeAndStaySignedInAcrossResta
     const auto browsers = testing::browserGroups(scopes.dir.file("cache"));
     ASSERT_FALSE(browsers.isEmpty());
     QTimer::singleShot(0, &window(), askToQuit);
-    EXPECT_EQ(testing::execUntilQuit(60s), 0);
+    int exitCode = -1;
+    ASSERT_NO_THROW(exitCode = testing::execUntilQuit(60s)) << "the app did not quit";
+    EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(testing::processesIn(browsers), 0);
     lumra.reset();
   };
 
   start(std::make_shared<testing::LocalWhatsapp>(seed, 0ms));
   ASSERT_NO_FATAL_FAILURE(signIn());
-  waitUntil([&] { return listed() == seeded; }, 90s);
+  const auto allListed = [&](std::chrono::milliseconds deadline) {
+    ASSERT_NO_THROW(waitUntil([&] { return listed() == seeded; }, deadline))
+        << listed() << " of the " << seeded << " WhatsApp chats listed";
+  };
+  ASSERT_NO_FATAL_FAILURE(allListed(90s));
   ASSERT_NO_FATAL_FAILURE(refocusWindow());
   ASSERT_NO_FATAL_FAILURE(quitLeavesNoBrowser(
       [&] { QTest::keyClick(window().windowHandle(), Qt::Key_Q, Qt::ControlModifier); }));
@@ -296,7 +302,7 @@ TEST_F(LocalRunTest, WhatsappChatsArriveAfterTheQrCodeAndStaySignedInAcrossResta
   // It would pair itself only after the test ends.
   start(std::make_shared<testing::LocalWhatsapp>(seed, 1h));
   waitForChats();
-  waitUntil([&] { return listed() == seeded; }, 60s);
+  ASSERT_NO_FATAL_FAILURE(allListed(60s));
   ASSERT_NO_FATAL_FAILURE(quitLeavesNoBrowser([] { ::kill(::getpid(), SIGTERM); }));
   qunsetenv("XDG_CACHE_HOME");
 }
