@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QTimer>
-#include <utility>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "conversation/chat/unified_chat_widget.h"
 #include "conversation/compose_new_chat/group_name_dialog.h"

@@ -1,10 +1,11 @@
 #include "core/assets/asset_images.h"
-#include "core/utils/image_reading.h"
 
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
 #include <mutex>
+
+#include "core/utils/image_reading.h"
 
 // The resources live in a static library: nothing references them, so they are registered
 // by hand before the first look-up.

@@ -8,8 +8,8 @@
 #include <QtConcurrent>
 #include <QCoroFuture>
 
-#include "imessage/module/imessage_object_id.h"
 #include "core/utils/image_reading.h"
+#include "imessage/module/imessage_object_id.h"
 
 namespace lumra::imessage {
 

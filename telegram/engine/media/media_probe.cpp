@@ -1,5 +1,4 @@
 #include "telegram/engine/media/media_probe.h"
-#include "core/utils/image_reading.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -11,6 +10,8 @@
 #include <QUrl>
 #include <QtConcurrent>
 #include <memory>
+
+#include "core/utils/image_reading.h"
 
 namespace lumra::telegram {
 namespace {

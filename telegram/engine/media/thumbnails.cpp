@@ -3,12 +3,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/utils/image_reading.h"
 #include "telegram/engine/media/file_downloader.h"
 #include "telegram/engine/media/photo_sizes.h"
 #include "telegram/engine/tdlib/td_fields.h"
 #include "telegram/engine/tdlib_core_exception.h"
 #include "telegram/engine/text/td_text.h"
-#include "core/utils/image_reading.h"
 
 namespace lumra::telegram {
 

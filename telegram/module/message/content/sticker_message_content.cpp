@@ -7,12 +7,12 @@
 #include "core/logging/app_logger.h"
 #include "core/ui/painting.h"
 #include "core/ui/theme.h"
+#include "core/utils/image_reading.h"
 #include "telegram/engine/tdlib/td_fields.h"
 #include "telegram/module/message/content/animation_message_content.h"
 #include "telegram/module/message/content/media_box.h"
 #include "telegram/module/message/content/micro_player.h"
 #include "telegram/module/message/content/tgs_animation.h"
-#include "core/utils/image_reading.h"
 
 namespace lumra::telegram {
 
