@@ -1,3 +1,6 @@
+#include <array>
+#include <cstddef>
+#include <memory_resource>
 #include <set>
 #include <string_view>
 
@@ -43,8 +46,11 @@ std::int64_t utf16Length(std::string_view utf8) {
 // ends (runs of real bodies may stop short of the text); each dictionary is archived after the
 // first run that uses it.
 void readAttributes(Unarchiver& unarchiver, std::int64_t length) {
-  // The numbers of the dictionaries read (a hostile body may use many).
-  std::set<std::int64_t> read;
+  // The numbers of the dictionaries read (a hostile body may use many); a usual body's few fit
+  // in the buffer.
+  std::array<std::byte, 512> buffer;
+  std::pmr::monotonic_buffer_resource memory(buffer.data(), buffer.size());
+  std::pmr::set<std::int64_t> read(&memory);
   std::int64_t total = 0;
   while (total < length && !unarchiver.atObjectEnd()) {
     Value values[2];

@@ -97,18 +97,6 @@ std::size_t endOfEncoding(std::string_view encoding, std::size_t start) {
   throw core::FormatError("Incomplete encoding");
 }
 
-std::vector<std::string_view> splitEncodings(std::string_view encoding) {
-  std::vector<std::string_view> encodings;
-  encodings.reserve(encoding.size());  // at most one per character
-  std::size_t start = 0;
-  while (start < encoding.size()) {
-    auto end = endOfEncoding(encoding, start);
-    encodings.push_back(encoding.substr(start, end - start));
-    start = end;
-  }
-  return encodings;
-}
-
 StructEncoding parseStructEncoding(std::string_view encoding) {
   if (!encoding.starts_with('{')) {
     throw core::FormatError("Missing opening brace in struct type encoding " +

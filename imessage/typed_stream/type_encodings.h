@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,8 +29,21 @@ inline constexpr int kMaxEncodingDepth = 32;
 // Index just past the single encoding that starts at `start`.
 std::size_t endOfEncoding(std::string_view encoding, std::size_t start);
 
-// "iI" -> {"i", "I"}; "{_NSRange=QQ}@" -> {"{_NSRange=QQ}", "@"}.
-std::vector<std::string_view> splitEncodings(std::string_view encoding);
+// "iI" -> {"i", "I"}; "{_NSRange=QQ}@" -> {"{_NSRange=QQ}", "@"}. The list may be kept in
+// the caller's memory.
+template <typename Allocator = std::allocator<std::string_view>>
+std::vector<std::string_view, Allocator> splitEncodings(std::string_view encoding,
+                                                        const Allocator& allocator = {}) {
+  std::vector<std::string_view, Allocator> encodings(allocator);
+  encodings.reserve(encoding.size());  // at most one per character
+  std::size_t start = 0;
+  while (start < encoding.size()) {
+    auto end = endOfEncoding(encoding, start);
+    encodings.push_back(encoding.substr(start, end - start));
+    start = end;
+  }
+  return encodings;
+}
 
 StructEncoding parseStructEncoding(std::string_view encoding);
 ArrayEncoding parseArrayEncoding(std::string_view encoding);

@@ -57,14 +57,17 @@ TypedStreamEvent referenceEvent(ObjectReferenceType type, std::int64_t number) {
 
 }  // namespace
 
-TypedStreamReader::TypedStreamReader(std::string data)
+TypedStreamReader::TypedStreamReader(std::string data, std::pmr::memory_resource* scratch)
     : _data(std::move(data)),
+      _sharedStrings(scratch),
+      _splitEncodings(scratch),
       _valueBudget(kMaxValuesPerByte * _data.size() + kValuesAllowance),
-      _encodingBudget(kMaxEncodingBytesPerByte * _data.size() + kEncodingBytesAllowance) {
+      _encodingBudget(kMaxEncodingBytesPerByte * _data.size() + kEncodingBytesAllowance),
+      _frames(scratch) {
   // Frames view only the data, the split encodings and the one-character encodings, never each
   // other or the shared strings: those may move.
   _frames.reserve(16);
-  // Most bodies hold fewer shared strings; the block stays below a kilobyte.
+  // Most bodies hold fewer shared strings.
   _sharedStrings.reserve(24);
   readHeader();
 }
@@ -211,7 +214,9 @@ std::span<const std::string_view> TypedStreamReader::encodingsOf(std::size_t sha
     shared.encodings =
         oneCharacter ? std::span<const std::string_view>(
                            &kOneCharacterEncodings[static_cast<std::uint8_t>(shared.bytes[0])], 1)
-                     : _splitEncodings.emplace_back(splitEncodings(shared.bytes));
+                     : _splitEncodings.emplace_back(splitEncodings(
+                           shared.bytes, std::pmr::polymorphic_allocator<std::string_view>(
+                                             _splitEncodings.get_allocator())));
   }
   return *shared.encodings;
 }

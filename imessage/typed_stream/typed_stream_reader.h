@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,7 +33,9 @@ class TypedStreamReader {
   static constexpr std::size_t kMaxEncodingBytesPerByte = 32;
   static constexpr std::size_t kEncodingBytesAllowance = 64 * 1024;
 
-  explicit TypedStreamReader(std::string data);
+  // The reader's own lists live in `scratch`, which must outlive it.
+  explicit TypedStreamReader(std::string data,
+                             std::pmr::memory_resource* scratch = std::pmr::get_default_resource());
   TypedStreamReader(const TypedStreamReader&) = delete;
   TypedStreamReader& operator=(const TypedStreamReader&) = delete;
 
@@ -139,16 +142,16 @@ class TypedStreamReader {
     // moves as the list grows.
     std::optional<std::span<const std::string_view>> encodings{};
   };
-  std::vector<SharedString> _sharedStrings;
+  std::pmr::vector<SharedString> _sharedStrings;
   // The split encodings of groups other than one character; they keep their place when this
   // list grows.
-  std::vector<std::vector<std::string_view>> _splitEncodings;
+  std::pmr::vector<std::pmr::vector<std::string_view>> _splitEncodings;
   std::int64_t _streamerVersion = 0;
   ByteOrder _byteOrder = ByteOrder::unknown;
   std::int64_t _systemVersion = 0;
   std::size_t _valueBudget;
   std::size_t _encodingBudget;
-  std::vector<Frame> _frames;
+  std::pmr::vector<Frame> _frames;
   // The field encodings of the structures being read, innermost last.
   std::vector<std::vector<std::string_view>> _structFields;
   TypedStreamEvent _event;

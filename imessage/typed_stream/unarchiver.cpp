@@ -42,18 +42,17 @@ Unarchiver Unarchiver::open(std::string data, BinaryDecoding mode) {
 Unarchiver::Unarchiver(std::string data, BinaryDecoding mode, int nesting,
                        std::shared_ptr<NestedArchives> nested)
     : _mode(mode), _nesting(nesting), _nested(std::move(nested)), _bodySize(data.size()) {
-  // Below a kilobyte: larger blocks make the allocator tidy up on every body.
-  _table.reserve(16);
+  _table.reserve(32);
   // The usual header needs no fallback: the reader takes the bytes without a copy.
   if (data.starts_with(std::string_view("\x04\x0bstreamtyped", 13)) ||
       data.starts_with(std::string_view("\x04\x0btypedstream", 13))) {
-    _reader.emplace(std::move(data));
+    _reader.emplace(std::move(data), &_scratch);
     return;
   }
   // A property list never reads as a typedstream header: no need to try.
   if (!data.starts_with("bplist")) {
     try {
-      _reader.emplace(data);
+      _reader.emplace(data, &_scratch);
       return;
     } catch (const InvalidTypedStreamError&) {
     }
@@ -110,7 +109,7 @@ Value Unarchiver::objectTable() const {
   Value::List entries;
   entries.reserve(_table.size());
   for (const auto& entry : _table) {
-    entries.push_back(Value::list({Value::referenceType(entry.type), entry.value}));
+    entries.push_back(Value::list({Value::referenceType(entry.type), valueOf(entry)}));
   }
   return Value::list(std::move(entries));
 }
@@ -204,7 +203,7 @@ Value Unarchiver::decodeValue(const TypedStreamEvent* event, std::string_view en
     case EventKind::objectReference:
       return lookUp(event->referenceType, event->number);
     case EventKind::singleClass:
-      return Value::object(decodeClassChain(*event));
+      return valueOf(_table[decodeClassChain(*event)]);
     case EventKind::beginObject:
       return decodeObject();
     default:
@@ -231,8 +230,8 @@ Value Unarchiver::decodeStructFields(std::string_view encoding) {
   return Value::object(std::make_shared<const GenericStruct>());
 }
 
-Value Unarchiver::lookUp(ObjectReferenceType type, std::int64_t number,
-                         std::optional<std::size_t> limit) const {
+const Unarchiver::TableEntry& Unarchiver::entryAt(ObjectReferenceType type, std::int64_t number,
+                                                  std::optional<std::size_t> limit) const {
   if (number < 0 || static_cast<std::uint64_t>(number) >= limit.value_or(_table.size())) {
     throw core::StateError("Reference number out of bounds: " + std::to_string(number));
   }
@@ -242,27 +241,34 @@ Value Unarchiver::lookUp(ObjectReferenceType type, std::int64_t number,
         "Object reference type mismatch: reference should point to an object of type " +
         toString(type));
   }
-  // An object still being read is not handed out: no object can end up containing itself.
-  return entry.decoding ? Value() : entry.value;
+  return entry;
 }
 
-std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEvent& first,
-                                                           const ArchivedClassEntry** known) {
+Value Unarchiver::valueOf(const TableEntry& entry) {
+  if (entry.known && entry.value.isNull()) return Value::object(entry.known->archivedClass);
+  return entry.value;
+}
+
+Value Unarchiver::lookUp(ObjectReferenceType type, std::int64_t number) const {
+  const auto& entry = entryAt(type, number);
+  // An object still being read is not handed out: no object can end up containing itself.
+  return entry.decoding ? Value() : valueOf(entry);
+}
+
+std::size_t Unarchiver::decodeClassChain(const TypedStreamEvent& first) {
   // Each class joins the table as it is read; a chain that fails leaves none of them.
   const auto start = _table.size();
   const auto& readers = archivedClassesByName();
   auto add = [&](const TypedStreamEvent& event) {
     const ArchivedClassEntry* entry = readers.find(*event.bytes);
-    auto archivedClass =
-        entry && entry->archivedClass->version == event.number
-            ? entry->archivedClass
-            : std::make_shared<const CClass>(std::string(*event.bytes), event.number);
-    _table.emplace_back(ObjectReferenceType::classRef, false, entry, Value::object(archivedClass));
-    return std::pair(std::move(archivedClass), entry);
+    auto& added = _table.emplace_back(ObjectReferenceType::classRef, false, entry, Value());
+    if (!entry || entry->archivedClass->version != event.number) {
+      added.value =
+          Value::object(std::make_shared<const CClass>(std::string(*event.bytes), event.number));
+    }
   };
   try {
-    auto [mostDerived, entry] = add(first);
-    if (known) *known = entry;
+    add(first);
     while (auto event = pull()) {
       if (event->kind == EventKind::singleClass) {
         add(*event);
@@ -270,31 +276,29 @@ std::shared_ptr<const CClass> Unarchiver::decodeClassChain(const TypedStreamEven
       }
       if (event->kind == EventKind::objectReference) {
         // The superclass itself is not kept; it must have been read before this chain.
-        lookUp(event->referenceType, event->number, start);
+        entryAt(event->referenceType, event->number, start);
       } else if (event->kind != EventKind::null) {
         throw core::StateError("Expected SingleClass or ObjectReference");
       }
       break;
     }
-    return mostDerived;
+    return start;
   } catch (...) {
     _table.resize(start);
     throw;
   }
 }
 
-Value Unarchiver::decodeObjectClass(const ArchivedClassEntry*& known) {
-  known = nullptr;
+std::size_t Unarchiver::decodeObjectClass() {
   const auto* event = pull();
-  if (event && event->kind == EventKind::singleClass) {
-    return Value::object(decodeClassChain(*event, &known));
-  }
+  if (event && event->kind == EventKind::singleClass) return decodeClassChain(*event);
   if (event && event->kind == EventKind::objectReference) {
-    auto value = lookUp(event->referenceType, event->number);
-    known = _table[static_cast<std::size_t>(event->number)].known;
-    return value;
+    entryAt(event->referenceType, event->number);
+    return static_cast<std::size_t>(event->number);
   }
-  return decodeValue(event, "#");
+  // A class is never anything else; the error says what came instead.
+  throw core::StateError("Object class must be a CClass, not " +
+                         decodeValue(event, "#").typeName());
 }
 
 Value Unarchiver::decodeObject() {
@@ -303,21 +307,19 @@ Value Unarchiver::decodeObject() {
   auto& placeholder = _table.emplace_back();
   placeholder.type = ObjectReferenceType::object;
   placeholder.decoding = true;
-  const ArchivedClassEntry* known = nullptr;
-  auto classValue = decodeObjectClass(known);
-  auto archivedClass = classValue.as<CClass>();
-  if (!archivedClass) {
-    throw core::StateError("Object class must be a CClass, not " + classValue.typeName());
-  }
-  if (known) {
-    auto object = Value::object(known->read(*this, *archivedClass));
+  const auto& classEntry = _table[decodeObjectClass()];
+  if (const auto* known = classEntry.known) {
+    // The class lives on in the reader or in the table, which only grows while it is read.
+    const auto& archivedClass =
+        classEntry.value.isNull() ? *known->archivedClass : *classEntry.value.as<CClass>();
+    auto object = Value::object(known->read(*this, archivedClass));
     _table[number].value = object;
     _table[number].decoding = false;
     auto end = pull();
     if (!end || end->kind != EventKind::endObject) throw core::StateError("Expected EndObject");
     return object;
   }
-  auto generic = std::make_shared<GenericArchivedObject>(classValue.share<CClass>());
+  auto generic = std::make_shared<GenericArchivedObject>(classEntry.value.share<CClass>());
   _table[number].value = Value::object(generic);
   while (auto event = pull()) {
     if (event->kind == EventKind::endObject) break;

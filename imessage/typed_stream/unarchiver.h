@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -68,6 +71,8 @@ class Unarchiver {
     bool decoding = false;  // an object whose body is still being read
     // A class whose name has a reader: that reader, found once when the class was read.
     const ArchivedClassEntry* known = nullptr;
+    // Null for a class at its reader's version: that class is the reader's own, and sharing it
+    // here would cost a count on every class read.
     Value value;
   };
 
@@ -122,17 +127,23 @@ class Unarchiver {
   Value decodeValue(const TypedStreamEvent* event, std::string_view encoding);
   Value decodeArrayElements(std::int64_t count, std::string_view encoding);
   Value decodeStructFields(std::string_view encoding);
-  // The entry `number`, which must lie below `limit` (the table's size unless given).
-  Value lookUp(ObjectReferenceType type, std::int64_t number,
-               std::optional<std::size_t> limit = std::nullopt) const;
-  // The chain's most derived class; `known` is set to its reader, if it has one.
-  std::shared_ptr<const CClass> decodeClassChain(const TypedStreamEvent& first,
-                                                 const ArchivedClassEntry** known = nullptr);
-  // An object's class value, and the reader its name has.
-  Value decodeObjectClass(const ArchivedClassEntry*& known);
+  // The entry `number`, which must lie below `limit` (the table's size unless given) and be of
+  // `type`.
+  const TableEntry& entryAt(ObjectReferenceType type, std::int64_t number,
+                            std::optional<std::size_t> limit = std::nullopt) const;
+  static Value valueOf(const TableEntry& entry);
+  Value lookUp(ObjectReferenceType type, std::int64_t number) const;
+  // The table number of the chain's most derived class.
+  std::size_t decodeClassChain(const TypedStreamEvent& first);
+  // The table number of an object's class.
+  std::size_t decodeObjectClass();
   Value decodeObject();
   Value objectTable() const;
 
+  // The decoding's own lists (the reader's and the object table) start in this buffer, so that
+  // a usual body takes no heap for them; declared first, as they live in it.
+  alignas(std::max_align_t) std::array<std::byte, 6 * 1024> _scratchBuffer;
+  std::pmr::monotonic_buffer_resource _scratch{_scratchBuffer.data(), _scratchBuffer.size()};
   std::optional<TypedStreamReader> _reader;
   std::unique_ptr<BPlistReader> _plist;
   BinaryDecoding _mode;
@@ -140,7 +151,7 @@ class Unarchiver {
   // Shared with the archives nested in this one; made on the first of them.
   mutable std::shared_ptr<NestedArchives> _nested;
   std::size_t _bodySize;
-  std::vector<TableEntry> _table;
+  std::pmr::vector<TableEntry> _table{&_scratch};
 };
 
 }  // namespace lumra::imessage
