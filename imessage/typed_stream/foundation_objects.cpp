@@ -49,8 +49,14 @@ void ArchivedClassesByName::add(ArchivedClassEntry entry) {
 }
 
 const ArchivedClassEntry* ArchivedClassesByName::find(std::string_view name) const {
+  // Names of one length mostly differ in their last letter ("NSString", "NSNumber"): comparing
+  // it first leaves one full comparison per lookup.
   for (const auto& entry : _entries) {
-    if (entry.archivedClass->name == name) return &entry;
+    const std::string& known = entry.archivedClass->name;
+    if (known.size() == name.size() && (name.empty() || known.back() == name.back()) &&
+        known == name) {
+      return &entry;
+    }
   }
   return nullptr;
 }
@@ -102,7 +108,8 @@ void NSDate::decode(Unarchiver& unarchiver) {
 
 void NSValue::decode(Unarchiver& unarchiver) {
   auto encodingValue = unarchiver.decodeValueOfType("*");
-  std::string encoding;
+  // A view of the value above, which outlives its use.
+  std::string_view encoding;
   if (auto bytes = encodingValue.asBytes()) {
     encoding = bytes->value;
   } else if (auto text = encodingValue.asText()) {

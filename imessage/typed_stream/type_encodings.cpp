@@ -139,7 +139,10 @@ std::string buildArrayEncoding(std::int64_t length) {
 }
 
 bool encodingMatchesExpected(std::string_view actual, std::string_view expected) {
-  // The usual one-character encodings need no parsing.
+  // The usual one-character encodings need no parsing, nor a call to compare them.
+  if (actual.size() == 1 && actual[0] != '{' && actual[0] != '[') {
+    return expected.size() == 1 && actual[0] == expected[0];
+  }
   if (!actual.starts_with('{') && !actual.starts_with('[')) return actual == expected;
   return matches(actual, expected, 0);
 }
