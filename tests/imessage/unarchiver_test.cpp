@@ -211,6 +211,45 @@ TEST(Unarchiver, KeepsObjectsOfUnknownClassesWithTheirGroups) {
   EXPECT_TRUE(generic->contents[2]->values[0].isNull()) << "an unfinished object reads as null";
 }
 
+// A reader's class is the reader's own object, not a copy in the table: class values, references
+// to them and the table a failed decoding returns still name each class at its version.
+TEST(Unarchiver, ClassValuesKeepTheirNamesAndVersions) {
+  auto describe = [](const Value& value) {
+    auto archivedClass = value.as<CClass>();
+    return archivedClass ? archivedClass->name + "/" + std::to_string(archivedClass->version)
+                         : "not a class: " + value.typeName();
+  };
+  constexpr int kNew = 0x84;
+  auto builder = newStream();
+  builder.nsString("Hi");  // the object 0, its class NSString 1, NSObject 2
+  builder.group("####").objectReference(1);
+  builder.raw({kNew}).sharedString("NSArray").integer(0).nil();
+  builder.raw({kNew}).sharedString("NSSet").integer(5).nil();
+  builder.raw({kNew}).sharedString("IMThing").integer(2).nil();
+  auto decoded = Unarchiver::open(builder.bytes()).decodeAll();
+  const auto& groups = listOf(decoded);
+  ASSERT_EQ(groups.size(), 2u);
+  auto classes = groups[1].as<TypedGroup>();
+  ASSERT_TRUE(classes);
+  std::vector<std::string> described;
+  for (const auto& value : classes->values) described.push_back(describe(value));
+  EXPECT_EQ(described,
+            (std::vector<std::string>{"NSString/1", "NSArray/0", "NSSet/5", "IMThing/2"}));
+
+  auto failed = newStream()
+                    .group("@")
+                    .beginObject({{"NSString", 0}, {"NSObject", 0}})
+                    .group("+")
+                    .unsharedString("x")
+                    .endObject()
+                    .bytes();
+  auto fallback = Unarchiver::open(failed).decodeAll();
+  const auto& table = listOf(fallback);
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(describe(listOf(table[1])[1]), "NSString/0");
+  EXPECT_EQ(describe(listOf(table[2])[1]), "NSObject/0");
+}
+
 TEST(Unarchiver, AGroupKeepsItsEncodingsWhileItsValueAddsManySharedStrings) {
   // The object's body adds a hundred shared strings while the outer group of "@" is open.
   auto builder = newStream().group("@").beginObject({{"IMCustomAttribute", 3}});
