@@ -42,6 +42,7 @@ Unarchiver Unarchiver::open(std::string data, BinaryDecoding mode) {
 Unarchiver::Unarchiver(std::string data, BinaryDecoding mode, int nesting,
                        std::shared_ptr<NestedArchives> nested)
     : _mode(mode), _nesting(nesting), _nested(std::move(nested)), _bodySize(data.size()) {
+  // Room for most bodies' tables, taken from the scratch buffer.
   _table.reserve(32);
   // The usual header needs no fallback: the reader takes the bytes without a copy.
   if (data.starts_with(std::string_view("\x04\x0bstreamtyped", 13)) ||
