@@ -1,8 +1,10 @@
 #include "imessage/typed_stream/leading_text.h"
 
 #include <array>
+#include <cstddef>
 #include <exception>
 #include <initializer_list>
+#include <memory_resource>
 #include <string_view>
 
 #include "imessage/typed_stream/foundation_objects.h"
@@ -22,7 +24,7 @@ bool isGroupOf(const TypedStreamEvent* event, std::string_view encoding) {
 // class chain may end in a reference to a class read before it.
 class TextReader {
  public:
-  explicit TextReader(std::string body) : _reader(std::move(body)) {}
+  explicit TextReader(std::string body) : _reader(std::move(body), &_scratch) {}
 
   const TypedStreamEvent* next() {
     return _reader.step(true) == TypedStreamReader::Step::event ? _reader.current() : nullptr;
@@ -69,6 +71,9 @@ class TextReader {
     return true;
   }
 
+  // The reader's lists, in this buffer rather than the heap: declared first, as they live in it.
+  alignas(std::max_align_t) std::array<std::byte, 2048> _scratchBuffer;
+  std::pmr::monotonic_buffer_resource _scratch{_scratchBuffer.data(), _scratchBuffer.size()};
   TypedStreamReader _reader;
   // Real bodies name a handful of classes before their text.
   std::array<bool, 16> _isClass{};
