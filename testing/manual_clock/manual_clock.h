@@ -10,7 +10,8 @@
 namespace lumra::testing {
 
 // A clock that moves only when told; `advance` fires every periodic tick that falls due,
-// in time order, synchronously.
+// in time order, synchronously. Its timers may outlive it, as the system clock's do: a wait a
+// test's subject left behind may end only after the test's clock went.
 class ManualClock final : public core::Clock {
  public:
   explicit ManualClock(TimePoint start) : _now(start) {}
@@ -19,7 +20,7 @@ class ManualClock final : public core::Clock {
   std::unique_ptr<core::PeriodicTimer> startPeriodic(std::chrono::milliseconds interval,
                                                      std::function<void()> tick) override;
   void advance(std::chrono::microseconds by);
-  int activeTimers() const { return static_cast<int>(_timers.size()); }
+  int activeTimers() const { return static_cast<int>(_timers->size()); }
   // Whether a timer waits to tick `in` from now.
   bool hasTimerDueIn(std::chrono::milliseconds in) const;
 
@@ -33,7 +34,7 @@ class ManualClock final : public core::Clock {
 
   TimePoint _now;
   int _nextId = 0;
-  std::map<int, Timer> _timers;
+  std::shared_ptr<std::map<int, Timer>> _timers = std::make_shared<std::map<int, Timer>>();
 };
 
 }  // namespace lumra::testing
