@@ -124,8 +124,14 @@ TEST_F(WhatsappChatModuleTest, AFailedStartEndsAtNoneAndInitializeStartsAgain) {
 
     c.mend();
     pending.push_back(module->init());
-    waitUntil([&] { return module->client()->qrCodeNotifier().value().has_value(); }, kDeadline);
-    EXPECT_EQ(module->status().value(), core::ChatModuleStatus::unauthorized);
+    // The client shows its QR code at once; the module hears the page's sign-in state as an
+    // event, which may come a turn after the code.
+    waitUntil(
+        [&] {
+          return module->client()->qrCodeNotifier().value().has_value() &&
+                 module->status().value() == core::ChatModuleStatus::unauthorized;
+        },
+        kDeadline);
     noteBrowser();
     endModule();
   }
