@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "conversation/input/floating_bottom_chat_button.h"
 #include "conversation/input/input_media_preview.h"
