@@ -23,6 +23,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <numeric>
+#include <optional>
 
 #include "bench/executed_time.h"
 #include "bench/thread_time.h"
@@ -611,6 +612,8 @@ void BM_ScrollToOldest(benchmark::State& state) {
     open.window->repaint();
     QElapsedTimer page;
     double pageStart = 0, framesInPage = 0;
+    // Set while a frame runs: a page asked for in it owns only the frame's rest.
+    std::optional<double> frameStart;
     ThreadUsage usageStart;
     bool loading = false;
     auto subscription = messages.listen([&] {
@@ -618,7 +621,7 @@ void BM_ScrollToOldest(benchmark::State& state) {
         page.start();
         pageStart = guiMs();
         usageStart = ThreadUsage::now();
-        framesInPage = 0;
+        framesInPage = frameStart ? *frameStart - pageStart : 0;
       } else if (!messages.isLoading() && loading) {
         pages.push_back(guiMs() - pageStart - framesInPage);
         pageUsage.push_back(ThreadUsage::now() - usageStart);
@@ -642,10 +645,12 @@ void BM_ScrollToOldest(benchmark::State& state) {
       QElapsedTimer wall;
       wall.start();
       const double start = guiMs();
+      frameStart = start;
       bar->setValue(bar->value() - kScrollStep);
       // Delivers the viewport's update: one paint a frame, as on screen.
       QCoreApplication::processEvents();
       frames.push_back(guiMs() - start);
+      frameStart.reset();
       if (loading) framesInPage += frames.back();
       wallFrames.push_back(double(wall.nsecsElapsed()) / 1e6);
     }

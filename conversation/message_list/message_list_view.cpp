@@ -92,6 +92,12 @@ void MessageListView::addOverlay(QWidget* overlay) {
   _overlays.append(overlay);
 }
 
+void MessageListView::placeOverlay(QWidget* overlay, QRect rect, const QWidget* area) const {
+  rect.translate(viewport()->mapFrom(area, QPoint()));
+  rect.moveBottom(std::min(rect.bottom(), viewport()->height() - 1));
+  overlay->setGeometry(rect);
+}
+
 void MessageListView::setHasOlderPage(bool has) {
   _older.hasPage = has;
   maybeRequestPages();

@@ -80,6 +80,9 @@ class MessageListView : public QAbstractScrollArea {
   // A widget lying over the list as its sibling would keep the viewport from scrolling by
   // copying what it drew, and each frame would paint the whole viewport again.
   void addOverlay(QWidget* overlay);
+  // Places an overlay at `rect` in the coordinates of `area`, an ancestor of the list: the
+  // viewport, which an overscroll shifts off the area, keeps it whole as far as it can.
+  void placeOverlay(QWidget* overlay, QRect rect, const QWidget* area) const;
 
   // The built row of an item; null when it is out of view.
   QWidget* rowOf(const QString& key) const { return _rows.value(key); }

@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include "conversation/message_list/selectable_text.h"
+#include "conversation/painted_area.h"
 #include "core/completer.h"
 #include "core/ui/resilient_scroll_behavior.h"
 #include "core/uncaught_errors.h"
@@ -409,25 +410,6 @@ TEST_F(ListFixture, AFlingUpKeepsGoingWhenAnOlderPageArrives) {
   EXPECT_NEAR(behavior->pixels(), bar()->value(), 1);
 }
 
-// What the viewport and its rows paint, in the viewport's coordinates.
-struct PaintedArea : QObject {
-  QWidget* viewport;
-  QRegion painted;
-
-  explicit PaintedArea(QWidget* viewport) : viewport(viewport) {
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-  ~PaintedArea() override { QCoreApplication::instance()->removeEventFilter(this); }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (event->type() == QEvent::Paint && widget &&
-        (widget == viewport || viewport->isAncestorOf(widget)))
-      painted +=
-          static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(viewport, QPoint()));
-    return false;
-  }
-};
-
 // A scroll copies what the viewport drew and paints only what it uncovers, also with a button
 // floating over the rows, which keeps its place above them, those built before the list was
 // shown as well, and takes its clicks.
@@ -449,7 +431,7 @@ TEST_F(ListFixture, AScrollPaintsOnlyWhatItUncoversAndAnOverlayStaysOnTop) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
     // Until a turn paints nothing.
     lumra::testing::waitUntil([&] {
-      PaintedArea area(viewport());
+      testing::PaintedArea area(viewport());
       lumra::testing::pumpEvents();
       return area.painted.isEmpty();
     });
@@ -463,7 +445,7 @@ TEST_F(ListFixture, AScrollPaintsOnlyWhatItUncoversAndAnOverlayStaysOnTop) {
     }
     // A step, then a jump that brings in only rows built after the button.
     for (const int step : {90, 3'000}) {
-      PaintedArea area(viewport());
+      testing::PaintedArea area(viewport());
       scrollUpBy(step);
       lumra::testing::pumpEvents();
       if (step < kHeight) {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "conversation/chat/pending_chat_page.h"
@@ -21,6 +22,7 @@
 #include "conversation/messages/message_text.h"
 #include "conversation/messages/unified_message_widget.h"
 #include "conversation/messages/unified_new_messages_widget.h"
+#include "conversation/painted_area.h"
 #include "core/clipboard/clipboard_media_data.h"
 #include "core/fire_and_forget.h"
 #include "core/ui/toast.h"
@@ -615,6 +617,31 @@ TEST_F(TelegramChatViewTest, AChatOpenedAgainEndsItsNewestRowAboveTheFloatingBut
     EXPECT_LE(newest->mapTo(window.get(), QPoint(0, newest->height())).y(),
               button.mapTo(window.get(), QPoint()).y());
   }
+}
+
+// The floating buttons lie over the rows inside the list: a scroll copies what the list drew
+// and paints only the rows it uncovers and the buttons' place, which they keep.
+TEST_F(TelegramChatViewTest, AScrollUnderTheFloatingButtonsPaintsOnlyWhatItUncovers) {
+  fillHistory(100);
+  listChat(1);
+  show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto* list = view->list();
+  QWidget* buttons = view->markDoneButton().parentWidget();
+  waitUntil([&] { return buttons->isVisible() && list->isIdle() && list->isAtBottom(); });
+  QWidget* viewport = list->viewport();
+  waitUntil([&] {
+    testing::PaintedArea area(viewport);
+    testing::pumpEvents();
+    return area.painted.isEmpty();
+  });
+  const QPoint place = buttons->mapTo(window.get(), QPoint());
+  testing::PaintedArea area(viewport);
+  list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() - 90);
+  testing::pumpEvents();
+  const QRect shown(viewport->mapFrom(window.get(), place), buttons->size());
+  EXPECT_LT((area.painted - shown).boundingRect().bottom(), viewport->height() / 2);
+  EXPECT_EQ(buttons->mapTo(window.get(), QPoint()), place);
 }
 
 TEST_F(TelegramChatViewTest, AChatForbiddingBasicMessagesShowsNoInputAndNoGenerateButton) {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "conversation/input/floating_bottom_chat_button.h"
 #include "conversation/input/input_media_preview.h"
@@ -53,6 +54,13 @@ bool isEnter(const QKeyEvent& event) {
 
 bool isMarkDoneKey(const QKeyEvent& event) {
   return event.key() == Qt::Key_E && event.modifiers() == Qt::ControlModifier;
+}
+
+// Reparenting hides a widget; one shown before is shown again.
+void keepingShown(QWidget* widget, const std::function<void()>& reparent) {
+  const bool shown = !widget->isHidden();
+  reparent();
+  widget->setVisible(shown);
 }
 
 // A message's row, which follows the message's reactions while it is built.
@@ -134,8 +142,7 @@ TelegramChatView::TelegramChatView(TelegramChatServices services, std::int64_t c
 TelegramChatView::~TelegramChatView() {
   qApp->removeEventFilter(this);
   // The rows go first: they read the window model.
-  delete _list;
-  _list = nullptr;
+  deleteList();
   _wm->dispose();
   _popovers.close();
 }
@@ -193,6 +200,11 @@ void TelegramChatView::onMessagesStateReady() {
   _list = new conversation::MessageListView([this](const QString& key) { return buildRow(key); },
                                             _messageArea);
   _messageArea->layout()->addWidget(_list);
+  // Over the rows in the viewport, not over the list as its siblings: a sibling lying over the
+  // list keeps a scroll from copying what the viewport drew, and every frame paints all of it.
+  for (QWidget* overlay : overlays())
+    keepingShown(overlay, [this, overlay] { _list->addOverlay(overlay); });
+  placeOverlays();
   _list->setOlderPageLoader(
       [this]() -> QCoro::Task<> { return requestOlderPage(_wm->messagesState(), _list); });
   _messageChanges = _wm->messagesState()->listenToMessageChanges([this](std::int64_t id) {
@@ -204,11 +216,23 @@ void TelegramChatView::onMessagesStateReady() {
 }
 
 void TelegramChatView::onMessagesStateGone() {
-  delete std::exchange(_list, nullptr);
+  deleteList();
   _messageChanges.cancel();
   _rows.clear();
   _shown.clear();
   _header.clear();
+}
+
+std::array<QWidget*, 3> TelegramChatView::overlays() const {
+  return {_buttons, _spinner, _noMessages};
+}
+
+void TelegramChatView::deleteList() {
+  if (!_list) return;
+  for (QWidget* overlay : overlays())
+    keepingShown(overlay, [this, overlay] { overlay->setParent(_messageArea); });
+  delete std::exchange(_list, nullptr);
+  placeOverlays();
 }
 
 void TelegramChatView::onMessagesChanged() {
@@ -477,7 +501,9 @@ void TelegramChatView::keyPressEvent(QKeyEvent* event) {
 
 bool TelegramChatView::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
-  if (watched == _messageArea && type == QEvent::Resize) placeOverlays();
+  if ((watched == _messageArea && type == QEvent::Resize) ||
+      (_list && watched == _list->viewport() && type == QEvent::Move))
+    placeOverlays();
   if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
   auto* target = qobject_cast<QWidget*>(watched);
   if (!target || (target != this && !isAncestorOf(target))) return false;
@@ -504,15 +530,21 @@ void TelegramChatView::resizeEvent(QResizeEvent* event) {
 
 void TelegramChatView::placeOverlays() {
   const QSize area = _messageArea->size();
+  const auto place = [this](QWidget* overlay, QRect inArea) {
+    if (_list) {
+      _list->placeOverlay(overlay, inArea, _messageArea);
+    } else {
+      overlay->setGeometry(inArea);
+    }
+    overlay->raise();
+  };
   const QSize buttons = _buttons->sizeHint();
-  _buttons->setGeometry((area.width() - buttons.width()) / 2, area.height() - buttons.height(),
-                        buttons.width(), buttons.height());
-  _buttons->raise();
+  place(_buttons, {(area.width() - buttons.width()) / 2, area.height() - buttons.height(),
+                   buttons.width(), buttons.height()});
   for (QWidget* centred : {_spinner, static_cast<QWidget*>(_noMessages)}) {
     const QSize size = centred->sizeHint();
-    centred->setGeometry((area.width() - size.width()) / 2, (area.height() - size.height()) / 2,
-                         size.width(), size.height());
-    centred->raise();
+    place(centred, {(area.width() - size.width()) / 2, (area.height() - size.height()) / 2,
+                    size.width(), size.height()});
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -109,6 +110,10 @@ class TelegramChatView final : public QWidget {
                                       std::size_t index, int unread);
   // Works out the frame of the message at `index` again; a changed one rebuilds its row.
   void reframe(const std::vector<TelegramMessageStatePtr>& messages, std::size_t index, int unread);
+  // The widgets floating over the messages: the list's overlays while it exists.
+  std::array<QWidget*, 3> overlays() const;
+  // Takes the overlays back into the message area before the list goes.
+  void deleteList();
   void placeOverlays();
   QWidget* buildRow(const QString& key);
   QWidget* buildMessageRow(const MessageRow& row);
