@@ -383,21 +383,16 @@ void IMessageChatView::placeOverlays() {
   if (!_messageArea) return;
   const QSize area = _messageArea->size();
   const QSize buttons = _buttons->sizeHint();
-  placeOverlay(_buttons, {(area.width() - buttons.width()) / 2, area.height() - buttons.height(),
-                          buttons.width(), buttons.height()});
+  _list->placeOverlay(_buttons,
+                      {(area.width() - buttons.width()) / 2, area.height() - buttons.height(),
+                       buttons.width(), buttons.height()},
+                      _messageArea);
   const QSize indicator = _focusIndicator->sizeHint();
-  placeOverlay(_focusIndicator,
-               {(area.width() - indicator.width()) / 2, (area.height() - indicator.height()) / 2,
-                indicator.width(), indicator.height()});
-}
-
-void IMessageChatView::placeOverlay(QWidget* overlay, QRect inArea) {
-  // The overlays live in the list's viewport, which an overscroll shifts off the message area:
-  // they keep their place over the area as far as the viewport still holds them whole.
-  QWidget* viewport = _list->viewport();
-  QRect rect = inArea.translated(viewport->mapFrom(_messageArea, QPoint()));
-  rect.moveBottom(std::min(rect.bottom(), viewport->height() - 1));
-  overlay->setGeometry(rect);
+  _list->placeOverlay(
+      _focusIndicator,
+      {(area.width() - indicator.width()) / 2, (area.height() - indicator.height()) / 2,
+       indicator.width(), indicator.height()},
+      _messageArea);
 }
 
 }  // namespace lumra::imessage

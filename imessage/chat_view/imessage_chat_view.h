@@ -88,7 +88,6 @@ class IMessageChatView final : public QWidget {
                                                          std::size_t from, std::size_t to,
                                                          std::size_t shownTo);
   void placeOverlays();
-  void placeOverlay(QWidget* overlay, QRect inArea);
   QWidget* buildRow(const QString& key);
   QWidget* buildItemRow(const ChatItemState& item, const QString& key);
   void bump(const QString& key) { _revisions.bump(key); }
