@@ -62,11 +62,11 @@ struct Rule {
   std::string reply;           // an answer built from the request (see README.md)
   std::int64_t userId = 0;     // the account's own user, for the messages `reply` builds
   std::vector<StoredMessage> messages;  // a chat's history, newest first, that `reply` pages
-  json earlier;                // older messages `reply` makes as they are paged in
-  std::string keep;            // the file the rule's changes are appended to
-  std::int64_t idsAfter = 0;   // sent messages get ids above this
-  json chats;                  // chats `reply` searches or adds to
-  json users;                  // users `reply` looks up
+  json earlier;                         // older messages `reply` makes as they are paged in
+  std::string keep;                     // the file the rule's changes are appended to
+  std::int64_t idsAfter = 0;            // sent messages get ids above this
+  json chats;                           // chats `reply` searches or adds to
+  json users;                           // users `reply` looks up
   bool used = false;
 };
 

@@ -22,8 +22,7 @@ QByteArray pngBytes(const QImage& image) {
   if (!png_image_write_to_memory(&png, nullptr, &size, 0, pixels.constBits(), stride, nullptr))
     return {};
   QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-  if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels.constBits(), stride,
-                                 nullptr))
+  if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels.constBits(), stride, nullptr))
     return {};
   bytes.truncate(static_cast<qsizetype>(size));
   return bytes;
