@@ -27,22 +27,46 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
+// A value of the script kept as its text and parsed each time it is used: the answers and
+// emissions are most of a script, and parsed they held several times their text's size.
+class StoredJson {
+ public:
+  StoredJson() = default;
+  explicit StoredJson(const json& value) : _text(value.is_null() ? std::string() : value.dump()) {}
+  bool isNull() const { return _text.empty(); }
+  json value() const { return isNull() ? json() : json::parse(_text); }
+
+ private:
+  std::string _text;
+};
+
+// A message of a chat's history: its text, with what paging and read marks look at.
+struct StoredMessage {
+  explicit StoredMessage(const json& message)
+      : id(message.value("id", std::int64_t{0})),
+        outgoing(message.value("is_outgoing", false)),
+        body(message) {}
+  std::int64_t id;
+  bool outgoing;
+  StoredJson body;
+};
+
 struct Rule {
-  json on;  // null: runs when played
-  json emit = json::array();
-  json answer;  // null: no answer
+  json on;            // null: runs when played
+  StoredJson emit;    // a list; null: nothing
+  StoredJson answer;  // null: no answer
   std::chrono::milliseconds delay{0};
   bool repeat = false;
   bool also = false;           // later rules may match the same request too
   bool firstOfClient = false;  // only a client id's first request; kept for the next client
   std::string reply;           // an answer built from the request (see README.md)
   std::int64_t userId = 0;     // the account's own user, for the messages `reply` builds
-  json messages;               // a chat's history, newest first, that `reply` pages
-  json earlier;                // older messages `reply` makes as they are paged in
-  std::string keep;            // the file the rule's changes are appended to
-  std::int64_t idsAfter = 0;   // sent messages get ids above this
-  json chats;                  // chats `reply` searches or adds to
-  json users;                  // users `reply` looks up
+  std::vector<StoredMessage> messages;  // a chat's history, newest first, that `reply` pages
+  json earlier;                         // older messages `reply` makes as they are paged in
+  std::string keep;                     // the file the rule's changes are appended to
+  std::int64_t idsAfter = 0;            // sent messages get ids above this
+  json chats;                           // chats `reply` searches or adds to
+  json users;                           // users `reply` looks up
   bool used = false;
 };
 
@@ -169,7 +193,7 @@ class Fake {
     std::lock_guard lock(_mutex);
     _rules.clear();
     _queue.clear();
-    _sent = json::array();
+    _sent.clear();
     _startedClients.clear();
     _readUpTo.clear();
     std::istringstream lines(script ? script : "");
@@ -199,7 +223,7 @@ class Fake {
     json request = json::parse(text ? text : "", nullptr, false);
     if (!request.is_object()) return;
     request["@client_id"] = clientId;
-    _sent.push_back(request);
+    record(request);
     const bool first = _startedClients.insert(clientId).second;
     for (Rule* rule : match(request, first)) emitFor(*rule, request);
     _wake.notify_all();
@@ -209,10 +233,10 @@ class Fake {
     std::lock_guard lock(_mutex);
     json request = json::parse(text ? text : "", nullptr, false);
     if (!request.is_object()) return nullptr;
-    _sent.push_back(request);
+    record(request);
     const auto rules = match(request, false);
-    if (rules.empty() || rules.front()->answer.is_null()) return nullptr;
-    json answer = rules.front()->answer;
+    if (rules.empty() || rules.front()->answer.isNull()) return nullptr;
+    json answer = rules.front()->answer.value();
     if (request.contains("@extra")) answer["@extra"] = request["@extra"];
     _executed = answer.dump();
     return _executed.c_str();
@@ -238,7 +262,7 @@ class Fake {
 
   const char* sent() {
     std::lock_guard lock(_mutex);
-    _sentText = _sent.dump();
+    _sentText = '[' + _sent + ']';
     return _sentText.c_str();
   }
 
@@ -248,18 +272,24 @@ class Fake {
   }
 
  private:
+  void record(const json& request) {
+    if (!_sent.empty()) _sent += ',';
+    _sent += request.dump();
+  }
+
   static Rule parseRule(const json& line) {
     Rule rule;
     rule.on = line.value("on", json());
-    rule.emit = line.value("emit", json::array());
-    rule.answer = line.value("answer", json());
+    rule.emit = StoredJson(line.value("emit", json()));
+    rule.answer = StoredJson(line.value("answer", json()));
     rule.delay = std::chrono::milliseconds(line.value("delay_ms", 0));
     rule.repeat = line.value("repeat", false);
     rule.also = line.value("also", false);
     rule.firstOfClient = line.value("first_of_client", false);
     rule.reply = line.value("reply", "");
     rule.userId = line.value("user_id", std::int64_t{0});
-    rule.messages = line.value("messages", json::array());
+    for (const auto& message : line.value("messages", json::array()))
+      rule.messages.emplace_back(message);
     rule.chats = line.value("chats", json::array());
     rule.users = line.value("users", json::array());
     rule.earlier = line.value("earlier", json::object());
@@ -301,7 +331,7 @@ class Fake {
       keepChange(rule, change);
     }
     const auto due = Clock::now() + rule.delay;
-    for (const auto& item : rule.emit) {
+    for (const auto& item : rule.emit.value()) {
       if (item.is_string()) {
         enqueue(due, item.get<std::string>());
         continue;
@@ -312,8 +342,8 @@ class Fake {
       }
       enqueue(due, object.dump());
     }
-    if (rule.answer.is_null()) return;
-    json answer = rule.answer;
+    if (rule.answer.isNull()) return;
+    json answer = rule.answer.value();
     if (request.contains("@extra")) answer["@extra"] = request["@extra"];
     if (request.contains("@client_id")) answer["@client_id"] = request["@client_id"];
     enqueue(due, answer.dump());
@@ -472,17 +502,17 @@ class Fake {
     json listed = chat;
     listed["positions"] = update["positions"];
     listed["last_message"] = created;
-    const auto answering = [](json on, json answer) {
+    const auto answering = [](json on, const json& answer) {
       Rule rule;
       rule.on = std::move(on);
-      rule.answer = std::move(answer);
+      rule.answer = StoredJson(answer);
       rule.repeat = true;
       return rule;
     };
     Rule history;
     history.on = {{"@type", "getChatHistory"}, {"chat_id", chatId}};
     history.reply = "chatHistory";
-    history.messages = json::array({created});
+    history.messages.emplace_back(created);
     history.repeat = true;
     // Ahead of the script's catch-all rules.
     _rules.push_front(std::move(history));
@@ -505,22 +535,20 @@ class Fake {
   // a page holds them, ten minutes apart, from `earlier.senders` in turn, their texts from
   // `earlier.lines` in turn, each ending in its place counted from the oldest: "(1)" the first.
   static json historyPage(const Rule& rule, const json& request) {
-    const json& given = rule.messages;
-    const std::int64_t made = rule.earlier.value("count", std::int64_t{0});
+    const auto& given = rule.messages;
+    const auto size = static_cast<std::int64_t>(given.size());
+    std::int64_t made = rule.earlier.value("count", std::int64_t{0});
     const json senders = rule.earlier.value("senders", json::array());
     const json lines = rule.earlier.value("lines", json::array());
-    if (made == 0 || given.empty() || senders.empty() || lines.empty())
-      return lumra::testing::chatHistoryPage(given, request);
-    const auto size = static_cast<std::int64_t>(given.size());
-    const json& oldest = given.back();
+    if (given.empty() || senders.empty() || lines.empty()) made = 0;
+    const json oldest = given.empty() ? json::object() : given.back().body.value();
     const auto oldestId = oldest.value("id", std::int64_t{0});
     const auto oldestDate = oldest.value("date", std::int64_t{0});
     const auto idAt = [&](std::int64_t i) {
-      return i < size ? given[std::size_t(i)].value("id", std::int64_t{0})
-                      : oldestId - (i - size + 1);
+      return i < size ? given[std::size_t(i)].id : oldestId - (i - size + 1);
     };
     const auto messageAt = [&](std::int64_t i) -> json {
-      if (i < size) return given[std::size_t(i)];
+      if (i < size) return given[std::size_t(i)].body.value();
       const std::int64_t back = i - size + 1;
       const json sender = senders[std::size_t(back) % senders.size()];
       const std::string text = lines[std::size_t(back) % lines.size()].get<std::string>() + " (" +
@@ -553,8 +581,7 @@ class Fake {
     for (const auto& rule : _rules) {
       if (rule.reply != "chatHistory" || rule.on.value("chat_id", json()) != chatId) continue;
       for (const auto& message : rule.messages)
-        if (message.value("id", std::int64_t{0}) > newest && !message.value("is_outgoing", false))
-          ++unread;
+        if (message.id > newest && !message.outgoing) ++unread;
     }
     return json{{"@type", "updateChatReadInbox"},
                 {"chat_id", chatId},
@@ -597,7 +624,7 @@ class Fake {
   void addToHistory(const json& message) {
     for (auto& rule : _rules) {
       if (rule.reply == "chatHistory" && rule.on.value("chat_id", json()) == message["chat_id"])
-        rule.messages.insert(rule.messages.begin(), message);
+        rule.messages.insert(rule.messages.begin(), StoredMessage(message));
     }
   }
 
@@ -632,7 +659,8 @@ class Fake {
   int _lastClientId = 0;
   std::set<int> _startedClients;
   std::map<std::string, std::int64_t> _readUpTo;  // by chat id
-  json _sent = json::array();
+  // Every request so far, as the text of a JSON array without its brackets.
+  std::string _sent;
   std::string _received;
   std::string _executed;
   std::string _sentText;

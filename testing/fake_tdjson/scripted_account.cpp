@@ -1,6 +1,5 @@
 #include "testing/fake_tdjson/scripted_account.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,6 +13,7 @@
 #include <set>
 
 #include "testing/local_run/run_state.h"
+#include "testing/png_bytes/png_bytes.h"
 
 namespace lumra::testing {
 
@@ -403,11 +403,7 @@ class Generator {
     painter.drawPolygon(QPolygonF({QPointF(0, size.height()), QPointF(size.width() * 0.45, size.height() * 0.3),
                                    QPointF(size.width(), size.height())}));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return writtenFile(name, bytes);
+    return writtenFile(name, pngBytes(image));
   }
 
   std::optional<json> writtenFile(const QString& name, const QByteArray& bytes) {
@@ -481,7 +477,7 @@ class Generator {
     painter.drawEllipse(QPointF(80, 64), 30, 30);
     painter.drawEllipse(QRectF(30, 104, 100, 90));
     painter.end();
-    if (!QDir().mkpath(_photosFolder) || !image.save(path)) return std::nullopt;
+    if (!QDir().mkpath(_photosFolder) || !savePng(image, path)) return std::nullopt;
     _photos[id] = path;
     return file(id, QString());
   }

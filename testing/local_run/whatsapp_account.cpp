@@ -1,9 +1,10 @@
 #include "testing/local_run/whatsapp_account.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <algorithm>
 #include <map>
+
+#include "testing/png_bytes/png_bytes.h"
 
 namespace lumra::testing {
 
@@ -22,11 +23,7 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 std::string photoBase64() {
   QImage image(96, 64, QImage::Format_RGB32);
   image.fill(QColor(0x3a, 0x8d, 0x6e));
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return png.toBase64().toStdString();
+  return pngBytes(image).toBase64().toStdString();
 }
 
 class AccountBuilder {

@@ -391,6 +391,13 @@ TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutli
   EXPECT_TRUE(eventually([&] { return shownTexts().contains("Back from the trip"); }, 30s))
       << shownTexts().join(" | ").toStdString();
   EXPECT_TRUE(sentLast());
+  // The other chats may still be coming in on a loaded machine.
+  waitFor(
+      [&] {
+        const auto listed = dialog(MessengerId::telegram, untouched);
+        return listed && listed->lastMessagePreview() && dialog(MessengerId::telegram, unread);
+      },
+      60s);
   EXPECT_EQ(dialog(MessengerId::telegram, untouched)->lastMessagePreview()->date(), seededDate);
   EXPECT_EQ(dialog(MessengerId::telegram, unread)->unreadCount().value_or(0), 0);
   EXPECT_FALSE(dialog(MessengerId::telegram, unread)->isMuted());
