@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/utils/png_writing.h"
 #include "testing/local_run/run_state.h"
-#include "testing/png_bytes/png_bytes.h"
 
 namespace lumra::testing {
 
@@ -403,7 +403,7 @@ class Generator {
     painter.drawPolygon(QPolygonF({QPointF(0, size.height()), QPointF(size.width() * 0.45, size.height() * 0.3),
                                    QPointF(size.width(), size.height())}));
     painter.end();
-    return writtenFile(name, pngBytes(image));
+    return writtenFile(name, core::pngBytes(image));
   }
 
   std::optional<json> writtenFile(const QString& name, const QByteArray& bytes) {
@@ -477,7 +477,7 @@ class Generator {
     painter.drawEllipse(QPointF(80, 64), 30, 30);
     painter.drawEllipse(QRectF(30, 104, 100, 90));
     painter.end();
-    if (!QDir().mkpath(_photosFolder) || !savePng(image, path)) return std::nullopt;
+    if (!QDir().mkpath(_photosFolder) || !core::savePng(image, path)) return std::nullopt;
     _photos[id] = path;
     return file(id, QString());
   }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "testing/png_bytes/png_bytes.h"
+#include "core/utils/png_writing.h"
 
 namespace lumra::testing {
 
@@ -23,7 +23,7 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 std::string photoBase64() {
   QImage image(96, 64, QImage::Format_RGB32);
   image.fill(QColor(0x3a, 0x8d, 0x6e));
-  return pngBytes(image).toBase64().toStdString();
+  return core::pngBytes(image).toBase64().toStdString();
 }
 
 class AccountBuilder {

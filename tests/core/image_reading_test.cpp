@@ -5,15 +5,11 @@
 #include <QBuffer>
 #include <QFile>
 
+#include "image_plugins.h"
 #include "support/test_support.h"
 
 namespace lumra::core {
 namespace {
-
-bool anyImagePluginLoaded() {
-  QFile maps("/proc/self/maps");
-  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
-}
 
 // A two-pixel PNG, red then blue, written by hand: saving one through Qt would load the plugins.
 const QByteArray kTwoPixelPng = QByteArray::fromHex(

@@ -1,9 +1,9 @@
 #include "telegram/module/messages/preview_rich_text.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 
 #include "core/assets/material_icons.h"
+#include "core/utils/png_writing.h"
 
 namespace lumra::telegram {
 
@@ -17,10 +17,7 @@ QString styleCss(const core::ui::ChatTextStyle& style) {
 
 // `image` drawn `size` wide and high; a piece centred on the line sits on its middle.
 QString imageHtml(const QImage& image, qreal size, PreviewPiece::Alignment alignment) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  const QByteArray png = core::pngBytes(image);
   const auto side = QString::number(qRound(size));
   const auto align = alignment == PreviewPiece::Alignment::middle
                          ? QStringLiteral(" align=\"middle\"")

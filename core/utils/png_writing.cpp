@@ -1,10 +1,10 @@
-#include "testing/png_bytes/png_bytes.h"
+#include "core/utils/png_writing.h"
 
 #include <png.h>
 
 #include <QSaveFile>
 
-namespace lumra::testing {
+namespace lumra::core {
 
 QByteArray pngBytes(const QImage& image) {
   if (image.isNull()) return {};
@@ -35,4 +35,4 @@ bool savePng(const QImage& image, const QString& path) {
          file.commit();
 }
 
-}  // namespace lumra::testing
+}  // namespace lumra::core

@@ -1,4 +1,4 @@
-#include "testing/png_bytes/png_bytes.h"
+#include "core/utils/png_writing.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "core/utils/image_reading.h"
+#include "image_plugins.h"
 
-namespace lumra::testing {
+namespace lumra::core {
 namespace {
 
 // A picture whose channels all differ, so that a swapped or dropped channel shows.
@@ -28,7 +29,9 @@ std::vector<QRgb> pixels(const QImage& image) {
   return out;
 }
 
-TEST(PngBytesTest, ThePictureReadsBackPixelForPixel) {
+// Under ctest each test runs in a process of its own, where nothing loaded the plugins before.
+TEST(PngBytesTest, ThePictureReadsBackPixelForPixelWithoutLoadingEveryImagePlugin) {
+  const bool loadedBefore = anyImagePluginLoaded();
   const struct {
     const char* name;
     QImage image;
@@ -40,11 +43,14 @@ TEST(PngBytesTest, ThePictureReadsBackPixelForPixel) {
   };
   for (const auto& [name, image, alpha] : cases) {
     SCOPED_TRACE(name);
-    const QImage read = core::decodeImage(pngBytes(image));
+    const QImage read = decodeImage(pngBytes(image));
     ASSERT_FALSE(read.isNull());
     EXPECT_EQ(read.hasAlphaChannel(), alpha);
     EXPECT_EQ(read.size(), image.size());
     EXPECT_EQ(pixels(read), pixels(image));
+  }
+  if (!loadedBefore) {
+    EXPECT_FALSE(anyImagePluginLoaded());
   }
 }
 
@@ -52,10 +58,10 @@ TEST(PngBytesTest, SavesAFileOrSaysItCannot) {
   QTemporaryDir dir;
   const QImage image = picture(QImage::Format_RGB32, 255);
   ASSERT_TRUE(savePng(image, dir.filePath("photo.png")));
-  EXPECT_EQ(pixels(core::readImage(dir.filePath("photo.png"))), pixels(image));
+  EXPECT_EQ(pixels(readImage(dir.filePath("photo.png"))), pixels(image));
   EXPECT_FALSE(savePng(image, dir.filePath("missing/photo.png")));
   EXPECT_FALSE(savePng(QImage(), dir.filePath("empty.png")));
 }
 
 }  // namespace
-}  // namespace lumra::testing
+}  // namespace lumra::core
