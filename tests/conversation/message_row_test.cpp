@@ -141,15 +141,17 @@ TEST_F(MessageRowTest, HighlightLightsOnlyItsOwnRowForOneSecondPerCycle) {
   auto& lit = row(message());
   std::vector<std::pair<bool, qint64>> changes;
   QElapsedTimer clock;
-  auto subscription = lit.theme().listen(
-      [&](const CurrentMessageTheme& t) { changes.emplace_back(t.isHighlighted, clock.elapsed()); });
+  // The row is highlighted again as soon as it lights: inside its cycle however slow the
+  // machine, where a timer of the test's own could fire after the cycle ended.
+  auto subscription = lit.theme().listen([&](const CurrentMessageTheme& t) {
+    changes.emplace_back(t.isHighlighted, clock.elapsed());
+    if (changes.size() == 1)
+      fixture.appEvents.sendEvent(core::HighlightMessage(fixture.telegram->id("m1")));
+  });
   clock.start();
   fixture.appEvents.sendEvent(core::HighlightMessage(fixture.telegram->id("other")));
   fixture.appEvents.sendEvent(core::HighlightMessage(fixture.telegram->id("m1")));
-  QTimer::singleShot(500, &lit, [&] {
-    fixture.appEvents.sendEvent(core::HighlightMessage(fixture.telegram->id("m1")));
-  });
-  waitUntil([&] { return changes.size() == 2; });
+  waitUntil([&] { return changes.size() >= 2; });
   testing::pumpEvents(700ms);  // the second cycle ends without another change
   ASSERT_EQ(changes.size(), 2u);
   EXPECT_TRUE(changes[0].first);
