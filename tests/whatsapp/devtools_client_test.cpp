@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QThread>
 #include <atomic>
 
@@ -307,6 +308,30 @@ TEST(BrowserLaunchTest, AFailedStartSaysWhy) {
       EXPECT_TRUE(std::string(error.what()).starts_with(c.expectedStart)) << error.what();
     }
   }
+}
+
+// The browser goes on writing after its announcement, as Chromium does (about 3.6 KB of
+// messages in its first seconds here): a poll coming late must still find the address.
+TEST(BrowserLaunchTest, AnAnnouncementFollowedByMuchMoreOutputIsFound) {
+  testing::TempDir dir;
+  const QString browser = dir.file("browser");
+  QFile script(browser);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(
+      "#!/bin/sh\n"
+      "noise=$(i=0; while [ $i -lt 100 ]; do echo \"[1:2:ERROR:bus.cc] Failed to connect to "
+      "the bus\"; i=$((i+1)); done)\n"
+      "printf 'DevTools listening on ws://127.0.0.1:9/devtools/browser/fake\\n%s\\n' "
+      "\"$noise\" >&2\n"
+      "exec sleep 60\n");
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  auto options = launchOptions(dir.file("profile"));
+  options.executablePath = browser;
+  auto process = run(BrowserProcess::start(options));
+  EXPECT_EQ(process->devToolsAddress(), QUrl("ws://127.0.0.1:9/devtools/browser/fake"));
+  run(process->end(0ms));
+  EXPECT_FALSE(process->isRunning());
 }
 
 TEST(BrowserLaunchTest, StartsHeadlessOnLoopbackWithAPrivateProfile) {

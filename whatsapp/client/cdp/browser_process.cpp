@@ -66,17 +66,24 @@ QCoro::Task<std::unique_ptr<BrowserProcess>> BrowserProcess::start(LaunchOptions
 
   static const QRegularExpression kListening(QStringLiteral("DevTools listening on (ws://\\S+)"));
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  // The log is read forward a whole line at a time: the browser goes on writing after its
+  // announcement, and a poll delayed on a busy machine may find it far back.
+  qint64 read = 0;
   for (;;) {
-    browser->_log->seek(std::max<qint64>(0, browser->_log->size() - kErrorTailLength));
-    const auto tail = QString::fromLocal8Bit(browser->_log->readAll());
-    if (auto match = kListening.match(tail); match.hasMatch()) {
+    browser->_log->seek(read);
+    const QByteArray fresh = browser->_log->readAll();
+    const qsizetype lines = fresh.lastIndexOf('\n') + 1;
+    const auto match = kListening.match(QString::fromLocal8Bit(fresh.first(lines)));
+    if (match.hasMatch()) {
       browser->_address = QUrl(match.captured(1));
       break;
     }
+    read += lines;
     if (!browser->isRunning()) {
-      const auto text =
-          "The browser ended before announcing its DevTools address: " + tail.trimmed();
-      throw DevToolsError(text.toStdString());
+      browser->_log->seek(std::max<qint64>(0, browser->_log->size() - kErrorTailLength));
+      const auto tail = QString::fromLocal8Bit(browser->_log->readAll()).trimmed();
+      throw DevToolsError(
+          ("The browser ended before announcing its DevTools address: " + tail).toStdString());
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       // Nobody could ever reach it.
