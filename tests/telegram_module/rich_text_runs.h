@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColorSpace>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -35,9 +36,12 @@ inline std::vector<RichTextRun> richTextRuns(const QString& html) {
       }
       const QTextImageFormat format = fragment.charFormat().toImageFormat();
       const QVariant data = document.resource(QTextDocument::ImageResource, QUrl(format.name()));
-      // The document keeps a picture it has read as a pixmap.
+      // The document keeps a picture it has read as a pixmap. A picture's file may name its
+      // colours sRGB, as Qt's pictures are without saying so: only the pixels are drawn.
+      QImage image = data.value<QPixmap>().toImage();
+      image.setColorSpace(QColorSpace());
       runs.push_back({{},
-                        data.value<QPixmap>().toImage(),
+                        image,
                         QSize(qRound(format.width()), qRound(format.height())),
                         format.verticalAlignment()});
     }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QColorSpace>
-
 #include "core/assets/material_icons.h"
 #include "core/ui/chats_text_styles.h"
 #include "dialogs_fixture.h"
@@ -172,10 +170,9 @@ TEST_F(TelegramDialogEntityTest, MediaPreviewsLeadWithTheirContentIcon) {
     const auto& lead = pieces.front();
     ASSERT_TRUE(lead.isImage()) << c.name << ": " << span.html.toStdString();
     const QImage icon = core::materialIcon(c.icon, QSize(side, side), tile.messageColor).toImage();
-    // The embedded picture says its colours are sRGB, which the icon's are without saying so.
-    QImage drawn = lead.image.convertToFormat(QImage::Format_ARGB32);
-    drawn.setColorSpace(QColorSpace());
-    EXPECT_EQ(drawn, icon.convertToFormat(QImage::Format_ARGB32)) << c.name;
+    EXPECT_EQ(lead.image.convertToFormat(QImage::Format_ARGB32),
+              icon.convertToFormat(QImage::Format_ARGB32))
+        << c.name;
     EXPECT_EQ(lead.size, QSize(side, side)) << c.name;
     EXPECT_EQ(lead.alignment, QTextCharFormat::AlignMiddle) << c.name;
   }
