@@ -57,6 +57,7 @@ struct Rule {
   StoredJson answer;  // null: no answer
   std::chrono::milliseconds delay{0};
   bool repeat = false;
+  json until;                  // a request that ends a repeated rule; null: none
   bool also = false;           // later rules may match the same request too
   bool firstOfClient = false;  // only a client id's first request; kept for the next client
   std::string reply;           // an answer built from the request (see README.md)
@@ -284,6 +285,7 @@ class Fake {
     rule.answer = StoredJson(line.value("answer", json()));
     rule.delay = std::chrono::milliseconds(line.value("delay_ms", 0));
     rule.repeat = line.value("repeat", false);
+    rule.until = line.value("until", json());
     rule.also = line.value("also", false);
     rule.firstOfClient = line.value("first_of_client", false);
     rule.reply = line.value("reply", "");
@@ -309,6 +311,8 @@ class Fake {
   // The first rule that matches, then each further one while the last taken says `also`.
   std::vector<Rule*> match(const json& request, bool firstOfClient) {
     std::vector<Rule*> taken;
+    for (auto& rule : _rules)
+      if (!rule.until.is_null() && matches(rule.until, request)) rule.used = true;
     for (auto& rule : _rules) {
       if (rule.used || rule.on.is_null() || !matches(rule.on, request)) continue;
       if (rule.firstOfClient && !firstOfClient) continue;

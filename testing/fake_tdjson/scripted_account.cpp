@@ -420,9 +420,12 @@ class Generator {
   QString script(bool signIn) const {
     QStringList lines{scriptFile("common")};
     if (!signIn) {
-      // Signed in once; the next client (after a log-out) signs in again.
+      // Every client finds the account signed in, as TDLib's database keeps it, until a log-out;
+      // the next client signs in again.
       lines << QString::fromStdString(
           json{{"on", {{"@type", "setTdlibParameters"}}},
+               {"repeat", true},
+               {"until", {{"@type", "logOut"}}},
                {"answer", {{"@type", "ok"}}},
                {"emit",
                 {{{"@type", "updateAuthorizationState"},

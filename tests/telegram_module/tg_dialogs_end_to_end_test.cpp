@@ -7,6 +7,7 @@
 #include <set>
 
 #include "dialogs_fixture.h"
+#include "telegram/engine/client/tdlib_client_worker.h"
 #include "telegram/engine/media/message_type_utils.h"
 #include "telegram/module/send_later/tg_send_later_repository.h"
 #include "telegram_test_support.h"
@@ -219,6 +220,44 @@ TEST_F(TgDialogsEndToEndTest, TheScriptedAccountsChatListsAMessageOfEachKindDown
   const auto newest = await(accountProviders().messages.getHistory(chatId, 0, 0));
   ASSERT_EQ(newest.size(), 13u);
   EXPECT_EQ(newest.front()["content"]["text"]["text"], "On my way");
+}
+
+TEST_F(TgDialogsEndToEndTest, TheGeneratedAccountStaysSignedInWhenItsClientClosesUntilALogOut) {
+  makeScriptedModule();
+  const std::vector<testing::SeedDialog> seed{{.messenger = core::MessengerId::telegram,
+                                               .id = "1",
+                                               .title = "Ann Ek",
+                                               .preview = "See you there",
+                                               .minutesAgo = 5}};
+  FakeTdjson::play(testing::scriptedAccount(seed, false).toStdString());
+  await(module->init());
+  auto listed = [&] {
+    return repository->dialogs().value() && repository->dialogs().value()->size() == 1;
+  };
+  waitUntil(listed);
+
+  // A GUI thread that answers no heartbeat for a while has its client closed; the account
+  // comes back on a new client as TDLib's database kept it, with no sign-in.
+  const auto closedBySilence = [] {
+    for (const auto& request : FakeTdjson::sent())
+      if (request.value("@type", "") == "close" &&
+          request.value("@extra", 0u) == TdlibClientWorker::kSelfCloseExtra)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(testing::blockUntil(closedBySilence, 60s));
+  waitUntil([&] { return sent("setTdlibParameters").size() == 2 && listed(); });
+  EXPECT_TRUE(std::holds_alternative<AuthorizationStateReady>(auth().state()));
+
+  // A log-out does end the signed-in account: the next client signs in again.
+  await(aggregator->logout(), 30s);
+  waitUntil([&] {
+    try {
+      return std::holds_alternative<AuthorizationStateWaitingPassword>(auth().state());
+    } catch (const std::exception&) {
+      return false;  // the next account is not up yet
+    }
+  });
 }
 
 TEST_F(TgDialogsEndToEndTest, EveryGeneratedHistoryHoldsItsUnreadMessages) {
