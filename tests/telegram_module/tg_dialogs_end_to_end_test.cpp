@@ -42,6 +42,21 @@ class TgDialogsEndToEndTest : public testing::TgModuleTest {
     });
   }
 
+  // The module over an account generated from `seed`, started, with every seed chat listed.
+  void startGeneratedAccount(const std::vector<testing::SeedDialog>& seed) {
+    makeScriptedModule();
+    FakeTdjson::play(testing::scriptedAccount(seed, false).toStdString());
+    await(module->init());
+    waitUntil([&] { return listed(seed.size()); });
+  }
+  bool listed(std::size_t chats) const {
+    return repository->dialogs().value() && repository->dialogs().value()->size() == chats;
+  }
+  // The TDLib id of the only chat listed.
+  std::int64_t onlyChat() const {
+    return repository->dialogs().value()->front()->id().as<core::TelegramObjectId>().nativeValue();
+  }
+
   testing::DialogsStores stores;
   TgDialogsRepository* repository = nullptr;
   ProvidersOf accountProviders;
@@ -181,17 +196,12 @@ TEST(ScriptedHistoryTest, APageStartsBelowTheMessageItIsFromAndMovesNewerByTheOf
 }
 
 TEST_F(TgDialogsEndToEndTest, TheScriptedAccountsChatListsAMessageOfEachKindDownToItsFirstAndASentOneHeadsIt) {
-  makeScriptedModule();
-  const std::vector<testing::SeedDialog> seed{{.messenger = core::MessengerId::telegram,
-                                                .id = "1",
-                                                .title = "Ann Ek",
-                                                .preview = "See you there",
-                                                .minutesAgo = 5}};
-  const auto script = testing::scriptedAccount(seed, false);
-  FakeTdjson::play(script.toStdString());
-  await(module->init());
-  waitUntil([&] { return repository->dialogs().value() && repository->dialogs().value()->size() == 1; });
-  const auto chatId = repository->dialogs().value()->front()->id().as<core::TelegramObjectId>().nativeValue();
+  startGeneratedAccount({{.messenger = core::MessengerId::telegram,
+                          .id = "1",
+                          .title = "Ann Ek",
+                          .preview = "See you there",
+                          .minutesAgo = 5}});
+  const auto chatId = onlyChat();
 
   auto& list = repository->getMessagesState(chatId);
   await(list.openChat());
@@ -223,18 +233,11 @@ TEST_F(TgDialogsEndToEndTest, TheScriptedAccountsChatListsAMessageOfEachKindDown
 }
 
 TEST_F(TgDialogsEndToEndTest, TheGeneratedAccountStaysSignedInWhenItsClientClosesUntilALogOut) {
-  makeScriptedModule();
-  const std::vector<testing::SeedDialog> seed{{.messenger = core::MessengerId::telegram,
-                                               .id = "1",
-                                               .title = "Ann Ek",
-                                               .preview = "See you there",
-                                               .minutesAgo = 5}};
-  FakeTdjson::play(testing::scriptedAccount(seed, false).toStdString());
-  await(module->init());
-  auto listed = [&] {
-    return repository->dialogs().value() && repository->dialogs().value()->size() == 1;
-  };
-  waitUntil(listed);
+  startGeneratedAccount({{.messenger = core::MessengerId::telegram,
+                          .id = "1",
+                          .title = "Ann Ek",
+                          .preview = "See you there",
+                          .minutesAgo = 5}});
 
   // A GUI thread that answers no heartbeat for a while has its client closed; the account
   // comes back on a new client as TDLib's database kept it, with no sign-in.
@@ -246,7 +249,7 @@ TEST_F(TgDialogsEndToEndTest, TheGeneratedAccountStaysSignedInWhenItsClientClose
     return false;
   };
   ASSERT_TRUE(testing::blockUntil(closedBySilence, 60s));
-  waitUntil([&] { return sent("setTdlibParameters").size() == 2 && listed(); });
+  waitUntil([&] { return sent("setTdlibParameters").size() == 2 && listed(1); });
   EXPECT_TRUE(std::holds_alternative<AuthorizationStateReady>(auth().state()));
 
   // A log-out does end the signed-in account: the next client signs in again.
@@ -261,7 +264,6 @@ TEST_F(TgDialogsEndToEndTest, TheGeneratedAccountStaysSignedInWhenItsClientClose
 }
 
 TEST_F(TgDialogsEndToEndTest, EveryGeneratedHistoryHoldsItsUnreadMessages) {
-  makeScriptedModule();
   std::vector<testing::SeedDialog> seed;
   for (const int unread : {0, 3, 40, 163})
     seed.push_back({.messenger = core::MessengerId::telegram,
@@ -270,10 +272,7 @@ TEST_F(TgDialogsEndToEndTest, EveryGeneratedHistoryHoldsItsUnreadMessages) {
                     .preview = "Hello",
                     .minutesAgo = 5 + unread,
                     .unread = unread});
-  FakeTdjson::play(testing::scriptedAccount(seed, false).toStdString());
-  await(module->init());
-  waitUntil(
-      [&] { return repository->dialogs().value() && repository->dialogs().value()->size() == 4; });
+  startGeneratedAccount(seed);
   for (const auto& dialog : *repository->dialogs().value()) {
     const auto chatId = dialog->id().as<core::TelegramObjectId>().nativeValue();
     std::set<std::int64_t> ids;
@@ -289,22 +288,17 @@ TEST_F(TgDialogsEndToEndTest, EveryGeneratedHistoryHoldsItsUnreadMessages) {
 }
 
 TEST_F(TgDialogsEndToEndTest, TheGeneratedAccountFindsItsPeopleAndCreatesChatsAtOnce) {
-  makeScriptedModule();
-  const std::vector<testing::SeedDialog> seed{{.messenger = core::MessengerId::telegram,
-                                               .id = "1",
-                                               .title = "Bo Hart",
-                                               .preview = "Lunch?",
-                                               .minutesAgo = 5},
-                                              {.messenger = core::MessengerId::telegram,
-                                               .id = "2",
-                                               .title = "Hikers",
-                                               .group = true,
-                                               .preview = "Lea Voss: Sunday?",
-                                               .minutesAgo = 9}};
-  FakeTdjson::play(testing::scriptedAccount(seed, false).toStdString());
-  await(module->init());
-  waitUntil(
-      [&] { return repository->dialogs().value() && repository->dialogs().value()->size() == 2; });
+  startGeneratedAccount({{.messenger = core::MessengerId::telegram,
+                          .id = "1",
+                          .title = "Bo Hart",
+                          .preview = "Lunch?",
+                          .minutesAgo = 5},
+                         {.messenger = core::MessengerId::telegram,
+                          .id = "2",
+                          .title = "Hikers",
+                          .group = true,
+                          .preview = "Lea Voss: Sunday?",
+                          .minutesAgo = 9}});
   const auto& bo =
       *std::find_if(repository->dialogs().value()->begin(), repository->dialogs().value()->end(),
                     [](const auto& dialog) { return !dialog->isGroup(); });
@@ -346,18 +340,12 @@ TEST_F(TgDialogsEndToEndTest, TheGeneratedAccountFindsItsPeopleAndCreatesChatsAt
 }
 
 TEST_F(TgDialogsEndToEndTest, SentPhotosAndFilesComeBackAsTheirKindOverTheSentFile) {
-  makeScriptedModule();
-  const std::vector<testing::SeedDialog> seed{{.messenger = core::MessengerId::telegram,
-                                               .id = "1",
-                                               .title = "Bo Hart",
-                                               .preview = "Lunch?",
-                                               .minutesAgo = 5}};
-  FakeTdjson::play(testing::scriptedAccount(seed, false).toStdString());
-  await(module->init());
-  waitUntil(
-      [&] { return repository->dialogs().value() && repository->dialogs().value()->size() == 1; });
-  const auto chatId =
-      repository->dialogs().value()->front()->id().as<core::TelegramObjectId>().nativeValue();
+  startGeneratedAccount({{.messenger = core::MessengerId::telegram,
+                          .id = "1",
+                          .title = "Bo Hart",
+                          .preview = "Lunch?",
+                          .minutesAgo = 5}});
+  const auto chatId = onlyChat();
 
   testing::TempDir files;
   const QString photo = files.file("summit.png");
