@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <csignal>
+#include <map>
+
+#include "support/test_support.h"
+
+namespace lumra::app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::waitUntil;
+
+// One field of /proc/<pid>/stat, counted from the state (after the command's closing bracket).
+QString statField(const QString& pid, int index) {
+  QFile stat("/proc/" + pid + "/stat");
+  if (!stat.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(stat.readAll()).section(')', -1).split(' ', Qt::SkipEmptyParts).value(index);
+}
+
+// The running children of `parent`, by their (15-character) command name.
+std::map<QString, QString> childrenOf(qint64 parent) {
+  std::map<QString, QString> children;
+  for (const auto& pid : QDir("/proc").entryList(QDir::Dirs)) {
+    if (statField(pid, 1) != QString::number(parent) || statField(pid, 0) == "Z") continue;
+    QFile comm("/proc/" + pid + "/comm");
+    if (comm.open(QIODevice::ReadOnly)) children[QString::fromUtf8(comm.readAll()).trimmed()] = pid;
+  }
+  return children;
+}
+
+// Whether `pid` has a handler of its own for SIGTERM.
+bool catchesTerm(const QString& pid) {
+  QFile status("/proc/" + pid + "/status");
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const auto& line : QString::fromUtf8(status.readAll()).split('\n'))
+    if (line.startsWith("SigCgt:"))
+      return (line.section(':', 1).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+  return false;
+}
+
+bool gone(const QString& pid) {
+  return !QFile::exists("/proc/" + pid) || statField(pid, 0) == "Z";
+}
+
+// scripts/run from a copy of the project's root, so that its run folder is the test's own; the
+// app and the backend are this build's.
+TEST(RunScriptTest, ATermSentToTheRunQuitsTheAppTheWayItsOwnQuitDoesAndEndsTheBackend) {
+  testing::TempDir root;
+  ASSERT_TRUE(QDir(root.path()).mkpath("scripts") && QDir(root.path()).mkpath("app"));
+  for (const char* file : {"scripts/run", "app/env.example"})
+    ASSERT_TRUE(QFile::copy(testing::sourcePath(file), root.file(file))) << file;
+
+  QProcess run;
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("BUILD_DIR", LUMRA_BUILD_DIR);
+  // The tests already run without a network; the built programs need no setup.
+  environment.insert("LUMRA_RUN_IN_NAMESPACE", "1");
+  run.setProcessEnvironment(environment);
+  run.start("bash", {root.file("scripts/run")});
+  ASSERT_TRUE(run.waitForStarted());
+
+  std::map<QString, QString> children;
+  const auto endAll = qScopeGuard([&] {
+    for (const auto& [name, pid] : children) ::kill(pid.toInt(), SIGKILL);
+    run.kill();
+    run.waitForFinished();
+  });
+  // Up once the app has its own handling of TERM in place.
+  waitUntil(
+      [&] {
+        children = childrenOf(run.processId());
+        return children.contains("lumra_local") && children.contains("lumra_fake_back") &&
+               catchesTerm(children["lumra_local"]);
+      },
+      120s);
+
+  ::kill(pid_t(run.processId()), SIGTERM);
+  waitUntil([&] { return run.state() == QProcess::NotRunning; }, 60s);
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_TRUE(run.readAll().contains("asked to quit by SIGTERM"));
+  waitUntil([&] { return gone(children["lumra_local"]) && gone(children["lumra_fake_back"]); });
+}
+
+}  // namespace
+}  // namespace lumra::app
