@@ -314,6 +314,46 @@ TEST_F(WaChatMessagesStateTest, NewerMessagesQuotesAndReactionsComeFromThePage) 
   EXPECT_EQ(reply->repliedMessage(), loaded);
 }
 
+// A message's state gone before the page answered its quote, reactions and media: the failures
+// the closing client hands those loads name the message without reading the state.
+TEST_F(WaChatMessagesStateTest, LoadsOfAStateGoneBeforeTheirAnswersTouchNothingOfIt) {
+  addChat(kChat);
+  const auto first = addMessage(kChat, "first", 1000);
+  const auto reply = addMessage(kChat, "reply", 1001, {{"quoted", first}});
+  run(client->evaluate("(id) => window.Store.Msg.get(id).set('hasReaction', true)", {reply}));
+  const auto photo = fake("addMedia(args[0])", {{{"chat", kChat},
+                                                 {"id", "photo"},
+                                                 {"t", 1002},
+                                                 {"mimetype", "image/jpeg"},
+                                                 {"bytes", "jpeg"}}})
+                         .get<QString>();
+  // The page never answers for those two.
+  run(client->evaluate(R"((ids) => {
+    const message = window.WWebJS.getMessageById, reactions = window.Store.Reactions.find;
+    const held = () => new Promise(() => {});
+    window.WWebJS.getMessageById = (id) => ids.includes(id) ? held() : message(id);
+    window.Store.Reactions.find = (id) => ids.includes(id) ? held() : reactions(id);
+  })",
+                       {json::array({reply, photo})}));
+  static QStringList unavailable;
+  unavailable.clear();
+  const auto previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& line) {
+        if (line.contains("unavailable")) unavailable << line;
+      });
+  auto& list = newList(kChat);
+  run(list.loadFirstPage());
+  ASSERT_TRUE(stateOf(list, "reply") && stateOf(list, "photo"));
+  auto media = stateOf(list, "photo")->attachmentState()->loadMedia();
+  lists.clear();
+
+  run(client->destroy());
+  testing::waitUntil([&] { return unavailable.size() == 3; }, kDeadline);
+  qInstallMessageHandler(previous);
+  for (const auto& line : unavailable)
+    EXPECT_TRUE(line.contains(reply) || line.contains(photo)) << line.toStdString();
+}
+
 // A media message shows the page's base64 thumbnail and fetches its file once when asked.
 TEST_F(WaChatMessagesStateTest, MediaShowsItsThumbnailAndIsFetchedOneAtATime) {
   addChat(kChat);

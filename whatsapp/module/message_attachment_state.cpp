@@ -27,6 +27,8 @@ QCoro::Task<> MessageAttachmentState::loadMedia() {
   // Disposed, it may outlive the media cache it was given.
   if (_loading || _cachedMedia || isDisposed()) co_return;
   const std::weak_ptr<const bool> alive = _alive;
+  // Copied: the state may be gone when the answer, or the failure of a closing client, comes.
+  const QString id = _message.id.serialized;
   _loading = true;
   notifyListeners();
   std::optional<CachedMedia> media;
@@ -34,8 +36,7 @@ QCoro::Task<> MessageAttachmentState::loadMedia() {
     auto fetching = _mediaCache.getCachedMedia(_message.id);
     media = co_await std::move(fetching);
   } catch (const std::exception& error) {
-    qCInfo(lcWhatsappModule) << "media of" << _message.id.serialized
-                             << "unavailable:" << error.what();
+    qCInfo(lcWhatsappModule) << "media of" << id << "unavailable:" << error.what();
   }
   if (alive.expired()) co_return;
   if (media) _cachedMedia = std::move(media);

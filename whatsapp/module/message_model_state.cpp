@@ -18,29 +18,30 @@ MessageModelState::MessageModelState(MessageModel message, WhatsappClient& clien
 
 QCoro::Task<> MessageModelState::loadReactions() {
   const std::weak_ptr<const bool> alive = _alive;
+  // Copied: the state may be gone when the answer, or the failure of a closing client, comes.
+  const QString id = _message.id.serialized;
   try {
-    auto asked = _client.getReactionsByMessageId(_message.id.serialized);
+    auto asked = _client.getReactionsByMessageId(id);
     auto reactions = co_await std::move(asked);
     if (alive.expired() || isDisposed()) co_return;
     _reactions = std::move(reactions);
     notifyListeners();
   } catch (const std::exception& error) {
-    qCInfo(lcWhatsappModule) << "reactions of" << _message.id.serialized
-                             << "unavailable:" << error.what();
+    qCInfo(lcWhatsappModule) << "reactions of" << id << "unavailable:" << error.what();
   }
 }
 
 QCoro::Task<> MessageModelState::loadRepliedMessage() {
   const std::weak_ptr<const bool> alive = _alive;
+  const QString id = _message.id.serialized;
   try {
-    auto asked = _client.getRepliedMessage(_message.id.serialized);
+    auto asked = _client.getRepliedMessage(id);
     const auto quoted = co_await std::move(asked);
     if (alive.expired() || isDisposed()) co_return;
     _repliedMessage = _stateFactory(quoted);
     notifyListeners();
   } catch (const std::exception& error) {
-    qCInfo(lcWhatsappModule) << "quoted message of" << _message.id.serialized
-                             << "unavailable:" << error.what();
+    qCInfo(lcWhatsappModule) << "quoted message of" << id << "unavailable:" << error.what();
   }
 }
 
