@@ -3,6 +3,23 @@
 namespace lumra::app {
 namespace {
 
+// Counts the QR codes shown anywhere in the app, however briefly: a loaded machine may show one
+// and pair within a single turn of a test's wait.
+class QrCodeShows final : public QObject {
+ public:
+  QrCodeShows() { qApp->installEventFilter(this); }
+  int count() const { return _count; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && dynamic_cast<core::ui::QrCodeView*>(watched)) ++_count;
+    return false;
+  }
+
+ private:
+  int _count = 0;
+};
+
 // The whole local run as scripts/run builds it: Telegram over the scripted TDLib, WhatsApp over
 // the fake page, iMessage over a fixture Messages database its plug-in and `osascript` act on.
 // Every step goes through the window as a user takes it.
@@ -159,11 +176,6 @@ class LocalRunAccountsTest : public LocalRunTest {
         120s);
     return found;
   }
-  template <typename Shown>
-  Shown* onPage() {
-    return settings() && settings()->pageContent() ? findWidget<Shown>(settings()->pageContent())
-                                                   : nullptr;
-  }
 
   // Settings → Telegram → "Logout"; it signs in again by its QR code and the password.
   void logTelegramOutAndIn() {
@@ -191,16 +203,12 @@ class LocalRunAccountsTest : public LocalRunTest {
   // Settings → WhatsApp → "Logout", then "Initialize"; the fake page pairs after its QR code.
   void logWhatsappOutAndIn() {
     openSettingsPage("WhatsApp");
+    const QrCodeShows qrCodes;
     QTest::mouseClick(pageButton("Logout"), Qt::LeftButton);
     QTest::mouseClick(pageButton("Initialize"), Qt::LeftButton);
-    bool qrShown = false;
-    waitFor(
-        [&] {
-          qrShown = qrShown || onPage<core::ui::QrCodeView>() != nullptr;
-          return status(core::MessengerId::whatsapp) == core::ChatModuleStatus::ready;
-        },
-        120s);
-    EXPECT_TRUE(qrShown) << "a log-out forgets the pairing, so it pairs again by its QR code";
+    waitFor([&] { return status(core::MessengerId::whatsapp) == core::ChatModuleStatus::ready; },
+            120s);
+    EXPECT_GT(qrCodes.count(), 0) << "a log-out forgets the pairing, so it pairs again by its QR code";
     pageButton("Logout");
     closeSettings();
   }
