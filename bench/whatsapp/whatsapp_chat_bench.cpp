@@ -266,17 +266,21 @@ void BM_OpenChat(benchmark::State& state) {
   const char* chat = chatOf(state);
   scene->loadAll(chat);
   size_t loaded = 0;
+  std::vector<double> thread;
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
+    const double threadStart = bench::threadMs();
     whatsapp::WhatsappChatView* view = nullptr;
     std::unique_ptr<QWidget> window(scene->open(chat, &view));
     waitFor([&] { return newestRow(*view) != nullptr; });
     window->repaint();
     state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    thread.push_back(bench::threadMs() - threadStart);
     loaded = view->wm().messagesState().items().size();
   }
   state.counters["messages"] = double(loaded);
+  state.counters["median_thread_ms"] = median(thread);
 }
 BENCHMARK(BM_OpenChat)
     ->Arg(kShort)
