@@ -470,11 +470,21 @@ TEST_F(WhatsappChatViewTest, ANewMessageAndAnOlderPageKeepTheBuiltRowsAndBuildOn
   for (int i = 0; i < count; ++i) addMessage(kAnn, QString("m%1").arg(i), start + i);
   auto& view = open(kAnn);
   auto& list = view.messageList();
-  // Pages come in and the margin's rows are built over later turns; the dropped rows are
-  // deleted on the turn after.
+  // Pages come in and the margin's rows are built over later turns, and the dropped rows are
+  // deleted on the turn after: settled once idle with the same rows built a few turns apart,
+  // since on a loaded machine the margin's next page may still be on its way.
   const auto settle = [&] {
-    waitUntil([&] { return list.isIdle() && !view.wm().messagesState().isLoading(); }, kDeadline);
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QHash<QString, QWidget*> seen;
+    waitUntil(
+        [&] {
+          if (!list.isIdle() || view.wm().messagesState().isLoading()) return false;
+          for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+          auto built = builtMessageRows(view);
+          const bool same = built == seen;
+          seen = std::move(built);
+          return same && list.isIdle() && !view.wm().messagesState().isLoading();
+        },
+        kDeadline);
   };
   settle();
   auto before = builtMessageRows(view);
