@@ -7,25 +7,21 @@
 #include <map>
 
 #include "support/test_support.h"
+#include "tests/whatsapp/chromium_processes.h"
 
 namespace lumra::app {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::statFields;
 using testing::waitUntil;
-
-// One field of /proc/<pid>/stat, counted from the state (after the command's closing bracket).
-QString statField(const QString& pid, int index) {
-  QFile stat("/proc/" + pid + "/stat");
-  if (!stat.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(stat.readAll()).section(')', -1).split(' ', Qt::SkipEmptyParts).value(index);
-}
 
 // The running children of `parent`, by their (15-character) command name.
 std::map<QString, QString> childrenOf(qint64 parent) {
   std::map<QString, QString> children;
   for (const auto& pid : QDir("/proc").entryList(QDir::Dirs)) {
-    if (statField(pid, 1) != QString::number(parent) || statField(pid, 0) == "Z") continue;
+    const auto fields = statFields(pid);
+    if (fields.value(1) != QString::number(parent) || fields.value(0) == "Z") continue;
     QFile comm("/proc/" + pid + "/comm");
     if (comm.open(QIODevice::ReadOnly)) children[QString::fromUtf8(comm.readAll()).trimmed()] = pid;
   }
@@ -43,7 +39,8 @@ bool catchesTerm(const QString& pid) {
 }
 
 bool gone(const QString& pid) {
-  return !QFile::exists("/proc/" + pid) || statField(pid, 0) == "Z";
+  const auto fields = statFields(pid);
+  return fields.isEmpty() || fields.at(0) == "Z";
 }
 
 // scripts/run from a copy of the project's root, so that its run folder is the test's own; the

@@ -4,8 +4,17 @@
 #include <QFile>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace lumra::testing {
+
+// The fields of /proc/<pid>/stat from the state on: pid (comm) state ppid pgrp ...; comm may
+// hold spaces, so they count from its closing bracket. Empty for a process gone.
+inline QStringList statFields(const QString& pid) {
+  QFile stat("/proc/" + pid + "/stat");
+  if (!stat.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(stat.readAll()).section(')', -1).split(' ', Qt::SkipEmptyParts);
+}
 
 // The process groups of the browsers whose command line names `profile`.
 inline QSet<QString> browserGroups(const QString& profile) {
@@ -14,12 +23,7 @@ inline QSet<QString> browserGroups(const QString& profile) {
     QFile cmdline("/proc/" + pid + "/cmdline");
     if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(profile.toUtf8()))
       continue;
-    QFile stat("/proc/" + pid + "/stat");
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    // pid (comm) state ppid pgrp ...; comm may hold spaces, so count from its closing bracket.
-    const auto fields =
-        QString::fromUtf8(stat.readAll()).section(')', -1).split(' ', Qt::SkipEmptyParts);
-    if (fields.size() > 2) groups.insert(fields.at(2));
+    if (const auto fields = statFields(pid); fields.size() > 2) groups.insert(fields.at(2));
   }
   return groups;
 }
@@ -28,10 +32,7 @@ inline QSet<QString> browserGroups(const QString& profile) {
 inline int processesIn(const QSet<QString>& groups) {
   int count = 0;
   for (const auto& pid : QDir("/proc").entryList(QDir::Dirs)) {
-    QFile stat("/proc/" + pid + "/stat");
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    const auto fields =
-        QString::fromUtf8(stat.readAll()).section(')', -1).split(' ', Qt::SkipEmptyParts);
+    const auto fields = statFields(pid);
     if (fields.size() > 2 && fields.at(0) != "Z" && groups.contains(fields.at(2))) ++count;
   }
   return count;
