@@ -1,9 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include "browser_test_support.h"
 #include "chromium_processes.h"
@@ -89,7 +95,7 @@ TEST_F(DevToolsClientTest, LoadsALocalPageEvaluatesAndClosesWithoutLeavingAProce
   EXPECT_GT(testing::processesIn(groups), 1);  // the browser and its helpers
   run(browser->close());
   browser.reset();
-  waitUntil([&] { return testing::processesIn(groups) == 0; }, 15s);
+  EXPECT_EQ(testing::processesIn(groups), 0);
   EXPECT_TRUE(page->isClosed());
 }
 
@@ -332,6 +338,51 @@ TEST(BrowserLaunchTest, AnAnnouncementFollowedByMuchMoreOutputIsFound) {
   EXPECT_EQ(process->devToolsAddress(), QUrl("ws://127.0.0.1:9/devtools/browser/fake"));
   run(process->end(0ms));
   EXPECT_FALSE(process->isRunning());
+}
+
+// A helper of the browser's group may take a while to end after the kill (held here at its
+// exit, as a busy machine keeps one tearing down its memory): whoever ends the browser counts
+// on nothing of it being left.
+TEST(BrowserLaunchTest, EndingWaitsUntilEveryProcessOfItsGroupHasEnded) {
+  testing::TempDir dir;
+  const QString browser = dir.file("browser");
+  QFile script(browser);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(
+      "#!/bin/sh\n"
+      "sleep 60 &\n"
+      "echo $! > \"$(dirname \"$0\")/helper\"\n"
+      "echo 'DevTools listening on ws://127.0.0.1:9/devtools/browser/fake' >&2\n"
+      "exec sleep 60\n");
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  auto options = launchOptions(dir.file("profile"));
+  options.executablePath = browser;
+  auto process = run(BrowserProcess::start(options));
+  const auto group = testing::statFields(QString::number(process->processId())).at(2);
+  QFile helperFile(dir.file("helper"));
+  ASSERT_TRUE(helperFile.open(QIODevice::ReadOnly));
+  const pid_t helper = helperFile.readAll().trimmed().toInt();
+  ASSERT_EQ(::ptrace(PTRACE_SEIZE, helper, nullptr, PTRACE_O_TRACEEXIT), 0) << strerror(errno);
+
+  bool released = false;
+  const auto release = [&] {
+    int status = 0;
+    ::waitpid(helper, &status, __WALL);  // its stop at exit
+    ::ptrace(PTRACE_DETACH, helper, nullptr, nullptr);
+    released = true;
+  };
+  QTimer later;
+  later.setSingleShot(true);
+  QObject::connect(&later, &QTimer::timeout, release);
+  later.start(500ms);
+  run(process->end(0ms));
+  EXPECT_TRUE(released) << "ended while a helper of the browser was still ending";
+  if (!released) {
+    later.stop();
+    release();
+  }
+  EXPECT_EQ(testing::processesIn({group}), 0);
 }
 
 TEST(BrowserLaunchTest, StartsHeadlessOnLoopbackWithAPrivateProfile) {

@@ -1,15 +1,19 @@
 #include "whatsapp/client/cdp/browser_process.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "whatsapp/client/cdp/cdp_errors.h"
 #include "whatsapp/whatsapp_logging.h"
@@ -21,6 +25,35 @@ namespace {
 constexpr qint64 kErrorTailLength = 2000;
 constexpr auto kKillWait = 5s;
 constexpr auto kPollInterval = 50ms;
+
+// A process's state letter and process group, from /proc where the system has it.
+struct ProcessStatus {
+  QChar state;
+  qint64 group = 0;
+};
+std::optional<ProcessStatus> statusOf(const QString& pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+  // The command name may hold spaces: the fields count from its closing bracket.
+  const auto fields =
+      QString::fromLatin1(stat.readAll()).section(')', -1).split(' ', Qt::SkipEmptyParts);
+  if (fields.size() < 3) return std::nullopt;
+  return ProcessStatus{fields.at(0).at(0), fields.at(2).toLongLong()};
+}
+
+// A zombie has ended: nobody may reap a detached browser or its orphaned helpers.
+bool hasEnded(const ProcessStatus& status) {
+  return status.state == 'Z' || status.state == 'X';
+}
+
+QCoro::Task<bool> waitWhile(std::function<bool()> running, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (running()) {
+    if (std::chrono::steady_clock::now() >= deadline) co_return false;
+    co_await QCoro::sleepFor(kPollInterval);
+  }
+  co_return true;
+}
 
 }  // namespace
 
@@ -114,31 +147,33 @@ BrowserProcess::~BrowserProcess() = default;
 
 bool BrowserProcess::isRunning() const {
   if (_pid <= 0 || ::kill(static_cast<pid_t>(_pid), 0) != 0) return false;
-  // Nobody may reap a detached browser that ended: a zombie has ended too.
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(_pid));
-  if (!stat.open(QIODevice::ReadOnly)) return true;
-  const auto state = QString::fromLatin1(stat.readAll()).section(')', -1).trimmed().left(1);
-  return state != "Z" && state != "X";
+  const auto status = statusOf(QString::number(_pid));
+  return !status || !hasEnded(*status);
 }
 
-QCoro::Task<bool> BrowserProcess::waitForExit(std::chrono::milliseconds timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (isRunning()) {
-    if (std::chrono::steady_clock::now() >= deadline) co_return false;
-    co_await QCoro::sleepFor(kPollInterval);
+bool BrowserProcess::groupIsRunning() const {
+  if (::kill(static_cast<pid_t>(-_groupId), 0) != 0 && errno == ESRCH) return false;
+  // Without /proc, ended members nobody reaped yet count as running.
+  if (!QFileInfo::exists(QStringLiteral("/proc/self/stat"))) return true;
+  for (const auto& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    const auto status = statusOf(pid);
+    if (status && status->group == _groupId && !hasEnded(*status)) return true;
   }
-  co_return true;
+  return false;
 }
 
 QCoro::Task<> BrowserProcess::end(std::chrono::milliseconds grace) {
-  co_await waitForExit(grace);
-  // The main process may be gone while helpers of its group linger.
+  co_await waitWhile([this] { return isRunning(); }, grace);
+  // The main process may be gone while helpers of its group linger; a killed helper takes a
+  // while to end on a busy machine, and whoever ends the browser counts on none being left.
   if (_groupId > 0) {
     ::kill(static_cast<pid_t>(-_groupId), SIGKILL);
-  } else if (isRunning()) {
-    ::kill(static_cast<pid_t>(_pid), SIGKILL);
+    if (!co_await waitWhile([this] { return groupIsRunning(); }, kKillWait))
+      qCWarning(lcDevTools) << "a process of the browser" << _pid << "outlived SIGKILL";
+    co_return;
   }
-  if (!co_await waitForExit(kKillWait))
+  if (isRunning()) ::kill(static_cast<pid_t>(_pid), SIGKILL);
+  if (!co_await waitWhile([this] { return isRunning(); }, kKillWait))
     qCWarning(lcDevTools) << "browser" << _pid << "outlived SIGKILL";
 }
 

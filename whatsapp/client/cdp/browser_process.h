@@ -48,7 +48,8 @@ class BrowserProcess {
 
  private:
   BrowserProcess(qint64 pid, std::unique_ptr<QTemporaryFile> log);
-  QCoro::Task<bool> waitForExit(std::chrono::milliseconds timeout) const;
+  // Whether a process of the browser's own group has yet to end.
+  bool groupIsRunning() const;
 
   qint64 _pid = 0;
   qint64 _groupId = 0;  // 0 when the browser shares ours: then only the browser itself is killed
