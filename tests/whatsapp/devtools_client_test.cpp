@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 
@@ -10,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "browser_test_support.h"
 #include "chromium_processes.h"
@@ -316,25 +316,30 @@ TEST(BrowserLaunchTest, AFailedStartSaysWhy) {
   }
 }
 
+// Options that start a shell script, written into `dir`, as the browser.
+LaunchOptions scriptedBrowser(const testing::TempDir& dir, const char* script) {
+  QFile file(dir.file("browser"));
+  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the browser");
+  file.write(script);
+  file.close();
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  auto options = launchOptions(dir.file("profile"));
+  options.executablePath = file.fileName();
+  return options;
+}
+
 // The browser goes on writing after its announcement, as Chromium does (about 3.6 KB of
 // messages in its first seconds here): a poll coming late must still find the address.
 TEST(BrowserLaunchTest, AnAnnouncementFollowedByMuchMoreOutputIsFound) {
   testing::TempDir dir;
-  const QString browser = dir.file("browser");
-  QFile script(browser);
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(
+  auto process = run(BrowserProcess::start(scriptedBrowser(
+      dir,
       "#!/bin/sh\n"
       "noise=$(i=0; while [ $i -lt 100 ]; do echo \"[1:2:ERROR:bus.cc] Failed to connect to "
       "the bus\"; i=$((i+1)); done)\n"
       "printf 'DevTools listening on ws://127.0.0.1:9/devtools/browser/fake\\n%s\\n' "
       "\"$noise\" >&2\n"
-      "exec sleep 60\n");
-  script.close();
-  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  auto options = launchOptions(dir.file("profile"));
-  options.executablePath = browser;
-  auto process = run(BrowserProcess::start(options));
+      "exec sleep 60\n")));
   EXPECT_EQ(process->devToolsAddress(), QUrl("ws://127.0.0.1:9/devtools/browser/fake"));
   run(process->end(0ms));
   EXPECT_FALSE(process->isRunning());
@@ -345,20 +350,13 @@ TEST(BrowserLaunchTest, AnAnnouncementFollowedByMuchMoreOutputIsFound) {
 // on nothing of it being left.
 TEST(BrowserLaunchTest, EndingWaitsUntilEveryProcessOfItsGroupHasEnded) {
   testing::TempDir dir;
-  const QString browser = dir.file("browser");
-  QFile script(browser);
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write(
-      "#!/bin/sh\n"
-      "sleep 60 &\n"
-      "echo $! > \"$(dirname \"$0\")/helper\"\n"
-      "echo 'DevTools listening on ws://127.0.0.1:9/devtools/browser/fake' >&2\n"
-      "exec sleep 60\n");
-  script.close();
-  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  auto options = launchOptions(dir.file("profile"));
-  options.executablePath = browser;
-  auto process = run(BrowserProcess::start(options));
+  auto process = run(BrowserProcess::start(
+      scriptedBrowser(dir,
+                      "#!/bin/sh\n"
+                      "sleep 60 &\n"
+                      "echo $! > \"$(dirname \"$0\")/helper\"\n"
+                      "echo 'DevTools listening on ws://127.0.0.1:9/devtools/browser/fake' >&2\n"
+                      "exec sleep 60\n")));
   const auto group = testing::statFields(QString::number(process->processId())).at(2);
   QFile helperFile(dir.file("helper"));
   ASSERT_TRUE(helperFile.open(QIODevice::ReadOnly));
