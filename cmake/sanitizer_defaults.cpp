@@ -12,12 +12,14 @@ const char* __ubsan_default_options() {
 }
 
 // Our own leaks still count. TDLib keeps per-thread buffers that its threads never free at exit;
-// the audio backend under Qt Multimedia keeps its PulseAudio context for the whole process; GLib
+// the audio backend under Qt Multimedia keeps its PulseAudio context for the whole process, and
+// the SRT library its video decoder loads keeps its global state from its first use; GLib
 // allocates once in its own library constructor (matched by its allocator, which our code never
 // calls, rather than by the library, whose event loop runs all of ours).
 const char* __lsan_default_suppressions() {
   return "leak:libtdjson.so\n"
          "leak:libpulse.so\n"
+         "leak:libsrt-gnutls.so\n"
          "leak:g_malloc\n";
 }
 

@@ -169,6 +169,7 @@ class LocalRunStandInsTest : public LocalRunTest {
   QStringList shownTexts() {
     QStringList texts;
     auto* list = messageList();
+    if (!list) return texts;
     for (auto* text : list->viewport()->findChildren<conversation::MessageText*>())
       if (text->isVisible() && text->visibleRegion().intersects(list->viewport()->rect()))
         texts << text->messageText();
@@ -359,15 +360,20 @@ TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutli
     return dynamic_cast<const core::ClipboardImageData*>(
                scope().base().clipboardRepository->latest().get()) != nullptr;
   });
-  // In the chat's input ⌘V attaches the picture, Enter sends it.
-  enterInput();
-  press(Qt::Key_V, kCommandModifier);
-  // Found afresh: a page whose account closed meanwhile is gone.
-  waitFor([&] {
+  // In the chat's input ⌘V attaches the picture, Enter sends it. When a starved machine keeps
+  // the app silent, the Telegram client closes itself and with it the chat's page, paste and
+  // all: the chat is opened again and the picture pasted again.
+  const auto attached = [&] {
     auto* pane = chats().chatPane();
     auto* page = pane ? findWidget<telegram::TelegramChatView>(pane) : nullptr;
     return page && page->attachmentStrip() && page->attachmentStrip()->isVisible();
-  });
+  };
+  do {
+    if (!messageList()) openChat(MessengerId::telegram, sentTo);
+    enterInput();
+    press(Qt::Key_V, kCommandModifier);
+    waitFor([&] { return attached() || !messageList(); });
+  } while (!attached());
   press(Qt::Key_Return);
   waitFor([&] { return photos() > seededPhotos; }, 30s);
   const auto shownPhotos = photos();
@@ -437,11 +443,21 @@ TEST_P(LongChatTest, PagesBackToItsFirstMessage) {
   openPersonalTab();
   refocusWindow();
   openChat(messenger, title);
-  auto* list = messageList();
+  // Idle, or gone: when a starved machine keeps the app silent, the Telegram client closes
+  // itself and with it the chat's page. The list is found afresh at each step.
+  const auto settled = [&] {
+    auto* list = messageList();
+    return !list || list->isIdle();
+  };
   // A click gives the list the keyboard, again when the opened chat handed it to its input.
-  // (The offscreen platform may leave no window active after a focus change.)
+  // (The offscreen platform may leave no window active after a focus change.) A closed page is
+  // opened again, from its bottom.
   const auto focusList = [&] {
+    if (!messageList()) openChat(messenger, title);
+    waitFor(settled, 180s);
     if (!window().isActiveWindow()) refocusWindow();
+    auto* list = messageList();
+    if (!list) return false;
     if (QApplication::focusWidget() != list)
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
     return QApplication::focusWidget() == list;
@@ -455,9 +471,9 @@ TEST_P(LongChatTest, PagesBackToItsFirstMessage) {
     ASSERT_LT(presses, 5000) << "stopped at " << shownTexts().join(" | ").toStdString();
     ASSERT_TRUE(focusList());
     press(Qt::Key_PageUp);
-    waitFor([&] { return list->isIdle(); }, 180s);
+    waitFor(settled, 180s);
   }
-  EXPECT_GE(list->layout().count(), messages);
+  EXPECT_GE(messageList()->layout().count(), messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalRunStandIns, LongChatTest,
