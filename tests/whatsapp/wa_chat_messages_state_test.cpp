@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "tests/whatsapp/wa_module_stores.h"
 #include "tests/whatsapp/whatsapp_client_fixture.h"
@@ -335,11 +336,17 @@ TEST_F(WaChatMessagesStateTest, LoadsOfAStateGoneBeforeTheirAnswersTouchNothingO
     window.Store.Reactions.find = (id) => ids.includes(id) ? held() : reactions(id);
   })",
                        {json::array({reply, photo})}));
+  // The three loads' failures; the other lines still show, to tell where a failed case stood.
   static QStringList unavailable;
+  static QtMessageHandler previous;
   unavailable.clear();
-  const auto previous =
-      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& line) {
-        if (line.contains("unavailable")) unavailable << line;
+  previous = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& line) {
+        static const QRegularExpression load("(quoted message|reactions|media) of .* unavailable");
+        if (load.match(line).hasMatch())
+          unavailable << line;
+        else
+          previous(type, context, line);
       });
   auto& list = newList(kChat);
   run(list.loadFirstPage());
@@ -348,8 +355,9 @@ TEST_F(WaChatMessagesStateTest, LoadsOfAStateGoneBeforeTheirAnswersTouchNothingO
   lists.clear();
 
   run(client->destroy());
-  testing::waitUntil([&] { return unavailable.size() == 3; }, kDeadline);
+  testing::waitUntil([&] { return unavailable.size() >= 3; }, kDeadline);
   qInstallMessageHandler(previous);
+  EXPECT_EQ(unavailable.size(), 3) << unavailable.join('\n').toStdString();
   for (const auto& line : unavailable)
     EXPECT_TRUE(line.contains(reply) || line.contains(photo)) << line.toStdString();
 }
