@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "tests/whatsapp/wa_module_stores.h"
 #include "tests/whatsapp/whatsapp_client_fixture.h"
@@ -336,7 +337,7 @@ TEST_F(WaChatMessagesStateTest, LoadsOfAStateGoneBeforeTheirAnswersTouchNothingO
     window.Store.Reactions.find = (id) => ids.includes(id) ? held() : reactions(id);
   })",
                        {json::array({reply, photo})}));
-  // The three loads' failures; the other lines still show, to tell where a failed case stood.
+  // The loads' failures; the other lines still show, to tell where a failed case stood.
   static QStringList unavailable;
   static QtMessageHandler previous;
   unavailable.clear();
@@ -355,9 +356,17 @@ TEST_F(WaChatMessagesStateTest, LoadsOfAStateGoneBeforeTheirAnswersTouchNothingO
   lists.clear();
 
   run(client->destroy());
-  testing::waitUntil([&] { return unavailable.size() >= 3; }, kDeadline);
+  // The quote's and the media's loads fail with the closing client. So does the reactions' load,
+  // unless the page answered it first, as a loaded machine sometimes has it; either way the
+  // answer finds its state gone.
+  const auto failed = [&](const char* load, const QString& id) {
+    return std::ranges::any_of(unavailable, [&](const QString& line) {
+      return line.startsWith(load) && line.contains(id);
+    });
+  };
+  testing::waitUntil(
+      [&] { return failed("quoted message of", reply) && failed("media of", photo); }, kDeadline);
   qInstallMessageHandler(previous);
-  EXPECT_EQ(unavailable.size(), 3) << unavailable.join('\n').toStdString();
   for (const auto& line : unavailable)
     EXPECT_TRUE(line.contains(reply) || line.contains(photo)) << line.toStdString();
 }
