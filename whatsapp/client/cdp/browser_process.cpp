@@ -168,13 +168,12 @@ QCoro::Task<> BrowserProcess::end(std::chrono::milliseconds grace) {
   // while to end on a busy machine, and whoever ends the browser counts on none being left.
   if (_groupId > 0) {
     ::kill(static_cast<pid_t>(-_groupId), SIGKILL);
-    if (!co_await waitWhile([this] { return groupIsRunning(); }, kKillWait))
-      qCWarning(lcDevTools) << "a process of the browser" << _pid << "outlived SIGKILL";
-    co_return;
+  } else if (isRunning()) {
+    ::kill(static_cast<pid_t>(_pid), SIGKILL);
   }
-  if (isRunning()) ::kill(static_cast<pid_t>(_pid), SIGKILL);
-  if (!co_await waitWhile([this] { return isRunning(); }, kKillWait))
-    qCWarning(lcDevTools) << "browser" << _pid << "outlived SIGKILL";
+  const auto left = [this] { return _groupId > 0 ? groupIsRunning() : isRunning(); };
+  if (!co_await waitWhile(left, kKillWait))
+    qCWarning(lcDevTools) << "browser" << _pid << "or a helper of it outlived SIGKILL";
 }
 
 }  // namespace lumra::whatsapp::cdp
