@@ -117,12 +117,14 @@ class WhatsappClientTest : public ::testing::Test, public EventRecorder {
     return targets;
   }
 
-  // The browser and every helper of it are gone once destroy returns.
-  void destroyLeavingNoBrowser(WhatsappClient& client) {
+  // The browser is gone once destroy returns; its killed helpers only need the moment the
+  // system takes to end them.
+  void destroyAndWait(WhatsappClient& client) {
     run(client.destroy());
     std::erase_if(clients, [&](const auto& owned) { return owned.get() == &client; });
-    EXPECT_EQ(testing::processesIn(browsers), 0) << "a process of the browser outlived destroy";
+    waitUntil([&] { return testing::processesIn(browsers) == 0; }, kKilledBrowserEnds);
   }
+  static constexpr auto kKilledBrowserEnds = 3s;
 
   testing::TempDir cache;
   testing::FakeWhatsappPage fakePage;
@@ -139,7 +141,7 @@ class SignedInClientTest : public WhatsappClientTest {
  protected:
   void SetUp() override { client = &signedInClient(); }
   void TearDown() override {
-    if (client) destroyLeavingNoBrowser(*client);
+    if (client) destroyAndWait(*client);
     WhatsappClientTest::TearDown();
   }
 

@@ -91,7 +91,7 @@ TEST_F(WhatsappClientTest, AFreshStartShowsTheQrCodeAndPairingMakesItReady) {
   EXPECT_THROW(run(client.downloadMessageMedia("true_1@c.us_M1", cache.path())), core::Error);
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 
-  destroyLeavingNoBrowser(client);
+  destroyAndWait(client);
 }
 
 TEST_F(WhatsappClientTest, AClosedPageIsRelaunchedAndAnOldWorkerIsReplacedAfterElevenMinutes) {
@@ -126,7 +126,7 @@ TEST_F(WhatsappClientTest, AClosedPageIsRelaunchedAndAnOldWorkerIsReplacedAfterE
   EXPECT_NE(after[0], stray);
   EXPECT_EQ(run(client.evaluate<int>("() => 2 + 2")), 4);
 
-  destroyLeavingNoBrowser(client);
+  destroyAndWait(client);
 }
 
 TEST_F(WhatsappClientTest, AStoredAddressNotOfOurBrowserLeadsToANewLaunch) {
@@ -164,7 +164,7 @@ TEST_F(WhatsappClientTest, AStoredAddressNotOfOurBrowserLeadsToANewLaunch) {
     noteBrowser();
     EXPECT_NE(storedAddress(), stale);
     EXPECT_EQ(webClientTabs().size(), 1u);
-    destroyLeavingNoBrowser(client);
+    destroyAndWait(client);
   }
   EXPECT_EQ(strangerConnections, 0);
 }
@@ -187,7 +187,7 @@ TEST_F(WhatsappClientTest, SigningOutDeletesTheProfileAndShowsANewQrCode) {
   waitUntil([&] { return client.qrCodeNotifier().value().has_value(); }, kDeadline);
   EXPECT_EQ(run(client.evaluate("() => localStorage.getItem('fake.paired')")), json());
 
-  destroyLeavingNoBrowser(client);
+  destroyAndWait(client);
 }
 
 TEST_F(WhatsappClientTest, AFailedLaunchEndsOnlyOurOwnStaleBrowser) {
@@ -219,7 +219,7 @@ TEST_F(WhatsappClientTest, AFailedLaunchEndsOnlyOurOwnStaleBrowser) {
   noteBrowser();
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
   EXPECT_GT(testing::processesIn(otherGroups), 0);
-  destroyLeavingNoBrowser(client);
+  destroyAndWait(client);
   run(other->close());
 }
 
@@ -289,7 +289,7 @@ TEST_F(WhatsappClientTest, ARequestLeftBehindNeverRunsLate) {
     waitUntil([&] { return client.qrCodeNotifier().value().has_value(); }, kDeadline);
     noteBrowser();
     EXPECT_EQ(run(client.evaluate<int>("() => window.lateRuns ?? 0")), 0);
-    destroyLeavingNoBrowser(client);
+    destroyAndWait(client);
   }
 }
 
@@ -323,7 +323,7 @@ TEST_F(WhatsappClientTest, ASendHeldPastThePageCallLimitAndSentAgainLeavesOneMes
     EXPECT_EQ(sent->id.id, sendId);
     EXPECT_EQ(fake("countBodies(args[0])", {text}), 1);
   }
-  destroyLeavingNoBrowser(client);
+  destroyAndWait(client);
 }
 
 // A connection check more than ten minutes on starts a new worker while the first start still
@@ -343,7 +343,7 @@ TEST_F(WhatsappClientTest, ASecondStartAnswersTheFirstCallerToo) {
   waitFor<QrReceivedEvent>(2);
   run(client.evaluate("() => window.fake.pair()"));
   waitUntil([&] { return *first && *checked; }, kDeadline);
-  destroyLeavingNoBrowser(client);
+  destroyAndWait(client);
 }
 
 // Replies of a replaced worker are never delivered, so its callers learn that at once.
@@ -360,7 +360,7 @@ TEST_F(WhatsappClientTest, AReplacedWorkersPendingRequestsFailAtOnce) {
     EXPECT_STREQ(error.what(), "The WhatsApp worker was replaced before it answered");
   }
   EXPECT_EQ(run(client.evaluate<int>("() => 3")), 3);
-  destroyLeavingNoBrowser(client);
+  destroyAndWait(client);
 }
 
 // However far the client got, destroying it leaves no browser of ours running, even when the
@@ -407,7 +407,7 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
     c.reach(client);
     noteBrowser();
     ASSERT_GT(testing::processesIn(browsers), 0);
-    destroyLeavingNoBrowser(client);
+    destroyAndWait(client);
     fakePage.releaseScript();
     // The profile keeps the pairing: the next case starts signed out, with no launches recorded.
     ASSERT_TRUE(QDir(dataPath()).removeRecursively());
@@ -448,7 +448,7 @@ TEST_F(WhatsappClientTest, SigningOutFromTheQrScreenDeletesTheProfile) {
   run(client.evaluate("() => 0"));
   client.logout();
   waitUntil([&] { return !QFile::exists(marker); }, kDeadline);
-  destroyLeavingNoBrowser(client);
+  destroyAndWait(client);
 }
 
 // The page reported its sign-out but never navigated: the relaunch that follows ends it. The
@@ -469,7 +469,7 @@ TEST_F(WhatsappClientTest, APendingSignOutEndsOnTheRelaunchedPage) {
   EXPECT_EQ(run(client.evaluate<int>("() => 2")), 2);
   EXPECT_EQ(tabIds(), tabs);
   EXPECT_EQ(eventsOf<ReadyEvent>().size(), ready);
-  destroyLeavingNoBrowser(client);
+  destroyAndWait(client);
 }
 
 TEST(LocalAuthTest, ChecksItsIdAndPathAndDeletesTheProfile) {
