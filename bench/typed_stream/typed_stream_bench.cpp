@@ -1,53 +1,22 @@
 // Decoding archived message bodies: a chat page decodes up to 30 of them on the GUI thread.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <vector>
 
+#include "bench/typed_stream/heap_count.h"
 #include "imessage/models/attributed_body_decoder.h"
 #include "imessage/typed_stream/unarchiver.h"
+#include "testing/typedstream_builder/hostile_bodies.h"
 #include "testing/typedstream_builder/typed_stream_builder.h"
-
-// The heap a benchmark's code took, the most it held and how many blocks, while that benchmark
-// counts: counting would slow the others. Every allocation goes through the global operator new.
-namespace heap {
-bool counting = false;
-std::ptrdiff_t held = 0;
-std::ptrdiff_t peak = 0;
-std::int64_t blocks = 0;
-
-void startCounting() {
-  held = peak = blocks = 0;
-  counting = true;
-}
-}  // namespace heap
-
-void* operator new(std::size_t size) {
-  void* block = std::malloc(std::max<std::size_t>(size, 1));
-  if (!block) throw std::bad_alloc();
-  if (heap::counting) {
-    ++heap::blocks;
-    heap::held += static_cast<std::ptrdiff_t>(malloc_usable_size(block));
-    heap::peak = std::max(heap::peak, heap::held);
-  }
-  return block;
-}
-void operator delete(void* block) noexcept {
-  if (block && heap::counting) heap::held -= static_cast<std::ptrdiff_t>(malloc_usable_size(block));
-  std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  operator delete(block);
-}
 
 namespace {
 
+namespace heap = lumra::testing::heap;
 using lumra::imessage::BinaryDecoding;
 using lumra::imessage::Unarchiver;
 
@@ -87,9 +56,8 @@ void decode(benchmark::State& state, const std::vector<std::string>& bodies) {
     auto decoded = Unarchiver::open(body, BinaryDecoding::decodable).decodeAll();
     benchmark::DoNotOptimize(decoded);
   }
-  heap::counting = false;
   state.counters["allocs_per_body"] =
-      static_cast<double>(heap::blocks) / static_cast<double>(bodies.size());
+      static_cast<double>(heap::stopCounting().blocks) / static_cast<double>(bodies.size());
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (const auto& body : bodies) {
@@ -137,16 +105,36 @@ void BM_DecodeSynthetic4KBody(benchmark::State& state) {
 // A hostile body, refused: the time and the most heap its decoding held.
 void BM_DecodeEncodingReferredToOverAndOver(benchmark::State& state) {
   const auto body = encodingReferredToOverAndOver();
-  std::ptrdiff_t peak = 0;
+  std::int64_t peak = 0;
   for (auto _ : state) {
     heap::startCounting();
     auto decoded = Unarchiver::open(body, BinaryDecoding::decodable).decodeAll();
     benchmark::DoNotOptimize(decoded);
-    heap::counting = false;
-    peak = std::max(peak, heap::peak);
+    peak = std::max(peak, heap::stopCounting().peak);
   }
   state.counters["body_kb"] = static_cast<double>(body.size()) / 1024;
   state.counters["heap_peak_mb"] = static_cast<double>(peak) / (1024 * 1024);
+}
+
+// Hostile bodies of one large string referred to over and over, by their position in the list,
+// read as the app reads a message's text: the time, the heap asked for and the most held.
+void BM_ReadLargeStringReferredToOverAndOver(benchmark::State& state) {
+  const auto body =
+      lumra::testing::largeStringReferredToOverAndOver()[static_cast<std::size_t>(state.range(0))];
+  const QByteArray bytes(body.bytes.data(), std::ssize(body.bytes));
+  heap::Counts most;
+  for (auto _ : state) {
+    heap::startCounting();
+    auto text = lumra::imessage::AttributedBodyDecoder::convertAttributedBody(bytes);
+    benchmark::DoNotOptimize(text);
+    const auto counts = heap::stopCounting();
+    most.allocated = std::max(most.allocated, counts.allocated);
+    most.peak = std::max(most.peak, counts.peak);
+  }
+  state.SetLabel(body.name);
+  state.counters["body_kb"] = static_cast<double>(body.bytes.size()) / 1024;
+  state.counters["heap_allocated_mb"] = static_cast<double>(most.allocated) / (1024 * 1024);
+  state.counters["heap_peak_mb"] = static_cast<double>(most.peak) / (1024 * 1024);
 }
 
 BENCHMARK(BM_DecodeRealBodies);
@@ -154,5 +142,8 @@ BENCHMARK(BM_DecodeRealBody)->DenseRange(0, 6);
 BENCHMARK(BM_ReadRealBodyTexts);
 BENCHMARK(BM_DecodeSynthetic4KBody);
 BENCHMARK(BM_DecodeEncodingReferredToOverAndOver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLargeStringReferredToOverAndOver)
+    ->DenseRange(0, static_cast<int>(lumra::testing::largeStringReferredToOverAndOver().size()) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include "bench/typed_stream/heap_count.h"
 #include "core/errors.h"
+#include "imessage/models/attributed_body_decoder.h"
 #include "imessage/typed_stream/foundation_objects.h"
 #include "imessage/typed_stream/typed_stream_errors.h"
 #include "imessage/typed_stream/typed_stream_reader.h"
 #include "imessage/typed_stream/unarchiver.h"
+#include "testing/typedstream_builder/hostile_bodies.h"
 #include "testing/typedstream_builder/typed_stream_builder.h"
 
 namespace lumra::imessage {
@@ -214,6 +217,22 @@ TEST(HostileBodies, LargeDataObjectsAreReadAsBytes) {
   auto data = group->values.front().as<NSData>();
   ASSERT_TRUE(data);
   EXPECT_EQ(data->data, bytes);
+}
+
+TEST(HostileBodies, ALargeStringReferredToOverAndOverCostsNoMoreThanTheBodyHolds) {
+  // A reference shares what it refers to: the heap a decoding takes follows the values a body
+  // holds, some tens of bytes for each byte at most (copied, each reference here took 20 KB).
+  constexpr std::int64_t kMostHeapPerByte = 40;
+  for (const auto& body : testing::largeStringReferredToOverAndOver()) {
+    SCOPED_TRACE(body.name);
+    const QByteArray bytes(body.bytes.data(), std::ssize(body.bytes));
+    testing::heap::startCounting();
+    const auto text = AttributedBodyDecoder::convertAttributedBody(bytes);
+    const auto heap = testing::heap::stopCounting();
+    EXPECT_EQ(text.value_or("not decoded"),
+              body.text.empty() ? "not decoded" : QString::fromStdString(body.text));
+    EXPECT_LT(heap.allocated, kMostHeapPerByte * std::ssize(body.bytes));
+  }
 }
 
 }  // namespace

@@ -259,23 +259,52 @@ TEST(UniversalText, RealBodies) {
 
 QStringList logLines;
 
+// The iMessage developer log's lines, written while it lives, into logLines.
+class DeveloperLog {
+ public:
+  DeveloperLog() {
+    logLines.clear();
+    QLoggingCategory::setFilterRules("lumra.imessage.debug=true");
+    _previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& line) { logLines << line; });
+  }
+  ~DeveloperLog() {
+    qInstallMessageHandler(_previous);
+    QLoggingCategory::setFilterRules("");
+  }
+
+ private:
+  QtMessageHandler _previous;
+};
+
 TEST(AttributedBodyDecoder, LogsOnlyBodiesThatFailToDecode) {
-  logLines.clear();
-  QLoggingCategory::setFilterRules("lumra.imessage.debug=true");
-  auto previous = qInstallMessageHandler(
-      [](QtMsgType, const QMessageLogContext&, const QString& line) { logLines << line; });
-  const auto convert = &AttributedBodyDecoder::convertAttributedBody;
-  EXPECT_FALSE(convert(QByteArray()));
-  EXPECT_FALSE(convert(blob(testing::TypedStreamBuilder().nsString("plain").bytes())));
-  const auto quiet = logLines.size();
-  EXPECT_FALSE(convert(QByteArray("not an archive at all")));
-  EXPECT_FALSE(convert(body("Hi \xC3( more")));
-  qInstallMessageHandler(previous);
-  QLoggingCategory::setFilterRules("");
+  qsizetype quiet = 0;
+  {
+    DeveloperLog log;
+    const auto convert = &AttributedBodyDecoder::convertAttributedBody;
+    EXPECT_FALSE(convert(QByteArray()));
+    EXPECT_FALSE(convert(blob(testing::TypedStreamBuilder().nsString("plain").bytes())));
+    quiet = logLines.size();
+    EXPECT_FALSE(convert(QByteArray("not an archive at all")));
+    EXPECT_FALSE(convert(body("Hi \xC3( more")));
+  }
   EXPECT_EQ(quiet, 0);
   ASSERT_EQ(logLines.size(), 2);
   for (const auto& line : logLines)
     EXPECT_TRUE(line.startsWith("Failed to deserialize archive: ")) << line.toStdString();
+}
+
+// A body is decoded once per message, also when it gives no text; each failed decoding writes
+// one log line.
+TEST(UniversalText, ABodyWithoutTextIsDecodedOnceAcrossReads) {
+  DeveloperLog log;
+  const auto message =
+      MessageModel::fromRow(messageRow(std::nullopt, QByteArray("not an archive at all")));
+  for (int read = 0; read < 3; ++read) EXPECT_EQ(message.universalText(), std::nullopt);
+  EXPECT_FALSE(message.reaction());
+  const auto copy = message;
+  EXPECT_EQ(copy.universalText(), std::nullopt);
+  EXPECT_EQ(logLines.size(), 1);
 }
 
 TEST(Reaction, FromATapbackRow) {
