@@ -24,9 +24,8 @@ void countAllocation(std::size_t asked, std::size_t taken) {
   if (!counting.load(std::memory_order_relaxed)) return;
   blocks.fetch_add(1, std::memory_order_relaxed);
   allocated.fetch_add(static_cast<std::int64_t>(asked), std::memory_order_relaxed);
-  const auto now =
-      held.fetch_add(static_cast<std::int64_t>(taken), std::memory_order_relaxed) +
-      static_cast<std::int64_t>(taken);
+  const auto now = held.fetch_add(static_cast<std::int64_t>(taken), std::memory_order_relaxed) +
+                   static_cast<std::int64_t>(taken);
   auto most = peak.load(std::memory_order_relaxed);
   while (now > most && !peak.compare_exchange_weak(most, now, std::memory_order_relaxed)) {
   }

@@ -38,8 +38,8 @@ Value::List candidates(const Value& decoded) {
 }
 
 const std::string* readableString(const Value& value) {
-  if (auto string = value.as<NSString>()) return &string->string;
-  if (auto string = value.as<NSAttributedString>()) return &string->string;
+  if (auto string = value.as<NSString>()) return &string->string.str();
+  if (auto string = value.as<NSAttributedString>()) return &string->string.str();
   return nullptr;
 }
 

@@ -103,7 +103,7 @@ MessageModel MessageModel::withAttachments(std::vector<AttachmentModel> newAttac
 
 std::optional<QString> MessageModel::universalText() const {
   if (!_universalText.value) _universalText.value = computeUniversalText();
-  return _universalText.value;
+  return *_universalText.value;
 }
 
 std::optional<QString> MessageModel::computeUniversalText() const {

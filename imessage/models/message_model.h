@@ -26,8 +26,8 @@ struct Unmapped {
 
 // One row of the Messages database's `message` table, as the queries select it ("message.*"
 // with "message_guid" and "message_id"), with the sender's handle and the attachments that the
-// queries add. Remembers its computed text and reaction once they are not null; a record is
-// read by one thread at a time.
+// queries add. Remembers its computed text, also when there is none, so that its body is decoded
+// once, and its reaction once it is not null; a record is read by one thread at a time.
 struct MessageModel {
   QString guid;
   std::int64_t handleId = 0;
@@ -112,7 +112,7 @@ struct MessageModel {
   MessageModel withAttachments(std::vector<AttachmentModel> newAttachments) const;
 
   // The plain text: `text` when it holds something, else the archived body's text; trimmed and
-  // without U+FFFC. Null when neither holds anything.
+  // without U+FFFC. Null when neither holds anything. Computed on the first read.
   std::optional<QString> universalText() const;
   // The tapback this row stands for, or null.
   std::optional<MessageReactionModel> reaction() const;
@@ -123,7 +123,8 @@ struct MessageModel {
   std::optional<QString> computeUniversalText() const;
   std::optional<MessageReactionModel> computeReaction() const;
 
-  mutable detail::Unmapped<std::optional<QString>> _universalText;
+  // Empty until computed.
+  mutable detail::Unmapped<std::optional<std::optional<QString>>> _universalText;
   mutable detail::Unmapped<std::optional<MessageReactionModel>> _reaction;
 };
 

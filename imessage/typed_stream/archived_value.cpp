@@ -4,6 +4,11 @@
 
 namespace lumra::imessage {
 
+const std::string& SharedBytes::empty() {
+  static const std::string none;
+  return none;
+}
+
 const Value::List* Value::asList() const {
   auto list = std::get_if<std::shared_ptr<const List>>(&_value);
   return list ? list->get() : nullptr;
@@ -55,10 +60,11 @@ std::string Value::toString() const {
       return printed;
     }
     std::string operator()(const Bytes& bytes) const {
+      const auto& value = bytes.value.str();
       std::string printed = "[";
-      for (std::size_t i = 0; i < bytes.value.size(); ++i) {
+      for (std::size_t i = 0; i < value.size(); ++i) {
         if (i > 0) printed += ", ";
-        printed += std::to_string(static_cast<std::uint8_t>(bytes.value[i]));
+        printed += std::to_string(static_cast<std::uint8_t>(value[i]));
       }
       return printed + "]";
     }

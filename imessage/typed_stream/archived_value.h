@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -39,9 +41,30 @@ enum class ArchivedKind {
   nsMutableDictionary,
 };
 
-// Raw bytes (an unshared string, a C string, property-list data).
+// Immutable bytes, shared by every value that holds them: a value that refers to bytes met
+// earlier costs a pointer, whatever their size.
+class SharedBytes {
+ public:
+  SharedBytes() = default;
+  explicit SharedBytes(std::string bytes)
+      : _bytes(std::make_shared<const std::string>(std::move(bytes))) {}
+
+  const std::string& str() const { return _bytes ? *_bytes : empty(); }
+  friend bool operator==(const SharedBytes& a, const SharedBytes& b) { return a.str() == b.str(); }
+  friend bool operator==(const SharedBytes& a, std::string_view b) { return a.str() == b; }
+  friend std::ostream& operator<<(std::ostream& out, const SharedBytes& bytes) {
+    return out << bytes.str();
+  }
+
+ private:
+  static const std::string& empty();
+
+  std::shared_ptr<const std::string> _bytes;
+};
+
+// Raw bytes (an unshared string, a C string, an atom, property-list data).
 struct Bytes {
-  std::string value;
+  SharedBytes value;
   bool operator==(const Bytes&) const = default;
 };
 
@@ -58,7 +81,8 @@ struct Date {
 };
 
 // Any value an archive decodes to: what the typed values, the object table and property lists
-// hold. Lists, maps and objects are shared, so references into the object table copy nothing.
+// hold. Bytes, lists, maps and objects are shared, so references into the object table copy
+// nothing.
 class Value {
  public:
   using List = std::vector<Value>;
@@ -69,7 +93,7 @@ class Value {
   static Value boolean(bool value) { return Value(value); }
   static Value integer(std::int64_t value) { return Value(value); }
   static Value real(double value) { return Value(value); }
-  static Value bytes(std::string value) { return Value(Bytes{std::move(value)}); }
+  static Value bytes(SharedBytes value) { return Value(Bytes{std::move(value)}); }
   static Value text(std::string value) { return Value(Text{std::move(value)}); }
   static Value date(Date value) { return Value(value); }
   static Value referenceType(ObjectReferenceType value) { return Value(value); }
@@ -84,7 +108,6 @@ class Value {
   const std::int64_t* asInteger() const { return std::get_if<std::int64_t>(&_value); }
   const double* asReal() const { return std::get_if<double>(&_value); }
   const Bytes* asBytes() const { return std::get_if<Bytes>(&_value); }
-  Bytes* asBytes() { return std::get_if<Bytes>(&_value); }
   const Text* asText() const { return std::get_if<Text>(&_value); }
   const Date* asDate() const { return std::get_if<Date>(&_value); }
   const ObjectReferenceType* asReferenceType() const {
@@ -151,10 +174,10 @@ std::shared_ptr<const T> Value::share() const {
 // A class as archived; it keeps no link to its superclass.
 class CClass : public ArchivedKindOf<ArchivedObject, ArchivedKind::cClass> {
  public:
-  CClass(std::string name, std::int64_t version) : name(std::move(name)), version(version) {}
+  CClass(SharedBytes name, std::int64_t version) : name(std::move(name)), version(version) {}
   std::string typeName() const override { return "CClass"; }
 
-  const std::string name;
+  const SharedBytes name;
   const std::int64_t version;
 };
 
@@ -177,13 +200,15 @@ class GenericStruct : public ArchivedKindOf<ArchivedObject, ArchivedKind::generi
 // one encoding is a TypedValue.
 class TypedGroup : public ArchivedKindOf<ArchivedObject, ArchivedKind::typedGroup> {
  public:
-  TypedGroup(std::vector<std::string> encodings, Value::List values)
+  using Encodings = std::vector<std::string>;
+  // The encodings are shared by the groups of one shared encoding string.
+  TypedGroup(std::shared_ptr<const Encodings> encodings, Value::List values)
       : encodings(std::move(encodings)), values(std::move(values)) {}
   std::string typeName() const override {
-    return encodings.size() == 1 ? "TypedValue" : "TypedGroup";
+    return encodings->size() == 1 ? "TypedValue" : "TypedGroup";
   }
 
-  const std::vector<std::string> encodings;
+  const std::shared_ptr<const Encodings> encodings;
   const Value::List values;
 };
 

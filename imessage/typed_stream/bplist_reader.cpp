@@ -207,7 +207,7 @@ class Parser {
       case kData: {
         auto bytes = take(found.position, found.count);
         expand(bytes.size());
-        return Value::bytes(std::string(bytes));
+        return Value::bytes(SharedBytes(std::string(bytes)));
       }
       case kAscii:
       case kUtf16: {

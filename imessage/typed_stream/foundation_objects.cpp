@@ -32,13 +32,25 @@ std::int64_t decodeSignedCount(Unarchiver& unarchiver, const ArchivedObject& obj
 
 template <typename T>
 void add(ArchivedClassesByName& registry, const char* name) {
-  registry.add({&fromUnarchiver<T>, std::make_shared<const CClass>(name, T::kClassVersion)});
+  registry.add(
+      {&fromUnarchiver<T>, std::make_shared<const CClass>(SharedBytes(name), T::kClassVersion)});
+}
+
+// A four-byte UTF-8 sequence is two units, a continuation byte none, any other byte one.
+std::int64_t utf16Length(std::string_view utf8) {
+  std::int64_t units = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && byte <= 0xBF) continue;
+    units += byte >= 0xF0 && byte <= 0xF4 ? 2 : 1;
+  }
+  return units;
 }
 
 }  // namespace
 
 void ArchivedClassesByName::add(ArchivedClassEntry entry) {
-  const auto& name = entry.archivedClass->name;
+  const auto& name = entry.archivedClass->name.str();
   auto same = std::find_if(_entries.begin(), _entries.end(),
                            [&](const auto& known) { return known.archivedClass->name == name; });
   if (same != _entries.end()) {
@@ -52,7 +64,7 @@ const ArchivedClassEntry* ArchivedClassesByName::find(std::string_view name) con
   // Names of one length mostly differ in their last letter ("NSString", "NSNumber"): comparing
   // it first leaves one full comparison per lookup.
   for (const auto& entry : _entries) {
-    const std::string& known = entry.archivedClass->name;
+    const std::string& known = entry.archivedClass->name.str();
     if (known.size() == name.size() && (name.empty() || known.back() == name.back()) &&
         known == name) {
       return &entry;
@@ -92,10 +104,11 @@ const ArchivedClassesByName& archivedClassesByName() {
 void NSString::decode(Unarchiver& unarchiver) {
   auto value = unarchiver.decodeValueOfType("+");
   if (auto bytes = value.asBytes()) {
-    string = std::move(bytes->value);
+    string = bytes->value;
   } else if (!value.isNull()) {
-    string = value.toString();
+    string = SharedBytes(value.toString());
   }
+  length = utf16Length(string.str());
 }
 
 void NSData::decode(Unarchiver& unarchiver) {
@@ -111,7 +124,7 @@ void NSValue::decode(Unarchiver& unarchiver) {
   // A view of the value above, which outlives its use.
   std::string_view encoding;
   if (auto bytes = encodingValue.asBytes()) {
-    encoding = bytes->value;
+    encoding = bytes->value.str();
   } else if (auto text = encodingValue.asText()) {
     encoding = text->value;
   } else {

@@ -57,7 +57,9 @@ class NSString : public ArchivedKindOf<NSObject, ArchivedKind::nsString> {
   void decode(Unarchiver& unarchiver);
 
   // The archived bytes, one character per byte (UTF-8 for message texts, not decoded here).
-  std::string string;
+  SharedBytes string;
+  // Its length in UTF-16 code units, which attribute runs count in.
+  std::int64_t length = 0;
 };
 
 class NSMutableString : public ArchivedKindOf<NSString, ArchivedKind::nsMutableString> {
@@ -71,8 +73,8 @@ class NSAttributedString : public ArchivedKindOf<NSObject, ArchivedKind::nsAttri
   // The string group, then the attribute runs; only the string is kept.
   void decode(Unarchiver& unarchiver);
 
-  // As NSString::string.
-  std::string string;
+  // As NSString::string, shared with the string object it was read from.
+  SharedBytes string;
 };
 
 class NSMutableAttributedString

@@ -10,36 +10,29 @@
 namespace lumra::imessage {
 namespace {
 
-std::string readString(Unarchiver& unarchiver) {
+// The string object of the string group; none when it holds anything else.
+std::shared_ptr<const NSString> readString(Unarchiver& unarchiver) {
   Value first;
   unarchiver.decodeGroupValues({&first, 1});
-  auto string = first.as<NSString>();
-  return string ? string->string : std::string();
+  return first.share<NSString>();
 }
 
 // An attribute dictionary (the next group). Only the string is kept, so its map of attributes
-// is not built; its data values are still decoded as archives of their own, as the mode asks.
+// is not built; its data values are still decoded as archives of their own, as the mode asks,
+// once per body for each dictionary and data object however often they are referred to.
 void readAttributeValue(Unarchiver& unarchiver) {
   Value first;
   unarchiver.decodeGroupValues({&first, 1});
   auto dictionary = first.as<NSDictionary>();
-  if (!dictionary || unarchiver.mode() == BinaryDecoding::none) return;
+  if (!dictionary || unarchiver.mode() == BinaryDecoding::none ||
+      !unarchiver.firstVisit(*dictionary)) {
+    return;
+  }
   for (const auto& [key, value] : dictionary->contents) {
     if (!key.as<NSString>()) continue;
-    if (auto data = value.as<NSData>()) unarchiver.decodeNested(data->data);
+    auto data = value.as<NSData>();
+    if (data && unarchiver.firstVisit(*data)) unarchiver.decodeNested(data->data);
   }
-}
-
-// The string's length in UTF-16 code units, which the attribute runs count in: a four-byte
-// UTF-8 sequence is two units, a continuation byte none, any other byte one.
-std::int64_t utf16Length(std::string_view utf8) {
-  std::int64_t units = 0;
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 && byte <= 0xBF) continue;
-    units += byte >= 0xF0 && byte <= 0xF4 ? 2 : 1;
-  }
-  return units;
 }
 
 // Runs of (attribute dictionary number, length) until they cover the string or the object
@@ -65,8 +58,9 @@ void readAttributes(Unarchiver& unarchiver, std::int64_t length) {
 }  // namespace
 
 void NSAttributedString::decode(Unarchiver& unarchiver) {
-  string = readString(unarchiver);
-  readAttributes(unarchiver, utf16Length(string));
+  const auto read = readString(unarchiver);
+  if (read) string = read->string;
+  readAttributes(unarchiver, read ? read->length : 0);
 }
 
 }  // namespace lumra::imessage

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -48,6 +49,9 @@ struct TypedStreamEvent {
   ObjectReferenceType referenceType = ObjectReferenceType::object;
   // BeginTypedValues: the group's single encodings.
   std::span<const std::string_view> encodings{};
+  // CString, SingleClass, BeginTypedValues and an Atom or Selector with contents: the number of
+  // the shared string they were read from. Events of one number carry the same bytes.
+  std::size_t sharedString = 0;
 };
 
 // The event's type name as error messages print it ("BeginTypedValues", "EndObject", ...).

@@ -202,7 +202,8 @@ TypedStreamEvent TypedStreamReader::beginGroup(std::int8_t head) {
     throw InvalidTypedStreamError("Encountered nil type encoding string");
   auto encodings = encodingsOf(index);
   pushFrame(FrameKind::group).encodings = encodings;
-  return TypedStreamEvent{.kind = EventKind::beginTypedValues, .encodings = encodings};
+  return TypedStreamEvent{
+      .kind = EventKind::beginTypedValues, .encodings = encodings, .sharedString = index};
 }
 
 std::span<const std::string_view> TypedStreamReader::encodingsOf(std::size_t sharedStringIndex) {
@@ -249,9 +250,9 @@ TypedStreamEvent TypedStreamReader::readValue(std::string_view encoding) {
       case '*':
         return readCString();
       case '%':
-        return bytesEvent(EventKind::atom, readSharedString(readHead()));
+        return sharedStringEvent(EventKind::atom, readSharedStringIndex(readHead()));
       case ':':
-        return bytesEvent(EventKind::selector, readSharedString(readHead()));
+        return sharedStringEvent(EventKind::selector, readSharedStringIndex(readHead()));
       case '+': {
         auto bytes = readStringValue();
         return bytes ? bytesEvent(EventKind::byteString, bytes) : event(EventKind::null);
@@ -297,11 +298,12 @@ TypedStreamEvent TypedStreamReader::readClass() {
   auto head = readHead();
   bool inChain = !_frames.empty() && _frames.back().kind == FrameKind::classChain;
   if (head == kNewTag) {
-    auto name = readSharedString(readHead());
-    if (!name) throw InvalidTypedStreamError("Class name cannot be nil");
-    auto version = readInteger(true);
+    auto name = readSharedStringIndex(readHead());
+    if (name == kNoSharedString) throw InvalidTypedStreamError("Class name cannot be nil");
+    auto event = sharedStringEvent(EventKind::singleClass, name);
+    event.number = readInteger(true);
     if (!inChain) pushFrame(FrameKind::classChain);
-    return TypedStreamEvent{.kind = EventKind::singleClass, .number = version, .bytes = name};
+    return event;
   }
   if (inChain) _frames.pop_back();
   if (head == kNilTag) return event(EventKind::null);
@@ -320,9 +322,9 @@ TypedStreamEvent TypedStreamReader::readCString() {
   auto head = readHead();
   if (head == kNilTag) return event(EventKind::null);
   if (head != kNewTag) return referenceEvent(ObjectReferenceType::cString, readInteger(true, head));
-  auto contents = readSharedString(readHead());
-  if (!contents) throw InvalidTypedStreamError("Literal C string cannot be nil");
-  return bytesEvent(EventKind::cString, contents);
+  auto contents = readSharedStringIndex(readHead());
+  if (contents == kNoSharedString) throw InvalidTypedStreamError("Literal C string cannot be nil");
+  return sharedStringEvent(EventKind::cString, contents);
 }
 
 std::string_view TypedStreamReader::readExact(std::int64_t count) {
@@ -406,10 +408,12 @@ std::size_t TypedStreamReader::addSharedString() {
   return _sharedStrings.size() - 1;
 }
 
-std::optional<std::string_view> TypedStreamReader::readSharedString(std::int8_t head) {
-  auto index = readSharedStringIndex(head);
-  if (index == kNoSharedString) return std::nullopt;
-  return _sharedStrings[index].bytes;
+TypedStreamEvent TypedStreamReader::sharedStringEvent(EventKind kind,
+                                                      std::size_t sharedStringIndex) const {
+  if (sharedStringIndex == kNoSharedString) return event(kind);
+  return TypedStreamEvent{.kind = kind,
+                          .bytes = _sharedStrings[sharedStringIndex].bytes,
+                          .sharedString = sharedStringIndex};
 }
 
 }  // namespace lumra::imessage

@@ -131,7 +131,9 @@ class TypedStreamReader {
   // Reads a new shared string after its tag; returns its index. Out of line, so that the usual
   // reference stays a short path.
   [[gnu::noinline]] std::size_t addSharedString();
-  std::optional<std::string_view> readSharedString(std::int8_t head);
+  // An event of `kind` carrying a shared string's bytes and number (no bytes for nil).
+  TypedStreamEvent sharedStringEvent(TypedStreamEventKind kind,
+                                     std::size_t sharedStringIndex) const;
   std::span<const std::string_view> encodingsOf(std::size_t sharedStringIndex);
 
   const std::string _data;

@@ -41,7 +41,11 @@ Unarchiver Unarchiver::open(std::string data, BinaryDecoding mode) {
 
 Unarchiver::Unarchiver(std::string data, BinaryDecoding mode, int nesting,
                        std::shared_ptr<NestedArchives> nested)
-    : _mode(mode), _nesting(nesting), _nested(std::move(nested)), _bodySize(data.size()) {
+    : _mode(mode),
+      _nesting(nesting),
+      _nested(std::move(nested)),
+      _bodySize(data.size()),
+      _producedBytesLeft(kMaxProducedBytesPerByte * data.size() + kProducedBytesAllowance) {
   // Room for most bodies' tables, taken from the scratch buffer.
   _table.reserve(32);
   // The usual header needs no fallback: the reader takes the bytes without a copy.
@@ -129,15 +133,52 @@ void Unarchiver::throwBadGroupStart() const {
 
 std::shared_ptr<const TypedGroup> Unarchiver::decodeTypedValues(const TypedStreamEvent* lookahead) {
   typedStream("Operation not supported for bplist");
-  auto group = readGroup(beginGroup(lookahead));
-  return std::make_shared<const TypedGroup>(
-      std::vector<std::string>(group.encodings.begin(), group.encodings.end()),
-      std::move(group.values));
+  const auto& begin = beginGroup(lookahead);
+  auto encodings = groupEncodings(begin);
+  auto group = readGroup(begin.encodings);
+  return std::make_shared<const TypedGroup>(std::move(encodings), std::move(group.values));
+}
+
+void Unarchiver::produce(std::size_t size) {
+  if (size > _producedBytesLeft) {
+    throw InvalidTypedStreamError("Typedstream produces more than its size allows");
+  }
+  _producedBytesLeft -= size;
+}
+
+SharedBytes Unarchiver::sharedBytes(const TypedStreamEvent& event) {
+  if (event.sharedString >= _sharedBytes.size()) _sharedBytes.resize(event.sharedString + 1);
+  auto& shared = _sharedBytes[event.sharedString];
+  if (!shared) {
+    produce(event.bytes->size());
+    shared.emplace(std::string(*event.bytes));
+  }
+  return *shared;
+}
+
+std::shared_ptr<const TypedGroup::Encodings> Unarchiver::groupEncodings(
+    const TypedStreamEvent& begin) {
+  if (begin.sharedString >= _groupEncodings.size()) {
+    _groupEncodings.resize(begin.sharedString + 1);
+  }
+  auto& shared = _groupEncodings[begin.sharedString];
+  if (!shared) {
+    std::size_t size = 0;
+    for (const auto encoding : begin.encodings) size += encoding.size();
+    produce(size);
+    shared = std::make_shared<const TypedGroup::Encodings>(begin.encodings.begin(),
+                                                           begin.encodings.end());
+  }
+  return shared;
+}
+
+bool Unarchiver::firstVisit(const ArchivedObject& object) {
+  return _visited.insert(&object).second;
 }
 
 std::size_t Unarchiver::decodeGroupValues(std::span<Value> first) {
   typedStream("Operation not supported for bplist");
-  const auto encodings = beginGroup(nullptr);
+  const auto encodings = beginGroup(nullptr).encodings;
   for (std::size_t i = 0; i < encodings.size(); ++i) {
     auto value = decodeUntypedValue(encodings[i]);
     if (i < first.size()) first[i] = std::move(value);
@@ -154,13 +195,13 @@ Unarchiver::GroupValues Unarchiver::readGroup(std::span<const std::string_view> 
   return {encodings, std::move(values)};
 }
 
-std::span<const std::string_view> Unarchiver::beginGroup(const TypedStreamEvent* lookahead) {
+const TypedStreamEvent& Unarchiver::beginGroup(const TypedStreamEvent* lookahead) {
   const TypedStreamEvent* begin = lookahead ? lookahead : pull();
   if (!begin) throw core::StateError("Expected BeginTypedValues, but stream ended");
   if (begin->kind != EventKind::beginTypedValues) {
     throw core::StateError("Expected BeginTypedValues, not " + std::string(typeName(*begin)));
   }
-  return begin->encodings;
+  return *begin;
 }
 
 void Unarchiver::endGroup() {
@@ -181,8 +222,10 @@ Value Unarchiver::decodeValue(const TypedStreamEvent* event, std::string_view en
     case EventKind::real:
       return Value::real(event->real);
     case EventKind::byteString:
-      return Value::bytes(std::string(*event->bytes));
+      produce(event->bytes->size());
+      return Value::bytes(SharedBytes(std::string(*event->bytes)));
     case EventKind::byteArray: {
+      produce(event->bytes->size());
       Value::List elements;
       elements.reserve(event->bytes->size());
       for (char byte : *event->bytes) {
@@ -196,11 +239,11 @@ Value Unarchiver::decodeValue(const TypedStreamEvent* event, std::string_view en
       return decodeStructFields(encoding);
     case EventKind::cString:
       _table.emplace_back(ObjectReferenceType::cString, false, nullptr,
-                          Value::bytes(std::string(*event->bytes)));
+                          Value::bytes(sharedBytes(*event)));
       return _table.back().value;
     case EventKind::atom:
     case EventKind::selector:
-      return event->bytes ? Value::bytes(std::string(*event->bytes)) : Value();
+      return event->bytes ? Value::bytes(sharedBytes(*event)) : Value();
     case EventKind::objectReference:
       return lookUp(event->referenceType, event->number);
     case EventKind::singleClass:
@@ -264,8 +307,7 @@ std::size_t Unarchiver::decodeClassChain(const TypedStreamEvent& first) {
     const ArchivedClassEntry* entry = readers.find(*event.bytes);
     auto& added = _table.emplace_back(ObjectReferenceType::classRef, false, entry, Value());
     if (!entry || entry->archivedClass->version != event.number) {
-      added.value =
-          Value::object(std::make_shared<const CClass>(std::string(*event.bytes), event.number));
+      added.value = Value::object(std::make_shared<const CClass>(sharedBytes(event), event.number));
     }
   };
   try {
@@ -333,7 +375,7 @@ Value Unarchiver::decodeObject() {
 Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> expected) {
   if (expected.empty()) throw std::invalid_argument("Expected at least one type encoding");
   typedStream("Operation not supported for bplist");
-  return decodeValuesOfTypes(expected, beginGroup(nullptr));
+  return decodeValuesOfTypes(expected, beginGroup(nullptr).encodings);
 }
 
 Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> expected,
@@ -348,7 +390,7 @@ Value::List Unarchiver::decodeValuesOfTypes(std::span<const std::string_view> ex
 
 Value Unarchiver::decodeValueOfType(std::string_view encoding) {
   std::span<const std::string_view> expected(&encoding, 1);
-  auto encodings = beginGroup(nullptr);
+  auto encodings = beginGroup(nullptr).encodings;
   if (encodings.size() != 1) return decodeValuesOfTypes(expected, encodings).front();
   return decodeSingleValue(encodings.front(), encoding);
 }
@@ -374,13 +416,14 @@ std::string Unarchiver::decodeDataObject() {
   }
   // The bytes go straight into the string, not through one value per byte.
   auto expected = buildArrayEncoding(*length);
-  auto encodings = beginGroup(nullptr);
+  auto encodings = beginGroup(nullptr).encodings;
   if (encodings.size() != 1 || !encodingMatchesExpected(encodings[0], expected)) {
     throw core::StateError("Expected [" + expected + "], but got " + printList(encodings) +
                            " in stream");
   }
   auto bytes = pull();
   if (!bytes || bytes->kind != EventKind::byteArray) throw core::StateError("Expected ByteArray");
+  produce(bytes->bytes->size());
   std::string data(*bytes->bytes);
   endGroup();
   return data;

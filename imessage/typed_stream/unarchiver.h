@@ -7,6 +7,7 @@
 #include <memory>
 #include <memory_resource>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,11 @@ class Unarchiver {
  public:
   // Archives inside attribute values are decoded at most this many levels deep.
   static constexpr int kMaxNestedArchives = 4;
+  // The bytes a decoding copies out of the body (strings, data, encodings) may add up to this
+  // many times its size, plus an allowance; past that the body is refused. Each is copied
+  // once, however often it is referred to, so real bodies stay near one.
+  static constexpr std::size_t kMaxProducedBytesPerByte = 4;
+  static constexpr std::size_t kProducedBytesAllowance = 64 * 1024;
 
   // Raises the header's range or state error when the data is too short for a typedstream.
   static Unarchiver open(std::string data, BinaryDecoding mode = BinaryDecoding::all);
@@ -55,6 +61,9 @@ class Unarchiver {
   Value decodeValueOfType(std::string_view encoding);
   // A length ("i") and that many bytes.
   std::string decodeDataObject();
+  // True the first time it is asked of `object`: work done for an object once per body is not
+  // done again for each reference to it.
+  bool firstVisit(const ArchivedObject& object);
 
   BinaryDecoding mode() const { return _mode; }
   // Whether the object being read has no more groups.
@@ -119,10 +128,17 @@ class Unarchiver {
   Value decodeSingleValue(std::string_view actual, std::string_view encoding);
   // The values of a group already begun, and its end.
   GroupValues readGroup(std::span<const std::string_view> encodings);
-  // The encodings of the group that begins next (or with `lookahead`).
-  std::span<const std::string_view> beginGroup(const TypedStreamEvent* lookahead);
+  // The BeginTypedValues event of the group that begins next (or `lookahead`); valid until the
+  // next pull.
+  const TypedStreamEvent& beginGroup(const TypedStreamEvent* lookahead);
   void endGroup();
   Value decodeUntypedValue(std::string_view encoding) { return decodeValue(pull(), encoding); }
+  // Counts `size` bytes copied out of the body against the body's allowance.
+  void produce(std::size_t size);
+  // The bytes of the shared string that `event` was read from, copied once per body.
+  SharedBytes sharedBytes(const TypedStreamEvent& event);
+  // The encodings of the group that `begin` begins, copied once per shared string.
+  std::shared_ptr<const TypedGroup::Encodings> groupEncodings(const TypedStreamEvent& begin);
   // The value that `event` (null at the end) begins.
   Value decodeValue(const TypedStreamEvent* event, std::string_view encoding);
   Value decodeArrayElements(std::int64_t count, std::string_view encoding);
@@ -151,7 +167,12 @@ class Unarchiver {
   // Shared with the archives nested in this one; made on the first of them.
   mutable std::shared_ptr<NestedArchives> _nested;
   std::size_t _bodySize;
+  std::size_t _producedBytesLeft;
   std::pmr::vector<TableEntry> _table{&_scratch};
+  // By shared-string number; empty until first met.
+  std::pmr::vector<std::optional<SharedBytes>> _sharedBytes{&_scratch};
+  std::pmr::vector<std::shared_ptr<const TypedGroup::Encodings>> _groupEncodings{&_scratch};
+  std::pmr::set<const ArchivedObject*> _visited{&_scratch};
 };
 
 }  // namespace lumra::imessage

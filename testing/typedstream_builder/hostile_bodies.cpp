@@ -27,40 +27,43 @@ std::vector<HostileBody> largeStringReferredToOverAndOver() {
   std::vector<HostileBody> bodies;
   for (char encoding : {'%', ':'}) {
     bodies.push_back({encoding == '%' ? "atoms" : "selectors",
-                      groupOf(encoding, 10000, [&](auto& b, int) { b.sharedString(shared); }),
-                      ""});
+                      groupOf(encoding, 10000, [&](auto& b, int) { b.sharedString(shared); }), ""});
   }
   // A new C string each time, its contents a reference to the shared string.
   bodies.push_back({"C strings of shared contents",
                     groupOf('*', 10000, [&](auto& b, int) { b.cString(shared); }), ""});
   // One C string, then references to its object-table entry.
-  bodies.push_back({"references to a C string", groupOf('*', 10000, [&](auto& b, int i) {
-                      if (i == 0) {
-                        b.cString(shared);
-                      } else {
-                        b.objectReference(0);
-                      }
-                    }),
+  bodies.push_back({"references to a C string",
+                    groupOf('*', 10000,
+                            [&](auto& b, int i) {
+                              if (i == 0) {
+                                b.cString(shared);
+                              } else {
+                                b.objectReference(0);
+                              }
+                            }),
                     ""});
   // A new class each time (name, version 0, no superclass), its name a reference.
-  bodies.push_back({"class names", groupOf('#', 5000, [&](auto& b, int) {
-                      b.raw({kNew}).sharedString(shared).integer(0).nil();
-                    }),
-                    ""});
+  bodies.push_back(
+      {"class names",
+       groupOf('#', 5000,
+               [&](auto& b, int) { b.raw({kNew}).sharedString(shared).integer(0).nil(); }),
+       ""});
   // Attributed strings whose string is the first one's string object, referred to.
   std::int64_t string = -1;
-  bodies.push_back(
-      {"a string object referred to", groupOf('@', 4000, [&](auto& b, int) {
-         b.beginObject({{"NSAttributedString", 0}, {"NSObject", 0}});
-         if (string < 0) {
-           string = b.nextObjectNumber();
-           b.nsString(shared);
-         } else {
-           b.group("@").objectReference(string);
-         }
-         b.endObject();
-       }),
-       shared});
+  bodies.push_back({"a string object referred to",
+                    groupOf('@', 4000,
+                            [&](auto& b, int) {
+                              b.beginObject({{"NSAttributedString", 0}, {"NSObject", 0}});
+                              if (string < 0) {
+                                string = b.nextObjectNumber();
+                                b.nsString(shared);
+                              } else {
+                                b.group("@").objectReference(string);
+                              }
+                              b.endObject();
+                            }),
+                    shared});
   return bodies;
 }
 

@@ -1,5 +1,7 @@
 // Bodies built to attack the decoder: each ends in a clear error or its text, with work bounded
 // by the body's size (unbounded, these ran for hours or took gigabytes).
+#include "testing/typedstream_builder/hostile_bodies.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "imessage/typed_stream/typed_stream_errors.h"
 #include "imessage/typed_stream/typed_stream_reader.h"
 #include "imessage/typed_stream/unarchiver.h"
-#include "testing/typedstream_builder/hostile_bodies.h"
 #include "testing/typedstream_builder/typed_stream_builder.h"
 
 namespace lumra::imessage {
@@ -156,7 +157,7 @@ std::string attributedText(const std::string& data) {
   if (!groups || groups->size() != 1) return "not decoded";
   auto group = groups->front().as<TypedGroup>();
   auto string = group ? group->values.front().as<NSAttributedString>() : nullptr;
-  return string ? string->string : "not decoded";
+  return string ? string->string.str() : "not decoded";
 }
 
 // "Hi" whose one attribute dictionary holds `entries` entries all referring to one data object

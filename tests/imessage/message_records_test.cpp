@@ -98,8 +98,7 @@ TEST(MessageReactionType, FromReactionType) {
       {3005, "", false, Kind::question, ReactionAction::remove, ""},
       {2006, "Reacted 😍 to “Hello”", false, Kind::customEmoji, ReactionAction::add, "😍"},
       {3006, "Removed 😍 from “Hello”", false, Kind::customEmoji, ReactionAction::remove, "😍"},
-      {2006, "Reacted 😍 to “go to bed”", false, Kind::customEmoji, ReactionAction::add,
-       "😍 to “go"},
+      {2006, "Reacted 😍 to “go to bed”", false, Kind::customEmoji, ReactionAction::add, "😍 to “go"},
       {3007, "", true, Kind::customSticker, ReactionAction::remove, ""},
   };
   for (const auto& c : cases) {
@@ -111,8 +110,8 @@ TEST(MessageReactionType, FromReactionType) {
     EXPECT_EQ(type.emoji, c.emoji);
     EXPECT_EQ(type.getImessageReactionType(), c.code);
   }
-  for (auto [code, text] : std::vector<std::pair<int, QString>>{
-           {2007, ""}, {2006, "Liked it"}, {0, ""}, {2008, ""}}) {
+  for (auto [code, text] :
+       std::vector<std::pair<int, QString>>{{2007, ""}, {2006, "Liked it"}, {0, ""}, {2008, ""}}) {
     try {
       MessageReactionType::fromReactionType(code, text, std::nullopt);
       ADD_FAILURE() << code;
@@ -125,8 +124,9 @@ TEST(MessageReactionType, FromReactionType) {
 TEST(MessageReactionType, EmojiTextsForTheAutomation) {
   using Kind = MessageReactionType::Kind;
   EXPECT_EQ(MessageReactionType{Kind::laugh}.getImessageEmojiText(), "Ha ha!");
-  EXPECT_EQ((MessageReactionType{Kind::customEmoji, ReactionAction::add, "😂"}.getImessageEmojiText()),
-            "😂");
+  EXPECT_EQ(
+      (MessageReactionType{Kind::customEmoji, ReactionAction::add, "😂"}.getImessageEmojiText()),
+      "😂");
   try {
     MessageReactionType{Kind::customEmoji, ReactionAction::add, "😍 to “go"}.getImessageEmojiText();
     ADD_FAILURE();
@@ -227,8 +227,7 @@ TEST(UniversalText, NonAsciiThroughTheObjectTable) {
                    .group("iI")
                    .integer(1)
                    .bytes();
-  EXPECT_EQ(MessageModel::fromRow(messageRow(std::nullopt, blob(bytes))).universalText(),
-            "Grüße");
+  EXPECT_EQ(MessageModel::fromRow(messageRow(std::nullopt, blob(bytes))).universalText(), "Grüße");
 }
 
 TEST(UniversalText, RealBodies) {
@@ -239,8 +238,8 @@ TEST(UniversalText, RealBodies) {
     SCOPED_TRACE(name);
     QFile bodyFile(testing::sharedDataPath("realdata/typedstream/" + QString::fromStdString(name)));
     ASSERT_TRUE(bodyFile.open(QIODevice::ReadOnly));
-    const auto text = MessageModel::fromRow(messageRow(std::nullopt, bodyFile.readAll()))
-                          .universalText();
+    const auto text =
+        MessageModel::fromRow(messageRow(std::nullopt, bodyFile.readAll())).universalText();
     if (entry.contains("string")) {
       auto raw = QString::fromStdString(entry["string"].get<std::string>());
       auto cleaned = raw.trimmed().remove(QChar(0xFFFC)).trimmed();

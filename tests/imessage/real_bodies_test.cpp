@@ -36,12 +36,12 @@ std::optional<std::string> bodyString(const Value& decoded) {
   for (const auto& element : *list) {
     if (auto group = element.as<TypedGroup>()) {
       for (const auto& value : group->values) {
-        if (auto string = value.as<NSAttributedString>()) return string->string;
+        if (auto string = value.as<NSAttributedString>()) return string->string.str();
       }
     } else if (auto entry = element.asList()) {
       for (const auto& value : *entry) {
-        if (auto string = value.as<NSString>()) return string->string;
-        if (auto string = value.as<NSAttributedString>()) return string->string;
+        if (auto string = value.as<NSString>()) return string->string.str();
+        if (auto string = value.as<NSAttributedString>()) return string->string.str();
       }
     }
   }

@@ -42,7 +42,7 @@ TEST(Unarchiver, DecodesAttributedStringsReadingEachDictionaryOnce) {
   auto decoded = Unarchiver::open(data).decodeAll();
   auto top = listOf(decoded).front().as<TypedGroup>();
   EXPECT_EQ(top->typeName(), "TypedValue");
-  EXPECT_EQ(top->encodings, std::vector<std::string>{"@"});
+  EXPECT_EQ(*top->encodings, std::vector<std::string>{"@"});
 }
 
 TEST(Unarchiver, RunsCountUtf16UnitsSoTextsBeyondAsciiDecodeWhole) {
@@ -216,7 +216,7 @@ TEST(Unarchiver, KeepsObjectsOfUnknownClassesWithTheirGroups) {
 TEST(Unarchiver, ClassValuesKeepTheirNamesAndVersions) {
   auto describe = [](const Value& value) {
     auto archivedClass = value.as<CClass>();
-    return archivedClass ? archivedClass->name + "/" + std::to_string(archivedClass->version)
+    return archivedClass ? archivedClass->name.str() + "/" + std::to_string(archivedClass->version)
                          : "not a class: " + value.typeName();
   };
   constexpr int kNew = 0x84;
@@ -258,12 +258,12 @@ TEST(Unarchiver, AGroupKeepsItsEncodingsWhileItsValueAddsManySharedStrings) {
   auto decoded = Unarchiver::open(builder.bytes()).decodeAll();
   auto top = listOf(decoded).front().as<TypedGroup>();
   ASSERT_TRUE(top);
-  EXPECT_EQ(top->encodings, std::vector<std::string>{"@"});
+  EXPECT_EQ(*top->encodings, std::vector<std::string>{"@"});
   auto generic = top->values.front().as<GenericArchivedObject>();
   ASSERT_TRUE(generic);
   ASSERT_EQ(generic->contents.size(), 100u);
-  EXPECT_EQ(generic->contents[99]->encodings, std::vector<std::string>{"*"});
-  EXPECT_EQ(*generic->contents[99]->values[0].asBytes(), Bytes{"text 99"});
+  EXPECT_EQ(*generic->contents[99]->encodings, std::vector<std::string>{"*"});
+  EXPECT_EQ(generic->contents[99]->values[0].asBytes()->value, "text 99");
 }
 
 TEST(Unarchiver, DecodesArchivesNestedInAttributeValuesUpToALimit) {
