@@ -9,7 +9,8 @@ namespace lumra::testing {
 namespace {
 
 constexpr std::size_t kSharedSize = 20 * 1024;
-constexpr int kNew = 0x84;
+// The tag of a new class.
+constexpr int kNewClass = 0x84;
 
 // One top-level group of `count` values of `encoding`, each written by `value` (given its index).
 std::string groupOf(char encoding, int count,
@@ -47,7 +48,7 @@ std::vector<HostileBody> largeStringReferredToOverAndOver() {
   bodies.push_back(
       {"class names",
        groupOf('#', 5000,
-               [&](auto& b, int) { b.raw({kNew}).sharedString(shared).integer(0).nil(); }),
+               [&](auto& b, int) { b.raw({kNewClass}).sharedString(shared).integer(0).nil(); }),
        ""});
   // Attributed strings whose string is the first one's string object, referred to.
   std::int64_t string = -1;
