@@ -54,6 +54,8 @@ void registerWhatsappChatPage(RootDependency& scope, conversation::ConversationS
         } catch (const core::Error& error) {
           // A chat the module has not loaded (or a module gone) cannot show its messages.
           auto* failed = new QLabel(QString::fromStdString(error.what()), parent);
+          // The error may quote the dialog's id, which comes from outside: never markup.
+          failed->setTextFormat(Qt::PlainText);
           failed->setAlignment(Qt::AlignCenter);
           return failed;
         }

@@ -256,13 +256,19 @@ bool ChatView::handlePaste(QWidget*, QEvent* event) {
   return true;
 }
 
-// The whole page takes local files in a Telegram chat, whichever part of it they are over.
+// The whole page takes local files, whichever part of it they are over: a Telegram chat
+// attaches them, any other refuses them, so that no field under the pointer types their
+// addresses. Other drags, such as text, go on to the field under them.
 bool ChatView::handleDrag(QWidget*, QEvent* event) {
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
-      if (!_wm.canAttachFiles() || localFiles(drag->mimeData()).isEmpty()) return false;
+      if (localFiles(drag->mimeData()).isEmpty()) return false;
+      if (!_wm.canAttachFiles()) {
+        drag->ignore();
+        return true;
+      }
       drag->acceptProposedAction();
       _wm.dragOver().set(true);
       return true;
@@ -272,9 +278,12 @@ bool ChatView::handleDrag(QWidget*, QEvent* event) {
       return false;
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
-      if (!_wm.canAttachFiles()) return false;
       const auto files = localFiles(drop->mimeData());
       if (files.isEmpty()) return false;
+      if (!_wm.canAttachFiles()) {
+        drop->ignore();
+        return true;
+      }
       drop->acceptProposedAction();
       _wm.onFilesDropped(files);
       return true;

@@ -20,7 +20,7 @@ class SidePanelButton;
 // The right pane of an open chat: a header with the messenger's mark, the title, "add contact",
 // the scheduled-message toggle and the side-panel button; the messenger's chat page below it;
 // the side panel on the right. Telegram chats also take dropped files and media pasted with
-// Ctrl+V. GUI thread only.
+// Ctrl+V; other chats refuse dropped files. GUI thread only.
 class ChatView final : public inbox::ChatPane {
   Q_OBJECT
  public:

@@ -14,8 +14,10 @@ namespace {
 constexpr int kFileIconSize = 14;
 constexpr int kSizeTextPixels = 11;
 
+// File names come from outside: shown as written, never as markup.
 QLabel* label(const QString& text, QFont font, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
   label->setFont(font);
   QPalette colors = label->palette();
   colors.setColor(QPalette::WindowText, color);

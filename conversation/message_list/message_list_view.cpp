@@ -43,9 +43,6 @@ MessageListView::MessageListView(RowBuilder buildRow, QWidget* parent)
   _droppedRows->hide();
   _autoScroll.setInterval(kAutoScrollIntervalMs);
   connect(&_autoScroll, &QTimer::timeout, this, &MessageListView::autoScrollTick);
-  _longPress.setSingleShot(true);
-  _longPress.setInterval(kLongPressMs);
-  connect(&_longPress, &QTimer::timeout, this, &MessageListView::longPressed);
 }
 
 MessageListView::~MessageListView() {
@@ -488,12 +485,18 @@ void MessageListView::longPressed() {
   _autoScroll.stop();
   _selection.clear();
   _selection.apply(builtKeys());
-  for (QWidget* widget = viewport()->childAt(_pressPos); widget && widget != viewport();
+  const QPoint at = _press.position();
+  for (QWidget* widget = viewport()->childAt(at); widget && widget != viewport();
        widget = widget->parentWidget()) {
-    LongPressEvent press(widget->mapFrom(viewport(), _pressPos));
+    LongPressEvent press(widget->mapFrom(viewport(), at));
     QCoreApplication::sendEvent(widget, &press);
     if (press.isAccepted()) return;
   }
+}
+
+void MessageListView::pressReleased() {
+  _selecting = false;
+  _autoScroll.stop();
 }
 
 bool MessageListView::viewportEvent(QEvent* event) {
@@ -507,8 +510,7 @@ bool MessageListView::viewportEvent(QEvent* event) {
       if (mouse->button() != Qt::LeftButton) break;
       setFocus(Qt::MouseFocusReason);
       _dragPos = mouse->position().toPoint();
-      _pressPos = _dragPos;
-      _longPress.start();
+      _press.press(_dragPos);
       if (auto point = selectionPointAt(_dragPos)) {
         _selection.begin(*point);
         _selecting = true;
@@ -520,21 +522,19 @@ bool MessageListView::viewportEvent(QEvent* event) {
     }
     case QEvent::MouseMove: {
       const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
-      // A press that moves away is a drag, not a long press.
-      if ((pos - _pressPos).manhattanLength() > QApplication::startDragDistance())
-        _longPress.stop();
+      _press.move(pos);
       if (!_selecting) break;
       _dragPos = pos;
       extendSelection();
       if (_dragPos.y() < 0 || _dragPos.y() >= viewport()->height()) _autoScroll.start();
       return true;
     }
-    case QEvent::MouseButtonRelease:
-      _longPress.stop();
-      if (!_selecting) break;
-      _selecting = false;
-      _autoScroll.stop();
+    case QEvent::MouseButtonRelease: {
+      const bool selecting = _selecting;
+      _press.release();
+      if (!selecting) break;
       return true;
+    }
     default:
       break;
   }

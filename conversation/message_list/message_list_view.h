@@ -12,6 +12,7 @@
 #include "conversation/message_list/message_list_item.h"
 #include "conversation/message_list/message_list_layout.h"
 #include "conversation/message_list/message_selection.h"
+#include "conversation/message_list/press_gesture.h"
 #include "core/once_per_turn.h"
 
 class QVariantAnimation;
@@ -27,8 +28,8 @@ namespace lumra::conversation {
 // resting at the bottom follows new items there. Near an
 // edge it asks the chat view for the next page, one request per edge at a time. Text in the
 // rows' views that implement `SelectionHook` can be selected across rows and copied. A press held
-// still reaches the row as a `LongPressEvent`, as rows pass presses on to the list. GUI thread
-// only.
+// still reaches the row as a `LongPressEvent`, as rows pass presses on to the list; its release
+// (or a drag's) does nothing more in the widget pressed. GUI thread only.
 class MessageListView : public QAbstractScrollArea {
   Q_OBJECT
  public:
@@ -166,6 +167,8 @@ class MessageListView : public QAbstractScrollArea {
   void autoScrollTick();
   // Offers the press to the widget under it, then to its parents, until one takes it.
   void longPressed();
+  // The press is over: a selection stops following the pointer.
+  void pressReleased();
 
   RowBuilder _buildRow;
   MessageListLayout _layout{kEstimatedRowHeight};
@@ -194,8 +197,8 @@ class MessageListView : public QAbstractScrollArea {
   bool _selecting = false;
   QPoint _dragPos;
   QTimer _autoScroll;
-  QPoint _pressPos;
-  QTimer _longPress;
+  PressGesture _press{*viewport(), kLongPressMs, [this] { longPressed(); },
+                      [this] { pressReleased(); }};
 };
 
 }  // namespace lumra::conversation

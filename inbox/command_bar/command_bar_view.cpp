@@ -79,6 +79,7 @@ CommandBarView::CommandBarView(CommandBarRepository& commandBarRepository,
   body->addWidget(_progress, 1, Qt::AlignCenter);
   _progress->hide();
   _error = new QLabel(_card);
+  _error->setTextFormat(Qt::PlainText);
   _error->setAlignment(Qt::AlignCenter);
   _error->setWordWrap(true);
   body->addWidget(_error, 1);

@@ -15,6 +15,7 @@
 #include "core/scope/base_dependency.h"
 #include "core/ui/menu.h"
 #include "inbox/chats/chat_pane.h"
+#include "support/outside_text.h"
 #include "telegram/module/chat/telegram_chat_view.h"
 #include "telegram/module/message/content/photo_message_content.h"
 #include "testing/fake_tdjson/scripted_account.h"
@@ -245,6 +246,20 @@ TEST_F(LocalRunStandInsTest, AWhatsappGroupsOwnRowsCarryTheAccountsName) {
   const auto unavailable = scope().base().cachedOutput.entries().filter(
       QRegularExpression("contact .*@c.us.* unavailable"));
   EXPECT_TRUE(unavailable.isEmpty()) << unavailable.join('\n').toStdString();
+}
+
+// A WhatsApp page that cannot be built shows the error in its place, as written: an error may
+// quote the dialog's id.
+TEST_F(LocalRunStandInsTest, AWhatsappPageThatCannotBeBuiltShowsItsErrorAsWritten) {
+  start(whatsapp(1h));
+  ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
+  startUsingLumra();
+  const auto* page = scope().chatPageRegistry->find(MessengerId::whatsapp);
+  ASSERT_TRUE(page);
+  QWidget host;
+  auto* failed = qobject_cast<QLabel*>((*page)(&host, "<b>chat</b>-1", true, nullptr));
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(testing::shownText(*failed), "Decoder for <b>chat</b> is not registered");
 }
 
 // A tapback placed from the message's menu is written as the Messages app writes it, quoting

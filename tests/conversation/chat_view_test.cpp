@@ -12,6 +12,10 @@
 
 #include "conversation/chat/drop_overlay.h"
 #include "conversation/chat/pending_chat_page.h"
+#include "conversation/panel/chat_panel_view.h"
+#include "conversation/panel/notes/participant_notes_sliver_view.h"
+#include "conversation/panel/participant/participant_view.h"
+#include "conversation/text_fields/new_message_input_widget.h"
 #include "conversation_fixture.h"
 #include "core/clipboard/clipboard_media_data.h"
 
@@ -65,6 +69,18 @@ class ChatViewTest : public ::testing::Test {
     auto mime = std::make_unique<QMimeData>();
     mime->setUrls(urls);
     return mime;
+  }
+  // Drags `mime` over the middle of `target` and drops it there, through the window as the
+  // platform delivers a drag: to the widget under the pointer that takes drops.
+  static void dragAndDrop(QWidget& target, const QMimeData& mime) {
+    QWidget* window = target.window();
+    const QPoint at = target.mapTo(window, target.rect().center());
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->windowHandle(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->windowHandle(), &move);
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->windowHandle(), &dropped);
   }
   static void drop(QWidget& target, const QMimeData& mime) {
     const QPointF at(target.width() / 2.0, target.height() / 2.0);
@@ -193,6 +209,55 @@ TEST_F(ChatViewTest, DroppedLocalFilesBecomeOneMediaEventInTelegramOnly) {
   ASSERT_TRUE(dropped);
   EXPECT_EQ(dropped->files, QStringList({dir.file("b.pdf"), dir.file("a.png")}));
   EXPECT_FALSE(view->wm().dragOver().value());
+}
+
+// Only a Telegram chat attaches files: elsewhere a dropped file must not turn into its address
+// typed into the field under the pointer.
+TEST_F(ChatViewTest, FilesDroppedOnAWhatsappOrImessageChatLandNowhereWhileTextStillDoes) {
+  NewMessageInputWidget* messageInput = nullptr;
+  const auto page = [&](QWidget* parent, const QString&, bool,
+                        SendLaterMessagesVisibilityState*) -> QWidget* {
+    auto* widget = new QWidget(parent);
+    messageInput = new NewMessageInputWidget(fixture.appSettings, fixture.spellCheck, true,
+                                             new QWidget, nullptr, false, widget);
+    (new QVBoxLayout(widget))->addWidget(messageInput, 0, Qt::AlignBottom);
+    return widget;
+  };
+  fixture.addPerson(11, "Ann Berg");
+  testing::TempDir dir;
+  const auto invoice = files({QUrl::fromLocalFile(dir.file("invoice.pdf"))});
+  QMimeData text;
+  text.setText("see you");
+  const std::pair<const char*, testing::FakeChatModule*> messengers[] = {
+      {"WhatsApp", fixture.whatsapp}, {"iMessage", fixture.imessage}};
+  for (const auto& [messenger, module] : messengers) {
+    SCOPED_TRACE(messenger);
+    fixture.chatPages.registerPage(module->messengerId(), page);
+    auto chat = dialog(*module, "ann");
+    module->participants()->personByPersonalDialog[chat->id().value()] = 11;
+    auto view = open(chat);
+    view->resize(900, 1000);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    auto* panel = view->findChild<ChatPanelView*>();
+    waitUntil([&] { return panel->participantView() && panel->participantView()->notes(); });
+    auto& note = panel->participantView()->notes()->newNoteField();
+    waitUntil([&] { return note.isVisible(); });
+    const std::pair<const char*, QPlainTextEdit*> fields[] = {
+        {"message input", &messageInput->editor()}, {"note field", &note}};
+    for (const auto& [name, field] : fields) {
+      SCOPED_TRACE(name);
+      const QPoint middle = field->mapTo(view.get(), field->rect().center());
+      ASSERT_TRUE(field->isAncestorOf(view->childAt(middle))) << "in view";
+      dragAndDrop(*field, *invoice);
+      EXPECT_EQ(field->toPlainText().toStdString(), "");
+      EXPECT_EQ(view->dropOverlayOpacity(), 0);
+      EXPECT_FALSE(view->wm().dragOver().value());
+      dragAndDrop(*field, text);
+      EXPECT_EQ(field->toPlainText().toStdString(), "see you");
+    }
+  }
+  EXPECT_TRUE(events.received.empty());
 }
 
 // Faded out, the overlay is hidden: a clear one over the message list would keep the list from

@@ -5,10 +5,15 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "conversation/attachments/file_image_attachment.h"
 #include "conversation/message_list/message_list_view.h"
+#include "conversation/messages/author/message_author_avatar.h"
+#include "conversation/messages/author/message_author_title.h"
 #include "conversation/messages/menu/message_menu_button.h"
 #include "conversation/messages/message_text.h"
 #include "conversation/messages/unified_message_widget.h"
+#include "conversation/messages/unified_replied_message_widget.h"
+#include "core/ui/overlay.h"
 #include "core/ui/popover.h"
 #include "row_services_fixture.h"
 
@@ -25,17 +30,18 @@ class MessageRowInListTest : public ::testing::Test, public testing::RowServices
   MessageRowInListTest() { column->setContentsMargins(0, 0, 0, 0); }
 
   // Three rows of the same message; the top one is looked at, so a menu has room below it.
-  void open(QString message, int width = 700) {
+  // `shape` adds to the top row's message what it is to show besides its text.
+  void open(QString message, int width = 700, std::function<void(UnifiedMessage&)> shape = {}) {
     window.resize(width, 600);
     list = new MessageListView(
-        [this, message](const QString&) {
-          return new UnifiedMessageWidget(
-              services, popovers,
-              UnifiedMessage{.messageId = fixture.telegram->id("m1"),
-                             .sender = core::MessageMyProfileSender{},
-                             .date = QDateTime(QDate(2026, 3, 1), QTime(15, 7)),
-                             .messageText = message,
-                             .onReply = [this] { ++replies; }});
+        [this, message, shape](const QString& key) {
+          UnifiedMessage shown{.messageId = fixture.telegram->id("m1"),
+                               .sender = core::MessageMyProfileSender{},
+                               .date = QDateTime(QDate(2026, 3, 1), QTime(15, 7)),
+                               .messageText = message,
+                               .onReply = [this] { ++replies; }};
+          if (key == "m1" && shape) shape(shown);
+          return new UnifiedMessageWidget(services, popovers, std::move(shown));
         },
         &window);
     column->addWidget(list);
@@ -52,6 +58,17 @@ class MessageRowInListTest : public ::testing::Test, public testing::RowServices
   // A point of the row beside its text and time, in the window.
   QPoint onEmptySpace() const { return row->mapTo(&window, QPoint(row->width() / 2, 6)); }
   bool menuOpen() const { return row->menuButton().isMenuOpen().value(); }
+  // The middle of the row's part, in the window.
+  template <typename Part>
+  QPoint centreOf() const {
+    const auto* part = row->findChild<Part*>();
+    return part->mapTo(&window, part->rect().center());
+  }
+  template <typename Event>
+  int received() const {
+    return int(std::ranges::count_if(
+        events.received, [](const auto& event) { return event->template as<Event>(); }));
+  }
   static bool anyMenuShown() {
     if (QApplication::activePopupWidget()) return true;
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -59,6 +76,7 @@ class MessageRowInListTest : public ::testing::Test, public testing::RowServices
     return false;
   }
 
+  testing::EventRecorder events{fixture.appEvents};
   MessagePopoverController popovers;
   QWidget window;
   QVBoxLayout* column = new QVBoxLayout(&window);
@@ -134,6 +152,89 @@ TEST_F(MessageRowInListTest, TheMenuOpensAtThePressInANarrowAndAWideRow) {
     EXPECT_EQ(surface.top(), press.y() - 20);
     QTest::mouseRelease(window.windowHandle(), Qt::RightButton, {}, press);
     popovers.close();
+    delete list;
+  }
+}
+
+// A press is one gesture with one action: held, it opens the menu and its release does nothing
+// in the part pressed; clicked, the part acts and no menu follows when the hold time is up.
+TEST_F(MessageRowInListTest, APressedPartActsOnAClickOnlyAndAHeldPressOpensOnlyTheMenu) {
+  testing::TempDir dir;
+  const QString picture = dir.file("p.png");
+  QImage image(400, 300, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  ASSERT_TRUE(image.save(picture));
+  fixture.participants.accounts.emplace(fixture.whatsapp->id("ann"), 7);
+  fixture.addPerson(7, "Ann Berg");
+  const core::MessageParticipantSender ann{fixture.whatsapp->id("ann"),
+                                           fixture.whatsapp->id("chat")};
+  const auto focused = [this] { return received<core::FocusMessage>(); };
+  const auto shownPeople = [this] { return received<core::SelectParticipantToShowInPanel>(); };
+  struct Case {
+    const char* name;
+    QString text;
+    std::function<void(UnifiedMessage&)> shape;
+    // The point pressed, in the window.
+    std::function<QPoint()> place;
+    std::function<int()> acted;
+  };
+  const Case cases[] = {
+      {"a link", "see example.com", [](UnifiedMessage&) {},
+       [this] { return onText(text->fontMetrics().horizontalAdvance("see exam")); },
+       [this] { return int(opener.openedUrls().size()); }},
+      {"a quote", "a reply",
+       [this](UnifiedMessage& message) {
+         message.replyBuilder = [this](const MessageRowContext& context) {
+           return new UnifiedRepliedMessageWidget(services, fixture.telegram->id("m7"), "quoted",
+                                                  core::MessageNameSender{"Bo"}, nullptr,
+                                                  &context.theme, context.parent);
+         };
+       },
+       [this] { return centreOf<UnifiedRepliedMessageWidget>(); }, focused},
+      {"an avatar", "hello", [ann](UnifiedMessage& message) { message.sender = ann; },
+       [this] { return centreOf<MessageAuthorAvatar>(); }, shownPeople},
+      {"a group author's name", "hello",
+       [ann](UnifiedMessage& message) {
+         message.sender = ann;
+         message.messageInGroup = true;
+       },
+       [this] { return centreOf<MessageAuthorTitle>(); }, shownPeople},
+      {"a picture", "look",
+       [picture](UnifiedMessage& message) {
+         message.attachmentsBuilder = [picture](const MessageRowContext& context) {
+           return new FileImageAttachment(picture, {}, context.parent);
+         };
+       },
+       [this] { return centreOf<FileImageAttachment>(); },
+       [this] {
+         const auto overlays = window.findChildren<core::ui::OverlayEntry*>();
+         return int(std::ranges::count_if(overlays, [](const auto* overlay) {
+           return overlay->template findChild<PictureView*>();
+         }));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.text, 700, c.shape);
+    if (auto* shown = row->findChild<FileImageAttachment*>())
+      waitUntil([shown] { return shown->state() == PictureView::State::shown; });
+    const QPoint place = c.place();
+    const int before = c.acted();
+
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, place);
+    waitUntil([&] { return menuOpen(); });
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, place);
+    testing::pumpEvents(std::chrono::milliseconds(100));
+    EXPECT_EQ(c.acted(), before) << "after a held press";
+    row->menuButton().closeMenu();
+
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, place);
+    waitUntil([&] { return c.acted() != before; });
+    testing::pumpEvents(std::chrono::milliseconds(MessageListView::kLongPressMs + 200));
+    EXPECT_EQ(c.acted(), before + 1);
+    EXPECT_FALSE(menuOpen()) << "after a click";
+
+    qDeleteAll(window.findChildren<core::ui::OverlayEntry*>());
     delete list;
   }
 }

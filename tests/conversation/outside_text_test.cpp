@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "conversation/chat/chat_view.h"
+#include "conversation/input/input_media_file_preview.h"
 #include "conversation/messages/unified_forwarded_message_widget.h"
 #include "conversation/messages/unified_replied_message_widget.h"
 #include "core/ui/text_style.h"
@@ -53,6 +54,17 @@ TEST_F(OutsideTextTest, EveryLabelOfOutsideTextShowsItLiterally) {
     UnifiedForwardedMessageWidget forwarded(services, text, author, nullptr);
     EXPECT_EQ(shownTexts(forwarded).count(text), 2)
         << "forwarded box: " << shownTexts(forwarded).join(" | ").toStdString();
+
+    // A file name holds no slash.
+    const QString fileName = QString(text).replace('/', '_');
+    InputMediaFilePreview card("/nowhere/" + fileName);
+    const auto* name = card.findChild<QLabel*>("name");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(shownText(*name).toStdString(),
+              QFontMetrics(name->font())
+                  .elidedText(fileName, Qt::ElideRight, InputMediaFilePreview::kMaxNameWidth)
+                  .toStdString())
+        << "pending file's name";
 
     ChatView view(fixture.services(), fixture.whatsapp->makeDialog("a", text), false);
     EXPECT_EQ(shownText(view.title()).toStdString(), text.toStdString()) << "chat title";

@@ -91,6 +91,34 @@ TEST(NaturalDateParserTest, ReadsCasualEnglishDatesForward) {
   }
 }
 
+// A form the parser does not fully read would give a moment the user did not type: such a
+// phrase gives none.
+TEST(NaturalDateParserTest, ReadsSpansWithTimesWordNumbersAndDayWordsWhole) {
+  // Friday 18 December 2026, 16:30.
+  const QDateTime friday = at(2026, 12, 18, 16, 30);
+  const std::vector<std::pair<QString, std::optional<QDateTime>>> cases = {
+      {"in 2 days at 10am", at(2026, 12, 20, 10)},
+      {"in 1 week at 9am", at(2026, 12, 25, 9)},
+      {"thur 2pm", at(2026, 12, 24, 14)},
+      {"weds 10am", at(2026, 12, 23, 10)},
+      {"day after tomorrow", at(2026, 12, 20, 16, 30)},
+      {"in two hours", at(2026, 12, 18, 18, 30)},
+      {"in half an hour", at(2026, 12, 18, 17)},
+      {"next week monday", at(2026, 12, 21, 12)},
+      {"8 in the morning", at(2026, 12, 19, 8)},
+      {"the 3rd at 5pm", at(2027, 1, 3, 17)},
+      {"the 3rd of january", at(2027, 1, 3, 12)},
+      {"in 2 hours at 5pm", std::nullopt},
+      {"two weeks after friday", std::nullopt},
+      {"friday jan 8", std::nullopt},
+      {"call mom friday 9am", at(2026, 12, 25, 9)},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(parseNaturalDate(text, friday), expected);
+  }
+}
+
 TEST(NaturalDateParserTest, WeekdaysAfterNextCountFromTheWeekend) {
   const QDateTime saturday = at(2026, 12, 19, 10);
   const QDateTime sunday = at(2026, 12, 20, 10);

@@ -15,6 +15,7 @@
 #include "inbox/command_bar/commands/send_later_commands.h"
 #include "inbox/command_bar/selected_param_badge.h"
 #include "inbox/command_bar/suggestions_load.h"
+#include "support/outside_text.h"
 
 namespace lumra::inbox::test {
 namespace {
@@ -283,15 +284,24 @@ TEST_F(PaletteTest, TypedDateStepOffersTheParsedTimeFirst) {
   EXPECT_EQ(rows()[0], "9:30 pm");
 }
 
+TEST_F(PaletteTest, ADatePhraseThePaletteCannotReadWholeOffersOnlyTheFixedChoices) {
+  registry().initialCommandDataRepository().dialog = alice;
+  open(&command<SendLaterCommand>());
+  type("two weeks after friday");
+  loaded();
+  EXPECT_EQ(rows(), QStringList({"Two hours from now", "Tomorrow", "Next week"}));
+}
+
 // A question whose first fetches fail.
 class FlakyParam final : public TypedCommandInputParam<StringInputSuggestion> {
  public:
   FlakyParam() : TypedCommandInputParam("Type anything") {}
   QCoro::Task<SuggestionList> suggestionsFetcher(QString query) override {
-    if (failures-- > 0) throw core::Error("Search failed");
+    if (failures-- > 0) throw core::Error(error);
     co_return SuggestionList{std::make_shared<StringInputSuggestion>("", query)};
   }
   int failures = 2;  // the empty query and the text step of the same opening
+  std::string error = "Search failed";
 };
 
 class FlakyCommand final : public BarCommand {
@@ -315,6 +325,20 @@ TEST_F(PaletteTest, AFailingFetchShowsItsErrorInPlaceOfTheListUntilTheNextKeystr
   EXPECT_TRUE(view->errorText().isEmpty());
   EXPECT_TRUE(view->list()->isVisible());
   EXPECT_EQ(rows(), QStringList{"x"});
+  view.reset();  // before the command it holds
+}
+
+// A module's error may quote what a peer chose, such as a chat's name.
+TEST_F(PaletteTest, AFetchErrorThatLooksLikeMarkupShowsAsWritten) {
+  FlakyCommand flaky;
+  flaky.param->error = "<b>Work</b> is not found";
+  open(&flaky);
+  waitUntil([&] { return !view->errorText().isEmpty(); });
+  QLabel* label = nullptr;
+  for (auto* candidate : view->findChildren<QLabel*>())
+    if (candidate->isVisible() && candidate->text() == view->errorText()) label = candidate;
+  ASSERT_TRUE(label);
+  EXPECT_EQ(lumra::testing::shownText(*label), "<b>Work</b> is not found");
   view.reset();  // before the command it holds
 }
 
