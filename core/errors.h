@@ -53,4 +53,12 @@ class TimeoutError : public Error {
   using Error::Error;
 };
 
+// An action handed to a messenger whose outcome is not known: it may have taken effect, or may
+// yet. Shown as not confirmed, never as failed; repeated only as the same action (the same send
+// id, the chat already made), never as a new one.
+class UnconfirmedOutcomeError : public Error {
+ public:
+  using Error::Error;
+};
+
 }  // namespace lumra::core

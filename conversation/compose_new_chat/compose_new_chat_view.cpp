@@ -50,11 +50,9 @@ ComposeNewChatView::ComposeNewChatView(ComposeNewChatServices services, qint64 c
               },
           .askGroupName = [this] { return GroupNameDialog::show(this); },
           .showCreateFailure = [this] { showCreateFailure(); },
-          .showSendFailure =
-              [this] {
-                core::ui::Toast::showMessage(this, QStringLiteral("Failed to send message"), {},
-                                             {.duration = core::ui::kFailureToastDuration});
-              },
+          .showSendFailure = [this] { showFailure(QStringLiteral("Failed to send message")); },
+          .showCreateUnconfirmed = [this] { showFailure(kCreateUnconfirmed, kUnconfirmedHint); },
+          .showSendUnconfirmed = [this] { showFailure(kSendUnconfirmed, kUnconfirmedHint); },
       });
 
   const auto& theme = core::ui::appTheme();
@@ -93,8 +91,8 @@ ComposeNewChatView::ComposeNewChatView(ComposeNewChatServices services, qint64 c
       [this](const auto& selected) { _recipients->setChips(selected); }));
   _subscriptions.push_back(_wm->suggestions().listen(
       [this](const auto& suggestions) { _recipients->setSuggestions(suggestions); }));
-  _subscriptions.push_back(_wm->matchedDialog().listen(
-      [this](const auto& dialog) { showMatchedDialog(dialog); }));
+  _subscriptions.push_back(
+      _wm->matchedDialog().listen([this](const auto& dialog) { showMatchedDialog(dialog); }));
   _subscriptions.push_back(_wm->canSend().listen([this](bool) { updateEnabled(); }));
   _subscriptions.push_back(_wm->loading().listen([this](bool) { updateEnabled(); }));
   updateEnabled();
@@ -105,7 +103,8 @@ ComposeNewChatView::~ComposeNewChatView() {
   _wm->dispose();
 }
 
-ComposeNewChatView::Recipients* ComposeNewChatView::buildRecipients(ConversationServices& services) {
+ComposeNewChatView::Recipients* ComposeNewChatView::buildRecipients(
+    ConversationServices& services) {
   auto& people = services.participants;
   return new Recipients(
       Recipients::Config{
@@ -130,7 +129,8 @@ ComposeNewChatView::Recipients* ComposeNewChatView::buildRecipients(Conversation
 
 // Keyed by the dialog: the same chat keeps its page.
 void ComposeNewChatView::showMatchedDialog(const ComposeNewChatViewWm::DialogPtr& dialog) {
-  const QString key = dialog ? QStringLiteral("compose-new-chat-") + dialog->id().value() : QString();
+  const QString key =
+      dialog ? QStringLiteral("compose-new-chat-") + dialog->id().value() : QString();
   if (_matchedChat && _matchedChat->objectName() == key) return;
   delete std::exchange(_matchedChat, nullptr);
   if (!dialog) return;
@@ -151,6 +151,10 @@ void ComposeNewChatView::updateEnabled() {
 
 void ComposeNewChatView::sendNow() {
   core::fireAndForget(_wm->createNewChat(), "sending from the compose editor");
+}
+
+void ComposeNewChatView::showFailure(const QString& title, const QString& text) {
+  core::ui::Toast::showMessage(this, title, text, {.duration = core::ui::kFailureToastDuration});
 }
 
 void ComposeNewChatView::showCreateFailure() {
@@ -213,7 +217,8 @@ void ComposeNewChatView::paintEvent(QPaintEvent*) {
 void ComposeNewChatView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const QSize size = _progress->sizeHint();
-  _progress->setGeometry(QRect(rect().center() - QPoint(size.width() / 2, size.height() / 2), size));
+  _progress->setGeometry(
+      QRect(rect().center() - QPoint(size.width() / 2, size.height() / 2), size));
 }
 
 }  // namespace lumra::conversation

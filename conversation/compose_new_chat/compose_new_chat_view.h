@@ -27,6 +27,12 @@ class ComposeNewChatView final : public QWidget {
   using Recipients = ChipInput<ParticipantSuggestion>;
 
   static constexpr qreal kLoadingOpacity = 0.5;
+  // A press whose outcome the messenger did not tell: it may have gone through.
+  static inline const QString kCreateUnconfirmed =
+      QStringLiteral("Could not confirm that the chat was created");
+  static inline const QString kSendUnconfirmed =
+      QStringLiteral("Could not confirm that the message was sent");
+  static inline const QString kUnconfirmedHint = QStringLiteral("Try again: nothing is sent twice");
 
   ComposeNewChatView(ComposeNewChatServices services, qint64 composeChatId,
                      QWidget* parent = nullptr);
@@ -49,6 +55,7 @@ class ComposeNewChatView final : public QWidget {
   Recipients* buildRecipients(ConversationServices& services);
   void showMatchedDialog(const ComposeNewChatViewWm::DialogPtr& dialog);
   void updateEnabled();
+  void showFailure(const QString& title, const QString& text = {});
   void showCreateFailure();
   void sendNow();
 

@@ -1,6 +1,7 @@
 #include "conversation/compose_new_chat/compose_new_chat_view_wm.h"
 
 #include <QCoroTimer>
+#include <QUuid>
 #include <algorithm>
 
 #include "core/errors.h"
@@ -49,8 +50,8 @@ void ComposeNewChatViewWm::init() {
     _messageText = stored->draftText;
     Suggestions selected;
     for (const auto& participant : stored->participants)
-      selected.emplace_back(
-          KnownParticipantSuggestion{participant.participantId.toLongLong(), participant.unifiedId});
+      selected.emplace_back(KnownParticipantSuggestion{participant.participantId.toLongLong(),
+                                                       participant.unifiedId});
     // Their messenger is not stored: iMessage takes any address.
     for (const auto& identifier : stored->unknownParticipants)
       selected.emplace_back(UnknownParticipantSuggestion{identifier, core::MessengerId::imessage});
@@ -143,8 +144,8 @@ QCoro::Task<> ComposeNewChatViewWm::updateMatchedDialog() {
     co_return;
   }
   const std::weak_ptr<const bool> alive = _alive;
-  auto found = co_await _services.conversation.aggregator.findDialogWithSameParticipants(
-      knownAccounts());
+  auto found =
+      co_await _services.conversation.aggregator.findDialogWithSameParticipants(knownAccounts());
   if (alive.expired() || query != _matchQuery) co_return;
   _matchedDialog.set(std::move(found));
 }
@@ -237,6 +238,11 @@ QCoro::Task<> ComposeNewChatViewWm::createNewChat() {
     co_await createChat(text);
 }
 
+ComposeNewChatViewWm::Press ComposeNewChatViewWm::pressOf(const QString& text) const {
+  if (_unconfirmed && _unconfirmed->text == text) return *_unconfirmed;
+  return {text, QUuid::createUuid().toString(QUuid::WithoutBraces), std::nullopt};
+}
+
 // Sends first: the compose chat goes only once its text is in the chat.
 QCoro::Task<> ComposeNewChatViewWm::sendIntoMatchedDialog(DialogPtr dialog, QString text) {
   const auto services = _services;
@@ -244,13 +250,26 @@ QCoro::Task<> ComposeNewChatViewWm::sendIntoMatchedDialog(DialogPtr dialog, QStr
   const auto id = _composeChatId;
   const std::weak_ptr<const bool> alive = _alive;
   const auto dialogId = dialog->id();
+  const auto press = pressOf(text);
+  std::exception_ptr failure;
+  bool unconfirmed = false;
   try {
     co_await services.conversation.aggregator.sendMessage(
-        std::make_shared<const core::SendTextMessageDTO>(dialogId, text));
+        std::make_shared<const core::SendTextMessageDTO>(dialogId, text, std::nullopt,
+                                                         press.sendId));
+  } catch (const core::UnconfirmedOutcomeError&) {
+    failure = std::current_exception();
+    unconfirmed = true;
   } catch (...) {
-    services.logger.e(QStringLiteral("Failed to send message"), std::current_exception());
+    failure = std::current_exception();
+  }
+  if (failure) {
+    services.logger.e(unconfirmed ? QStringLiteral("Could not confirm that the message was sent")
+                                  : QStringLiteral("Failed to send message"),
+                      failure);
     if (!alive.expired()) {
-      hooks.showSendFailure();
+      _unconfirmed = unconfirmed ? std::optional(press) : std::nullopt;
+      unconfirmed ? hooks.showSendUnconfirmed() : hooks.showSendFailure();
       _loading.set(false);
     }
     co_return;
@@ -268,6 +287,7 @@ QCoro::Task<> ComposeNewChatViewWm::createChat(QString text) {
   const std::weak_ptr<const bool> alive = _alive;
   const auto selected = _selected.value();
   const auto accounts = knownAccounts();
+  auto press = pressOf(text);
   QStringList identifiers;
   for (const auto& suggestion : selected)
     if (const auto* unknown = asUnknown(suggestion)) identifiers.push_back(unknown->identifier);
@@ -281,17 +301,17 @@ QCoro::Task<> ComposeNewChatViewWm::createChat(QString text) {
       if (std::any_of(accounts.begin(), accounts.end(), other))
         throw core::Error("All participants must be from the same messenger");
     }
-    std::optional<QString> title;
-    if (selected.size() >= 2 && messenger != core::MessengerId::imessage) {
-      title = co_await hooks.askGroupName();
+    // A repeat keeps the name the messenger may have made its group under.
+    if (selected.size() >= 2 && messenger != core::MessengerId::imessage && !press.groupName) {
+      press.groupName = co_await hooks.askGroupName();
       if (alive.expired()) co_return;
-      if (!title) {
+      if (!press.groupName) {
         _loading.set(false);
         co_return;
       }
     }
-    const auto dialogId =
-        co_await services.conversation.aggregator.createChat(title, text, accounts, identifiers);
+    const auto dialogId = co_await services.conversation.aggregator.createChat(
+        press.groupName, text, accounts, identifiers);
     // The editor goes with its compose chat.
     co_await services.compose.deleteComposeChat(id);
     services.conversation.appEvents.sendEvent(core::FocusMessengerSplitInbox(messenger));
@@ -301,10 +321,20 @@ QCoro::Task<> ComposeNewChatViewWm::createChat(QString text) {
     if (appAlive.expired()) co_return;
     services.conversation.appEvents.sendEvent(core::FocusChat(dialogId));
     services.conversation.analytics.composeNewChatCreatedEvent(messenger);
+  } catch (const core::UnconfirmedOutcomeError&) {
+    services.logger.e(QStringLiteral("Could not confirm that the chat was created"),
+                      std::current_exception(), core::StackTrace::current());
+    if (!alive.expired()) {
+      _unconfirmed = press;
+      hooks.showCreateUnconfirmed();
+    }
   } catch (...) {
     services.logger.e(QStringLiteral("Failed to create chat"), std::current_exception(),
                       core::StackTrace::current());
-    if (!alive.expired()) hooks.showCreateFailure();
+    if (!alive.expired()) {
+      _unconfirmed.reset();
+      hooks.showCreateFailure();
+    }
   }
   if (!alive.expired()) _loading.set(false);
 }

@@ -46,6 +46,9 @@ class ComposeNewChatViewWm {
     std::function<QCoro::Task<std::optional<QString>>()> askGroupName;
     std::function<void()> showCreateFailure;
     std::function<void()> showSendFailure;
+    // The messenger did not say what became of the press: it may have gone through.
+    std::function<void()> showCreateUnconfirmed;
+    std::function<void()> showSendUnconfirmed;
   };
 
   ComposeNewChatViewWm(ComposeNewChatServices services, qint64 composeChatId, Hooks hooks);
@@ -92,6 +95,16 @@ class ComposeNewChatViewWm {
   QCoro::Task<> updateParticipantsSuggestions();
   QCoro::Task<> offerTypedAddress(int query, core::MessengerId messengerId, QString text);
   void publishTypedSuggestions();
+  // What a press sends, kept when its outcome is unknown: a press of the same text repeats it
+  // as it went, so that the messenger can tell a repeat (the same send id into an existing
+  // chat; the same group name for a new one, by which the messenger finds what it made).
+  struct Press {
+    QString text;
+    QString sendId;
+    std::optional<QString> groupName;
+  };
+  Press pressOf(const QString& text) const;
+
   QCoro::Task<> saveComposeChat();
   QCoro::Task<> sendIntoMatchedDialog(DialogPtr dialog, QString text);
   QCoro::Task<> createChat(QString text);
@@ -120,6 +133,7 @@ class ComposeNewChatViewWm {
   };
   TypedSuggestions _typed;
   int _matchQuery = 0;
+  std::optional<Press> _unconfirmed;
   core::Subscription _events;
   // Owns the timers: none fires after the model is gone.
   QObject _timers;

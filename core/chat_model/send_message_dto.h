@@ -25,11 +25,16 @@ struct SendMessageDTO {
 
 struct SendTextMessageDTO : SendMessageDTO {
   SendTextMessageDTO(UnifiedObjectId dialogId, QString messageText,
-                     std::optional<UnifiedObjectId> replyToMessageId = std::nullopt)
+                     std::optional<UnifiedObjectId> replyToMessageId = std::nullopt,
+                     std::optional<QString> sendId = std::nullopt)
       : SendMessageDTO(std::move(dialogId), std::move(replyToMessageId)),
-        messageText(std::move(messageText)) {}
+        messageText(std::move(messageText)),
+        sendId(std::move(sendId)) {}
 
   QString messageText;
+  // The caller's id for this send, kept for a repeat after an unknown outcome: a messenger that
+  // can tell repeats sends the text once under one id. None: a new send each time.
+  std::optional<QString> sendId;
 };
 
 }  // namespace lumra::core

@@ -85,6 +85,7 @@ QCoro::Task<core::UnifiedObjectId> FakeChatModule::createChat(
     QStringList identifiers) {
   calls.push_back("createChat " + title.value_or(QString()) + ": " + text);
   if (failCreateChat) throw core::Error(failCreateChat->toStdString());
+  if (unconfirmCreateChat) throw core::UnconfirmedOutcomeError("The messenger did not answer");
   QStringList recipients = identifiers;
   for (const auto& participant : participantIds) recipients.push_back(participant.value());
   created.push_back({title, text, std::move(participantIds), std::move(identifiers)});

@@ -62,6 +62,8 @@ class FakeChatModule : public core::ChatModule<core::UnifiedDialogEntity> {
   std::vector<CreatedChat> created;
   // The message every createChat fails with while set.
   std::optional<QString> failCreateChat;
+  // While set, createChat ends with an unknown outcome.
+  bool unconfirmCreateChat = false;
   QStringList calls;
   // A send-later store shared with other modules (the app's local one), offered in place of
   // the module's own.

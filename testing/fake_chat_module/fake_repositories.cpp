@@ -11,6 +11,10 @@ using core::UnifiedObjectId;
 
 QCoro::Task<> FakeDialogsRepository::sendMessage(std::shared_ptr<const core::SendMessageDTO> dto) {
   if (failSends) throw core::Error("Send failed");
+  if (unconfirmSends) {
+    unconfirmed.push_back(std::move(dto));
+    throw core::UnconfirmedOutcomeError("The messenger did not answer");
+  }
   sent.push_back(std::move(dto));
   co_return;
 }

@@ -25,6 +25,9 @@ class FakeDialogsRepository : public core::DialogsRepository<core::UnifiedDialog
   void receive(const core::NewMessageData& message) { notifyNewMessage(message); }
 
   bool failSends = false;
+  // While set, sends end with an unknown outcome; each is kept in `unconfirmed`.
+  bool unconfirmSends = false;
+  std::vector<std::shared_ptr<const core::SendMessageDTO>> unconfirmed;
   bool failMarkRead = false;
   bool failSearch = false;
   // A search for one of these queries waits until `releaseHeldSearch` of that query.

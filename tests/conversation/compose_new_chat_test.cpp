@@ -40,8 +40,9 @@ class ComposeNewChatTest : public ::testing::Test {
     (new QVBoxLayout(&window))->setContentsMargins(0, 0, 0, 0);
     window.resize(900, 640);
     clock.start();
-    events = fixture.appEvents.eventsStream().listen(
-        [this](const core::AppEventPtr& event) { received.push_back({event, clock.elapsed()}); });
+    events = fixture.appEvents.eventsStream().listen([this](const core::AppEventPtr& event) {
+      received.push_back({event, clock.elapsed()});
+    });
   }
 
   Known addPerson(qint64 id, const QString& name, core::UnifiedObjectId account) {
@@ -264,6 +265,64 @@ TEST_F(ComposeNewChatTest, ThePeopleOfAnExistingChatShowItAndSendIntoIt) {
             std::vector<std::string>{"compose_existing_chat_completed_event"});
 }
 
+// The messenger may have taken a press whose answer was lost: the editor says it could not
+// confirm it rather than that it failed, keeps everything, and the next Enter repeats the press
+// as it went (the same send id; the same group name, not asked again).
+TEST_F(ComposeNewChatTest, AnUnknownOutcomeIsNotCalledFailedAndTheNextEnterRepeatsThePress) {
+  auto chat = fixture.whatsapp->makeDialog("with-anna", QStringLiteral("Anna Berg"));
+  fixture.whatsapp->dialogs()->setDialogs({chat});
+  auto& dialogs = *fixture.whatsapp->dialogs();
+  struct Case {
+    const char* name;
+    bool existingChat;
+  };
+  for (const auto test : {Case{"into an existing chat", true}, Case{"a new group", false}}) {
+    SCOPED_TRACE(test.name);
+    delete view;
+    received.clear();
+    composeId = await(compose.createNewComposeChat()).id;
+    open();
+    if (test.existingChat) {
+      fixture.whatsapp->participants()->dialogWithSameParticipants = chat->id();
+      choose({anna});
+      waitUntil([&] { return view->matchedChat() != nullptr; });
+    } else {
+      fixture.whatsapp->participants()->dialogWithSameParticipants.reset();
+      choose({anna, ben});
+    }
+    write("See you");
+    dialogs.unconfirmSends = fixture.whatsapp->unconfirmCreateChat = true;
+    pressInMessage(Qt::Key_Return);
+    if (!test.existingChat) {
+      waitUntil([&] { return groupNameDialog() != nullptr && groupNameDialog()->isVisible(); });
+      groupNameDialog()->field().setText("Trip");
+      QTest::keyClick(&groupNameDialog()->field(), Qt::Key_Return);
+    }
+    waitUntil([&] { return toast() != nullptr && !view->wm().loading().value(); });
+    EXPECT_EQ(toastTexts(), (QStringList{test.existingChat ? ComposeNewChatView::kSendUnconfirmed
+                                                           : ComposeNewChatView::kCreateUnconfirmed,
+                                         ComposeNewChatView::kUnconfirmedHint}));
+    ASSERT_TRUE(stored());
+    EXPECT_EQ(view->input().editor().toPlainText(), "See you");
+    delete toast();
+
+    dialogs.unconfirmSends = fixture.whatsapp->unconfirmCreateChat = false;
+    pressInMessage(Qt::Key_Return);
+    waitUntil([&] { return eventIndex<core::FocusChat>() >= 0; });
+    EXPECT_FALSE(groupNameDialog() && groupNameDialog()->isVisible());
+    EXPECT_FALSE(stored());
+  }
+  ASSERT_EQ(dialogs.unconfirmed.size(), 1u);
+  ASSERT_EQ(dialogs.sent.size(), 1u);
+  const auto sendIdOf = [](const std::shared_ptr<const core::SendMessageDTO>& dto) {
+    return dynamic_cast<const core::SendTextMessageDTO&>(*dto).sendId;
+  };
+  EXPECT_TRUE(sendIdOf(dialogs.unconfirmed[0]).has_value());
+  EXPECT_EQ(sendIdOf(dialogs.sent[0]), sendIdOf(dialogs.unconfirmed[0]));
+  EXPECT_EQ(fixture.whatsapp->calls.filter("createChat").join("; "),
+            "createChat Trip: See you; createChat Trip: See you");
+}
+
 TEST_F(ComposeNewChatTest, ANumberTwoMessengersAcceptIsOfferedForEachAfterAPause) {
   const QString number = "+4915112345678";
   fixture.telegram->validIdentifiers = {number};
@@ -380,10 +439,12 @@ TEST_F(ComposeNewChatTest, KnownPeopleAreFoundByAnyFieldWithinTheFirstRecipients
 
 TEST_F(ComposeNewChatTest, AReopenedAddressIsARecipientForIMessage) {
   await(compose.updateComposeChat(
-      composeId, {.participants = {}, .unknownParticipants = {"+4915112345678"}, .draftText = "Hey"}));
+      composeId,
+      {.participants = {}, .unknownParticipants = {"+4915112345678"}, .draftText = "Hey"}));
   open();
-  EXPECT_EQ(view->wm().selectedParticipants().value(),
-            (ComposeNewChatViewWm::Suggestions{Unknown{"+4915112345678", core::MessengerId::imessage}}));
+  EXPECT_EQ(
+      view->wm().selectedParticipants().value(),
+      (ComposeNewChatViewWm::Suggestions{Unknown{"+4915112345678", core::MessengerId::imessage}}));
   EXPECT_EQ(view->input().editor().toPlainText(), "Hey");
   // Taken in without change handling: nothing to send until something changes.
   EXPECT_FALSE(view->wm().canSend().value());

@@ -151,8 +151,8 @@ TEST_F(ClientOperationsTest, ChatsMessagesAndSeen) {
   EXPECT_EQ(run(client->getMe()).wid.serialized, "4917600000000@c.us");
 }
 
-// A send answers the message when it went out, whatever failed after the page took it, and
-// says so when it is known not to have gone out.
+// A send answers the message when it went out (none when its record cannot be read), whatever
+// failed after the page took it, and says so when it is known not to have gone out.
 TEST_F(ClientOperationsTest, ASendTellsWhetherItsTextWentOut) {
   const auto chat = addChat(kClientChat);
   const auto quoted = addMessage(chat, "Q1", 1'700'000'000);
@@ -164,6 +164,7 @@ TEST_F(ClientOperationsTest, ASendTellsWhetherItsTextWentOut) {
     QString chat;
     std::optional<QString> quoted;
     std::optional<QString> notSent;  // the failure, when known not sent
+    bool readable = true;            // whether the sent message's record comes back
   };
   const std::vector<Case> cases = {
       {"sent", "", chat, std::nullopt, std::nullopt},
@@ -171,6 +172,8 @@ TEST_F(ClientOperationsTest, ASendTellsWhetherItsTextWentOut) {
       {"the history request after the send action throws",
        breakStore.arg("HistorySync.sendPeerDataOperationRequest"), chat, std::nullopt,
        std::nullopt},
+      {"the page's message reader throws after the send action",
+       breakStore.arg("Validators.findLinks"), chat, std::nullopt, std::nullopt, false},
       {"a chat the page does not know", "", "404@c.us", std::nullopt, "Chat not found"},
       {"a quoted message the page does not know", "", chat, "false_x@c.us_GONE",
        "Could not get the quoted message."},
@@ -187,9 +190,11 @@ TEST_F(ClientOperationsTest, ASendTellsWhetherItsTextWentOut) {
     try {
       const auto sent = run(std::move(sending));
       EXPECT_FALSE(c.notSent) << "sent";
-      ASSERT_TRUE(sent.has_value());
-      EXPECT_EQ(sent->body(), text);
-      EXPECT_EQ(sent->hasQuotedMsg, c.quoted.has_value());
+      EXPECT_EQ(sent.has_value(), c.readable);
+      if (sent) {
+        EXPECT_EQ(sent->body(), text);
+        EXPECT_EQ(sent->hasQuotedMsg, c.quoted.has_value());
+      }
     } catch (const MessageNotSentError& error) {
       EXPECT_EQ(c.notSent, QString::fromUtf8(error.what()));
     }

@@ -14,6 +14,7 @@ namespace lumra::whatsapp {
 namespace {
 
 using nlohmann::json;
+using namespace std::chrono_literals;
 
 TEST(WhatsappIdsTest, AWidsValueIsItsEncodedSerializedText) {
   core::UnifiedObjectIdMapper::registerKind<WhatsappWid>();
@@ -228,6 +229,51 @@ TEST_F(WhatsappChatModuleTest, CreatesPersonalChatsAndNamedGroups) {
     } catch (const core::Error& error) {
       EXPECT_STREQ(error.what(), "Group name is required");
     }
+  }
+}
+
+// A page call that runs out of time leaves its outcome unknown, and the page may finish it yet:
+// asked again for the same chat, the module goes on from what the first call made or may have
+// made, so that one group holds the text once.
+TEST_F(WhatsappChatModuleTest, CreatingAgainAfterAnUnknownOutcomeMakesOneGroupWithTheTextOnce) {
+  pageCallTimeout = 2s;
+  installBrowser();
+  makeModule();
+  signIn();
+  fake("register(...args)", json::array({kAnn}));
+  fake("register(...args)", json::array({kBob}));
+  const std::vector<core::UnifiedObjectId> members{toObjectId(WidModel::fromSerialized(kAnn)),
+                                                   toObjectId(WidModel::fromSerialized(kBob))};
+  struct Case {
+    const char* name;
+    QString hold;
+    QString release;
+  };
+  const std::vector<Case> cases = {
+      {"the group's creation answered late",
+       "() => { const create = window.Store.GroupUtils.createGroup; window.createGroup = create;"
+       " window.Store.GroupUtils.createGroup = async (...args) => { const made = await "
+       "create(...args); await new Promise((resolve) => { window.releaseGroup = resolve; });"
+       " return made; }; }",
+       "() => { window.Store.GroupUtils.createGroup = window.createGroup; window.releaseGroup(); "
+       "}"},
+      {"the first send held", "() => window.fake.holdSends()", "() => window.fake.releaseSends()"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto title = QStringLiteral("Team %1").arg(++number);
+    const auto text = QStringLiteral("Welcome %1").arg(number);
+    run(module->client()->evaluate(c.hold));
+    EXPECT_THROW(run(module->createChat(title, text, members, {})), core::UnconfirmedOutcomeError);
+    run(module->client()->evaluate(c.release));
+
+    const auto group = run(module->createChat(title, text, members, {}));
+    QStringList named;
+    for (const auto& chat : run(module->client()->getChats()))
+      if (chat.title == title) named << chat.id.serialized;
+    EXPECT_EQ(named, QStringList{group.as<WhatsappWid>().nativeValue().serialized});
+    EXPECT_EQ(fake("countBodies(args[0])", json::array({text})), 1);
   }
 }
 

@@ -230,6 +230,40 @@ TEST_F(WhatsappChatViewShortCallsTest, AnUnconfirmedSendOfferedAgainArrivesOnce)
   EXPECT_TRUE(toasts().isEmpty()) << toasts().join(", ").toStdString();
 }
 
+// The chat keeps an unconfirmed send, not its view: left and opened again, the chat offers its
+// text as the draft, and that draft sent again answers the first send.
+TEST_F(WhatsappChatViewShortCallsTest, AnUnconfirmedSendSentAgainFromItsDraftArrivesOnce) {
+  addChat(kAnn, "Ann");
+  addChat(kEmpty, "Empty");
+  addMessage(kAnn, "first", 1000);
+  auto* view = &open(kAnn);
+  fake("holdSends()");
+  type(*view, "held");
+  press(editor(*view), Qt::Key_Return);
+  waitUntil([&] { return toasts().contains(WhatsappChatViewWm::kSendUnconfirmed); }, kDeadline);
+  dismissToasts();
+
+  open(kEmpty);
+  view = &open(kAnn);
+  waitUntil([&] { return editor(*view).toPlainText() == "held"; }, kDeadline);
+  // A restored draft is sent only once it is touched.
+  type(*view, "x");
+  press(editor(*view), Qt::Key_Backspace);
+  ASSERT_EQ(editor(*view).toPlainText(), "held");
+  const auto done =
+      std::ranges::count(conversation.analytics.events(), std::string("chat_done_event"));
+  press(editor(*view), Qt::Key_Return);
+  fake("releaseSends()");
+  // A send that went through marks the chat done.
+  waitUntil(
+      [&] {
+        return std::ranges::count(conversation.analytics.events(), std::string("chat_done_event")) >
+               done;
+      },
+      kDeadline);
+  EXPECT_EQ(fake("countBodies(args[0])", json::array({"held"})), 1);
+}
+
 TEST_F(WhatsappChatViewTest, SendLaterModeSchedulesForThisChatOnlyThenSendsPlainly) {
   addChat(kAnn, "Ann");
   addChat(kEmpty, "Empty");
@@ -702,8 +736,8 @@ TEST_F(WhatsappChatViewTest, AReactionBadgeShowsItsTextLiterally) {
   };
   waitUntil([&] { return shown().size() >= testing::kMarkupLookalikes.size(); }, kDeadline);
   for (const QString& text : testing::kMarkupLookalikes)
-    EXPECT_TRUE(shown().contains(text)) << text.toStdString() << " in "
-                                        << shown().join(" | ").toStdString();
+    EXPECT_TRUE(shown().contains(text))
+        << text.toStdString() << " in " << shown().join(" | ").toStdString();
 }
 
 TEST_F(WhatsappChatViewTest, AQuotedVideoPreviewIsSquareAndAQuotedPictureFitsItsStrip) {

@@ -10,8 +10,6 @@
 #include "features/drafts/drafts_repository.h"
 #include "whatsapp/chat/whatsapp_message_rows.h"
 #include "whatsapp/client/page_request_errors.h"
-#include "whatsapp/client/whatsapp_client.h"
-#include "whatsapp/module/wa_send_text_message_dto.h"
 #include "whatsapp/module/whatsapp_message_id.h"
 
 namespace lumra::whatsapp {
@@ -74,9 +72,8 @@ void WhatsappChatViewWm::dispose() {
   _draftDebounce.cancel();
   if (_editor) {
     QObject::disconnect(_editor, nullptr, _editor, nullptr);
-    core::fireAndForget(
-        _services.drafts.createOrUpdateDraft(_chatId, _editor->toPlainText()),
-        "storing a WhatsApp draft");
+    core::fireAndForget(_services.drafts.createOrUpdateDraft(_chatId, _editor->toPlainText()),
+                        "storing a WhatsApp draft");
   }
   _changes.dispose();
 }
@@ -157,9 +154,12 @@ void WhatsappChatViewWm::startSending() {
   if (_editor) _editor->clear();
   messagesState().suggestions().setData({});
   _services.conversation.analytics.messageSentEvent(kWhatsapp);
-  if (_list) core::fireAndForget([](QPointer<conversation::MessageListView> list) -> QCoro::Task<> {
-      if (list) co_await list->scrollToNewest();
-    }(_list), "scrolling to the newest WhatsApp message");
+  if (_list)
+    core::fireAndForget(
+        [](QPointer<conversation::MessageListView> list) -> QCoro::Task<> {
+          if (list) co_await list->scrollToNewest();
+        }(_list),
+        "scrolling to the newest WhatsApp message");
   _sendLaterMode.reset();
   _changes.notifyListeners();
 }
@@ -173,13 +173,13 @@ QCoro::Task<> WhatsappChatViewWm::sendMessage() {
   if (reply) _changes.notifyListeners();
   std::optional<MessageId> replyTo;
   if (reply) replyTo = reply->message().id;
-  const QString sendId = sendIdFor(text, replyTo);
+  const QString sendId = messagesState().takeSendId(text, replyTo);
   bool notSent = false;
   bool unconfirmed = false;
   try {
     auto sending = reply ? messagesState().sendReplyMessage(*replyTo, text, sendId)
-                         : _aggregator.sendMessage(
-                               std::make_shared<const WaSendTextMessageDTO>(_chatId, text, sendId));
+                         : _aggregator.sendMessage(std::make_shared<const core::SendTextMessageDTO>(
+                               _chatId, text, std::nullopt, sendId));
     co_await std::move(sending);
   } catch (const MessageNotSentError&) {
     notSent = true;
@@ -199,15 +199,11 @@ QCoro::Task<> WhatsappChatViewWm::sendMessage() {
   }
 }
 
-QString WhatsappChatViewWm::sendIdFor(const QString& text,
-                                      const std::optional<MessageId>& replyTo) {
-  const auto unconfirmed = std::exchange(_unconfirmed, std::nullopt);
-  if (unconfirmed && unconfirmed->text == text && unconfirmed->replyTo == replyTo)
-    return unconfirmed->sendId;
-  return WhatsappClient::newSendId();
-}
-
-void WhatsappChatViewWm::offerUnconfirmed(UnconfirmedSend send, MessageModelStatePtr reply) {
+void WhatsappChatViewWm::offerUnconfirmed(WaChatMessagesState::UnconfirmedSend send,
+                                          MessageModelStatePtr reply) {
+  // The chat keeps it whatever happens to this view: the same text and reply sent again later,
+  // also from a draft, go under its id.
+  messagesState().keepUnconfirmed(send);
   // Typed meanwhile: the user has moved on, and the text is not offered again.
   if (_editor && !_editor->toPlainText().isEmpty()) return;
   restoreInput(send.text);
@@ -215,7 +211,6 @@ void WhatsappChatViewWm::offerUnconfirmed(UnconfirmedSend send, MessageModelStat
     _replySelection = std::move(reply);
     _changes.notifyListeners();
   }
-  _unconfirmed = std::move(send);
 }
 
 QCoro::Task<> WhatsappChatViewWm::sendLaterMessage() {
@@ -231,12 +226,12 @@ QCoro::Task<> WhatsappChatViewWm::sendLaterMessage() {
   const std::weak_ptr<const bool> alive = _alive;
   bool failed = false;
   try {
-    auto adding = _aggregator.addSendLaterMessage(core::CreateSendLaterMessageDto{
-        .dialogId = _chatId,
-        .messageText = text,
-        .sendDate = mode.sendDate,
-        .type = mode.type,
-        .sendIfNewerThanMessageId = condition});
+    auto adding = _aggregator.addSendLaterMessage(
+        core::CreateSendLaterMessageDto{.dialogId = _chatId,
+                                        .messageText = text,
+                                        .sendDate = mode.sendDate,
+                                        .type = mode.type,
+                                        .sendIfNewerThanMessageId = condition});
     co_await std::move(adding);
   } catch (const std::exception&) {
     failed = true;
@@ -313,8 +308,8 @@ void WhatsappChatViewWm::onGenerateSuggestionsPressed() {
 
 void WhatsappChatViewWm::onSuggestionPressed(const features::ChatMessageSuggestionDto& suggestion) {
   std::vector<QString> shown;
-  for (const auto& entry : messagesState().suggestions().data().value_or(
-           WaChatMessagesState::Suggestions{}))
+  for (const auto& entry :
+       messagesState().suggestions().data().value_or(WaChatMessagesState::Suggestions{}))
     shown.push_back(entry.messageText);
   auto& analytics = _services.conversation.analytics;
   analytics.sendGeneratedMessageEvent(kWhatsapp, isPersonal(), shown, suggestion.messageText);
@@ -348,8 +343,7 @@ void WhatsappChatViewWm::focusInput() {
 
 void WhatsappChatViewWm::toast(const QString& text) {
   if (!_view || !_view->isVisible()) return;
-  core::ui::Toast::showMessage(_view, text, {},
-                               {.duration = core::ui::kFailureToastDuration});
+  core::ui::Toast::showMessage(_view, text, {}, {.duration = core::ui::kFailureToastDuration});
 }
 
 }  // namespace lumra::whatsapp

@@ -43,13 +43,6 @@ class WhatsappChatViewWm {
     QDateTime sendDate;
     core::SendLaterMessageType type;
   };
-  // A send of unknown outcome whose text went back to the input.
-  struct UnconfirmedSend {
-    QString text;
-    std::optional<MessageId> replyTo;
-    QString sendId;
-  };
-
   // Throws when the aggregator has no WhatsApp module, the module no dialogs, or the
   // dialogs no loaded chat `chatId`.
   WhatsappChatViewWm(WhatsappChatServices& services, WidModel chatId,
@@ -103,11 +96,8 @@ class WhatsappChatViewWm {
   void startSending();
   // A failed send puts its text back, unless the user typed something new meanwhile.
   void restoreInput(const QString& text);
-  // The id a send of `text` goes out under: that of the unconfirmed send of the same text and
-  // reply, so that the page answers it instead of sending again; else a new one.
-  QString sendIdFor(const QString& text, const std::optional<MessageId>& replyTo);
-  // Offers the send again: its text and reply selection go back, under its id.
-  void offerUnconfirmed(UnconfirmedSend send, MessageModelStatePtr reply);
+  // Offers the send again: its text and reply selection go back, and the chat keeps its id.
+  void offerUnconfirmed(WaChatMessagesState::UnconfirmedSend send, MessageModelStatePtr reply);
   void focusInput();
   void toast(const QString& text);
   bool isPersonal() const { return _dialog->dialogType() == core::DialogType::user; }
@@ -129,7 +119,6 @@ class WhatsappChatViewWm {
   bool _restoringDraft = false;
   std::optional<SendLaterMode> _sendLaterMode;
   MessageModelStatePtr _replySelection;
-  std::optional<UnconfirmedSend> _unconfirmed;
   int _unreadCount = 0;
   bool _marking = false;
   core::Debouncer _draftDebounce{kDraftDelay};

@@ -21,9 +21,9 @@ class RequestNotRunError : public core::Error {
 
 // The request reached the page, or may have, but its answer was lost: it may have run, or may
 // still run.
-class OutcomeUnknownError : public core::Error {
+class OutcomeUnknownError : public core::UnconfirmedOutcomeError {
  public:
-  using Error::Error;
+  using UnconfirmedOutcomeError::UnconfirmedOutcomeError;
 };
 
 // A text known not to have gone out: it never reached the page, or stopped before the send.

@@ -104,6 +104,9 @@ class WhatsappClient {
   QCoro::Task<bool> syncChat(QString chatId);
   // A fresh id for a send, of the form the page gives its own new messages.
   static QString newSendId();
+  // A caller's own send id in the page's form: one in that form already stays as it is, any
+  // other maps to one, always the same.
+  static QString sendIdOf(const QString& callerId);
   // Sends once under `sendId`: sending again under it answers the first send, made or still
   // running, instead of making a second copy. The sent message, none when the page did not hand
   // it out; MessageNotSentError when the text is known not to have gone out (the page does not

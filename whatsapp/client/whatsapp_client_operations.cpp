@@ -1,5 +1,6 @@
 // The WhatsApp operations of `WhatsappClient`: each evaluates one script in the page, with its
 // arguments passed as values, and decodes the answer into the records.
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -80,6 +81,8 @@ void copySerialized(json& wid) {
   if (wid.is_object() && wid.contains("_serialized")) wid["serialized"] = wid["_serialized"];
 }
 
+// The page's own new messages: upper-case hexadecimal behind its prefix.
+constexpr auto kSendIdPrefix = "3EB0";
 constexpr int kSendIdDigits = 18;
 
 // The send script's answer: the sent message (none when the page did not hand it out), or why
@@ -129,9 +132,18 @@ QCoro::Task<bool> WhatsappClient::syncChat(QString chatId) {
 }
 
 QString WhatsappClient::newSendId() {
-  // Upper-case hexadecimal behind the page's own prefix, as the page makes them.
   const auto random = QUuid::createUuid().toRfc4122().toHex().toUpper();
-  return QStringLiteral("3EB0") + QString::fromLatin1(random.left(kSendIdDigits));
+  return QString::fromLatin1(kSendIdPrefix) + QString::fromLatin1(random.left(kSendIdDigits));
+}
+
+QString WhatsappClient::sendIdOf(const QString& callerId) {
+  static const QRegularExpression pageForm(QStringLiteral("^%1[0-9A-F]{%2}$")
+                                               .arg(QString::fromLatin1(kSendIdPrefix))
+                                               .arg(kSendIdDigits));
+  if (pageForm.match(callerId).hasMatch()) return callerId;
+  const auto digest =
+      QCryptographicHash::hash(callerId.toUtf8(), QCryptographicHash::Sha256).toHex().toUpper();
+  return QString::fromLatin1(kSendIdPrefix) + QString::fromLatin1(digest.left(kSendIdDigits));
 }
 
 QCoro::Task<std::optional<MessageModel>> WhatsappClient::sendMessage(QString chatId, QString text,
@@ -149,8 +161,11 @@ QCoro::Task<std::optional<MessageModel>> WhatsappClient::sendMessage(QString cha
   } catch (const PageScriptError& error) {
     // The script takes the text to the send action only inside its own guard.
     throw MessageNotSentError(error.what());
-  } catch (...) {
+  } catch (const OutcomeUnknownError&) {
     lost = std::current_exception();
+  } catch (const std::exception& error) {
+    // Whatever else stopped the wait, the text may be in the page.
+    lost = std::make_exception_ptr(OutcomeUnknownError(error.what()));
   }
   if (lost) {
     if (alive.expired()) std::rethrow_exception(lost);

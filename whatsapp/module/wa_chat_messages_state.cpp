@@ -122,6 +122,8 @@ QCoro::Task<> WaChatMessagesState::loadNewerMessages() {
 }
 
 void WaChatMessagesState::onNewMessage(const MessageModel& message) {
+  if (_unconfirmed && message.fromMe() && message.id.id == _unconfirmed->sendId)
+    _unconfirmed.reset();
   if (!_listed) return;
   auto rows = items();
   rows.insert(rows.begin(), stateFor(message, false));
@@ -159,6 +161,14 @@ QCoro::Task<> WaChatMessagesState::sendReplyMessage(MessageId quotedMessageId, Q
   auto sending = _client.sendReplyMessage(_chatId.serialized, quotedMessageId.serialized,
                                           std::move(text), std::move(sendId));
   co_await std::move(sending);
+}
+
+QString WaChatMessagesState::takeSendId(const QString& text,
+                                        const std::optional<MessageId>& replyTo) {
+  const auto unconfirmed = std::exchange(_unconfirmed, std::nullopt);
+  if (unconfirmed && unconfirmed->text == text && unconfirmed->replyTo == replyTo)
+    return unconfirmed->sendId;
+  return WhatsappClient::newSendId();
 }
 
 MessageModelStatePtr WaChatMessagesState::stateFor(const MessageModel& message, bool findExisting) {

@@ -37,6 +37,13 @@ class WaChatMessagesState
 
   using Suggestions = std::vector<features::ChatMessageSuggestionDto>;
 
+  // A send of this chat whose outcome is unknown.
+  struct UnconfirmedSend {
+    QString text;
+    std::optional<MessageId> replyTo;
+    QString sendId;
+  };
+
   WaChatMessagesState(WidModel chatId, features::ChatSuggestionsRepository& chatSuggestions,
                       WhatsappClient& client, core::DialogType dialogType,
                       WaMediaCacheRepository& mediaCache, features::ParticipantsRepository& people);
@@ -66,6 +73,13 @@ class WaChatMessagesState
   QCoro::Task<> sendReaction(MessageId messageId, QString emoji);
   // Under `sendId`, as the client sends (WhatsappClient::sendMessage).
   QCoro::Task<> sendReplyMessage(MessageId quotedMessageId, QString text, QString sendId);
+  // The id a send of `text` with `replyTo` goes out under: that of the unconfirmed send of the
+  // same text and reply, so that the page answers it instead of sending again; else a new one.
+  // Either way the send takes the unconfirmed one's place.
+  QString takeSendId(const QString& text, const std::optional<MessageId>& replyTo);
+  // Kept with the chat, whatever view showed it, until a send takes it up or the page reports
+  // its message.
+  void keepUnconfirmed(UnconfirmedSend send) { _unconfirmed = std::move(send); }
 
   core::FutureNotifier<Suggestions>& suggestions() { return _suggestions; }
   // Asks for suggestions to the newest loaded messages; nothing with none loaded.
@@ -93,6 +107,7 @@ class WaChatMessagesState
   core::FutureNotifier<Suggestions> _suggestions{Suggestions{}, false};
   // Whether a page has come in; live changes wait for it.
   bool _listed = false;
+  std::optional<UnconfirmedSend> _unconfirmed;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 

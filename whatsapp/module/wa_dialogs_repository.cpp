@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/chat_model/send_message_dto.h"
 #include "core/errors.h"
 #include "core/events/app_event.h"
 #include "core/fire_and_forget.h"
@@ -12,7 +13,6 @@
 #include "features/notifications/notification_filter_repository.h"
 #include "features/participants/participants_repository.h"
 #include "whatsapp/client/whatsapp_client.h"
-#include "whatsapp/module/wa_send_text_message_dto.h"
 #include "whatsapp/module/whatsapp_message_id.h"
 #include "whatsapp/whatsapp_logging.h"
 
@@ -62,7 +62,9 @@ std::shared_ptr<WhatsappDialogEntity> WaDialogsRepository::getCachedDialogById(
 }
 
 void WaDialogsRepository::apply(const WhatsappEvent& event) {
-  const auto dialogOf = [this](const WidModel& chatId) { return getCachedDialogById(toObjectId(chatId)); };
+  const auto dialogOf = [this](const WidModel& chatId) {
+    return getCachedDialogById(toObjectId(chatId));
+  };
   if (const auto* e = std::get_if<ChatTimestampChangedEvent>(&event)) {
     if (auto dialog = dialogOf(e->payload.id)) dialog->onTimestampChanged(e->payload.value);
   } else if (const auto* e = std::get_if<LastMessageChangedEvent>(&event)) {
@@ -84,7 +86,8 @@ void WaDialogsRepository::apply(const WhatsappEvent& event) {
       core::fireAndForget(refresh(e->payload), "refreshing a WhatsApp chat");
     }
   } else if (const auto* e = std::get_if<MessageReactionEvent>(&event)) {
-    if (auto dialog = dialogOf(e->payload.chatId)) dialog->messagesState().onMessageReaction(e->payload);
+    if (auto dialog = dialogOf(e->payload.chatId))
+      dialog->messagesState().onMessageReaction(e->payload);
   } else if (const auto* e = std::get_if<MessageRevokedMeEvent>(&event)) {
     onRevoked(e->payload);
   } else if (const auto* e = std::get_if<MessageRevokedEveryoneEvent>(&event)) {
@@ -281,8 +284,8 @@ QCoro::Task<> WaDialogsRepository::sendMessage(std::shared_ptr<const core::SendM
   const auto text = std::dynamic_pointer_cast<const core::SendTextMessageDTO>(dto);
   if (!text) throw core::TypeError(kUnsupportedMessageType);
   const auto chatId = text->dialogId.as<WhatsappWid>().nativeValue().serialized;
-  const auto* withId = dynamic_cast<const WaSendTextMessageDTO*>(text.get());
-  const auto sendId = withId ? withId->sendId : WhatsappClient::newSendId();
+  const auto sendId =
+      text->sendId ? WhatsappClient::sendIdOf(*text->sendId) : WhatsappClient::newSendId();
   if (text->replyToMessageId) {
     const auto quoted = text->replyToMessageId->as<WhatsappMessageId>().nativeValue().serialized;
     co_await _services.client.sendReplyMessage(chatId, quoted, text->messageText, sendId);
@@ -319,7 +322,8 @@ QCoro::Task<core::UnifiedObjectId> WaDialogsRepository::insertCreatedDialog(WidM
     try {
       chat = co_await _services.client.getChatById(wid.serialized);
     } catch (const std::exception& error) {
-      qCDebug(lcWhatsappModule) << "created chat" << wid.serialized << "not there yet:" << error.what();
+      qCDebug(lcWhatsappModule) << "created chat" << wid.serialized
+                                << "not there yet:" << error.what();
     }
     if (chat) break;
     if (attempt == kInsertAttempts) throw core::StateError(kFailedToInsertCreatedDialog);

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/ids/unified_object_id_mapper.h"
+#include "whatsapp/client/page_request_errors.h"
 #include "whatsapp/module/whatsapp_message_id.h"
 #include "whatsapp/module/whatsapp_wid.h"
 #include "whatsapp/whatsapp_logging.h"
@@ -147,6 +148,8 @@ QCoro::Task<> WhatsappChatModule::onAppWillClose() {
 }
 
 QCoro::Task<> WhatsappChatModule::logout() {
+  // What failed creations made belongs to the account that goes.
+  _unfinished.clear();
   const std::weak_ptr<const bool> alive = _alive;
   co_await ChatModule::logout();
   if (alive.expired() || !_client) co_return;
@@ -180,19 +183,59 @@ QCoro::Task<core::UnifiedObjectId> WhatsappChatModule::createChat(
   }
   if (alive.expired() || !_client || !_dialogs) throw core::StateError(kInsertCreatedDialogFailed);
 
-  WidModel chatId;
-  if (members.size() == 1) {
-    chatId = WidModel::fromSerialized(members.front());
-  } else {
-    auto creating = _client->createGroup(*title, members);
-    chatId = (co_await std::move(creating)).groupId;
+  auto sortedMembers = members;
+  sortedMembers.sort();
+  const CreationKey key{*title, text, sortedMembers};
+  auto creation = takeUnfinished(key);
+  try {
+    if (members.size() == 1) creation.chatId = WidModel::fromSerialized(members.front());
+    if (!creation.chatId && creation.mayExist) {
+      auto finding = findGroup(_client, *title, members);
+      creation.chatId = co_await std::move(finding);
+      if (alive.expired() || !_client) throw core::StateError(kInsertCreatedDialogFailed);
+    }
+    if (!creation.chatId) {
+      try {
+        auto creating = _client->createGroup(*title, members);
+        creation.chatId = (co_await std::move(creating)).groupId;
+      } catch (const core::UnconfirmedOutcomeError&) {
+        creation.mayExist = true;
+        throw;
+      }
+    }
+    if (alive.expired() || !_dialogs) throw core::StateError(kInsertCreatedDialogFailed);
+    auto inserting = _dialogs->insertCreatedDialog(*creation.chatId);
+    const auto dialogId = co_await std::move(inserting);
+    if (alive.expired() || !_dialogs) throw core::StateError(kInsertCreatedDialogFailed);
+    auto sending = _dialogs->sendMessage(std::make_shared<const core::SendTextMessageDTO>(
+        dialogId, text, std::nullopt, creation.sendId));
+    co_await std::move(sending);
+    co_return dialogId;
+  } catch (const MessageNotSentError&) {
+    // Surely not sent: the next try is a new send.
+    creation.sendId = WhatsappClient::newSendId();
+    if (!alive.expired()) _unfinished.insert_or_assign(key, creation);
+    throw;
+  } catch (...) {
+    if (!alive.expired()) _unfinished.insert_or_assign(key, creation);
+    throw;
   }
-  if (alive.expired() || !_dialogs) throw core::StateError(kInsertCreatedDialogFailed);
-  auto inserting = _dialogs->insertCreatedDialog(chatId);
-  const auto dialogId = co_await std::move(inserting);
-  if (alive.expired() || !_dialogs) throw core::StateError(kInsertCreatedDialogFailed);
-  co_await _dialogs->sendMessage(std::make_shared<core::SendTextMessageDTO>(dialogId, text));
-  co_return dialogId;
+}
+
+WhatsappChatModule::UnfinishedCreation WhatsappChatModule::takeUnfinished(const CreationKey& key) {
+  if (auto node = _unfinished.extract(key)) return std::move(node.mapped());
+  return {.sendId = WhatsappClient::newSendId()};
+}
+
+QCoro::Task<std::optional<WidModel>> WhatsappChatModule::findGroup(
+    std::shared_ptr<WhatsappClient> client, QString title, QStringList members) {
+  auto finding = client->getChatIdWithExactParticipantIds(members);
+  const auto found = co_await std::move(finding);
+  if (!found) co_return std::nullopt;
+  auto reading = client->getChatById(found->serialized);
+  const auto chat = co_await std::move(reading);
+  if (chat.title != title) co_return std::nullopt;
+  co_return found;
 }
 
 QCoro::Task<bool> WhatsappChatModule::userIdentificatorIsValid(QString phoneNumber) {

@@ -2,9 +2,12 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "core/chat_module/chat_module.h"
 #include "core/clock.h"
@@ -71,7 +74,9 @@ class WhatsappChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   // Empties the repositories, then signs the page out; returns once it has.
   QCoro::Task<> logout() override;
   void dispose() override;
-  // One participant is their personal chat; more make a group named `title`.
+  // One participant is their personal chat; more make a group named `title`. Asked again for
+  // the same name, text and members after a failure, it goes on from what the first call made:
+  // the group it created or may have created, and the send id of its text.
   QCoro::Task<core::UnifiedObjectId> createChat(std::optional<QString> title, QString text,
                                                 std::vector<core::UnifiedObjectId> participantIds,
                                                 QStringList phoneNumbers) override;
@@ -79,9 +84,22 @@ class WhatsappChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   QCoro::Task<bool> userIdentificatorIsValid(QString phoneNumber) override;
 
  private:
+  // What a creation that failed had made, kept by its name, text and members.
+  using CreationKey = std::tuple<QString, QString, QStringList>;
+  struct UnfinishedCreation {
+    std::optional<WidModel> chatId;
+    // The group's creation had an unknown outcome: it may be there, unnamed by any answer.
+    bool mayExist = false;
+    QString sendId;
+  };
+
   QCoro::Task<std::optional<QString>> browserPath();
   // Reports why the start ends without a browser.
   void noBrowser(const QString& error);
+  UnfinishedCreation takeUnfinished(const CreationKey& key);
+  // The group of exactly these members under this name, when the page has one.
+  static QCoro::Task<std::optional<WidModel>> findGroup(std::shared_ptr<WhatsappClient> client,
+                                                        QString title, QStringList members);
   void onEvent(const WhatsappEvent& event);
   void endClient();
 
@@ -104,6 +122,7 @@ class WhatsappChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   int _starts = 0;
   // The latest sign-out, completed once the page has signed out; a start waits for it.
   std::optional<core::Completer<>> _signingOut;
+  std::map<CreationKey, UnfinishedCreation> _unfinished;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 

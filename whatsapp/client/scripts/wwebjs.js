@@ -192,7 +192,14 @@
   // runs once, however often it is asked for, and one given up never reaches the send action.
   const sends = (window.lumraSends ??= new Map());
   const notSent = (reason) => ({ notSent: String(reason?.message ?? reason) });
-  const sentAs = (message) => ({ sent: message ? WWebJS.getMessageModel(message) : null });
+  // A message the page holds went out; a record that cannot be read leaves it sent, without one.
+  const sentAs = (message) => {
+    try {
+      return { sent: message ? WWebJS.getMessageModel(message) : null };
+    } catch (ignored) {
+      return { sent: null };
+    }
+  };
   // Once the send action took a message the page holds it under its key, and sends it.
   const takenMessage = (chat, id) => {
     try {
