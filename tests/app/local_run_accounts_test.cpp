@@ -26,7 +26,6 @@ class QrCodeShows final : public QObject {
 class LocalRunAccountsTest : public LocalRunTest {
  protected:
   LocalRunAccountsTest() {
-    qputenv("XDG_CACHE_HOME", profile().toUtf8());
     const QString database = useLocalRunMessages();
     qputenv(imessage::IMessageUtils::kOsascriptVariable, LUMRA_FAKE_OSASCRIPT);
     qputenv(testing::FakeOsascript::kDatabaseVariable, database.toUtf8());
@@ -34,8 +33,7 @@ class LocalRunAccountsTest : public LocalRunTest {
   ~LocalRunAccountsTest() override {
     lumra.reset();
     for (const char* name :
-         {"XDG_CACHE_HOME", "LUMRA_MESSAGES_FOLDER", imessage::IMessageUtils::kOsascriptVariable,
-          testing::FakeOsascript::kDatabaseVariable})
+         {imessage::IMessageUtils::kOsascriptVariable, testing::FakeOsascript::kDatabaseVariable})
       qunsetenv(name);
   }
 
@@ -208,7 +206,8 @@ class LocalRunAccountsTest : public LocalRunTest {
     QTest::mouseClick(pageButton("Initialize"), Qt::LeftButton);
     waitFor([&] { return status(core::MessengerId::whatsapp) == core::ChatModuleStatus::ready; },
             120s);
-    EXPECT_GT(qrCodes.count(), 0) << "a log-out forgets the pairing, so it pairs again by its QR code";
+    EXPECT_GT(qrCodes.count(), 0)
+        << "a log-out forgets the pairing, so it pairs again by its QR code";
     pageButton("Logout");
     closeSettings();
   }
