@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <numeric>
 
 #include "bench/executed_time.h"
@@ -334,9 +336,16 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  scene = new ChatScene;
-  benchmark::RunSpecifiedBenchmarks();
-  delete scene;
+  // A failed case throws: the scene still goes, and its module ends the browser it started.
+  int result = 0;
+  const auto owned = std::make_unique<ChatScene>();
+  scene = owned.get();
+  try {
+    benchmark::RunSpecifiedBenchmarks();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "A case failed: %s\n", error.what());
+    result = 1;
+  }
   benchmark::Shutdown();
-  return 0;
+  return result;
 }

@@ -26,7 +26,6 @@ class QrCodeShows final : public QObject {
 class LocalRunAccountsTest : public LocalRunTest {
  protected:
   LocalRunAccountsTest() {
-    qputenv("XDG_CACHE_HOME", profile().toUtf8());
     const QString database = useLocalRunMessages();
     qputenv(imessage::IMessageUtils::kOsascriptVariable, LUMRA_FAKE_OSASCRIPT);
     qputenv(testing::FakeOsascript::kDatabaseVariable, database.toUtf8());
@@ -34,16 +33,30 @@ class LocalRunAccountsTest : public LocalRunTest {
   ~LocalRunAccountsTest() override {
     lumra.reset();
     for (const char* name :
-         {"XDG_CACHE_HOME", "LUMRA_MESSAGES_FOLDER", imessage::IMessageUtils::kOsascriptVariable,
-          testing::FakeOsascript::kDatabaseVariable})
+         {imessage::IMessageUtils::kOsascriptVariable, testing::FakeOsascript::kDatabaseVariable})
       qunsetenv(name);
   }
 
-  // Waits as waitUntil does, naming the line that waited in vain.
-  static void waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadline = 60s,
+  // Waits as waitUntil does, naming what it waited for, and where, when it waited in vain.
+  static void waitFor(const QString& what, const std::function<bool()>& done,
+                      std::chrono::milliseconds deadline = 60s,
                       std::source_location where = std::source_location::current()) {
     if (!eventually(done, deadline))
-      throw std::runtime_error("waited in vain at line " + std::to_string(where.line()));
+      throw std::runtime_error("waited in vain for " + what.toStdString() + " at line " +
+                               std::to_string(where.line()));
+  }
+  static QString nameOf(core::MessengerId messenger) {
+    switch (messenger) {
+      case core::MessengerId::telegram:
+        return "Telegram";
+      case core::MessengerId::whatsapp:
+        return "WhatsApp";
+      case core::MessengerId::imessage:
+        return "iMessage";
+      case core::MessengerId::unknown:
+        break;
+    }
+    return "an unknown messenger";
   }
 
   // The browser's profile lies in the cache folder.
@@ -58,30 +71,37 @@ class LocalRunAccountsTest : public LocalRunTest {
     QTest::keyClick(target ? target : &window(), key, modifiers);
   }
   void typeText(const QString& text) {
-    waitFor([] { return QApplication::focusWidget() != nullptr; });
+    waitFor("a widget with the keyboard focus",
+            [] { return QApplication::focusWidget() != nullptr; });
     QTest::keyClicks(QApplication::focusWidget(), text);
   }
   // A click on a field gives it the keyboard, in the active window.
   void clickToType(QWidget* field) {
     if (!window().isActiveWindow()) refocusWindow();
     QTest::mouseClick(field, Qt::LeftButton);
-    waitFor([&] { return QApplication::focusWidget() == field; });
+    waitFor("the keyboard focus in " + field->objectName(),
+            [&] { return QApplication::focusWidget() == field; });
   }
 
   core::ChatModuleStatus status(core::MessengerId messenger) {
     return scope().chatModulesAggregator->getModuleByMessengerId(messenger)->status().value();
   }
   void waitForReady(core::MessengerId messenger) {
-    waitFor([&] { return status(messenger) == core::ChatModuleStatus::ready; }, 120s);
+    waitFor(
+        nameOf(messenger) + " to be ready",
+        [&] { return status(messenger) == core::ChatModuleStatus::ready; }, 120s);
   }
 
   // The first-run sign-in granting the Messages folder in the quick setup, as scripts/run has it.
   void signInGrantingMessages() {
     findWidget<core::GoogleSignInButton>(app())->click();
-    waitFor([&] { return findWidget<inbox::ImessageQuickSetupView>(app()) != nullptr; }, 30s);
+    waitFor(
+        "the iMessage quick setup",
+        [&] { return findWidget<inbox::ImessageQuickSetupView>(app()) != nullptr; }, 30s);
     auto* folder = findWidget<inbox::ImessageQuickSetupView>(app())->cards().at(1);
     QTest::mouseClick(folder, Qt::LeftButton);
-    waitFor([&] { return folder->granted(); }, 30s);
+    waitFor(
+        "the Messages folder granted", [&] { return folder->granted(); }, 30s);
     for (auto* button : findWidget<inbox::QuickSetupView>(app())->findChildren<QAbstractButton*>())
       if (button->text() == "Start using Lumra") QTest::mouseClick(button, Qt::LeftButton);
     waitForChats();
@@ -92,6 +112,7 @@ class LocalRunAccountsTest : public LocalRunTest {
   core::UnifiedObjectId chatOf(core::MessengerId messenger) {
     std::optional<core::UnifiedObjectId> id;
     waitFor(
+        "a one-to-one " + nameOf(messenger) + " chat in the list",
         [&] {
           auto& model = chats().chatsList().chatsModel();
           for (int row = 0; row < model.rowCount() && !id; ++row)
@@ -111,12 +132,14 @@ class LocalRunAccountsTest : public LocalRunTest {
   inbox::DialogPtr focused() { return chats().state().focusing().focusedDialog().value(); }
   // A click on the chat's row: the list focuses it and the right pane shows its page.
   void openChat(const core::UnifiedObjectId& id) {
-    waitFor([&] { return rowOf(id) >= 0; }, 120s);
+    const QString chat = "the " + nameOf(id.messengerId()) + " chat's row";
+    waitFor(
+        chat, [&] { return rowOf(id) >= 0; }, 120s);
     auto& list = chats().chatsList();
     const auto index = list.chatsModel().index(rowOf(id));
     list.scrollTo(index);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
-    waitFor([&] {
+    waitFor(chat + " focused with its page shown", [&] {
       auto* pane = chats().chatPane();
       return focused() && focused()->id() == id && pane && pane->isVisible();
     });
@@ -125,7 +148,7 @@ class LocalRunAccountsTest : public LocalRunTest {
   void send(const QString& text) {
     if (!window().isActiveWindow()) refocusWindow();
     press(Qt::Key_Return);
-    waitFor([&] {
+    waitFor("the keyboard focus in the open chat's input", [&] {
       auto* input = window().focusWidget();
       return input && chats().chatPane() && chats().chatPane()->isAncestorOf(input);
     });
@@ -148,10 +171,10 @@ class LocalRunAccountsTest : public LocalRunTest {
   inbox::SettingsView* settings() { return findWidget<inbox::SettingsView>(app()); }
   void openSettingsPage(const QString& title) {
     press(Qt::Key_Period, inbox::kCommandModifier);
-    waitFor([&] { return settings() != nullptr; });
+    waitFor("the settings", [&] { return settings() != nullptr; });
     for (auto* tile : settings()->pageTiles())
       if (tile->text() == title) QTest::mouseClick(tile, Qt::LeftButton);
-    waitFor([&] {
+    waitFor("the settings page " + title + " selected", [&] {
       return settings()->pageTitles().indexOf(title) >= 0 &&
              settings()->pageTiles()[settings()->pageTitles().indexOf(title)]->selected();
     });
@@ -159,13 +182,15 @@ class LocalRunAccountsTest : public LocalRunTest {
   // A click beside the card; the page that had the keyboard may have gone.
   void closeSettings() {
     QTest::mouseClick(settings(), Qt::LeftButton, {}, QPoint(2, 2));
-    waitFor(
-        [&] { return settings() == nullptr && shows(routes::kRootRoute, routes::kChatsRoute); });
+    waitFor("the settings closed on the chats", [&] {
+      return settings() == nullptr && shows(routes::kRootRoute, routes::kChatsRoute);
+    });
   }
   // The shown page's button labelled `text`, once it shows.
   QAbstractButton* pageButton(const QString& text) {
     QAbstractButton* found = nullptr;
     waitFor(
+        "the button \"" + text + "\" on the settings page",
         [&] {
           if (!settings() || !settings()->pageContent()) return false;
           for (auto* button : settings()->pageContent()->findChildren<QAbstractButton*>())
@@ -181,12 +206,14 @@ class LocalRunAccountsTest : public LocalRunTest {
   void logTelegramOutAndIn() {
     openSettingsPage("Telegram");
     QTest::mouseClick(pageButton("Logout"), Qt::LeftButton);
-    waitFor([&] { return status(core::MessengerId::telegram) != core::ChatModuleStatus::ready; });
+    waitFor("Telegram to leave ready after its log-out",
+            [&] { return status(core::MessengerId::telegram) != core::ChatModuleStatus::ready; });
     // The account page went with the keyboard focus, and the window with it: the user clicks
     // back into the window before the sign-in asks for the password.
     if (!window().isActiveWindow()) refocusWindow();
     QLineEdit* password = nullptr;
     waitFor(
+        "Telegram's password field",
         [&] {
           password =
               settings()->pageContent()->findChild<QLineEdit*>("telegram-login-password-field");
@@ -206,9 +233,9 @@ class LocalRunAccountsTest : public LocalRunTest {
     const QrCodeShows qrCodes;
     QTest::mouseClick(pageButton("Logout"), Qt::LeftButton);
     QTest::mouseClick(pageButton("Initialize"), Qt::LeftButton);
-    waitFor([&] { return status(core::MessengerId::whatsapp) == core::ChatModuleStatus::ready; },
-            120s);
-    EXPECT_GT(qrCodes.count(), 0) << "a log-out forgets the pairing, so it pairs again by its QR code";
+    waitForReady(core::MessengerId::whatsapp);
+    EXPECT_GT(qrCodes.count(), 0)
+        << "a log-out forgets the pairing, so it pairs again by its QR code";
     pageButton("Logout");
     closeSettings();
   }
@@ -218,7 +245,8 @@ class LocalRunAccountsTest : public LocalRunTest {
     auto* logout = findWidget<core::LogoutButton>(settings());
     ASSERT_NE(logout, nullptr);
     QTest::mouseClick(logout, Qt::LeftButton);
-    waitFor([&] { return shows(routes::kAuthRoute); }, 30s);
+    waitFor(
+        "the sign-in page after the app's log-out", [&] { return shows(routes::kAuthRoute); }, 30s);
     QTest::mouseClick(findWidget<core::GoogleSignInButton>(app()), Qt::LeftButton);
     waitForChats();
     refocusWindow();
@@ -262,7 +290,8 @@ TEST_F(LocalRunAccountsTest, MessengersLogOutAndInWithTheirChatsOpenThenTheAppQu
     SCOPED_TRACE(text.toStdString());
     openChat(chat);
     send(text);
-    waitFor([&] { return previews(chat, text); }, 60s);
+    waitFor(
+        "the chat's row to preview \"" + text + "\"", [&] { return previews(chat, text); }, 60s);
   }
 
   // A restart keeps every account; the window then closes while WhatsApp's browser starts.
@@ -270,7 +299,8 @@ TEST_F(LocalRunAccountsTest, MessengersLogOutAndInWithTheirChatsOpenThenTheAppQu
   EXPECT_FALSE(aBrowserOfOursRuns()) << "the browser ends with the app";
   startAll();
   waitForChats();
-  waitFor([&] { return status(MessengerId::whatsapp) == core::ChatModuleStatus::initing; });
+  waitFor("WhatsApp to start after the restart",
+          [&] { return status(MessengerId::whatsapp) == core::ChatModuleStatus::initing; });
   closeAndExit();
   EXPECT_TRUE(eventually([&] { return !aBrowserOfOursRuns(); }, 5s))
       << "the browser started during the close ends with the app";

@@ -83,6 +83,10 @@ class LocalRunTest : public ::testing::Test {
         example.readAll().replace("@FAKE_BACKEND@", QByteArray::fromStdString(backend.baseUrl())));
     qputenv("LUMRA_LAUNCH_AGENTS_HOME", scopes.dir.file("home").toUtf8());
     qputenv("LUMRA_LAUNCHCTL", "true");
+    // The simulated Messages app writes its chat.db, and the browser its profile, in these
+    // folders: left to the user's home, tests running side by side would share them.
+    qputenv("LUMRA_MESSAGES_FOLDER", scopes.dir.file("home/Library/Messages").toUtf8());
+    qputenv("XDG_CACHE_HOME", scopes.dir.file("cache").toUtf8());
   }
   ~LocalRunTest() override {
     lumra.reset();
@@ -90,8 +94,9 @@ class LocalRunTest : public ::testing::Test {
     // start to reuse; nothing starts it again here, and the rest of the suite shares the machine.
     for (const auto& group : testing::browserGroups(scopes.dir.path()))
       ::kill(-group.toInt(), SIGKILL);
-    qunsetenv("LUMRA_LAUNCH_AGENTS_HOME");
-    qunsetenv("LUMRA_LAUNCHCTL");
+    for (const char* name :
+         {"LUMRA_LAUNCH_AGENTS_HOME", "LUMRA_LAUNCHCTL", "LUMRA_MESSAGES_FOLDER", "XDG_CACHE_HOME"})
+      qunsetenv(name);
   }
 
   // With `whatsapp`, WhatsApp is the real module over the fake web client; with `telegram`,

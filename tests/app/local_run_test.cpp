@@ -266,7 +266,6 @@ TEST_F(LocalRunTest, AChatsTitleSearchedListsItFirst) {
 // pairing, though the page's address (and so its own storage) changed; the app quits, by ⌘Q or
 // SIGTERM, only once its browser has ended.
 TEST_F(LocalRunTest, WhatsappChatsArriveAfterTheQrCodeAndStaySignedInAcrossRestarts) {
-  qputenv("XDG_CACHE_HOME", scopes.dir.file("cache").toUtf8());
   const auto seed = testing::loadSeed(testing::defaultSeedPath());
   const auto seeded =
       std::ranges::count(seed, core::MessengerId::whatsapp, &testing::SeedDialog::messenger);
@@ -304,7 +303,6 @@ TEST_F(LocalRunTest, WhatsappChatsArriveAfterTheQrCodeAndStaySignedInAcrossResta
   waitForChats();
   ASSERT_NO_FATAL_FAILURE(allListed(60s));
   ASSERT_NO_FATAL_FAILURE(quitLeavesNoBrowser([] { ::kill(::getpid(), SIGTERM); }));
-  qunsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace
