@@ -270,6 +270,10 @@ TEST_F(TelegramDialogEntityTest, AChatOnDefaultSettingsIsMutedAndUnmutedOffTheDe
                    {"notification_settings", telegram}});
   };
   deliverTelegramSettings();
+  // As in the case above, the first change of the app's is not sent.
+  muteStore->updateNotificationSettingsByNative(
+      {id, false, QDateTime::currentDateTime().addSecs(60)});
+  ASSERT_TRUE(sentOf("setChatNotificationSettings").empty());
 
   struct Step {
     core::DialogNotificationSettings app;
