@@ -19,11 +19,11 @@
 #include <map>
 #include <stdexcept>
 
-#include "bench/process_memory.h"
 #include "app/app.h"
 #include "app/lumra_main.h"
 #include "app/root_dependency.h"
 #include "app/root_view.h"
+#include "bench/process_memory.h"
 #include "core/routing/app_routes.h"
 #include "core/start/google_sign_in_button.h"
 #include "core/utils/allocator_arenas.h"
@@ -145,7 +145,8 @@ struct Run {
         [](lumra::core::ChannelMessenger& channels) {
           auto platform = lumra::core::BasePlatform::system(channels);
           // The sign-in page is loaded here; other addresses would leave the machine.
-          platform.urlOpener = std::make_unique<lumra::platform::LocalBrowserUrlOpener>(
+          platform.urlOpener = std::make_unique<lumra::platform::RecordingUrlOpener>();
+          platform.signInUrlOpener = std::make_unique<lumra::platform::LocalBrowserUrlOpener>(
               std::make_unique<lumra::platform::RecordingUrlOpener>());
           return platform;
         });

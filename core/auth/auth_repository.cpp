@@ -8,6 +8,7 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_log.h"
 #include "core/backend/request_logger.h"
+#include "core/errors.h"
 #include "core/uncaught_errors.h"
 
 namespace lumra::core {
@@ -40,11 +41,19 @@ TokenPair AuthRepository::getTokenStore(const std::optional<AuthSession>& sessio
 
 QCoro::Task<> AuthRepository::loginWithGoogle() {
   std::weak_ptr<void> alive = _alive;
+  const int cancellations = _loginCancellations;
   const GoogleAuthDto google = co_await _google.loginWithGoogle();
   if (alive.expired()) co_return;
+  if (_loginCancellations != cancellations) throw Error(GoogleOauthRepository::kCancelled);
   const AuthSession session = co_await _remote.loginWithGoogle(google);
   if (alive.expired()) co_return;
+  if (_loginCancellations != cancellations) throw Error(GoogleOauthRepository::kCancelled);
   storeSession(session);
+}
+
+void AuthRepository::cancelLoginWithGoogle() {
+  ++_loginCancellations;
+  _google.giveUp();
 }
 
 QCoro::Task<> AuthRepository::logout() {

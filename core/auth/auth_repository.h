@@ -35,6 +35,9 @@ class AuthRepository {
 
   // Fails with whatever failed; nothing is stored then.
   QCoro::Task<> loginWithGoogle();
+  // The running sign-ins fail with GoogleOauthRepository::kCancelled and store nothing: at once
+  // while they wait for the browser, else when their current request returns.
+  void cancelLoginWithGoogle();
   // Never fails because of the backend or analytics; only a failing store reaches the caller.
   QCoro::Task<> logout();
 
@@ -55,6 +58,8 @@ class AuthRepository {
   std::shared_ptr<RefreshInterceptor> _refreshInterceptor;
   ValueNotifier<AuthenticationStatus> _authStatus{AuthenticationStatus::unauthenticated};
   std::shared_ptr<int> _alive = std::make_shared<int>(0);
+  // Counts cancellations: a sign-in that sees it change was cancelled.
+  int _loginCancellations = 0;
 };
 
 }  // namespace lumra::core

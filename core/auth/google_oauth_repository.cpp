@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QUrlQuery>
 #include <memory>
+#include <utility>
 
 #include "core/auth/loopback_redirect_receiver.h"
 #include "core/backend/backend_client.h"
@@ -78,9 +79,13 @@ QCoro::Task<GoogleAuthDto> GoogleOauthRepository::loginWithGoogle() {
   // The repository may be gone when the browser comes back; keep what the exchange needs.
   const QString clientId = _clientId;
   const QUrl tokenEndpoint = _endpoints.tokenServer.resolved(QUrl("oauth2/v4/token"));
+  _waiting.removeIf([](const auto& waiting) { return waiting.isNull(); });
+  _waiting.append(receiver.get());
   _urlOpener.openUrl(authorization);
 
-  const QUrlQuery redirect(co_await receiver->waitForRedirect(kAuthorizationTimeout));
+  const auto redirected = co_await receiver->waitForRedirect(kAuthorizationTimeout);
+  if (!redirected) throw Error(kCancelled);
+  const QUrlQuery redirect(*redirected);
   if (redirect.queryItemValue("state", QUrl::FullyDecoded) != state)
     throw Error("Google sign-in answered with an unexpected state");
   if (redirect.hasQueryItem("error"))
@@ -93,6 +98,11 @@ QCoro::Task<GoogleAuthDto> GoogleOauthRepository::loginWithGoogle() {
   nlohmann::json exchange = tokenRequest(clientId, redirectUri, code, verifier);
   const auto answer = co_await plainClient.postJson(tokenEndpoint, std::move(exchange));
   co_return GoogleAuthDto{text(answer, "id_token"), text(answer, "access_token")};
+}
+
+void GoogleOauthRepository::giveUp() {
+  for (const auto& waiting : std::exchange(_waiting, {}))
+    if (waiting) waiting->giveUp();
 }
 
 }  // namespace lumra::core

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -12,6 +14,8 @@ class UrlOpener;
 }
 
 namespace lumra::core {
+
+class LoopbackRedirectReceiver;
 
 // Where Google's OAuth 2.0 authorisation and token endpoints live.
 struct GoogleOauthEndpoints {
@@ -26,16 +30,21 @@ struct GoogleOauthEndpoints {
 class GoogleOauthRepository {
  public:
   static constexpr std::chrono::minutes kAuthorizationTimeout{5};
+  static constexpr auto kCancelled = "Google sign-in was cancelled";
 
   GoogleOauthRepository(QString clientId, platform::UrlOpener& urlOpener,
                         GoogleOauthEndpoints endpoints = GoogleOauthEndpoints::google());
 
   QCoro::Task<GoogleAuthDto> loginWithGoogle();
+  // The sign-ins still waiting for the browser fail with `kCancelled`, and their redirect
+  // addresses stop listening, so a late redirect signs nobody in.
+  void giveUp();
 
  private:
   QString _clientId;
   platform::UrlOpener& _urlOpener;
   GoogleOauthEndpoints _endpoints;
+  QList<QPointer<LoopbackRedirectReceiver>> _waiting;
 };
 
 }  // namespace lumra::core

@@ -32,12 +32,20 @@ QUrl LoopbackRedirectReceiver::redirectUri() const {
   return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(_server.serverPort()));
 }
 
-QCoro::Task<QUrl> LoopbackRedirectReceiver::waitForRedirect(std::chrono::milliseconds timeout) {
-  if (!_redirect) {
-    auto arrival = nextEmission(this, &LoopbackRedirectReceiver::redirected, timeout);
+QCoro::Task<std::optional<QUrl>> LoopbackRedirectReceiver::waitForRedirect(
+    std::chrono::milliseconds timeout) {
+  if (!_redirect && !_givenUp) {
+    auto arrival = nextEmission(this, &LoopbackRedirectReceiver::ended, timeout);
     if (!co_await arrival) throw Error("Google sign-in was not completed in time");
   }
-  co_return QUrl(*_redirect);  // a copy: co_return would move the member out
+  co_return std::optional<QUrl>(_redirect);  // a copy: co_return would move the member out
+}
+
+void LoopbackRedirectReceiver::giveUp() {
+  if (_redirect || _givenUp) return;
+  _givenUp = true;
+  _server.close();
+  Q_EMIT ended();
 }
 
 void LoopbackRedirectReceiver::accept() {
@@ -61,6 +69,11 @@ void LoopbackRedirectReceiver::read(QTcpSocket* socket) {
   if (!head.contains("\r\n\r\n")) return;
   const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
   _pending.remove(socket);
+  // A connection opened before the wait was given up.
+  if (_givenUp) {
+    socket->abort();
+    return;
+  }
   const QUrl target = requestLine.size() == 3 ? QUrl::fromEncoded(requestLine[1]) : QUrl();
   if (requestLine[0] != "GET" || target.path() != "/") {
     answer(socket, "404 Not Found", "Not found.");
@@ -71,7 +84,7 @@ void LoopbackRedirectReceiver::read(QTcpSocket* socket) {
   url.setQuery(target.query(QUrl::FullyEncoded), QUrl::StrictMode);
   if (_redirect) return;
   _redirect = url;
-  Q_EMIT redirected(url);
+  Q_EMIT ended();
 }
 
 }  // namespace lumra::core

@@ -24,11 +24,16 @@ class LoopbackRedirectReceiver : public QObject {
 
   // "http://127.0.0.1:<port>/"; fails when no port could be opened.
   QUrl redirectUri() const;
-  // The full address of the first redirect; fails when none came within `timeout`.
-  QCoro::Task<QUrl> waitForRedirect(std::chrono::milliseconds timeout);
+  // The full address of the first redirect, none when the wait was given up; fails when none
+  // came within `timeout`.
+  QCoro::Task<std::optional<QUrl>> waitForRedirect(std::chrono::milliseconds timeout);
+  // Stops listening, so a later redirect reaches nobody, and ends the wait. Nothing once a
+  // redirect came.
+  void giveUp();
 
  Q_SIGNALS:
-  void redirected(const QUrl& url);
+  // A redirect came or the wait was given up.
+  void ended();
 
  private:
   void accept();
@@ -38,6 +43,7 @@ class LoopbackRedirectReceiver : public QObject {
   QHash<QTcpSocket*, QByteArray> _pending;
   QTcpServer _server;
   std::optional<QUrl> _redirect;
+  bool _givenUp = false;
 };
 
 }  // namespace lumra::core

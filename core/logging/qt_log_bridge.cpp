@@ -7,6 +7,7 @@
 
 #include "core/gui_thread.h"
 #include "core/logging/app_logger_impl.h"
+#include "core/uncaught_errors.h"
 
 namespace lumra::core {
 
@@ -98,6 +99,28 @@ void QtLogBridge::handle(QtMsgType type, const QMessageLogContext& context,
   } else if (previous) {
     previous(type, context, message);
   }
+}
+
+void QtLogBridge::logError(const QLoggingCategory& category, const QString& message,
+                           std::exception_ptr error) {
+  if (!category.isCriticalEnabled()) return;
+  std::unique_lock lock(bridgeMutex);
+  QtLogBridge* bridge = bridges.empty() || !isGuiThread() ||
+                                staysOnConsole(QtCriticalMsg, category.categoryName(), true)
+                            ? nullptr
+                            : bridges.back();
+  lock.unlock();
+  const std::optional<QString> errorText =
+      error ? std::optional(QString::fromStdString(describeError(error))) : std::nullopt;
+  if (!bridge || insideHandler || !bridge->_logger.isInitialised()) {
+    QDebug line = QMessageLogger().critical(category).noquote();
+    line << message;
+    if (errorText) line << *errorText;
+    return;
+  }
+  insideHandler = true;
+  bridge->_logger.log({LogLevel::error, message, errorText, {}});
+  insideHandler = false;
 }
 
 void QtLogBridge::route(QtMsgType type, const QString& text) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
+#include <exception>
 
 namespace lumra::core {
 
@@ -26,6 +28,11 @@ class QtLogBridge {
   static bool staysOnConsole(QtMsgType type, const char* category, bool onGuiThread);
   // The entry text for a message of `category` ("default" stays unnamed).
   static QString entryText(const char* category, const QString& message);
+  // An error of `category` as an entry of its own: `message` as given, then `error` (when set)
+  // and the stack of this call. Where the bridge would not take the category's critical line
+  // (another thread among them), that line instead: `message` and the error's text.
+  static void logError(const QLoggingCategory& category, const QString& message,
+                       std::exception_ptr error = nullptr);
 
  private:
   static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message);

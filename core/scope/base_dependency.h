@@ -63,6 +63,7 @@ class BaseDependency final : public AppAsyncDependency {
   // The host's channels, where the native plug-ins serve theirs.
   ChannelMessenger& channels() { return _platform.channels; }
   platform::UrlOpener& urlOpener() { return *_platform.urlOpener; }
+  platform::UrlOpener& signInUrlOpener() { return *_platform.signInUrlOpener; }
   platform::LocalNotifications& localNotifications() { return *_platform.localNotifications; }
   platform::PushMessaging& pushMessaging() { return *_platform.pushMessaging; }
   platform::SpellChecker& spellChecker() { return *_platform.spellChecker; }

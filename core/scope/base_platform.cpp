@@ -11,7 +11,9 @@ namespace lumra::core {
 
 namespace {
 
-std::unique_ptr<platform::UrlOpener> systemUrlOpener() {
+// Only the sign-in loads local pages itself: a link to this machine in a message is the
+// user's to open.
+std::unique_ptr<platform::UrlOpener> systemSignInUrlOpener() {
 #ifdef Q_OS_MACOS
   return std::make_unique<platform::DesktopUrlOpener>();
 #else
@@ -23,7 +25,10 @@ std::unique_ptr<platform::UrlOpener> systemUrlOpener() {
 }  // namespace
 
 BasePlatform BasePlatform::system(ChannelMessenger& channels) {
-  return {channels, std::make_unique<platform::RecordingCrashReports>(), systemUrlOpener(),
+  return {channels,
+          std::make_unique<platform::RecordingCrashReports>(),
+          std::make_unique<platform::DesktopUrlOpener>(),
+          systemSignInUrlOpener(),
           std::make_unique<platform::RecordingLocalNotifications>(),
           std::make_unique<platform::LocalPushMessaging>(),
           std::make_unique<platform::HunspellSpellChecker>()};

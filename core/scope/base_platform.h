@@ -16,7 +16,10 @@ struct BasePlatform {
   // The host's channels (the restart request goes there); outlives the scope.
   ChannelMessenger& channels;
   std::unique_ptr<platform::CrashReports> crashReports;
+  // Links, mail addresses and settings pages.
   std::unique_ptr<platform::UrlOpener> urlOpener;
+  // The browser of the Google sign-in.
+  std::unique_ptr<platform::UrlOpener> signInUrlOpener;
   std::unique_ptr<platform::LocalNotifications> localNotifications;
   std::unique_ptr<platform::PushMessaging> pushMessaging;
   std::unique_ptr<platform::SpellChecker> spellChecker;

@@ -29,8 +29,9 @@ QCoro::Task<> GlobalDependency::initAsync(QWidget* context) {
   backendClient = std::make_unique<BackendClient>(BackendClientOptions{QUrl(apiUrl)});
   _authRds = std::make_unique<AuthRDs>(*backendClient);
   _authLds = std::make_unique<AuthSecureLDs>(*outer.secureStorage);
-  _google = std::make_unique<GoogleOauthRepository>(
-      outer.buildSettings().googleClientId, outer.urlOpener(), googleEndpoints(outer.environment));
+  _google = std::make_unique<GoogleOauthRepository>(outer.buildSettings().googleClientId,
+                                                    outer.signInUrlOpener(),
+                                                    googleEndpoints(outer.environment));
   authRepository =
       std::make_unique<AuthRepository>(*outer.analytics, *_authLds, *_authRds, *_google);
   co_await authRepository->init();

@@ -9,7 +9,7 @@
 #include "core/auth/auth_repository.h"
 #include "core/routing/app_routes.h"
 #include "core/routing/router.h"
-#include "core/start/google_sign_in_button.h"
+#include "core/start/google_sign_in_row.h"
 #include "core/ui/press_effect.h"
 #include "core/ui/raw_messenger_icon.h"
 #include "core/ui/text_style.h"
@@ -112,7 +112,7 @@ QLayout* pitch(QWidget* page) {
 QLayout* signIn(AuthRepository& authRepository, QWidget* page) {
   auto* block = new QVBoxLayout();
   block->setSpacing(16);
-  block->addWidget(new GoogleSignInButton(authRepository, page), 0, Qt::AlignLeft);
+  block->addWidget(new GoogleSignInRow(authRepository, page), 0, Qt::AlignLeft);
   block->addWidget(
       ui::makeLabel("🔒 All your messages are end-to-end encrypted and stored on device.\n"
                     "By continuing, you’re accepting our privacy policy and terms of use.",

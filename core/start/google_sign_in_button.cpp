@@ -9,7 +9,11 @@ GoogleSignInButton::GoogleSignInButton(AuthRepository& authRepository, QWidget* 
       _authRepository(authRepository),
       _signIn(
           this, [this] { return _authRepository.loginWithGoogle(); },
-          "Error while logging in with google: ", [this](bool busy) { setEnabled(!busy); }) {
+          "Error while logging in with google: ",
+          [this](bool busy) {
+            setEnabled(!busy);
+            Q_EMIT busyChanged(busy);
+          }) {
   connect(this, &QAbstractButton::clicked, this, [this] { _signIn.start(); });
 }
 

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/start/google_sign_in_button.h"
+#include "core/start/google_sign_in_row.h"
 #include "core/ui/text_style.h"
 
 namespace lumra::core {
@@ -29,10 +30,11 @@ LoginTutorialView::LoginTutorialView(AuthRepository& authRepository, std::functi
                     ui::TextSize::base, colors.mutedForeground, this);
   text->setAlignment(Qt::AlignCenter);
   column->addWidget(text);
-  auto* button = new GoogleSignInButton(authRepository, this);
-  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  button->setMaximumWidth(kButtonMaxWidth);
-  column->addWidget(button);
+  auto* signIn = new GoogleSignInRow(authRepository, this);
+  signIn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  signIn->button()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  signIn->setMaximumWidth(kButtonMaxWidth);
+  column->addWidget(signIn);
 
   auto* skip = new ui::Button("Skip", ui::ButtonVariant::ghost, this);
   connect(skip, &QAbstractButton::clicked, this, std::move(onSkip));

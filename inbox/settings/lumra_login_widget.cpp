@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/fire_and_forget.h"
-#include "core/start/google_sign_in_button.h"
+#include "core/start/google_sign_in_row.h"
 #include "core/start/logout_button.h"
 #include "core/ui/app_avatar_widget.h"
 #include "core/ui/button.h"
@@ -41,7 +41,7 @@ void LumraLoginWidget::rebuild() {
     delete item;
   }
   if (_auth.authStatus().value() != core::AuthenticationStatus::authenticated) {
-    _layout->addWidget(new core::GoogleSignInButton(_auth, this), 0, Qt::AlignLeft);
+    _layout->addWidget(new core::GoogleSignInRow(_auth, this), 0, Qt::AlignLeft);
     return;
   }
   _layout->addWidget(buildUserRow());

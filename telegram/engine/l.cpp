@@ -1,6 +1,6 @@
 #include "telegram/engine/l.h"
 
-#include "core/uncaught_errors.h"
+#include "core/logging/qt_log_bridge.h"
 
 Q_LOGGING_CATEGORY(lcTelegramEngine, "lumra.telegram.engine")
 
@@ -15,12 +15,7 @@ void L::w(const QString& line) {
 }
 
 void L::e(const QString& line, std::exception_ptr error) {
-  if (!error) {
-    qCCritical(lcTelegramEngine).noquote() << line;
-    return;
-  }
-  qCCritical(lcTelegramEngine).noquote()
-      << line << QString::fromStdString(core::describeError(error));
+  core::QtLogBridge::logError(lcTelegramEngine(), line, std::move(error));
 }
 
 }  // namespace lumra::telegram

@@ -372,8 +372,9 @@ class Fake {
 
   // "sentMessage": a sendMessage or sendMessageAlbum is answered at once with its messages,
   // pending, which become sent after `delay_ms` under new ids. "chatNotificationSettings": the
-  // settings set are reported back as the chat's. "chatHistory": a getChatHistory is answered
-  // with its page of the rule's `messages`, which the messages sent to that chat then head.
+  // settings set are reported back as the chat's, as TDLib applies them. "chatHistory": a
+  // getChatHistory is answered with its page of the rule's `messages`, which the messages sent
+  // to that chat then head.
   void replyFor(const Rule& rule, const json& request) {
     const auto now = Clock::now();
     const json client = request.value("@client_id", json());
@@ -426,9 +427,12 @@ class Fake {
       return;
     }
     if (rule.reply == "chatNotificationSettings") {
+      json settings = request["notification_settings"];
+      // As TDLib does: a chat on its scope's default mute keeps no mute_for of its own.
+      if (settings.value("use_default_mute_for", false)) settings["mute_for"] = 0;
       const json update = {{"@type", "updateChatNotificationSettings"},
                            {"chat_id", request["chat_id"]},
-                           {"notification_settings", request["notification_settings"]}};
+                           {"notification_settings", settings}};
       send(now, update);
       keepChange(rule, update);
       answer({{"@type", "ok"}});

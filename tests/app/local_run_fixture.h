@@ -109,9 +109,10 @@ class LocalRunTest : public ::testing::Test {
         std::make_unique<platform::RecordedWindowChrome>(),
         [this](core::ChannelMessenger& channels) {
           auto platform = core::BasePlatform::system(channels);
-          platform.urlOpener = std::make_unique<platform::LocalBrowserUrlOpener>(
-              std::make_unique<platform::RecordingUrlOpener>(
-                  [this](const QUrl& url) { openedElsewhere << url; }));
+          const auto elsewhere = [this](const QUrl& url) { openedElsewhere << url; };
+          platform.urlOpener = std::make_unique<platform::RecordingUrlOpener>(elsewhere);
+          platform.signInUrlOpener = std::make_unique<platform::LocalBrowserUrlOpener>(
+              std::make_unique<platform::RecordingUrlOpener>(elsewhere));
           return platform;
         });
     lumra->window().showWhenReady();

@@ -332,8 +332,8 @@ TEST_F(LocalRunStandInsTest, AWhatsappSendAndTheSeededDatesOutliveARestart) {
 }
 
 // A restart of the local run plays the same Telegram account: a pasted picture and a text the user
-// sent are there, a seeded message keeps its date, a read chat stays read and an unmuted one
-// unmuted.
+// sent are there, a seeded message keeps its date, a read chat stays read, an unmuted one
+// unmuted and one muted here muted.
 TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutliveARestart) {
   start(nullptr, telegram());
   ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
@@ -341,6 +341,8 @@ TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutli
   waitFor([&] { return ready(MessengerId::telegram); }, 120s);
   // The seed mutes the unread chat.
   const QString sentTo = "Nora Nilsen", untouched = "Olaf Costa", unread = "Karim Haddad";
+  // On Telegram's default settings, as the seed's unmuted chats are.
+  const QString muted = "Ines Keller";
   waitFor([&] { return dialog(MessengerId::telegram, untouched) != nullptr; }, 60s);
   const auto seededDate = dialog(MessengerId::telegram, untouched)->lastMessagePreview()->date();
 
@@ -357,6 +359,8 @@ TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutli
   waitFor([&] { return dialog(MessengerId::telegram, unread)->unreadCount().value_or(0) == 0; });
   ASSERT_NO_FATAL_FAILURE(menuChoice(unread, "Unmute"));
   waitFor([&] { return !dialog(MessengerId::telegram, unread)->isMuted(); });
+  ASSERT_NO_FATAL_FAILURE(menuChoice(muted, "Mute"));
+  waitFor([&] { return dialog(MessengerId::telegram, muted)->isMuted(); });
 
   openChat(MessengerId::telegram, sentTo);
   // The chat holds photos of its own already.
@@ -416,12 +420,14 @@ TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutli
   waitFor(
       [&] {
         const auto listed = dialog(MessengerId::telegram, untouched);
-        return listed && listed->lastMessagePreview() && dialog(MessengerId::telegram, unread);
+        return listed && listed->lastMessagePreview() && dialog(MessengerId::telegram, unread) &&
+               dialog(MessengerId::telegram, muted);
       },
       60s);
   EXPECT_EQ(dialog(MessengerId::telegram, untouched)->lastMessagePreview()->date(), seededDate);
   EXPECT_EQ(dialog(MessengerId::telegram, unread)->unreadCount().value_or(0), 0);
   EXPECT_FALSE(dialog(MessengerId::telegram, unread)->isMuted());
+  EXPECT_TRUE(dialog(MessengerId::telegram, muted)->isMuted());
 }
 
 // Each messenger's long chat opens at its newest message; PageUp, with the list holding the

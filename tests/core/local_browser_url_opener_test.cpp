@@ -32,14 +32,14 @@ class UrlOpenerLog {
   static inline QStringList _lines;
 };
 
-// The opener this machine's platform picks: the local run signs in with it and nothing else.
+// The sign-in opener this machine's platform picks: the local run signs in with it.
 TEST(LocalBrowserUrlOpenerTest, TheSystemsOpenerFinishesTheFakeGoogleSignInAndLogsTheAddress) {
   UrlOpenerLog log;
   core::ChannelMessenger channels;
   const auto platform = core::BasePlatform::system(channels);
   FakeBackend backend;
   const QUrl google(QString::fromStdString(backend.baseUrl()));
-  core::GoogleOauthRepository repository("lumra-test", *platform.urlOpener, {google, google});
+  core::GoogleOauthRepository repository("lumra-test", *platform.signInUrlOpener, {google, google});
 
   const auto answer = await(repository.loginWithGoogle(), 30s);
 

@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QLabel>
+#include <QNetworkReply>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "core/routing/app_routes.h"
@@ -7,6 +9,7 @@
 #include "core/routing/router_outlet.h"
 #include "core/start/auth_view.h"
 #include "core/start/google_sign_in_button.h"
+#include "core/start/google_sign_in_row.h"
 #include "core/start/login_tutorial_view.h"
 #include "core/start/logout_button.h"
 #include "core/start/prompt_widget.h"
@@ -81,6 +84,49 @@ TEST_F(SignInPagesTest, SignInRunsOnceAtATimeAndAFailureLeavesTheButtonUsable) {
   waitUntil([&] { return !button->busy(); });
   EXPECT_EQ(app.auth->authStatus().value(), AuthenticationStatus::authenticated);
   EXPECT_EQ(window.findChildren<core::ui::Toast*>().size(), 1);
+}
+
+// The browser never says that the user closed it; giving up is the user's.
+TEST_F(SignInPagesTest, GivingUpOnTheBrowserReenablesTheButtonAndRefusesItsLateRedirect) {
+  QList<QUrl> asked;
+  onOpen = [&](const QUrl& url) { asked << url; };
+  auto* row = new core::GoogleSignInRow(*app.auth, &window);
+  row->show();
+  auto* button = row->button();
+  core::ui::Button* cancel = nullptr;
+  for (auto* child : childrenOf<core::ui::Button>(row))
+    if (child->text() == "Cancel") cancel = child;
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_FALSE(cancel->isVisible());
+
+  QTest::mouseClick(button, Qt::LeftButton);
+  QTest::mouseClick(button, Qt::LeftButton);
+  waitUntil([&] { return !asked.isEmpty(); });
+  EXPECT_EQ(asked.size(), 1);
+  ASSERT_TRUE(cancel->isVisible());
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  waitUntil([&] { return !button->busy(); });
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_FALSE(cancel->isVisible());
+  EXPECT_TRUE(
+      toastTexts().contains("Error while logging in with google: Google sign-in was cancelled"))
+      << toastTexts().join(" | ").toStdString();
+
+  QTest::mouseClick(button, Qt::LeftButton);
+  waitUntil([&] { return asked.size() == 2; });
+  EXPECT_NE(stateOf(asked[1]), stateOf(asked[0]));
+  // The first sign-in's redirect address no longer listens.
+  QNetworkAccessManager network;
+  std::unique_ptr<QNetworkReply> late(
+      network.get(QNetworkRequest(loopback(asked[0], "code=late&state=" + stateOf(asked[0])))));
+  waitUntil([&] { return late->isFinished(); });
+  EXPECT_EQ(late->error(), QNetworkReply::ConnectionRefusedError);
+  EXPECT_EQ(app.auth->authStatus().value(), AuthenticationStatus::unauthenticated);
+
+  // The new one signs in.
+  browser.openUrl(asked[1]);
+  waitUntil([&] { return !button->busy(); });
+  EXPECT_EQ(app.auth->authStatus().value(), AuthenticationStatus::authenticated);
 }
 
 TEST_F(SignInPagesTest, LogoutShowsProgressWhileBusyAndAFailureAsAToast) {

@@ -230,8 +230,13 @@ TEST(ProviderRequestsTest, OperationsSendTheirRequestsWithTheirFixedFields) {
   await(messages.sendMessageAlbum(5, {text, text}, reply));
   await(messages.sendReaction(5, 3, {{"@type", "reactionTypeEmoji"}, {"emoji", "👍"}}));
   await(chats.markAsRead(5, {3, 4}));
-  await(chats.setNotificationSettings(
-      5, {{"@type", "chatNotificationSettings"}, {"mute_for", 0}, {"sound_id", "7"}}, 3600));
+  // A chat on its scope's default mute, which TDLib would keep over the chat's own mute_for.
+  await(chats.setNotificationSettings(5,
+                                      {{"@type", "chatNotificationSettings"},
+                                       {"use_default_mute_for", true},
+                                       {"mute_for", 0},
+                                       {"sound_id", "7"}},
+                                      3600));
   await(scheduled.sendScheduledMessage(5, text, at));
   await(scheduled.editScheduledMessageDate(5, 3, at));
 
@@ -261,7 +266,10 @@ TEST(ProviderRequestsTest, OperationsSendTheirRequestsWithTheirFixedFields) {
       {{"@type", "setChatNotificationSettings"},
        {"chat_id", 5},
        {"notification_settings",
-        {{"@type", "chatNotificationSettings"}, {"mute_for", 3600}, {"sound_id", "7"}}}},
+        {{"@type", "chatNotificationSettings"},
+         {"use_default_mute_for", false},
+         {"mute_for", 3600},
+         {"sound_id", "7"}}}},
       {{"@type", "sendMessage"},
        {"chat_id", 5},
        {"message_thread_id", 0},

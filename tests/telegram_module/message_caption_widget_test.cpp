@@ -8,15 +8,19 @@
 #include <QTest>
 
 #include "conversation/message_list/message_list_view.h"
+#include "core/scope/base_platform.h"
 #include "core/ui/chats_text_styles.h"
+#include "desktop_url_handler.h"
 #include "platform/url_opener/recording_url_opener.h"
 #include "support/test_support.h"
 #include "telegram/engine/text/formatted_text_style.h"
 #include "telegram/module/message/content/custom_emoji_view.h"
+#include "testing/loopback_server/loopback_server.h"
 
 namespace lumra::telegram {
 namespace {
 
+using namespace std::chrono_literals;
 using nlohmann::json;
 using testing::waitUntil;
 
@@ -43,11 +47,15 @@ class ReleaseCounter final : public QObject {
 class MessageCaptionWidgetTest : public ::testing::Test {
  protected:
   MessageCaptionWidget* caption(const json& entities, const std::string& text) {
+    return caption(entities, text, opener);
+  }
+  static MessageCaptionWidget* caption(const json& entities, const std::string& text,
+                                       platform::UrlOpener& urlOpener) {
     const FormattedTextStyle style =
         FormattedTextStyle::forMessage(core::ui::ChatsTextStyles(core::ui::appTheme()));
     const json formatted{{"@type", "formattedText"}, {"text", text}, {"entities", entities}};
     return new MessageCaptionWidget(FormattedTextSpans::toSpan(formatted, style),
-                                    CustomEmojiSource{anySticker, redSquare}, opener);
+                                    CustomEmojiSource{anySticker, redSquare}, urlOpener);
   }
   static json entity(int offset, int length, json type) {
     return {{"@type", "textEntity"}, {"offset", offset}, {"length", length}, {"type", type}};
@@ -116,6 +124,32 @@ TEST_F(MessageCaptionWidgetTest, ATapReachesTheLinkUnderItOrTheEmojiView) {
   EXPECT_TRUE(textHit.text);
   EXPECT_EQ(textHit.href, std::nullopt);
   EXPECT_EQ(view->plainText(), "go  see");
+}
+
+// The opener this machine's platform hands the message rows: a link to this machine is the
+// user's browser's to open, never fetched on the user's behalf.
+TEST_F(MessageCaptionWidgetTest, ALinkToThisMachineGoesToTheDesktopUnfetched) {
+  testing::LoopbackServer server;
+  server.serve("/page", "a local page");
+  server.start();
+  testing::DesktopUrlHandler desktop;
+  core::ChannelMessenger channels;
+  const auto platform = core::BasePlatform::system(channels);
+  const QUrl page = server.url("/page");
+  const json link{
+      entity(0, 4, {{"@type", "textEntityTypeTextUrl"}, {"url", page.toString().toStdString()}})};
+  QWidget window;
+  auto* view = caption(link, "open it", *platform.urlOpener);
+  view->setParent(&window);
+  view->resize(view->sizeHint());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(2, view->height() / 2));
+
+  EXPECT_EQ(desktop.opened(), QList<QUrl>{page});
+  testing::pumpEvents(200ms);
+  EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(MessageCaptionWidgetTest, ADragOverTheCaptionInAMessageListSelectsAndCopiesItsText) {

@@ -254,6 +254,46 @@ TEST_F(TelegramDialogEntityTest, MuteStaysInStepBothWays) {
   }
 }
 
+// Telegram ignores a chat's own mute_for while the chat follows its scope's default.
+TEST_F(TelegramDialogEntityTest, AChatOnDefaultSettingsIsMutedAndUnmutedOffTheDefault) {
+  const core::TelegramObjectId id(1);
+  muteStore->updateNotificationSettingsByNative({id, false});
+  const auto dialog = listedDialog(1, chatType("chatTypePrivate"));
+  json telegram = {{"@type", "chatNotificationSettings"},
+                   {"use_default_mute_for", true},
+                   {"mute_for", 0},
+                   {"use_default_sound", true},
+                   {"sound_id", "0"}};
+  const auto deliverTelegramSettings = [&] {
+    deliverToChat({{"@type", "updateChatNotificationSettings"},
+                   {"chat_id", 1},
+                   {"notification_settings", telegram}});
+  };
+  deliverTelegramSettings();
+  // As in the case above, the first change of the app's is not sent.
+  muteStore->updateNotificationSettingsByNative(
+      {id, false, QDateTime::currentDateTime().addSecs(60)});
+  ASSERT_TRUE(sentOf("setChatNotificationSettings").empty());
+
+  struct Step {
+    core::DialogNotificationSettings app;
+    int muteFor;
+  };
+  for (const auto& step : {Step{{id, true}, TelegramMute::kForever}, Step{{id, false}, 0}}) {
+    SCOPED_TRACE(step.muteFor);
+    const auto before = sentOf("setChatNotificationSettings").size();
+    muteStore->updateNotificationSettingsByNative(step.app);
+    const auto sent = sentOf("setChatNotificationSettings");
+    ASSERT_EQ(sent.size(), before + 1);
+    json expected = telegram;
+    expected["use_default_mute_for"] = false;
+    expected["mute_for"] = step.muteFor;
+    EXPECT_EQ(sent.back()["notification_settings"], expected);
+    telegram = expected;
+    deliverTelegramSettings();
+  }
+}
+
 TEST_F(TelegramDialogEntityTest, ATimedTelegramMuteKeepsItsEnd) {
   const auto dialog = listedDialog(1, chatType("chatTypePrivate"));
   const core::TelegramObjectId id(1);

@@ -18,6 +18,7 @@
 namespace lumra::telegram {
 namespace {
 
+using namespace std::chrono_literals;
 using nlohmann::json;
 using testing::await;
 using testing::FakeTdjson;

@@ -20,6 +20,7 @@
 #include "conversation/messages/unified_notice_message_widgets.h"
 #include "conversation/text_fields/input_buttons.h"
 #include "conversation/text_fields/new_message_input_widget.h"
+#include "core/ui/progress_indicator.h"
 #include "core/ui/resilient_scroll_behavior.h"
 #include "core/ui/toast.h"
 #include "core/utils/utils.h"
@@ -758,19 +759,34 @@ TEST_F(WhatsappChatViewTest, AQuotedVideoPreviewIsSquareAndAQuotedPictureFitsIts
   fake("decrypt(args[0], {type: 'video'})", json::array({clip}));
   const auto wide = media("wide", 1010, {{"mimetype", "image/png"}, {"base64", png({400, 100})}});
   const auto tall = media("tall", 1020, {{"mimetype", "image/png"}, {"base64", png({100, 400})}});
+  const auto memo = media("memo", 1022, {{"mimetype", "audio/ogg"}, {"bytes", "not a voice"}});
+  fake("decrypt(args[0], {type: 'ptt'})", json::array({memo}));
+  const auto invoice = media("invoice", 1024,
+                             {{"mimetype", "application/pdf"},
+                              {"filename", "invoice-2024-march-final.pdf"},
+                              {"bytes", "%PDF-1.4"}});
+  // Neither has a thumbnail: an edit without a body leaves none.
+  for (const auto& bare : {memo, invoice}) fake("edit(args[0])", json::array({bare}));
   addMessage(kAnn, "reClip", 1030, {{"quoted", clip}});
   addMessage(kAnn, "reWide", 1040, {{"quoted", wide}});
   addMessage(kAnn, "reTall", 1050, {{"quoted", tall}});
+  addMessage(kAnn, "reMemo", 1060, {{"quoted", memo}});
+  addMessage(kAnn, "reInvoice", 1070, {{"quoted", invoice}});
   auto& view = open(kAnn);
 
   // A picture keeps its shape inside the strip; the wide one is more than the video's square.
+  // Media without a picture shows its kind once its file is known, never a lasting spinner.
+  enum class Shown { video, picture, kind };
   struct Case {
     const char* quote;
-    bool picture;
+    Shown shown;
     int minWidth;
+    QString name;
   };
   for (const auto& c :
-       {Case{"reClip", false, 24}, Case{"reWide", true, 25}, Case{"reTall", true, 1}}) {
+       {Case{"reClip", Shown::video, 24, {}}, Case{"reWide", Shown::picture, 25, {}},
+        Case{"reTall", Shown::picture, 1, {}}, Case{"reMemo", Shown::kind, 1, {}},
+        Case{"reInvoice", Shown::kind, 25, "invoice"}}) {
     SCOPED_TRACE(c.quote);
     WhatsappMessageAttachment* preview = nullptr;
     waitUntil(
@@ -778,14 +794,22 @@ TEST_F(WhatsappChatViewTest, AQuotedVideoPreviewIsSquareAndAQuotedPictureFitsIts
           auto* row = rowOf(view, c.quote);
           auto* quote = row ? row->findChild<WhatsappRepliedMessageWidget*>() : nullptr;
           preview = quote ? quote->findChild<WhatsappMessageAttachment*>() : nullptr;
-          if (!preview || !c.picture) return preview != nullptr;
+          if (!preview) return false;
           auto* picture = qobject_cast<conversation::PictureView*>(preview->content());
-          return picture && picture->state() == conversation::PictureView::State::shown;
+          switch (c.shown) {
+            case Shown::video:
+              return true;
+            case Shown::picture:
+              return picture && picture->state() == conversation::PictureView::State::shown;
+            case Shown::kind:
+              return !picture && !testing::findWidget<core::ui::ProgressIndicator>(preview);
+          }
+          return false;
         },
         kDeadline);
     QCoreApplication::processEvents();
     const QSize size = preview->content()->size();
-    if (!c.picture) {
+    if (c.shown == Shown::video) {
       EXPECT_EQ(preview->size(), QSize(24, 24));
       continue;
     }
@@ -793,6 +817,10 @@ TEST_F(WhatsappChatViewTest, AQuotedVideoPreviewIsSquareAndAQuotedPictureFitsIts
     EXPECT_GT(size.height(), 0);
     EXPECT_LE(size.width(), 120);
     EXPECT_LE(size.height(), 24);
+    if (c.name.isEmpty()) continue;
+    const auto labels = preview->findChildren<QLabel*>();
+    EXPECT_TRUE(std::ranges::any_of(
+        labels, [&](const QLabel* label) { return label->text().startsWith(c.name); }));
   }
 }
 

@@ -1,5 +1,7 @@
 #include "whatsapp/chat/whatsapp_message_attachment.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "conversation/attachments/audio_attachment.h"
@@ -7,6 +9,7 @@
 #include "conversation/attachments/file_image_attachment.h"
 #include "conversation/attachments/image_preview_attachment.h"
 #include "conversation/attachments/video_attachment.h"
+#include "core/assets/bootstrap_icons.h"
 #include "core/chat_model/mapped_enum.h"
 #include "core/chat_model/string_extension.h"
 #include "core/fire_and_forget.h"
@@ -18,6 +21,47 @@ namespace lumra::whatsapp {
 namespace {
 
 constexpr int kPreviewRadius = 4;
+constexpr int kKindIconSize = 16;
+constexpr int kKindGap = 4;
+
+const char* kindGlyph(std::optional<MessageTypes> type) {
+  switch (type.value_or(MessageTypes::unknown)) {
+    case MessageTypes::voice:
+      return "mic";
+    case MessageTypes::document:
+      return "file-earmark";
+    case MessageTypes::video:
+      return "camera-video";
+    case MessageTypes::image:
+    case MessageTypes::sticker:
+      return "image";
+    default:
+      return "paperclip";
+  }
+}
+
+// Media with no picture to show: the glyph of its kind and, when known, its file name, elided
+// to fit `box`.
+QWidget* kindView(std::optional<MessageTypes> type, const std::optional<CachedMedia>& media,
+                  QSize box) {
+  const auto& muted = core::ui::appTheme().colors.mutedForeground;
+  auto* view = new QWidget;
+  auto* row = new QHBoxLayout(view);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(kKindGap);
+  auto* icon = core::ui::makeLabel(core::BootstrapIcons::app().glyph(kindGlyph(type)),
+                                   core::ui::TextSize::xs, muted, view);
+  icon->setFont(core::BootstrapIcons::app().font(kKindIconSize));
+  row->addWidget(icon);
+  const int room = box.width() - kKindIconSize - kKindGap;
+  if (media && media->filename && room >= kKindIconSize) {
+    auto* name = core::ui::makeLabel(QString(), core::ui::TextSize::xs, muted, view);
+    name->setText(name->fontMetrics().elidedText(*media->filename, Qt::ElideMiddle, room));
+    row->addWidget(name);
+  }
+  row->addStretch();
+  return view;
+}
 
 }  // namespace
 
@@ -30,8 +74,9 @@ WhatsappMessageAttachment::WhatsappMessageAttachment(conversation::MessageRowSer
   if (_fitBox) setMaximumSize(*_fitBox);
   auto& attachment = *_message->attachmentState();
   _subscription = attachment.addListener([this] { rebuild(); });
-  rebuild();
+  // Started first, so a fetch under way shows as one from the first frame on.
   core::fireAndForget(attachment.loadMedia(), "loading WhatsApp media");
+  if (!_content) rebuild();
 }
 
 void WhatsappMessageAttachment::rebuild() {
@@ -78,19 +123,22 @@ QWidget* WhatsappMessageAttachment::placeholder() {
   return new core::ui::ProgressIndicator;
 }
 
-// A quote's preview: the picture itself for pictures, else the thumbnail; a video keeps the
-// whole box.
+// A quote's preview: the picture itself for pictures, else the thumbnail, else the media's
+// kind once its load ended; a video keeps the whole box.
 QWidget* WhatsappMessageAttachment::fitted(const std::optional<CachedMedia>& media) {
+  const auto& attachment = *_message->attachmentState();
   const auto type = _message->message().type;
   const bool picture = type == MessageTypes::image || type == MessageTypes::sticker;
-  const auto& preview = _message->attachmentState()->previewBytes();
+  const auto& preview = attachment.previewBytes();
   QWidget* view = nullptr;
   if (media && picture)
     view = new conversation::PictureView(media->path, *_fitBox, kPreviewRadius);
   else if (preview)
     view = new conversation::PictureView(*preview, *_fitBox, kPreviewRadius);
-  else
+  else if (attachment.isLoading())
     view = new core::ui::ProgressIndicator;
+  else
+    view = kindView(type, media, *_fitBox);
   view->setMaximumSize(*_fitBox);
   if (type == MessageTypes::video) {
     setFixedSize(*_fitBox);

@@ -12,7 +12,8 @@ namespace lumra::whatsapp {
 // The media of a WhatsApp message, drawn by its type once its file is known; before that its
 // thumbnail, else a small progress indicator. Built, it asks for the file (once per message)
 // and follows the attachment state while it lives. With `fitBox` it is a small preview
-// fitted into that box, as a quote shows it. GUI thread only.
+// fitted into that box, as a quote shows it: the picture, else the thumbnail, else, once the
+// fetch ended, the glyph of the media's kind with its file name. GUI thread only.
 class WhatsappMessageAttachment final : public QWidget {
   Q_OBJECT
  public:

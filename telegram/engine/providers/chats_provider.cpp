@@ -80,6 +80,8 @@ QCoro::Task<> ChatsProvider::markAsRead(std::int64_t chatId, std::vector<std::in
 
 QCoro::Task<> ChatsProvider::setNotificationSettings(std::int64_t chatId, json settings,
                                                      int muteForSeconds) {
+  // TDLib reads mute_for only while the chat is off its scope's default.
+  settings["use_default_mute_for"] = false;
   settings["mute_for"] = muteForSeconds;
   return tdlibOkActionWrapper({{"@type", "setChatNotificationSettings"},
                                {"chat_id", chatId},

@@ -27,7 +27,8 @@ class ChatsProvider : public TdlibDataUpdatesProvider<ChatUpdate>,
   QCoro::Task<nlohmann::json> getChat(std::int64_t chatId);
   QCoro::Task<> openChat(std::int64_t chatId);
   QCoro::Task<> markAsRead(std::int64_t chatId, std::vector<std::int64_t> messageIds);
-  // `settings` is the chat's current chatNotificationSettings; only mute_for changes.
+  // `settings` is the chat's current chatNotificationSettings; the chat gets `muteForSeconds`
+  // as its own mute_for, off its scope's default, and keeps every other field.
   QCoro::Task<> setNotificationSettings(std::int64_t chatId, nlohmann::json settings,
                                         int muteForSeconds);
   // Both yield the new chat's id.
