@@ -46,6 +46,24 @@ VoiceController::VoiceController(QString path, Callbacks callbacks, qreal window
     _duration = std::chrono::milliseconds(duration);
     Q_EMIT changed();
   });
+  readDuration();
+}
+
+// At rest the total reads the file's duration, taken by a player of its own so that playing
+// never meets that load.
+void VoiceController::readDuration() {
+  auto* probe = new QMediaPlayer(this);
+  // Without an output the media backend never loads far enough to know the duration.
+  probe->setAudioOutput(new QAudioOutput(probe));
+  connect(probe, &QMediaPlayer::durationChanged, this, [this, probe](qint64 duration) {
+    if (duration <= 0) return;
+    probe->deleteLater();
+    if (_duration != kUnknownDuration) return;
+    _duration = std::chrono::milliseconds(duration);
+    Q_EMIT changed();
+  });
+  connect(probe, &QMediaPlayer::errorOccurred, probe, &QObject::deleteLater);
+  probe->setSource(QUrl::fromLocalFile(_path));
 }
 
 // The player goes with the controller: a message playing stops when its view goes.

@@ -52,6 +52,7 @@ class VoiceController final : public QObject {
   void changed();
 
  private:
+  void readDuration();
   void setStatus(VoicePlayStatus status);
   void onMediaStatus();
   void fail();

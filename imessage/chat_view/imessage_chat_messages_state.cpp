@@ -137,9 +137,10 @@ QCoro::Task<> IMessageChatMessagesState::syncMessages() {
   auto guard = co_await std::move(acquiring);
   core::requireAlive(alive, kStateOwner);
   if (isDisposed()) co_return;
-  auto syncing = newerLoader().syncNextPages(initialLastGuid(), [this](std::vector<MessagePtr> page) {
-    if (!isDisposed()) onNewerPageLoaded(std::move(page));
-  });
+  auto syncing =
+      newerLoader().syncNextPages(initialLastGuid(), [this](std::vector<MessagePtr> page) {
+        if (!isDisposed()) onNewerPageLoaded(std::move(page));
+      });
   co_await std::move(syncing);
 }
 
@@ -150,9 +151,8 @@ std::optional<QString> IMessageChatMessagesState::initialLastGuid() const {
   if (newest == list.end()) return std::nullopt;
   const auto& newestMessage = std::get<MessageChatItem>(*newest);
   const auto oldestTemporary =
-      std::ranges::find_if(list.rbegin(), list.rend(), [](const auto& item) {
-        return temporaryItemOf(item) != nullptr;
-      });
+      std::ranges::find_if(list.rbegin(), list.rend(),
+                           [](const auto& item) { return temporaryItemOf(item) != nullptr; });
   if (oldestTemporary == list.rend()) return newestMessage.message->guid;
   const auto later = std::max(newestMessage.date(), dateOf(*oldestTemporary));
   for (const auto& item : list) {
@@ -166,7 +166,8 @@ std::optional<QString> IMessageChatMessagesState::initialLastGuid() const {
 void IMessageChatMessagesState::onNewerPageLoaded(std::vector<MessagePtr> page) {
   std::unordered_set<QString> listed;
   for (const auto& item : items())
-    if (const auto* message = std::get_if<MessageChatItem>(&item)) listed.insert(message->message->guid);
+    if (const auto* message = std::get_if<MessageChatItem>(&item))
+      listed.insert(message->message->guid);
   std::erase_if(page, [&](const MessagePtr& message) { return listed.contains(message->guid); });
 
   const auto* first = items().empty() ? nullptr : &items().front();
@@ -199,7 +200,9 @@ void IMessageChatMessagesState::confirmTemporaryItems(const std::vector<MessageP
     if (match == items.rend()) continue;
     core::fireAndForget(_client.deleteTemporaryMessage(temporaryItemOf(*match)->id),
                         "deleting a confirmed iMessage send");
-    items.erase(std::next(match).base());
+    const auto removed = items.erase(std::next(match).base());
+    // The row above was paired with the item that went.
+    newerLoader().pairAgain(items, static_cast<std::size_t>(removed - items.begin()));
   }
 }
 

@@ -28,7 +28,8 @@ qint64 hoursBetween(const QDateTime& a, const QDateTime& b) {
 std::vector<MessagePtr> shared(std::vector<MessageModel> messages) {
   std::vector<MessagePtr> out;
   out.reserve(messages.size());
-  for (auto& message : messages) out.push_back(std::make_shared<const MessageModel>(std::move(message)));
+  for (auto& message : messages)
+    out.push_back(std::make_shared<const MessageModel>(std::move(message)));
   return out;
 }
 
@@ -140,7 +141,8 @@ QCoro::Task<MessagesLoaderToNewer::NewerPage> MessagesLoaderToNewer::loadNextPag
   } catch (const std::exception& error) {
     core::requireAlive(alive, kLoaderOwner);
     core::requireAlive(listAlive, kLoaderOwner);
-    _params.logger.e("error loading page newer than id: " + cursor, QString::fromUtf8(error.what()));
+    _params.logger.e("error loading page newer than id: " + cursor,
+                     QString::fromUtf8(error.what()));
   }
   core::requireAlive(alive, kLoaderOwner);
   core::requireAlive(listAlive, kLoaderOwner);
@@ -179,17 +181,60 @@ std::vector<ChatItemState> MessagesLoaderToNewer::generateSendingMessage(
     const QString& text, const ChatItemState* first,
     std::shared_ptr<const MessageModel> replyToMessage, const core::TemporaryObjectId& id) const {
   const auto now = QDateTime::currentDateTime();
-  SendingMessageChatItem sending{{.id = id, .text = text, .date = now,
-                                  .showProfileInfo = true, .replyToMessage = std::move(replyToMessage)}};
+  SendingMessageChatItem sending{{.id = id,
+                                  .text = text,
+                                  .date = now,
+                                  .showProfileInfo = true,
+                                  .replyToMessage = std::move(replyToMessage)}};
   const auto* message = first ? std::get_if<MessageChatItem>(first) : nullptr;
   if (!message) return {sending};
   const auto previous = message->date();
   const bool sameDay = localDay(now) == localDay(previous);
-  sending.showProfileInfo = !(message->message->isFromMe == true && sameDay &&
-                              hoursBetween(now, previous) <= 1);
+  sending.showProfileInfo =
+      !(message->message->isFromMe == true && sameDay && hoursBetween(now, previous) <= 1);
   std::vector<ChatItemState> items{sending};
   if (!sameDay) items.emplace_back(DateSeparatorChatItem{now});
   return items;
+}
+
+void MessagesLoaderToNewer::pairAgain(std::vector<ChatItemState>& items, std::size_t at) const {
+  const auto isSeparator = [&](std::size_t i) {
+    return i < items.size() && std::holds_alternative<DateSeparatorChatItem>(items[i]);
+  };
+  if (at > 0 && isSeparator(at - 1) && isSeparator(at)) items.erase(items.begin() + at);
+  // The nearest rows above and below the seam, past any separator.
+  std::size_t newer = at;
+  while (newer > 0 && isSeparator(newer - 1)) --newer;
+  if (newer == 0) return;
+  --newer;
+  std::size_t older = at;
+  while (isSeparator(older)) ++older;
+  const ChatItemState* below = older < items.size() ? &items[older] : nullptr;
+  if (below && std::holds_alternative<NewMessagesLabelChatItem>(*below)) below = nullptr;
+
+  bool showProfileInfo = true;
+  const auto* newerMessage = std::get_if<MessageChatItem>(&items[newer]);
+  const auto* olderMessage = below ? std::get_if<MessageChatItem>(below) : nullptr;
+  if (newerMessage && olderMessage) {
+    showProfileInfo =
+        getMessagesPairParams(*newerMessage->message, *olderMessage->message).showProfileInfo;
+  } else if (below && (newerMessage || temporaryItemOf(items[newer]))) {
+    // A text being sent is the user's own: a run goes on only between the user's rows.
+    const auto own = [](const ChatItemState& item) {
+      const auto* message = std::get_if<MessageChatItem>(&item);
+      return message ? message->message->isFromMe == true : temporaryItemOf(item) != nullptr;
+    };
+    const auto newerDate = dateOf(items[newer]);
+    const auto olderDate = dateOf(*below);
+    showProfileInfo =
+        !(own(items[newer]) && own(*below) && localDay(newerDate) == localDay(olderDate) &&
+          hoursBetween(newerDate, olderDate) <= 1);
+  }
+  std::visit(
+      [&](auto& row) {
+        if constexpr (requires { row.showProfileInfo; }) row.showProfileInfo = showProfileInfo;
+      },
+      items[newer]);
 }
 
 }  // namespace lumra::imessage

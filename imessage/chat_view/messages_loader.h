@@ -91,10 +91,13 @@ class MessagesLoaderToNewer : public MessagesLoader {
   std::vector<ChatItemState> generateSendingMessage(
       const QString& text, const ChatItemState* first,
       std::shared_ptr<const MessageModel> replyToMessage, const core::TemporaryObjectId& id) const;
+  // Pairs the rows that met where a row of `items` was removed at `at`: the newer one shows its
+  // author by what now lies below it, and two day separators that met keep the newer one.
+  void pairAgain(std::vector<ChatItemState>& items, std::size_t at) const;
 
  private:
   struct NewerPage {
-    std::vector<MessagePtr> messages;  // newest first, without the type the view never shows
+    std::vector<MessagePtr> messages;   // newest first, without the type the view never shows
     std::optional<QString> newestGuid;  // of the page as read; none when it was empty
   };
   QCoro::Task<NewerPage> loadNextPage(QString cursor);

@@ -147,8 +147,9 @@ ChatsView::ChatsView(ChatsPageServices& services, QWidget* parent)
                 if (const int row = _model->rowOf(dialog->id()); row >= 0)
                   _list->scrollTo(_model->index(row), QAbstractItemView::PositionAtCenter);
               },
-          .showHint = [this](auto step, auto hint,
-                             auto onClosed) { showHint(step, std::move(hint), std::move(onClosed)); },
+          .showHint = [this](
+                          auto step, auto hint,
+                          auto onClosed) { showHint(step, std::move(hint), std::move(onClosed)); },
       });
   _model = std::make_unique<ChatsListModel>(_state->chats().chatsListController());
 
@@ -190,8 +191,8 @@ ChatsView::ChatsView(ChatsPageServices& services, QWidget* parent)
     updateEmptyListButton();
     _memoryRelease.changed();
   });
-  _tabSubscription =
-      _state->splitInboxes().selectedFilterTab().listen([this](const auto&) { updateEmptyListButton(); });
+  _tabSubscription = _state->splitInboxes().selectedFilterTab().listen(
+      [this](const auto&) { updateEmptyListButton(); });
   applyFocusMode(0);
   updateEmptyListButton();
 
@@ -286,10 +287,11 @@ QWidget* ChatsView::buildColumn() {
   const auto menu = [this](const DialogPtr& dialog) { return rowMenu(dialog); };
   _list = new ChatsListView(*_model, *_tile, tileActions(nullptr), menu, _column);
   column->addWidget(_list, 1);
-  _results = new SearchResultsView(
-      _state->search().results(), *_tile,
-      tileActions([this](const DialogPtr& dialog) { _state->search().onSearchChatPressed(dialog); }),
-      menu, _column);
+  _results = new SearchResultsView(_state->search().results(), *_tile,
+                                   tileActions([this](const DialogPtr& dialog) {
+                                     _state->search().onSearchChatPressed(dialog);
+                                   }),
+                                   menu, _column);
   _results->hide();
   column->addWidget(_results, 1);
 
@@ -547,6 +549,7 @@ void ChatsView::showHint(core::OnboardingStep, OnboardingWm::Hint hint,
     auto* layout = new QVBoxLayout(card);
     const auto& theme = core::ui::appTheme();
     auto* title = new QLabel(hint.title, card);
+    title->setWordWrap(true);
     title->setFont(theme.typography.font(core::ui::TextSize::sm));
     auto* text = new QLabel(hint.text, card);
     text->setWordWrap(true);

@@ -20,9 +20,9 @@ OnboardingWm::Hint OnboardingWm::hintOf(OnboardingStep step) {
     case OnboardingStep::commandBar:
       return {"Try using shortcuts!",
               "Use Cmd+K to show the Command Bar. Command Bar is used to perform any command "
-              "within the app like “Create split inbox” or “Send later”"};
+              "within the app like “New split inbox” or “Send later”"};
     case OnboardingStep::sideBar:
-      return {"Try running “Open Sidebar”",
+      return {"Try running “Toggle sidebar”",
               "Sidebar can be used to add notes about people you’re talking with or adding "
               "reminders"};
     case OnboardingStep::reminder:

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <hunspell.hxx>
 #include <map>
 #include <variant>
@@ -17,9 +18,15 @@ namespace {
 bool isWordCharacter(QChar c) {
   return c.isLetterOrNumber() || c.isMark();
 }
+bool holdsDigit(const QString& word) {
+  return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
+}
 bool isApostrophe(QChar c) {
   return c == QLatin1Char('\'') || c == QChar(0x2019);
 }
+
+// The messengers' names the app shows: no dictionary knows them, and a guess splits them.
+constexpr const char* kKnownWords[] = {"WhatsApp", "iMessage", "Telegram"};
 
 // Letters, digits and marks, with apostrophes inside (don't); everything else separates.
 SpellingRange nextWord(const QString& text, int from) {
@@ -84,6 +91,8 @@ class HunspellSpellChecker::Worker final : public core::Worker<Job> {
     for (auto range = nextWord(job.text, job.offset); dictionary && range.start >= 0;
          range = nextWord(job.text, range.end)) {
       const auto word = job.text.mid(range.start, range.end - range.start);
+      // Times, codes and counts ("7pm", "2FA", "B12") are not misspellings of a word.
+      if (holdsDigit(word)) continue;
       if (!dictionary->hunspell->spell(dictionary->encode(word))) {
         job.answer.complete(range);
         return;
@@ -114,6 +123,8 @@ class HunspellSpellChecker::Worker final : public core::Worker<Job> {
       dictionary.hunspell = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(),
                                                        QFile::encodeName(dic).constData());
       dictionary.utf8 = dictionary.hunspell->get_dict_encoding() == "UTF-8";
+      for (const auto* known : kKnownWords)
+        dictionary.hunspell->add(dictionary.encode(QString::fromLatin1(known)));
       return &dictionary;
     }
     return nullptr;

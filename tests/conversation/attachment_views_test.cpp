@@ -153,7 +153,10 @@ TEST_F(VoiceTest, AtRestTheTotalShowsWithSolidBarsAndPlayingFadesWhatIsAhead) {
   VoiceWidget view(controller);
   view.show();
   const auto& bars = *view.noizes();
-  EXPECT_EQ(view.time()->text(), "05:00");
+  // The file's own duration, read before any play.
+  waitUntil([&] { return controller.duration() == 3000ms; });
+  EXPECT_EQ(view.time()->text(), "00:03");
+  EXPECT_EQ(controller.status(), VoicePlayStatus::initial);
   for (int i = 0; i < VoiceController::kSampleCount; ++i) EXPECT_TRUE(solid(bars, i)) << i;
   EXPECT_EQ(view.playButton()->glyphName(), "play-fill");
 

@@ -13,6 +13,7 @@
 
 #include "autocorrect_fixture.h"
 #include "conversation/text_fields/input_buttons.h"
+#include "conversation/text_fields/mac_spell_check_service.h"
 #include "conversation/text_fields/new_message_input_widget.h"
 #include "conversation/text_fields/note_text_field.h"
 #include "conversation/text_fields/spell_check_highlighter.h"
@@ -22,6 +23,7 @@
 #include "core/ui/search_text_field.h"
 #include "features/feature_fixture.h"
 #include "key_recorder.h"
+#include "platform/spell_checker/hunspell_spell_checker.h"
 
 namespace lumra::conversation {
 namespace {
@@ -302,6 +304,31 @@ TEST_F(MessageInputTest, BuiltInSpellCheckingUnderlinesTheMisspeltWords) {
   waitUntil([&] { return !underlined().empty(); });
   EXPECT_EQ(underlined(), (std::vector<std::pair<int, int>>{{3, 4}}));
   EXPECT_EQ(highlighter->isMisspelled("so"), false);
+}
+
+// Over the system's checker, as the app runs: times and the messengers' names are left as typed.
+TEST_F(MessageInputTest, TimesAndMessengerNamesStayAsTypedAndUnderlineNothing) {
+  platform::HunspellSpellChecker checker;
+  MacSpellCheckService system(checker);
+  input = new NewMessageInputWidget(settings, system, true, new SendMessageButton(true, [] {}));
+  window.layout()->addWidget(input);
+  showWindow();
+  input->editor().setFocus();
+  // The finished typo is corrected and the unfinished one underlined: the checker saw the line.
+  type("Booked for 7pm on WhatsApp and iMessage, teh wrod");
+  const QString expected = "Booked for 7pm on WhatsApp and iMessage, the wrod";
+  waitUntil([&] { return input->editor().toPlainText() == expected; });
+  const auto underlined = [&] {
+    std::vector<std::pair<int, int>> ranges;
+    for (const auto& range : input->editor().document()->firstBlock().layout()->formats())
+      if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+        ranges.emplace_back(range.start, range.length);
+    return ranges;
+  };
+  waitUntil([&] { return !underlined().empty(); });
+  settle();
+  EXPECT_EQ(input->editor().toPlainText(), expected);
+  EXPECT_EQ(underlined(), (std::vector<std::pair<int, int>>{{int(expected.size()) - 4, 4}}));
 }
 
 TEST(SendButtonsTest, TheSendLaterTooltipNamesTheTimeAndTheCondition) {

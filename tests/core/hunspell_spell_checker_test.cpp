@@ -29,6 +29,17 @@ TEST(HunspellSpellCheckerTest, FindsEachMisspeltWordAtOrAfterTheOffset) {
   EXPECT_EQ(await(checker.checkSpelling("All fine here.", 0, "en_US")), SpellingRange{});
 }
 
+// The field takes a marked word's first guess: "7pm" would become "pm", "WhatsApp" "Whats App".
+TEST(HunspellSpellCheckerTest, WordsHoldingADigitAndTheMessengersNamesAreNeverMarked) {
+  HunspellSpellChecker checker;
+  for (const QString word : {"7pm", "10:30am", "2FA", "B12", "WhatsApp", "iMessage", "Telegram"}) {
+    const auto text = QStringLiteral("Booked %1 teh").arg(word);
+    const int typo = static_cast<int>(text.size()) - 3;
+    EXPECT_EQ(await(checker.checkSpelling(text, 0, "en_US")), (SpellingRange{typo, typo + 3}))
+        << word.toStdString();
+  }
+}
+
 TEST(HunspellSpellCheckerTest, GuessesTheWordOfARange) {
   HunspellSpellChecker checker;
   const auto guesses = await(checker.guesses("so teh cat", {3, 6}, "en_US"));

@@ -88,8 +88,7 @@ TEST_F(IMessageChatMessagesStateTest, NeighboursShowTheProfileAfterTwoHoursOrAcr
       {"1 h 59 min", message(kDay.addSecs(7140), 5, false), message(kDay, 5, false), false, false},
       {"2 h", message(kDay.addSecs(7200), 5, false), message(kDay, 5, false), true, false},
       {"midnight", message(late.addSecs(1200), 5, false), message(late, 5, false), true, true},
-      {"another sender", message(kDay.addSecs(60), 6, false), message(kDay, 5, false), true,
-       false},
+      {"another sender", message(kDay.addSecs(60), 6, false), message(kDay, 5, false), true, false},
       {"own after incoming", message(kDay.addSecs(60), 5, true), message(kDay, 5, false), true,
        false},
       {"own run, absent flags", message(kDay.addSecs(60), 0, {}), message(kDay, 0, {}), false,
@@ -106,7 +105,7 @@ TEST_F(IMessageChatMessagesStateTest, NeighboursShowTheProfileAfterTwoHoursOrAcr
 TEST_F(IMessageChatMessagesStateTest, PagesWalkBackNewestFirstWithADaySeparatorAfterEachDay) {
   const QDateTime evening(QDate(2024, 3, 1), QTime(21, 0), Qt::LocalTime);
   const auto a = add(evening, "a");
-  const auto b = add(evening.addSecs(7140), "b");                // 1 h 59 min later
+  const auto b = add(evening.addSecs(7140), "b");  // 1 h 59 min later
   const auto c = add(QDateTime(evening.date().addDays(1), QTime(0, 30), Qt::LocalTime), "c");
   auto state = open(seenChat(chatGuid));
   EXPECT_EQ(shape(*state), std::vector<std::string>{c}) << "the first load reads one message";
@@ -175,7 +174,9 @@ TEST_F(IMessageChatMessagesStateTest, AnotherPersonsTapbackKeepsTheUsersTemporar
     row.associatedMessageType = 2001;
   });
   await(state->syncMessages());
-  const auto reactionsOf = [&] { return *state->reactions().value(QString::fromStdString(target)); };
+  const auto reactionsOf = [&] {
+    return *state->reactions().value(QString::fromStdString(target));
+  };
   auto held = reactionsOf();
   ASSERT_EQ(held.size(), 3u);
   EXPECT_EQ(std::ranges::count_if(held, &MessageReactionModel::isTemporary), 2);
@@ -245,9 +246,8 @@ TEST_F(IMessageChatMessagesStateTest, AnOwnMessageConfirmsOnlyTheOldestPendingIt
   await(state->syncMessages());
   const auto listed = shape(*state);
   EXPECT_EQ(std::ranges::count(listed, "sending:hello"), 1);
-  const auto kept = std::ranges::find_if(state->items(), [](const auto& item) {
-    return temporaryItemOf(item) != nullptr;
-  });
+  const auto kept = std::ranges::find_if(
+      state->items(), [](const auto& item) { return temporaryItemOf(item) != nullptr; });
   EXPECT_EQ(temporaryItemOf(*kept)->id, newer);
   // The local database runs one query at a time, in order: the deletion is in by now.
   const auto stored = await(trivane->getTemporaryMessages(chatGuid));
@@ -255,17 +255,50 @@ TEST_F(IMessageChatMessagesStateTest, AnOwnMessageConfirmsOnlyTheOldestPendingIt
   EXPECT_EQ(stored.front().temporaryMessageId, newer);
 }
 
-TEST_F(IMessageChatMessagesStateTest, ASendOlderThanEveryListedMessageStillSyncs) {
+// The row that confirms a send takes the place of its item, so it is paired with what lay below
+// that item: the user's own rows run on, another sender's break the run.
+struct ConfirmedSendCase {
+  const char* name;
+  bool onlyFromMe;                 // who wrote the message listed before the send
+  bool unsentBetween;              // an unsent item stands between it and the send
+  std::vector<std::string> shape;  // "mine" and "only" stand for their guids
+};
+
+class ASendOlderThanEveryListedMessageStillSyncs
+    : public IMessageChatMessagesStateTest,
+      public ::testing::WithParamInterface<ConfirmedSendCase> {};
+
+TEST_P(ASendOlderThanEveryListedMessageStillSyncs, AndItsRowIsPairedWithWhatLiesBelow) {
+  const auto& c = GetParam();
   // The only message is dated after the send began (a clock ahead), so no listed message is
   // older than both: the sync reads on from the newest.
   const auto ahead = QDateTime::currentDateTime().addSecs(60);
-  const auto only = add(ahead, "from the future");
+  const auto only = add(ahead, "from the future", c.onlyFromMe);
   auto state = open(seenChat(chatGuid));
+  if (c.unsentBetween) {
+    const auto earlier = core::TemporaryObjectId::generate();
+    await(state->addSendingMessage(earlier, "earlier", std::nullopt));
+    await(state->markMessageAsUnsent(earlier));
+  }
   await(state->addSendingMessage(core::TemporaryObjectId::generate(), "ok", std::nullopt));
   const auto mine = add(ahead.addSecs(1), "ok", true);
   await(state->syncMessages());
-  EXPECT_EQ(shape(*state), (std::vector<std::string>{mine + "~", only}));
+  std::vector<std::string> expected;
+  for (auto row : c.shape) {
+    for (const auto& [name, guid] : {std::pair{"mine", mine}, std::pair{"only", only}})
+      if (row.starts_with(name)) row.replace(0, std::string(name).size(), guid);
+    expected.push_back(row);
+  }
+  EXPECT_EQ(shape(*state), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , ASendOlderThanEveryListedMessageStillSyncs,
+    ::testing::Values(
+        ConfirmedSendCase{"AfterAnotherSender", false, false, {"mine", "only"}},
+        ConfirmedSendCase{"AfterTheUsersOwnWithinTheHour", true, false, {"mine~", "only"}},
+        ConfirmedSendCase{"AboveAnUnsentItem", false, true, {"mine~", "unsent:earlier", "only"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IMessageChatMessagesStateTest, AfterARestartAStoredSendShowsUnsentWithItsQuote) {
   // What `chat.db` shows of the send once the app is back: a message of its text, written by
@@ -428,8 +461,7 @@ TEST_F(IMessageChatMessagesStateTest, SuggestionMessagesNameTheirSenders) {
     MessageChatItem item;
     QString userId, userName, text;
   } cases[] = {
-      {"own without text", item("G1", std::nullopt, true, std::nullopt), "0", "Author",
-       "Message"},
+      {"own without text", item("G1", std::nullopt, true, std::nullopt), "0", "Author", "Message"},
       {"known person", item("G2", "hey", false, QString(kAddress)), QString::number(person.id),
        "Ada", "hey"},
       {"unknown address", item("G3", "yo", false, QString("+15557777")), "7", "7", "yo"},

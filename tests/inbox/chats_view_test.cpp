@@ -42,7 +42,8 @@ TEST_F(ChatsViewTest, WithoutAnUpdateCheckerThereIsNoBanner) {
 }
 
 TEST_F(ChatsViewTest, MessengerTabsStandInModuleOrderAsModulesTurnReady) {
-  for (auto* fake : {imessage, whatsapp, telegram}) fake->statusAfterInit = ChatModuleStatus::initing;
+  for (auto* fake : {imessage, whatsapp, telegram})
+    fake->statusAfterInit = ChatModuleStatus::initing;
   showPage();
   const auto tabs = [&] {
     std::vector<ChatsTabFilter> filters;
@@ -50,7 +51,8 @@ TEST_F(ChatsViewTest, MessengerTabsStandInModuleOrderAsModulesTurnReady) {
     return filters;
   };
   using Tabs = std::vector<ChatsTabFilter>;
-  EXPECT_EQ(tabs(), (Tabs{ChatsTabFilterImportant{}, ChatsTabFilterPersonal{}, ChatsTabFilterGroups{}}));
+  EXPECT_EQ(tabs(),
+            (Tabs{ChatsTabFilterImportant{}, ChatsTabFilterPersonal{}, ChatsTabFilterGroups{}}));
   ASSERT_NE(view->tabBar().addItem(), nullptr) << "no split inbox yet: the bar ends with +";
 
   whatsapp->status().set(ChatModuleStatus::ready);
@@ -66,12 +68,14 @@ TEST_F(ChatsViewTest, MessengerTabsStandInModuleOrderAsModulesTurnReady) {
   EXPECT_EQ(selected(), ChatsTabFilter(ChatsTabFilterMessenger{MessengerId::whatsapp}));
   EXPECT_TRUE(view->tabBar().itemOf(ChatsTabFilterMessenger{MessengerId::whatsapp})->selected());
   press(Qt::Key_Tab, Qt::ShiftModifier);
-  waitUntil([&] { return selected() == ChatsTabFilter(ChatsTabFilterMessenger{MessengerId::imessage}); });
+  waitUntil(
+      [&] { return selected() == ChatsTabFilter(ChatsTabFilterMessenger{MessengerId::imessage}); });
   press(Qt::Key_Tab, Qt::ShiftModifier);
   // From the first tab, Shift+Tab wraps to the last.
   waitUntil([&] { return selected() == ChatsTabFilter(ChatsTabFilterGroups{}); });
   press(Qt::Key_Tab);
-  waitUntil([&] { return selected() == ChatsTabFilter(ChatsTabFilterMessenger{MessengerId::imessage}); });
+  waitUntil(
+      [&] { return selected() == ChatsTabFilter(ChatsTabFilterMessenger{MessengerId::imessage}); });
 }
 
 TEST_F(ChatsViewTest, CommandSlashFocusesSearchWithoutFindChatWhileCommandFRunsIt) {
@@ -410,6 +414,29 @@ TEST_F(ChatsViewTest, OnboardingHintsShowTheirTextAndSkipLeadsToTheNext) {
   QTest::mouseClick(skip, Qt::LeftButton);
   waitUntil([&] { return shownLabel("Try using shortcuts!") != nullptr; });
   EXPECT_EQ(shownLabel("Welcome to Lumra!"), nullptr);
+}
+
+// A title cut at the card's edge ("…to send l") hides what the tip is about.
+TEST_F(ChatsViewTest, EveryOnboardingHintShowsItsWholeTitle) {
+  onboarding.setCompleted(core::OnboardingStep::quickSetup);
+  showPage();
+  for (const auto step : core::kOnboardingSteps) {
+    if (step == core::OnboardingStep::quickSetup) continue;
+    const auto title = OnboardingWm::hintOf(step).title;
+    QLabel* label = nullptr;
+    waitUntil([&] {
+      for (auto* each : window->findChildren<QLabel*>())
+        if (each->text() == title && each->isVisible()) label = each;
+      return label != nullptr;
+    });
+    const QRect room = label->contentsRect();
+    const QRect needed = label->fontMetrics().boundingRect(
+        room.adjusted(0, 0, 0, 10'000), label->wordWrap() ? Qt::TextWordWrap : 0, title);
+    EXPECT_LE(needed.width(), room.width()) << title.toStdString();
+    EXPECT_LE(needed.height(), room.height()) << title.toStdString();
+    for (auto* button : label->parentWidget()->findChildren<QAbstractButton*>())
+      if (button->text() == "Skip") QTest::mouseClick(button, Qt::LeftButton);
+  }
 }
 
 }  // namespace

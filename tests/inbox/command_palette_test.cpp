@@ -1,12 +1,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "command_fixture.h"
 #include "core/completer.h"
 #include "core/ui/card.h"
 #include "core/uncaught_errors.h"
+#include "inbox/chats/onboarding_wm.h"
 #include "inbox/command_bar/command_bar_list_model.h"
 #include "inbox/command_bar/command_bar_route.h"
 #include "inbox/command_bar/command_bar_view.h"
@@ -72,12 +74,13 @@ class PaletteTest : public CommandFixture {
   // Opens the palette; closing it records and destroys the page, as the router would.
   CommandBarView& open(BarCommand* initial = nullptr) {
     closed = false;
-    view = std::make_unique<CommandBarView>(registry(), appEvents, *analytics,
-                                            [this] {
-                                              closed = true;
-                                              view.reset();
-                                            },
-                                            initial);
+    view = std::make_unique<CommandBarView>(
+        registry(), appEvents, *analytics,
+        [this] {
+          closed = true;
+          view.reset();
+        },
+        initial);
     view->resize(900, 600);
     view->show();
     return *view;
@@ -142,6 +145,25 @@ TEST_F(PaletteTest, TypingFiltersAndShowsTheMatchingTitle) {
   view->input()->clear();
   type("sched");
   EXPECT_EQ(rows(), QStringList{"Schedule message"});
+}
+
+// The tips send the user to commands by name: each quoted name, typed in, lists that command.
+TEST_F(PaletteTest, EveryCommandATipNamesIsListedWhenItsNameIsTyped) {
+  const QRegularExpression quoted(QStringLiteral("“([^”]+)”"));
+  QStringList named;
+  for (const auto step : core::kOnboardingSteps) {
+    const auto hint = OnboardingWm::hintOf(step);
+    for (const auto& text : {hint.title, hint.text})
+      for (const auto& match : quoted.globalMatch(text)) named << match.captured(1);
+  }
+  ASSERT_GE(named.size(), 4);
+  open();
+  for (const auto& name : named) {
+    view->input()->clear();
+    type(name);
+    EXPECT_TRUE(rows().contains(name, Qt::CaseInsensitive))
+        << name.toStdString() << " lists " << rows().join(", ").toStdString();
+  }
 }
 
 TEST_F(PaletteTest, ArrowsAndTabMoveWithinTheRowsAndHideThePointerUntilTheMouseMoves) {
