@@ -208,7 +208,8 @@ class LocalRunAccountsTest : public LocalRunTest {
     QTest::mouseClick(pageButton("Initialize"), Qt::LeftButton);
     waitFor([&] { return status(core::MessengerId::whatsapp) == core::ChatModuleStatus::ready; },
             120s);
-    EXPECT_GT(qrCodes.count(), 0) << "a log-out forgets the pairing, so it pairs again by its QR code";
+    EXPECT_GT(qrCodes.count(), 0)
+        << "a log-out forgets the pairing, so it pairs again by its QR code";
     pageButton("Logout");
     closeSettings();
   }
@@ -236,6 +237,26 @@ class LocalRunAccountsTest : public LocalRunTest {
   std::shared_ptr<testing::LocalWhatsapp> whatsapp =
       std::make_shared<testing::LocalWhatsapp>(testing::loadSeed(testing::defaultSeedPath()), 2s);
 };
+
+// The sign-out disposes the signed-in scope; the browser of the paired account must not outlive
+// it, nor the app's quit from the sign-in page that follows.
+TEST_F(LocalRunAccountsTest, TheAppsSignOutEndsThePairedBrowserAndNothingOfOursOutlivesTheQuit) {
+  start(whatsapp);
+  ASSERT_NO_FATAL_FAILURE(signInGrantingMessages());
+  waitForReady(core::MessengerId::whatsapp);
+  ASSERT_TRUE(aBrowserOfOursRuns());
+
+  openSettingsPage("Lumra");
+  auto* logout = findWidget<core::LogoutButton>(settings());
+  ASSERT_NE(logout, nullptr);
+  QTest::mouseClick(logout, Qt::LeftButton);
+  waitFor([&] { return shows(routes::kAuthRoute); }, 30s);
+  EXPECT_TRUE(eventually([&] { return !aBrowserOfOursRuns(); }, 5s))
+      << "the sign-out ends the browser before the sign-in page shows";
+
+  closeAndExit();
+  EXPECT_FALSE(aBrowserOfOursRuns()) << "no browser of ours runs after the exit";
+}
 
 TEST_F(LocalRunAccountsTest, MessengersLogOutAndInWithTheirChatsOpenThenTheAppQuitsCleanly) {
   using core::MessengerId;
