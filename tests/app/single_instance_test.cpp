@@ -92,7 +92,7 @@ TEST_F(SingleInstanceTest, ASecondAppOnTheFolderOfARunningOneSaysSoAndTouchesNot
       std::make_shared<testing::LocalWhatsapp>(testing::loadSeed(testing::defaultSeedPath()), 2s);
   start(whatsapp);
   ASSERT_NO_FATAL_FAILURE(signIn());
-  const auto& module =
+  auto& module =
       *scope().chatModulesAggregator->getModuleByMessengerId(core::MessengerId::whatsapp);
   waitUntil([&] { return module.status().value() == core::ChatModuleStatus::ready; }, 120s);
   const auto profile = scopes.dir.file("cache");
