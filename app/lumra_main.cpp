@@ -7,6 +7,7 @@
 #include "app/host_channels.h"
 #include "app/lumra_application.h"
 #include "app/main_window.h"
+#include "app/single_instance.h"
 #include "app/unavailable_chat_module.h"
 #include "app/whatsapp_module.h"
 #include "core/scope/base_dependency.h"
@@ -130,9 +131,10 @@ int runLumra(int argc, char** argv) {
 }
 
 LumraWindow::LumraWindow(RootDependency::ModulesFactory modules,
-                         std::unique_ptr<platform::WindowChrome> chrome, PlatformFactory platform)
+                         std::unique_ptr<platform::WindowChrome> chrome, PlatformFactory platform,
+                         RestartCommand restart)
     : _plugins(_channels), _chrome(std::move(chrome)), _window(*_chrome) {
-  registerHostChannels(_channels);
+  registerHostChannels(_channels, std::move(restart));
   _window.setContent(new core::AsyncDependencyWidget<core::BaseDependency>(
       [this, platform] { return std::make_unique<core::BaseDependency>(platform(_channels)); },
       [this, modules](QWidget* parent) {
@@ -149,6 +151,8 @@ int runLumra(int argc, char** argv, RootDependency::ModulesFactory modules) {
   core::limitAllocatorArenas();
   core::fixAllocatorMapThreshold();
   LumraApplication application(argc, argv);
+  const auto supportFolder = holdSupportFolder();
+  if (!supportFolder) return 1;
   LumraWindow lumra(std::move(modules));
   lumra.window().showWhenReady();
   return application.exec();

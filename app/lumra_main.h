@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/host_channels.h"
 #include "app/main_window.h"
 #include "app/native_plugins.h"
 #include "app/root_dependency.h"
@@ -24,15 +25,17 @@ class TgChatModule;
 namespace lumra::app {
 
 // The main window with the app's scopes inside it, as the program shows it: the host's
-// channels with the native plug-ins on them, the window chrome, and the base scope on
-// `platform`. SIGTERM closes the window as ⌘Q does.
+// channels with the native plug-ins on them (its restart starts `restart`), the window chrome,
+// and the base scope on `platform`. SIGTERM, SIGHUP and SIGINT close the window as ⌘Q does.
 class LumraWindow {
  public:
   using PlatformFactory = std::function<core::BasePlatform(core::ChannelMessenger&)>;
 
-  explicit LumraWindow(RootDependency::ModulesFactory modules,
-                       std::unique_ptr<platform::WindowChrome> chrome = platform::WindowChrome::create(),
-                       PlatformFactory platform = core::BasePlatform::system);
+  explicit LumraWindow(
+      RootDependency::ModulesFactory modules,
+      std::unique_ptr<platform::WindowChrome> chrome = platform::WindowChrome::create(),
+      PlatformFactory platform = core::BasePlatform::system,
+      RestartCommand restart = RestartCommand::thisProgram());
 
   MainWindow& window() { return _window; }
 
@@ -58,8 +61,9 @@ std::unique_ptr<telegram::TgChatModule> telegramModule(
     telegram::TdlibParametersSource parameters);
 
 // Runs the app in this process until it quits (its window closed, ⌘Q, a quit the system asks
-// for, SIGTERM), which waits for the modules to close; returns the exit code. `modules` builds
-// the messenger modules of each signed-in scope.
+// for, SIGTERM, SIGHUP, SIGINT), which waits for the modules to close; returns the exit code,
+// 1 at once when another app runs on the support folder. `modules` builds the messenger
+// modules of each signed-in scope.
 int runLumra(int argc, char** argv, RootDependency::ModulesFactory modules);
 // The same with the modules this build has.
 int runLumra(int argc, char** argv);

@@ -5,6 +5,7 @@
 
 #include "app/app_dialog_records.h"
 #include "app/feature_store_wiring.h"
+#include "core/complete_when_ended.h"
 #include "core/fire_and_forget.h"
 #include "core/ids/temporary_object_id.h"
 #include "core/ids/unified_object_id_mapper.h"
@@ -103,7 +104,7 @@ void RootDependency::init(QWidget* context) {
 
   auto* aggregator = chatModulesAggregator.get();
   _windowListener = std::make_unique<core::AppWindowListener>(
-      *context->window(), [aggregator] { return aggregator->onAppWillClose(); },
+      *context->window(), [this] { return closeModules(); },
       [aggregator] {
         core::fireAndForget(aggregator->checkConnection(), "ChatModulesAggregator.checkConnection");
       });
@@ -145,7 +146,8 @@ void RootDependency::init(QWidget* context) {
   // Read at each call from where the scope sits, so a changed system setting applies at once.
   is24HourFormat = [place = QPointer<QWidget>(context)] {
     const auto locale = place ? place->locale() : QLocale::system();
-    return !locale.timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
+    return !locale.timeFormat(QLocale::ShortFormat)
+                .contains(QLatin1String("ap"), Qt::CaseInsensitive);
   };
   commandBarRepository = std::make_unique<inbox::CommandBarRepository>(inbox::CommandBarServices{
       .appEvents = base.appEvents(),
@@ -167,6 +169,18 @@ void RootDependency::init(QWidget* context) {
 
 void RootDependency::dispose() {
   _teardown.run();
+}
+
+QCoro::Task<> RootDependency::closeModules() {
+  if (!chatModulesAggregator) co_return;  // an init that failed before the modules
+  if (!_modulesClosed) {
+    _modulesClosed.emplace();
+    core::fireAndForget(
+        core::completeWhenEnded(chatModulesAggregator->onAppWillClose(), *_modulesClosed),
+        "closing the modules");
+  }
+  auto closed = _modulesClosed->wait();
+  co_await closed;
 }
 
 RootDependency& root(const QWidget* context) {

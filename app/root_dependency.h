@@ -3,12 +3,13 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "conversation/chat/chat_page_registry.h"
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/clock.h"
-#include "platform/process/disk_image_tool_stand_in.h"
+#include "core/completer.h"
 #include "core/events/send_later_mode_hand_off.h"
 #include "core/onboarding/onboarding_repository.h"
 #include "core/scope/app_dependency.h"
@@ -34,6 +35,7 @@
 #include "features/split_inboxes/split_inboxes_repository.h"
 #include "inbox/command_bar/command_bar_repository.h"
 #include "inbox/settings/contacts_access.h"
+#include "platform/process/disk_image_tool_stand_in.h"
 #include "platform/process/system_process_runner.h"
 #include "platform/window/window_focus.h"
 
@@ -97,6 +99,9 @@ class RootDependency final : public core::AppDependency {
 
   void init(QWidget* context) override;
   void dispose() override;
+  // Closes the modules as the app's quit does, so that nothing they started outside the app
+  // (a browser) outlives the scope; a later call waits for that same close.
+  QCoro::Task<> closeModules();
 
   // Whether the platform asks for 24-hour time, read afresh at each call.
   std::function<bool()> is24HourFormat;
@@ -120,6 +125,8 @@ class RootDependency final : public core::AppDependency {
   std::unique_ptr<core::FileUpdatesListener> _databaseFiles;
   core::Subscription _moduleReady;
   std::unique_ptr<core::AppWindowListener> _windowListener;
+  // Set once the modules' close has started.
+  std::optional<core::Completer<>> _modulesClosed;
   std::unique_ptr<FeatureStoreWiring> _featureStoreWiring;
   // Undoes what `init` built, so that dispose is safe after a failed init too.
   core::Teardown _teardown;

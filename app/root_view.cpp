@@ -3,16 +3,31 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "core/complete_when_ended.h"
+#include "core/errors.h"
+#include "core/fire_and_forget.h"
+#include "core/logging/log_categories.h"
 #include "core/routing/app_routes.h"
 #include "core/routing/router_outlet.h"
 #include "core/scope/base_dependency.h"
 #include "core/scope/global_dependency.h"
+#include "core/utils/app_window_listener.h"
+#include "core/wait_with_deadline.h"
 #include "inbox/realtime_log/realtime_logs_list.h"
 
 namespace lumra::app {
 
-RootWm::RootWm(core::AuthRepository& auth, core::routing::Router& router)
-    : _auth(auth), _router(router) {
+namespace {
+
+QCoro::Task<> noModules() {
+  co_return;
+}
+
+}  // namespace
+
+RootWm::RootWm(core::AuthRepository& auth, core::routing::Router& router,
+               std::function<QCoro::Task<>()> closeModules)
+    : _auth(auth), _router(router), _closeModules(std::move(closeModules)) {
   _authStatus = _auth.authStatus().listen(
       [this](core::AuthenticationStatus status) { onAuthStatusChanged(status); });
   onAuthStatusChanged(_auth.authStatus().value());
@@ -23,7 +38,25 @@ bool RootWm::toggleErrorPanel() {
 }
 
 void RootWm::onAuthStatusChanged(core::AuthenticationStatus status) {
-  if (status != core::AuthenticationStatus::unauthenticated) return;
+  if (status != core::AuthenticationStatus::unauthenticated || _leaving) return;
+  _leaving = true;
+  core::fireAndForget(leaveForSignIn(), "signing out");
+}
+
+QCoro::Task<> RootWm::leaveForSignIn() {
+  const std::weak_ptr<const bool> alive = _alive;
+  // The signed-in scope goes with this page, and disposing it ends no module: the browser of
+  // the account would run on past the sign-out, and past the app's quit from the sign-in page.
+  try {
+    core::Completer<> closed;
+    core::fireAndForget(core::completeWhenEnded(_closeModules(), closed), "closing the modules");
+    co_await core::waitWithDeadline(
+        closed, core::AppWindowListener::kCloseTimeout,
+        std::make_exception_ptr(core::Error("The sign-out's close ran out of time")));
+  } catch (const core::Error& error) {
+    qCWarning(core::lcCore) << error.what();
+  }
+  if (alive.expired()) co_return;
   // Leaving destroys this page, so it happens after the status listeners have run.
   _router.navigateLater(core::routing::kAuthRoute);
 }
@@ -53,7 +86,10 @@ RootView::RootView(RootDependency::ModulesFactory modules, platform::WindowFocus
   connect(shortcut, &QShortcut::activated, this, [this] { toggleErrorPanel(); });
 
   _wm = std::make_unique<RootWm>(*core::global(this).authRepository,
-                                 core::routing::Router::of(parent));
+                                 core::routing::Router::of(parent), [this]() -> QCoro::Task<> {
+                                   return _scope->hasScope() ? app::root(_scope).closeModules()
+                                                             : noModules();
+                                 });
 }
 
 RootView::~RootView() = default;

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QStackedLayout>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "app/root_dependency.h"
 #include "core/auth/auth_repository.h"
@@ -12,22 +14,27 @@
 
 namespace lumra::app {
 
-// The root page's logic: back to the sign-in page whenever the user is signed out, and the
-// realtime log flag.
+// The root page's logic: back to the sign-in page whenever the user is signed out, once the
+// signed-in modules have closed (within the app's close bound), and the realtime log flag.
 class RootWm {
  public:
-  RootWm(core::AuthRepository& auth, core::routing::Router& router);
+  RootWm(core::AuthRepository& auth, core::routing::Router& router,
+         std::function<QCoro::Task<>()> closeModules);
 
   // Flips the realtime log flag; returns the new value.
   bool toggleErrorPanel();
 
  private:
   void onAuthStatusChanged(core::AuthenticationStatus status);
+  QCoro::Task<> leaveForSignIn();
 
   core::AuthRepository& _auth;
   core::routing::Router& _router;
+  std::function<QCoro::Task<>()> _closeModules;
   bool _realtimeLogShown = false;
+  bool _leaving = false;
   core::Subscription _authStatus;
+  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 // The signed-in root page: provides the signed-in scope and shows the current child route,

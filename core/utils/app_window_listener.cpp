@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "core/completer.h"
+#include "core/complete_when_ended.h"
 #include "core/errors.h"
 #include "core/fire_and_forget.h"
 #include "core/logging/log_categories.h"
@@ -12,15 +12,6 @@
 namespace lumra::core {
 
 namespace {
-
-// Completes `ended` once `task` has ended, however it ended.
-QCoro::Task<> completeWhenEnded(QCoro::Task<> task, Completer<> ended) {
-  struct Complete {
-    Completer<> ended;
-    ~Complete() { ended.complete(); }
-  } complete{std::move(ended)};
-  co_await std::move(task);
-}
 
 // Captures nothing of the listener, which may go before the bound does.
 QCoro::Task<> quitOnceEnded(Completer<> ended, std::chrono::milliseconds timeout,

@@ -1,12 +1,12 @@
 #include "platform/process/termination_requests.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <atomic>
+#include <cstring>
 
 namespace lumra::platform {
 
@@ -17,10 +17,10 @@ Q_LOGGING_CATEGORY(lcTermination, "lumra.platform.termination")
 std::atomic<int> writeEnd{-1};
 
 // Only what is safe in a signal handler: a write.
-void onTerminate(int) {
+void onTerminate(int signal) {
   const int fd = writeEnd.load();
   if (fd < 0) return;
-  const char byte = 1;
+  const auto byte = static_cast<char>(signal);
   [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
 }
 
@@ -34,7 +34,7 @@ void prepare(int fd) {
 TerminationRequests::TerminationRequests(std::function<void()> onRequest)
     : _onRequest(std::move(onRequest)) {
   if (::pipe(_pipe) != 0) {
-    qCWarning(lcTermination) << "SIGTERM will end the app at once: no pipe for it";
+    qCWarning(lcTermination) << "a signal to quit will end the app at once: no pipe for it";
     return;
   }
   prepare(_pipe[0]);
@@ -47,12 +47,18 @@ TerminationRequests::TerminationRequests(std::function<void()> onRequest)
   action.sa_handler = onTerminate;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  _previous = std::make_unique<struct sigaction>();
-  ::sigaction(SIGTERM, &action, _previous.get());
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    auto previous = std::make_unique<struct sigaction>();
+    ::sigaction(kSignals[i], nullptr, previous.get());
+    if (kSignals[i] != SIGTERM && previous->sa_handler == SIG_IGN) continue;
+    ::sigaction(kSignals[i], &action, nullptr);
+    _previous[i] = std::move(previous);
+  }
 }
 
 TerminationRequests::~TerminationRequests() {
-  if (_previous) ::sigaction(SIGTERM, _previous.get(), nullptr);
+  for (std::size_t i = 0; i < kSignals.size(); ++i)
+    if (_previous[i]) ::sigaction(kSignals[i], _previous[i].get(), nullptr);
   int ours = _pipe[1];
   writeEnd.compare_exchange_strong(ours, -1);
   for (const int fd : _pipe)
@@ -60,10 +66,13 @@ TerminationRequests::~TerminationRequests() {
 }
 
 void TerminationRequests::drain() {
-  char bytes[16];
-  while (::read(_pipe[0], bytes, sizeof bytes) > 0) {
+  char received[16];
+  ssize_t read = 0;
+  while ((read = ::read(_pipe[0], received, sizeof received)) > 0) {
+    for (ssize_t i = 0; i < read; ++i)
+      qCInfo(lcTermination).noquote()
+          << "asked to quit by SIG" + QString::fromLatin1(sigabbrev_np(received[i]));
   }
-  qCInfo(lcTermination) << "asked to quit by SIGTERM";
   _onRequest();
 }
 

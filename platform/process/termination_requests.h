@@ -1,19 +1,24 @@
 #pragma once
 
 #include <QObject>
+#include <array>
+#include <csignal>
 #include <functional>
 #include <memory>
 
-struct sigaction;
 class QSocketNotifier;
 
 namespace lumra::platform {
 
-// Turns SIGTERM (a session ending, `kill`) into a call of `onRequest` from the event loop of
-// the thread that made this, so that the system's request to quit takes the app's own way
-// out. One at a time; the signal's earlier handling is back once this is destroyed.
+// Turns the signals that ask a program to quit (SIGTERM: a session ending, `kill`; SIGHUP: its
+// terminal gone; SIGINT: Ctrl-C) into a call of `onRequest` from the event loop of the thread
+// that made this, so that they take the app's own way out. A hangup or interrupt that the
+// parent had the program ignore (nohup, a background job) stays ignored. One at a time; the
+// signals' earlier handling is back once this is destroyed.
 class TerminationRequests final : public QObject {
  public:
+  static constexpr std::array kSignals{SIGTERM, SIGHUP, SIGINT};
+
   explicit TerminationRequests(std::function<void()> onRequest);
   ~TerminationRequests() override;
   TerminationRequests(const TerminationRequests&) = delete;
@@ -23,10 +28,12 @@ class TerminationRequests final : public QObject {
   void drain();
 
   std::function<void()> _onRequest;
-  // The signal handler writes a byte to the second, the event loop hears it on the first.
+  // The signal handler writes the signal's number to the second, the event loop hears it on
+  // the first.
   int _pipe[2] = {-1, -1};
   QSocketNotifier* _notifier = nullptr;
-  std::unique_ptr<struct sigaction> _previous;
+  // The earlier handling of each signal caught, in the order of kSignals; null where left alone.
+  std::array<std::unique_ptr<struct sigaction>, kSignals.size()> _previous;
 };
 
 }  // namespace lumra::platform

@@ -265,6 +265,27 @@ class LocalRunAccountsTest : public LocalRunTest {
       std::make_shared<testing::LocalWhatsapp>(testing::loadSeed(testing::defaultSeedPath()), 2s);
 };
 
+// The sign-out disposes the signed-in scope; the browser of the paired account must not outlive
+// it, nor the app's quit from the sign-in page that follows.
+TEST_F(LocalRunAccountsTest, TheAppsSignOutEndsThePairedBrowserAndNothingOfOursOutlivesTheQuit) {
+  start(whatsapp);
+  ASSERT_NO_FATAL_FAILURE(signInGrantingMessages());
+  waitForReady(core::MessengerId::whatsapp);
+  ASSERT_TRUE(aBrowserOfOursRuns());
+
+  openSettingsPage("Lumra");
+  auto* logout = findWidget<core::LogoutButton>(settings());
+  ASSERT_NE(logout, nullptr);
+  QTest::mouseClick(logout, Qt::LeftButton);
+  waitFor(
+      "the sign-in page after the sign-out", [&] { return shows(routes::kAuthRoute); }, 30s);
+  EXPECT_TRUE(eventually([&] { return !aBrowserOfOursRuns(); }, 5s))
+      << "the sign-out ends the browser before the sign-in page shows";
+
+  closeAndExit();
+  EXPECT_FALSE(aBrowserOfOursRuns()) << "no browser of ours runs after the exit";
+}
+
 TEST_F(LocalRunAccountsTest, MessengersLogOutAndInWithTheirChatsOpenThenTheAppQuitsCleanly) {
   using core::MessengerId;
   startAll();

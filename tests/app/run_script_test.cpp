@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -43,9 +44,19 @@ bool gone(const QString& pid) {
   return fields.isEmpty() || fields.at(0) == "Z";
 }
 
+struct QuitSignal {
+  const char* name;
+  int signal;
+  // To the script's whole process group, as a hangup of its terminal sends it.
+  bool toGroup;
+};
+
+class RunScriptTest : public ::testing::TestWithParam<QuitSignal> {};
+
 // scripts/run from a copy of the project's root, so that its run folder is the test's own; the
-// app and the backend are this build's.
-TEST(RunScriptTest, ATermSentToTheRunQuitsTheAppTheWayItsOwnQuitDoesAndEndsTheBackend) {
+// app and the backend are this build's. The run leads a process group of its own, as in a
+// terminal.
+TEST_P(RunScriptTest, ASignalToTheRunQuitsTheAppTheWayItsOwnQuitDoesAndEndsTheBackend) {
   testing::TempDir root;
   ASSERT_TRUE(QDir(root.path()).mkpath("scripts") && QDir(root.path()).mkpath("app"));
   for (const char* file : {"scripts/run", "app/env.example"})
@@ -59,6 +70,7 @@ TEST(RunScriptTest, ATermSentToTheRunQuitsTheAppTheWayItsOwnQuitDoesAndEndsTheBa
   // The tests already run without a network; the built programs need no setup.
   environment.insert("LUMRA_RUN_IN_NAMESPACE", "1");
   run.setProcessEnvironment(environment);
+  run.setChildProcessModifier([] { ::setpgid(0, 0); });
   run.start("bash", {root.file("scripts/run")});
   ASSERT_TRUE(run.waitForStarted());
 
@@ -77,13 +89,20 @@ TEST(RunScriptTest, ATermSentToTheRunQuitsTheAppTheWayItsOwnQuitDoesAndEndsTheBa
       },
       120s);
 
-  ::kill(pid_t(run.processId()), SIGTERM);
+  const auto pid = pid_t(run.processId());
+  ::kill(GetParam().toGroup ? -pid : pid, GetParam().signal);
   waitUntil([&] { return run.state() == QProcess::NotRunning; }, 60s);
   EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(run.exitCode(), 0);
-  EXPECT_TRUE(run.readAll().contains("asked to quit by SIGTERM"));
+  EXPECT_TRUE(run.readAll().contains("asked to quit by SIG"));
   waitUntil([&] { return gone(children["lumra_local"]) && gone(children["lumra_fake_back"]); });
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunScriptTest,
+                         ::testing::Values(QuitSignal{"TermToTheRun", SIGTERM, false},
+                                           QuitSignal{"HangupToTheRun", SIGHUP, false},
+                                           QuitSignal{"HangupToItsGroup", SIGHUP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumra::app

@@ -9,20 +9,48 @@
 namespace lumra::platform {
 namespace {
 
-// Without it SIGTERM ends the process on the spot, leaving the browser behind.
-TEST(TerminationRequestsTest, SigtermReachesTheEventLoopUntilTheWatchEnds) {
+struct SignalCase {
+  int signal;
+  const char* name;
+};
+
+class TerminationRequestsTest : public ::testing::TestWithParam<SignalCase> {};
+
+// Without it the signal ends the process on the spot, leaving the browser behind.
+TEST_P(TerminationRequestsTest, TheSignalReachesTheEventLoopUntilTheWatchEnds) {
+  const int signal = GetParam().signal;
   struct sigaction before {};
-  ::sigaction(SIGTERM, nullptr, &before);
+  ::sigaction(signal, nullptr, &before);
   {
     int requests = 0;
     TerminationRequests termination([&] { ++requests; });
-    ::raise(SIGTERM);
+    ::raise(signal);
     EXPECT_EQ(requests, 0) << "not inside the signal handler";
     testing::waitUntil([&] { return requests == 1; });
   }
   struct sigaction after {};
-  ::sigaction(SIGTERM, nullptr, &after);
+  ::sigaction(signal, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationRequestsTest,
+                         ::testing::Values(SignalCase{SIGTERM, "Term"}, SignalCase{SIGHUP, "Hup"},
+                                           SignalCase{SIGINT, "Int"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// As under nohup, or in a background job of a script.
+TEST(TerminationRequestsIgnoredTest, AHangupOrInterruptIgnoredBeforeStaysIgnored) {
+  for (const int signal : {SIGHUP, SIGINT}) {
+    const auto previous = std::signal(signal, SIG_IGN);
+    {
+      int requests = 0;
+      TerminationRequests termination([&] { ++requests; });
+      struct sigaction now {};
+      ::sigaction(signal, nullptr, &now);
+      EXPECT_EQ(now.sa_handler, SIG_IGN) << signal;
+    }
+    std::signal(signal, previous);
+  }
 }
 
 }  // namespace
