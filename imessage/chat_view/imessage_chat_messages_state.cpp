@@ -20,12 +20,6 @@ namespace {
 
 constexpr char kStateOwner[] = "IMessageChatMessagesState";
 
-// The user's own message of the text confirms a send of it.
-bool confirms(const MessageModel& message, const QString& sentText) {
-  const auto text = message.universalText();
-  return isOwnMessage(message) && text && sentText.trimmed() == *text;
-}
-
 }  // namespace
 
 IMessageChatMessagesState::IMessageChatMessagesState(
@@ -137,9 +131,10 @@ QCoro::Task<> IMessageChatMessagesState::syncMessages() {
   auto guard = co_await std::move(acquiring);
   core::requireAlive(alive, kStateOwner);
   if (isDisposed()) co_return;
-  auto syncing = newerLoader().syncNextPages(initialLastGuid(), [this](std::vector<MessagePtr> page) {
-    if (!isDisposed()) onNewerPageLoaded(std::move(page));
-  });
+  auto syncing =
+      newerLoader().syncNextPages(initialLastGuid(), [this](std::vector<MessagePtr> page) {
+        if (!isDisposed()) onNewerPageLoaded(std::move(page));
+      });
   co_await std::move(syncing);
 }
 
@@ -150,9 +145,8 @@ std::optional<QString> IMessageChatMessagesState::initialLastGuid() const {
   if (newest == list.end()) return std::nullopt;
   const auto& newestMessage = std::get<MessageChatItem>(*newest);
   const auto oldestTemporary =
-      std::ranges::find_if(list.rbegin(), list.rend(), [](const auto& item) {
-        return temporaryItemOf(item) != nullptr;
-      });
+      std::ranges::find_if(list.rbegin(), list.rend(),
+                           [](const auto& item) { return temporaryItemOf(item) != nullptr; });
   if (oldestTemporary == list.rend()) return newestMessage.message->guid;
   const auto later = std::max(newestMessage.date(), dateOf(*oldestTemporary));
   for (const auto& item : list) {
@@ -166,7 +160,8 @@ std::optional<QString> IMessageChatMessagesState::initialLastGuid() const {
 void IMessageChatMessagesState::onNewerPageLoaded(std::vector<MessagePtr> page) {
   std::unordered_set<QString> listed;
   for (const auto& item : items())
-    if (const auto* message = std::get_if<MessageChatItem>(&item)) listed.insert(message->message->guid);
+    if (const auto* message = std::get_if<MessageChatItem>(&item))
+      listed.insert(message->message->guid);
   std::erase_if(page, [&](const MessagePtr& message) { return listed.contains(message->guid); });
 
   const auto* first = items().empty() ? nullptr : &items().front();
@@ -194,7 +189,7 @@ void IMessageChatMessagesState::confirmTemporaryItems(const std::vector<MessageP
   for (auto message = page.rbegin(); message != page.rend(); ++message) {
     const auto match = std::ranges::find_if(items.rbegin(), items.rend(), [&](const auto& item) {
       const auto* temporary = temporaryItemOf(item);
-      return temporary && confirms(**message, temporary->text);
+      return temporary && confirmsSend(**message, temporary->text);
     });
     if (match == items.rend()) continue;
     core::fireAndForget(_client.deleteTemporaryMessage(temporaryItemOf(*match)->id),
@@ -231,7 +226,9 @@ QCoro::Task<> IMessageChatMessagesState::addSendingMessage(
   publish(std::move(fresh));
   if (!updateInCache) co_return;
   std::optional<QString> replyGuid;
-  if (replyToMessage) replyGuid = replyToMessage->replyToGuid.value_or(replyToMessage->guid);
+  // The row names the quote's thread, so that a restored item quotes and retries in it.
+  if (replyToMessage)
+    replyGuid = replyToMessage->threadOriginatorGuid.value_or(replyToMessage->guid);
   auto storing = _client.addTemporaryMessage({.temporaryMessageId = std::move(id),
                                               .chatGuid = _chat.guid,
                                               .messageText = std::move(text),
@@ -317,7 +314,7 @@ QCoro::Task<std::vector<TemporaryMessageModel>> IMessageChatMessagesState::dropC
 
   for (auto message = recent.rbegin(); message != recent.rend(); ++message) {
     const auto sent = std::ranges::find_if(stored, [&](const TemporaryMessageModel& row) {
-      return row.date <= messageDate(**message) && confirms(**message, row.messageText);
+      return row.date <= messageDate(**message) && confirmsSend(**message, row.messageText);
     });
     if (sent == stored.end()) continue;
     core::fireAndForget(_client.deleteTemporaryMessage(sent->temporaryMessageId),

@@ -11,6 +11,7 @@ using core::UnifiedObjectId;
 
 QCoro::Task<> FakeDialogsRepository::sendMessage(std::shared_ptr<const core::SendMessageDTO> dto) {
   if (failSends) throw core::Error("Send failed");
+  if (sendError) std::rethrow_exception(sendError);
   sent.push_back(std::move(dto));
   co_return;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,8 @@ class FakeDialogsRepository : public core::DialogsRepository<core::UnifiedDialog
   void receive(const core::NewMessageData& message) { notifyNewMessage(message); }
 
   bool failSends = false;
+  // When set, sends fail with it instead.
+  std::exception_ptr sendError;
   bool failMarkRead = false;
   bool failSearch = false;
   // A search for one of these queries waits until `releaseHeldSearch` of that query.
