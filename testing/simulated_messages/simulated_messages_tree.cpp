@@ -12,11 +12,15 @@ std::vector<SimulatedElement> messageGroups(const SimulatedMessagesState& state,
                                             qint64 nowMs) {
   std::vector<SimulatedElement> groups;
   if (!state.openChat) return groups;
+  // A message link scrolls the transcript back to its message.
+  const auto shownUpTo = state.selectedGuid.value_or(QString());
   auto rows = db.query(
       "SELECT m.guid, COALESCE(m.text, '') FROM message m "
       "JOIN chat_message_join j ON j.message_id = m.ROWID JOIN chat c ON c.ROWID = j.chat_id "
-      "WHERE c.guid = ? AND m.associated_message_type = 0 ORDER BY m.date DESC LIMIT ?",
-      state.openChat->toStdString(), kShownMessages);
+      "WHERE c.guid = ? AND m.associated_message_type = 0 "
+      "AND (? = '' OR m.date <= (SELECT date FROM message WHERE guid = ?)) "
+      "ORDER BY m.date DESC LIMIT ?",
+      state.openChat->toStdString(), shownUpTo, shownUpTo, kShownMessages);
   while (rows.step()) {
     const auto guid = rows.get<QString>(0);
     const bool selected = state.selectedGuid == guid && nowMs >= state.selectedFromMs;

@@ -362,6 +362,11 @@ TEST_F(IMessageDialogsRepositoryTest, AFailedReplyIsRetriedInItsThreadWhateverIs
     sim.app.setFrontmost(false);
     EXPECT_ANY_THROW(await(dialogs->sendReplyTextMessage(
         chatDialogId, text, IMessageObjectId(QString::fromStdString(replied)))));
+    // Its confirmation runs out first: the saves it forces would close what the retry opens.
+    waitUntil([&] {
+      if (clock.activeTimers() > 0) clock.advance(Trivane::kSavePause);
+      return clock.activeTimers() == 0 && processes.running() == 0;
+    });
     if (c.restart) {
       dialogs.reset();
       dialogs = openDialogs();

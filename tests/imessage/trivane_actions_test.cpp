@@ -315,7 +315,7 @@ TEST_F(TrivaneActionsTest, AGroupIsComposedOnceAndFoundByItsTextWithinTheMessage
   lumra::testing::addGroupChat(messages(), "iMessage;+;chat100",
                                {"+15551230000", "ann@example.com"},
                                QDateTime::currentDateTimeUtc().addSecs(-600));
-  const QString unconfirmed = QStringLiteral("timeout: ") + UnconfirmedSendError::kMessage;
+  const QString unconfirmed = UnconfirmedSendError::kMessage;
   const struct {
     const char* name;
     QStringList addresses;
