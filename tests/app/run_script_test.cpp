@@ -39,11 +39,6 @@ bool catchesTerm(const QString& pid) {
   return false;
 }
 
-bool gone(const QString& pid) {
-  const auto fields = statFields(pid);
-  return fields.isEmpty() || fields.at(0) == "Z";
-}
-
 struct QuitSignal {
   const char* name;
   int signal;
@@ -95,7 +90,10 @@ TEST_P(RunScriptTest, ASignalToTheRunQuitsTheAppTheWayItsOwnQuitDoesAndEndsTheBa
   EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(run.exitCode(), 0);
   EXPECT_TRUE(run.readAll().contains("asked to quit by SIG"));
-  waitUntil([&] { return gone(children["lumra_local"]) && gone(children["lumra_fake_back"]); });
+  waitUntil([&] {
+    return testing::processGone(children["lumra_local"]) &&
+           testing::processGone(children["lumra_fake_back"]);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunScriptTest,

@@ -14,11 +14,6 @@ namespace {
 
 const QString kLocalRun = QStringLiteral(LUMRA_BUILD_DIR "/testing/local_run/lumra_local");
 
-bool gone(const QString& pid) {
-  const auto fields = testing::statFields(pid);
-  return fields.isEmpty() || fields.at(0) == "Z";
-}
-
 // The app's support and cache folders of this test's run.
 QStringList appFolders() {
   return {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
@@ -170,7 +165,7 @@ class RestartTest : public SingleInstanceTest, public ::testing::WithParamInterf
     for (const auto& pid : QDir("/proc").entryList(QDir::Dirs)) {
       QFile environment("/proc/" + pid + "/environ");
       if (environment.open(QIODevice::ReadOnly) &&
-          environment.readAll().split('\0').contains(marker) && !gone(pid))
+          environment.readAll().split('\0').contains(marker) && !testing::processGone(pid))
         return pid;
     }
     return {};
@@ -192,9 +187,9 @@ TEST_P(RestartTest, TheNewAppOpensNothingBeforeTheOldEndsOrItsWaitRunsOut) {
   window().close();
   QString restarted;
   const auto endRestarted = qScopeGuard([&] {
-    if (restarted.isEmpty() || gone(restarted)) return;
+    if (restarted.isEmpty() || testing::processGone(restarted)) return;
     ::kill(restarted.toInt(), SIGTERM);
-    eventually([&] { return gone(restarted); }, 60s);
+    eventually([&] { return testing::processGone(restarted); }, 60s);
   });
   waitUntil([&] { return !(restarted = restartedApp()).isEmpty() && holdsTheMark(restarted); },
             60s);
@@ -213,7 +208,7 @@ TEST_P(RestartTest, TheNewAppOpensNothingBeforeTheOldEndsOrItsWaitRunsOut) {
   waitUntil(
       [&] {
         opened << openedInAppFolders(restarted);
-        return gone(restarted);
+        return testing::processGone(restarted);
       },
       kRestartWait + 60s);
   EXPECT_GE(sinceRestart.elapsed(), std::chrono::milliseconds(kRestartWait).count());

@@ -16,6 +16,12 @@ inline QStringList statFields(const QString& pid) {
   return QString::fromUtf8(stat.readAll()).section(')', -1).split(' ', Qt::SkipEmptyParts);
 }
 
+// Whether the process has ended: gone, or a zombie nobody has reaped yet.
+inline bool processGone(const QString& pid) {
+  const auto fields = statFields(pid);
+  return fields.isEmpty() || fields.at(0) == "Z";
+}
+
 // The process groups of the browsers whose command line names `profile`.
 inline QSet<QString> browserGroups(const QString& profile) {
   QSet<QString> groups;
