@@ -31,9 +31,7 @@ WhatsappChatModule::WhatsappChatModule(WhatsappModuleSettings settings, OnError 
       _chromium(std::move(chromium)),
       _clock(clock) {}
 
-WhatsappChatModule::~WhatsappChatModule() {
-  endClient();
-}
+WhatsappChatModule::~WhatsappChatModule() { endClient(); }
 
 void WhatsappChatModule::registerMappers() {
   core::UnifiedObjectIdMapper::registerKind<WhatsappWid>();
@@ -50,17 +48,12 @@ QCoro::Task<std::optional<QString>> WhatsappChatModule::browserPath() {
     _downloadStatus.add(status);
     if (const auto* done = std::get_if<ChromeDownloadStatusDone>(&status)) path = done->path;
     if (const auto* error = std::get_if<ChromeDownloadStatusError>(&status)) {
-      noBrowser(error->message);
+      _onError(error->message, core::StackTrace::current());
       co_return std::nullopt;
     }
   }
-  if (!path) noBrowser(QString::fromLatin1(kNoBrowser));
+  if (!path) _onError(QString::fromLatin1(kNoBrowser), core::StackTrace::current());
   co_return path;
-}
-
-void WhatsappChatModule::noBrowser(const QString& error) {
-  _onError(error, core::StackTrace::current());
-  _startError = error;
 }
 
 QCoro::Task<> WhatsappChatModule::init() {
@@ -68,7 +61,6 @@ QCoro::Task<> WhatsappChatModule::init() {
   // The start under way owns the status: the client it replaces, still signing out, would
   // otherwise show the QR code of a page that is about to go.
   _eventSubscription.cancel();
-  _startError.reset();
   status().set(core::ChatModuleStatus::initing);
   auto finding = browserPath();
   const auto path = co_await std::move(finding);
@@ -100,11 +92,10 @@ QCoro::Task<> WhatsappChatModule::init() {
   auto starting = _client->init();
   try {
     co_await std::move(starting);
-  } catch (const std::exception& error) {
+  } catch (const std::exception&) {
     // The client reported why through the error callback. A start replaced meanwhile is not
     // this one's to end.
     if (alive.expired() || start != _starts) co_return;
-    _startError = QString::fromUtf8(error.what());
     status().set(core::ChatModuleStatus::none);
   }
 }

@@ -23,10 +23,9 @@ bool closedMeanwhile(const DevToolsError& error) {
 
 }  // namespace
 
-QCoro::Task<std::unique_ptr<Browser>> Browser::launch(LaunchOptions options,
-                                                      BrowserProcess::Spawned spawned) {
+QCoro::Task<std::unique_ptr<Browser>> Browser::launch(LaunchOptions options) {
   const auto timeout = options.timeout;
-  auto process = co_await BrowserProcess::start(std::move(options), std::move(spawned));
+  auto process = co_await BrowserProcess::start(std::move(options));
   std::exception_ptr failure;
   try {
     auto connection = co_await Connection::open(process->devToolsAddress(), timeout);

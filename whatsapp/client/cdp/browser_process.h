@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <chrono>
-#include <functional>
 #include <memory>
 
 class QTemporaryFile;
@@ -28,11 +27,7 @@ struct LaunchOptions {
 // line it prints at start. Used on the thread that started it.
 class BrowserProcess {
  public:
-  // Told the process id as soon as the process runs, before the browser is up.
-  using Spawned = std::function<void(qint64 pid)>;
-
-  static QCoro::Task<std::unique_ptr<BrowserProcess>> start(LaunchOptions options,
-                                                            Spawned spawned = {});
+  static QCoro::Task<std::unique_ptr<BrowserProcess>> start(LaunchOptions options);
   // A browser started earlier, by us or an earlier run, known by its process id.
   static std::unique_ptr<BrowserProcess> adopt(qint64 pid);
   // Leaves the browser running.
