@@ -39,23 +39,18 @@ QCoro::Task<> ImessageQuickSetupViewWm::checkMessagesFolder() {
 }
 
 QCoro::Task<> ImessageQuickSetupViewWm::requestContactsPermission() {
-  return importContacts(this, _alive, _contactsAccess);
-}
-
-QCoro::Task<> ImessageQuickSetupViewWm::importContacts(ImessageQuickSetupViewWm* self,
-                                                       std::weak_ptr<const bool> alive,
-                                                       ContactsAccess& contacts) {
-  bool imported = false;
+  std::weak_ptr<const bool> alive = _alive;
   try {
-    co_await contacts.requestPermission();
-    co_await contacts.fetchDeviceContacts(true);
-    co_await contacts.fetchParticipants();
-    imported = true;
+    co_await _contactsAccess.requestPermission();
+    co_await _contactsAccess.fetchDeviceContacts(true);
+    co_await _contactsAccess.fetchParticipants();
   } catch (const std::exception&) {
+    if (!alive.expired()) _contacts.set(false);
+    co_return;
   }
   if (alive.expired()) co_return;
-  self->_contacts.set(imported);
-  if (imported) self->readyCheck();
+  _contacts.set(true);
+  readyCheck();
 }
 
 QCoro::Task<> ImessageQuickSetupViewWm::requestMessagesDbPathAccess() {

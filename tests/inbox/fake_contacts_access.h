@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QStringList>
-#include <optional>
-#include <utility>
 
-#include "core/completer.h"
 #include "core/errors.h"
 #include "inbox/settings/contacts_access.h"
 
@@ -17,10 +14,6 @@ class FakeContactsAccess final : public ContactsAccess {
   QCoro::Task<QString> authorizationStatus() override { co_return status; }
   QCoro::Task<> requestPermission() override {
     calls << "requestPermission";
-    if (_heldPrompt) {
-      auto answered = _heldPrompt->wait();
-      co_await answered;
-    }
     if (status == "notDetermined") status = userGrants ? kAuthorized : "denied";
     co_return;
   }
@@ -34,18 +27,9 @@ class FakeContactsAccess final : public ContactsAccess {
     co_return;
   }
 
-  // The user takes their time: the next prompts wait until `answerPrompt`.
-  void holdPrompt() { _heldPrompt.emplace(); }
-  void answerPrompt() {
-    if (auto held = std::exchange(_heldPrompt, std::nullopt)) held->complete();
-  }
-
   QString status = "notDetermined";
   bool userGrants = true;
   QStringList calls;
-
- private:
-  std::optional<core::Completer<>> _heldPrompt;
 };
 
 }  // namespace lumra::inbox::test
