@@ -239,14 +239,18 @@ class LocalRunAccountsTest : public LocalRunTest {
     pageButton("Logout");
     closeSettings();
   }
-  // The Lumra page's log-out button, then the sign-in page's button straight after.
-  void signTheAppOutAndIn() {
+  // The Lumra page's log-out button, until the sign-in page shows.
+  void signTheAppOut() {
     openSettingsPage("Lumra");
     auto* logout = findWidget<core::LogoutButton>(settings());
     ASSERT_NE(logout, nullptr);
     QTest::mouseClick(logout, Qt::LeftButton);
     waitFor(
         "the sign-in page after the app's log-out", [&] { return shows(routes::kAuthRoute); }, 30s);
+  }
+  // The app's log-out, then the sign-in page's button straight after.
+  void signTheAppOutAndIn() {
+    ASSERT_NO_FATAL_FAILURE(signTheAppOut());
     QTest::mouseClick(findWidget<core::GoogleSignInButton>(app()), Qt::LeftButton);
     waitForChats();
     refocusWindow();
@@ -273,12 +277,7 @@ TEST_F(LocalRunAccountsTest, TheAppsSignOutEndsThePairedBrowserAndNothingOfOursO
   waitForReady(core::MessengerId::whatsapp);
   ASSERT_TRUE(aBrowserOfOursRuns());
 
-  openSettingsPage("Lumra");
-  auto* logout = findWidget<core::LogoutButton>(settings());
-  ASSERT_NE(logout, nullptr);
-  QTest::mouseClick(logout, Qt::LeftButton);
-  waitFor(
-      "the sign-in page after the sign-out", [&] { return shows(routes::kAuthRoute); }, 30s);
+  ASSERT_NO_FATAL_FAILURE(signTheAppOut());
   EXPECT_TRUE(eventually([&] { return !aBrowserOfOursRuns(); }, 5s))
       << "the sign-out ends the browser before the sign-in page shows";
 
