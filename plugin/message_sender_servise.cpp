@@ -7,13 +7,13 @@
 
 namespace lumra::plugin {
 
-SendOutcome MessageSenderServise::sendMessageInCurrentChat(const platform::PluginPlatform& platform,
-                                                           const std::optional<QString>& message) {
+void MessageSenderServise::sendMessageInCurrentChat(const platform::PluginPlatform& platform,
+                                                    const std::optional<QString>& message) {
   const auto app = ElementFinder::getOpenedIMessageWindow(platform);
-  if (!app) return SendOutcome::messagesNotRunning;
+  if (!app) return;
   const auto input = ElementFinder::findElement(platform, *app, QStringLiteral("AXTextField"),
                                                 QStringLiteral("Message"), std::nullopt);
-  if (!input) return SendOutcome::noInput;
+  if (!input) return;
   auto& ax = platform.accessibility;
   ax.setAttributeValue(*input, QStringLiteral("AXFocused"), true);
   pause(std::chrono::milliseconds(20));
@@ -32,7 +32,6 @@ SendOutcome MessageSenderServise::sendMessageInCurrentChat(const platform::Plugi
     ax.setAttributeValue(*input, QStringLiteral("AXValue"), QString());
     throw;
   }
-  return SendOutcome::returnPressed;
 }
 
 }  // namespace lumra::plugin
