@@ -7,6 +7,8 @@
 
 #include "chat_view_fixture.h"
 #include "conversation/input/floating_bottom_chat_button.h"
+#include "conversation/messages/author/message_author_avatar.h"
+#include "conversation/messages/author/message_author_title.h"
 #include "conversation/messages/message_text.h"
 #include "conversation/messages/unified_message_widget.h"
 #include "conversation/messages/unified_sending_message_widget.h"
@@ -69,6 +71,30 @@ TEST_F(IMessageChatViewTest, EnterSendsTheTrimmedTextAndOnBlankInputOnlyFocusesI
   EXPECT_TRUE(editor().toPlainText().isEmpty());
   conversation.analytics.waitForEvents(1);
   EXPECT_EQ(conversation.analytics.events(), std::vector<std::string>{"message_sent_event"});
+}
+
+// Once Messages writes the user's send, its row starts a run of the user's own under the other
+// person's message, also when the chat is opened again.
+TEST_F(IMessageChatViewTest, ASavedSendAfterTheOtherPersonsMessageShowsTheUsersNameAndAvatar) {
+  add(start, "are you coming?");
+  show();
+  type("on my way");
+  pressEnter();
+  testing::waitUntil([&] { return sentTexts().size() == 1; });
+  // As the dialogs repository does with a send: a temporary row until Messages writes it.
+  testing::await(state->addSendingMessage(core::TemporaryObjectId::generate(), "on my way", {}));
+  const auto mine = add(QDateTime::currentDateTime().addSecs(1), "on my way", true);
+  testing::await(state->syncMessages());
+  const auto startsTheUsersRun = [&] {
+    auto* row = view->list()->rowOf(IMessageChatView::messageKey(QString::fromStdString(mine)));
+    return row && row->findChild<conversation::MessageAuthorTitle*>() &&
+           row->findChild<conversation::MessageAuthorAvatar*>();
+  };
+  testing::waitUntil(startsTheUsersRun);
+
+  view.reset();
+  showView();
+  testing::waitUntil(startsTheUsersRun);
 }
 
 TEST_F(IMessageChatViewTest, ShiftEnterSplitsAWordWithTheCaretAtItsSecondPart) {
