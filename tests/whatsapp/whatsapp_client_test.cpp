@@ -10,6 +10,7 @@
 #include <QWebSocketServer>
 #include <functional>
 
+#include "core/utils/app_window_listener.h"
 #include "support/test_support.h"
 #include "testing/fake_whatsapp_page/fake_whatsapp_page.h"
 #include "testing/manual_clock/manual_clock.h"
@@ -375,10 +376,7 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
       {"signed in",
        [&](WhatsappClient& client) { run(client.evaluate("() => window.fake.pair()")); }},
       {"still starting: the page has not loaded",
-       [&](WhatsappClient&) {
-         waitUntil([&] { return QFile::exists(QDir(dataPath()).filePath("launched-browsers")); },
-                   kDeadline);
-       }},
+       [&](WhatsappClient&) { waitUntil([&] { return storedAddress().has_value(); }, kDeadline); }},
       {"on a browser reused by a new worker",
        [&](WhatsappClient& client) {
          const auto address = storedAddress();
@@ -431,6 +429,41 @@ TEST_F(WhatsappClientTest, AClientGoingDuringALaunchHoldsNothingUpAndLeavesNoBro
   // Joining the worker took seconds; the bound leaves room for a loaded machine.
   EXPECT_LT(going.elapsed(), 500) << "the GUI thread waited for the worker";
   waitUntil([&] { return testing::processesIn(browsers) == 0; }, kDeadline);
+}
+
+// A browser whose start outlasts the app's close would hold the profile after the app, and
+// every later start would fail on it: it is on record from the moment it runs, and a close
+// ends it then and there instead of waiting for it to come up.
+TEST_F(WhatsappClientTest, ADestroyDuringALongLaunchEndsTheBrowserAtOnce) {
+  const auto pause =
+      std::chrono::duration_cast<std::chrono::seconds>(core::AppWindowListener::kCloseTimeout + 5s);
+  auto options = this->options();
+  options.puppeteerOptions.executablePath = slowBrowser(pause);
+  auto& client = newClient(options);
+  startInit(client, std::make_shared<bool>(false));
+  waitUntil([&] { return QFile::exists(launchStarted()); }, kDeadline);
+  noteBrowser();
+  ASSERT_GT(testing::processesIn(browsers), 0);
+  // Still the wrapper: the browser has announced nothing yet.
+  const auto recordsTheStartingProcess = [&] {
+    QFile record(QDir(dataPath()).filePath("launched-browsers"));
+    if (!record.open(QIODevice::ReadOnly)) return false;
+    for (const auto& pid : record.readAll().split('\n')) {
+      QFile cmdline("/proc/" + pid.trimmed() + "/cmdline");
+      if (!pid.trimmed().isEmpty() && cmdline.open(QIODevice::ReadOnly) &&
+          cmdline.readAll().contains("slow-chromium"))
+        return true;
+    }
+    return false;
+  };
+  EXPECT_NO_THROW(waitUntil(recordsTheStartingProcess, pause / 2))
+      << "the starting browser is not on record";
+
+  QElapsedTimer closing;
+  closing.start();
+  destroyAndWait(client);
+  EXPECT_LT(closing.elapsed(),
+            std::chrono::milliseconds(core::AppWindowListener::kCloseTimeout).count());
 }
 
 // The running browser writes its profile folder again at once; a file of our own in it shows
