@@ -407,8 +407,10 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
     ASSERT_GT(testing::processesIn(browsers), 0);
     destroyAndWait(client);
     fakePage.releaseScript();
-    // The profile keeps the pairing: the next case starts signed out, with no launches recorded.
+    // The profile keeps the pairing, the database the address: the next case starts signed out,
+    // with no launches recorded, and an address stored is its own browser's.
     ASSERT_TRUE(QDir(dataPath()).removeRecursively());
+    ASSERT_TRUE(QFile::remove(database()));
   }
 }
 
