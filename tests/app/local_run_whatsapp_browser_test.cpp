@@ -42,6 +42,13 @@ class LocalRunWhatsappBrowserTest : public LocalRunTest {
   // The browsers, by process group, running on our profile.
   QSet<QString> browsers() const { return testing::browserGroups(profile()); }
   QString launchStarted() const { return scopes.dir.file("launch-started"); }
+  // The program's launch under way, its browser on record. The wrapper's first line may run
+  // before the program has written the record, on a busy machine well before.
+  bool launchRecorded() const {
+    return QFile::exists(launchStarted()) &&
+           testing::recordsAnyOf(QDir(cacheFolder()).filePath("whatsapp-cache/launched-browsers"),
+                                 browsers());
+  }
 
   // The browser as the download installs it; one that takes `pause` to start, having left
   // `launchStarted()` on its way.
@@ -162,7 +169,7 @@ TEST_F(LocalRunWhatsappBrowserTest, AfterTheAppWasKilledTheNextStartReachesWhats
     bool reused;
   };
   const std::vector<Case> cases = {
-      {"during the launch", 5s, [&] { return QFile::exists(launchStarted()); }, false},
+      {"during the launch", 5s, [&] { return launchRecorded(); }, false},
       {"signed in", 0s, [&] { return programSays(kPageReady); }, true},
   };
   for (const auto& c : cases) {

@@ -447,18 +447,11 @@ TEST_F(WhatsappClientTest, ADestroyDuringALongLaunchEndsTheBrowserAtOnce) {
   noteBrowser();
   ASSERT_GT(testing::processesIn(browsers), 0);
   // Still the wrapper: the browser has announced nothing yet.
-  const auto recordsTheStartingProcess = [&] {
-    QFile record(QDir(dataPath()).filePath("launched-browsers"));
-    if (!record.open(QIODevice::ReadOnly)) return false;
-    for (const auto& pid : record.readAll().split('\n')) {
-      QFile cmdline("/proc/" + pid.trimmed() + "/cmdline");
-      if (!pid.trimmed().isEmpty() && cmdline.open(QIODevice::ReadOnly) &&
-          cmdline.readAll().contains("slow-chromium"))
-        return true;
-    }
-    return false;
-  };
-  EXPECT_NO_THROW(waitUntil(recordsTheStartingProcess, pause / 2))
+  EXPECT_NO_THROW(waitUntil(
+      [&] {
+        return testing::recordsAnyOf(QDir(dataPath()).filePath("launched-browsers"), browsers);
+      },
+      pause / 2))
       << "the starting browser is not on record";
 
   QElapsedTimer closing;
