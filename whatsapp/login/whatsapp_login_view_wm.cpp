@@ -57,7 +57,8 @@ void WhatsappLoginViewWm::onStatusChanged() {
 // Each start of the module brings a new client with its own QR text.
 void WhatsappLoginViewWm::followClient() {
   auto* client = _module.client();
-  if (client == _followed) return;
+  // A new client may take the freed one's address: only the subscription tells them apart.
+  if (client == _followed && _qr.active()) return;
   _followed = client;
   _qr = client ? client->qrCodeNotifier().listen([this](const auto&) { changed(); })
                : core::Subscription();
