@@ -34,6 +34,22 @@ inline QSet<QString> browserGroups(const QString& profile) {
   return groups;
 }
 
+// The process ids a record of launched browsers lists, one a line.
+inline QStringList recordedPids(const QString& record) {
+  QFile file(record);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Whether the record lists a process, zombies aside, of any of `groups`.
+inline bool recordsAnyOf(const QString& record, const QSet<QString>& groups) {
+  for (const auto& pid : recordedPids(record)) {
+    const auto fields = statFields(pid.trimmed());
+    if (fields.size() > 2 && fields.at(0) != "Z" && groups.contains(fields.at(2))) return true;
+  }
+  return false;
+}
+
 // How many processes, zombies aside, are still in any of `groups`.
 inline int processesIn(const QSet<QString>& groups) {
   int count = 0;

@@ -45,9 +45,12 @@ TEST_F(WhatsappChatModuleTest, ABrowserDownloadErrorLeavesNoClient) {
       [&](const ChromeDownloadStatus& status) { statuses.push_back(status); });
 
   run(module->init());
-  waitUntil([&] { return !statuses.empty() &&
-                         std::holds_alternative<ChromeDownloadStatusError>(statuses.back()); },
-            kDeadline);
+  waitUntil(
+      [&] {
+        return !statuses.empty() &&
+               std::holds_alternative<ChromeDownloadStatusError>(statuses.back());
+      },
+      kDeadline);
   EXPECT_EQ(module->status().value(), core::ChatModuleStatus::none);
   EXPECT_EQ(module->client(), nullptr);
   EXPECT_EQ(module->dialogsRepository(), nullptr);
@@ -203,7 +206,8 @@ TEST_F(WhatsappChatModuleTest, CreatesPersonalChatsAndNamedGroups) {
   const auto ann = toObjectId(WidModel::fromSerialized(kAnn));
   const auto bob = toObjectId(WidModel::fromSerialized(kBob));
   const auto lastBody = [&](const core::UnifiedObjectId& chat) {
-    const auto record = run(module->client()->getChatById(chat.as<WhatsappWid>().nativeValue().serialized));
+    const auto record =
+        run(module->client()->getChatById(chat.as<WhatsappWid>().nativeValue().serialized));
     return record.lastMessage ? record.lastMessage->body() : QString();
   };
 
@@ -283,6 +287,51 @@ TEST_F(WhatsappChatModuleTest, ASecondStartReplacesTheWorkerAndKeepsTheBrowser) 
   EXPECT_EQ(module->status().value(), core::ChatModuleStatus::ready);
   EXPECT_EQ(unnamedQtThreads(), threads);
   EXPECT_EQ(testing::browserGroups(profile()), browsers) << "the browser was started again";
+}
+
+QCoro::Task<> checkAndMark(WhatsappChatModule& module, std::shared_ptr<bool> done) {
+  co_await module.checkConnection();
+  *done = true;
+}
+
+// The window gains the focus, and in the same turn the client goes: Initialize replaces it, or
+// the module itself goes. The check's wait for the worker ends after that; it reads nothing of
+// the client any more and starts no worker for it.
+TEST_F(WhatsappChatModuleTest, AConnectionCheckWhoseClientWentLeavesItAlone) {
+  installBrowser();
+  makeModule();
+  signIn();
+  const auto threads = unnamedQtThreads();
+  struct Case {
+    const char* name;
+    std::function<void()> endClient;
+    int workersLeft;
+  };
+  const std::vector<Case> cases = {
+      {"Initialize", [&] { pending.push_back(module->init()); }, 1},
+      {"the module goes",
+       [&] {
+         module->dispose();
+         aggregator.reset();
+         module = nullptr;
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto checked = std::make_shared<bool>(false);
+    pending.push_back(checkAndMark(*module, checked));
+    c.endClient();
+    waitUntil([&] { return *checked; }, kDeadline);
+    waitUntil([&] { return unnamedQtThreads() == threads - 1 + c.workersLeft; }, kDeadline);
+    if (module)
+      waitUntil([&] { return module->status().value() == core::ChatModuleStatus::ready; },
+                kDeadline);
+  }
+  // The browser outlived the module: a new one reuses it, and closes it as the app closes.
+  makeModule();
+  run(module->init());
+  EXPECT_EQ(module->status().value(), core::ChatModuleStatus::ready);
 }
 
 // The connection check syncs the chats again, after which the page is asked again for a contact

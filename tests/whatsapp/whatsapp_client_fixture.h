@@ -61,13 +61,13 @@ class WhatsappClientTest : public ::testing::Test, public EventRecorder {
   }
   WhatsappClient& newClient() { return newClient(options()); }
 
-  // A browser that starts only after a pause, having left `launchStarted()` on its way.
-  QString slowBrowser() const {
+  // A browser that starts only after `pause`, having left `launchStarted()` on its way.
+  QString slowBrowser(std::chrono::seconds pause = 1s) const {
     const auto path = cache.file("slow-chromium");
     QFile script(path);
     EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\ntouch '" + launchStarted().toUtf8() +
-                 "'\nsleep 1\nexec /usr/bin/chromium \"$@\"\n");
+    script.write("#!/bin/sh\ntouch '" + launchStarted().toUtf8() + "'\nsleep " +
+                 QByteArray::number(qint64(pause.count())) + "\nexec /usr/bin/chromium \"$@\"\n");
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     return path;
   }

@@ -10,6 +10,7 @@
 #include <QWebSocketServer>
 #include <functional>
 
+#include "core/utils/app_window_listener.h"
 #include "support/test_support.h"
 #include "testing/fake_whatsapp_page/fake_whatsapp_page.h"
 #include "testing/manual_clock/manual_clock.h"
@@ -375,10 +376,7 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
       {"signed in",
        [&](WhatsappClient& client) { run(client.evaluate("() => window.fake.pair()")); }},
       {"still starting: the page has not loaded",
-       [&](WhatsappClient&) {
-         waitUntil([&] { return QFile::exists(QDir(dataPath()).filePath("launched-browsers")); },
-                   kDeadline);
-       }},
+       [&](WhatsappClient&) { waitUntil([&] { return storedAddress().has_value(); }, kDeadline); }},
       {"on a browser reused by a new worker",
        [&](WhatsappClient& client) {
          const auto address = storedAddress();
@@ -409,8 +407,10 @@ TEST_F(WhatsappClientTest, DestroyLeavesNoBrowserOfOursRunning) {
     ASSERT_GT(testing::processesIn(browsers), 0);
     destroyAndWait(client);
     fakePage.releaseScript();
-    // The profile keeps the pairing: the next case starts signed out, with no launches recorded.
+    // The profile keeps the pairing, the database the address: the next case starts signed out,
+    // with no launches recorded, and an address stored is its own browser's.
     ASSERT_TRUE(QDir(dataPath()).removeRecursively());
+    ASSERT_TRUE(QFile::remove(database()));
   }
 }
 
@@ -431,6 +431,34 @@ TEST_F(WhatsappClientTest, AClientGoingDuringALaunchHoldsNothingUpAndLeavesNoBro
   // Joining the worker took seconds; the bound leaves room for a loaded machine.
   EXPECT_LT(going.elapsed(), 500) << "the GUI thread waited for the worker";
   waitUntil([&] { return testing::processesIn(browsers) == 0; }, kDeadline);
+}
+
+// A browser whose start outlasts the app's close would hold the profile after the app, and
+// every later start would fail on it: it is on record from the moment it runs, and a close
+// ends it then and there instead of waiting for it to come up.
+TEST_F(WhatsappClientTest, ADestroyDuringALongLaunchEndsTheBrowserAtOnce) {
+  const auto pause =
+      std::chrono::duration_cast<std::chrono::seconds>(core::AppWindowListener::kCloseTimeout + 5s);
+  auto options = this->options();
+  options.puppeteerOptions.executablePath = slowBrowser(pause);
+  auto& client = newClient(options);
+  startInit(client, std::make_shared<bool>(false));
+  waitUntil([&] { return QFile::exists(launchStarted()); }, kDeadline);
+  noteBrowser();
+  ASSERT_GT(testing::processesIn(browsers), 0);
+  // Still the wrapper: the browser has announced nothing yet.
+  EXPECT_NO_THROW(waitUntil(
+      [&] {
+        return testing::recordsAnyOf(QDir(dataPath()).filePath("launched-browsers"), browsers);
+      },
+      pause / 2))
+      << "the starting browser is not on record";
+
+  QElapsedTimer closing;
+  closing.start();
+  destroyAndWait(client);
+  EXPECT_LT(closing.elapsed(),
+            std::chrono::milliseconds(core::AppWindowListener::kCloseTimeout).count());
 }
 
 // The running browser writes its profile folder again at once; a file of our own in it shows

@@ -305,6 +305,40 @@ TEST_F(WhatsappDialogEntityPageTest, GroupPhotosAreKeptInsideTheirFolderAndFetch
   EXPECT_EQ(QDir(cache.path()).entryList({"*.jpg"}, QDir::Files), QStringList{});
 }
 
+QCoro::Task<> showAndMark(std::shared_ptr<WhatsappDialogEntity> dialog, QObject* view,
+                          core::DialogRecords& records, std::shared_ptr<bool> done) {
+  co_await dialog->onDialogVisible(view, records);
+  *done = true;
+}
+
+// A group is disposed (a new start, a sign-out) while the page looks up its contact for the
+// photo: the client may be gone when the answer comes, so nothing more is asked of it.
+TEST_F(WhatsappDialogEntityPageTest, ADisposedGroupAsksNoPictureOnceItsContactArrives) {
+  addGroup(kGroup, {{"title", "Team"}});
+  fakePage.serve("/pictures/team.jpg", "jpeg");
+  fake("setProfilePicturePath(args[0], '/pictures/team.jpg')", {kGroup});
+  run(client->evaluate(
+      "() => { const find = window.WWebJS.getContact; window.contactAsked = false; "
+      "const held = new Promise((resolve) => { window.releaseContact = resolve; }); "
+      "window.WWebJS.getContact = async (id) => { window.contactAsked = true; await held; "
+      "return find(id); }; }"));
+  const auto dialog = fixture->entityOf(chat(kGroup, true, "Team"));
+  StoreRecords records(*fixture->stores.groups);
+  auto showing = std::make_shared<bool>(false);
+  pending.push_back(showAndMark(dialog, &view, records, showing));
+  testing::waitUntil([&] { return run(client->evaluate("() => window.contactAsked")) == true; },
+                     kDeadline);
+
+  dialog->dispose();
+  run(client->evaluate("() => window.releaseContact()"));
+  testing::waitUntil([&] { return *showing; }, kDeadline);
+  // The page answers in order: a picture asked for by now would have been requested.
+  run(client->evaluate("() => true"));
+  EXPECT_EQ(std::ranges::count(fakePage.requestedPaths(), "/pictures/team.jpg"), 0);
+  ASSERT_TRUE(record(kGroup));
+  EXPECT_FALSE(record(kGroup)->photoPath);
+}
+
 // A showing that fails leaves the rest for the next one: the title fetch fails for a chat the
 // page does not know yet, then the photo for an address that answers nothing. The first page,
 // once in, is not listed again.

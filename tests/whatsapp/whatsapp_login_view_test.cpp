@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTest>
 
 #include "core/ui/qr_code_view.h"
 #include "core/ui/skeleton.h"
@@ -114,12 +115,50 @@ TEST_F(WhatsappLoginViewTest, InitializeStartsTheModuleAgain) {
   makeModule();
   openView();
   std::vector<ChatModuleStatus> seen;
-  auto following = module->status().listen([&](ChatModuleStatus status) { seen.push_back(status); });
+  auto following =
+      module->status().listen([&](ChatModuleStatus status) { seen.push_back(status); });
   ASSERT_EQ(buttons(), QStringList{"Initialize"});
   view->page()->findChild<QAbstractButton*>()->click();
   waitUntil([&] { return seen.size() == 2; }, kDeadline);
   EXPECT_EQ(seen, (std::vector{ChatModuleStatus::initing, ChatModuleStatus::none}));
   EXPECT_EQ(buttons(), QStringList{"Initialize"});
+}
+
+// A browser that never starts (as one whose profile another holds): the start's failure is
+// shown where the user looks, above "Initialize", until the next start.
+TEST_F(WhatsappLoginViewTest, AFailedStartShowsItsErrorWithInitialize) {
+  installBrowser();
+  QFile script(cache.file(QLatin1String(testing::kChromiumExecutable)));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  script.write("#!/bin/sh\necho 'The profile appears to be in use' >&2\nexit 1\n");
+  script.close();
+  makeModule();
+  openView();
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  std::vector<ChatModuleStatus> seen;
+  auto following =
+      module->status().listen([&](ChatModuleStatus status) { seen.push_back(status); });
+  ASSERT_EQ(texts(), QStringList{});
+  // A page shows its widgets a turn after it was built.
+  const auto clickInitialize = [&] {
+    waitUntil([&] { return view->page()->findChild<QAbstractButton*>()->isVisible(); }, kDeadline);
+    QTest::mouseClick(view->page()->findChild<QAbstractButton*>(), Qt::LeftButton);
+  };
+  clickInitialize();
+  waitUntil([&] { return seen.size() == 2; }, kDeadline);
+  ASSERT_EQ(texts().size(), 1);
+  EXPECT_TRUE(texts()[0].startsWith("The browser could not be started after 3 attempts: "))
+      << texts()[0].toStdString();
+  EXPECT_TRUE(texts()[0].contains("The profile appears to be in use")) << texts()[0].toStdString();
+  EXPECT_EQ(buttons(), QStringList{"Initialize"});
+
+  // The next start shows its own progress, not the earlier failure.
+  installBrowser();
+  clickInitialize();
+  waitUntil([&] { return !qrShown().isEmpty(); }, kDeadline);
+  noteBrowser();
+  EXPECT_EQ(module->startError(), std::nullopt);
 }
 
 TEST_F(WhatsappLoginViewTest, SignsInByQrCodeShowsTheAccountAndSignsOut) {
@@ -148,7 +187,8 @@ TEST_F(WhatsappLoginViewTest, SignsInByQrCodeShowsTheAccountAndSignsOut) {
   view = std::make_unique<WhatsappLoginView>(*aggregator, *capture.analytics, true);
   waitUntil([&] { return !buttons().isEmpty(); }, kDeadline);
   std::vector<ChatModuleStatus> seen;
-  auto following = module->status().listen([&](ChatModuleStatus status) { seen.push_back(status); });
+  auto following =
+      module->status().listen([&](ChatModuleStatus status) { seen.push_back(status); });
   view->page()->findChild<QAbstractButton*>()->click();
   // The module is signed out at once; the page then reports its sign-out with a new QR code.
   waitUntil([&] { return !qrShown().isEmpty(); }, kDeadline);

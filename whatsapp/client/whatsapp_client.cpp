@@ -305,9 +305,12 @@ QCoro::Task<> WhatsappClient::checkConnection() {
   } else {
     core::Completer<bool> pong;
     _worker->ping(pong);
+    const std::weak_ptr<const bool> alive = _alive;
     auto answered = core::waitWithDeadline(pong, kPingTimeout, false);
-    const bool alive = co_await std::move(answered);
-    if (!alive) co_await init();
+    const bool turning = co_await std::move(answered);
+    // Its module may have started another client meanwhile, or gone: nothing is left to check.
+    if (alive.expired()) co_return;
+    if (!turning) co_await init();
   }
   if (_requestPort) _requestPort->send(IsolatedClientCheckConnectionRequest{});
 }

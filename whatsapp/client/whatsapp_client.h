@@ -70,7 +70,8 @@ class WhatsappClient {
   core::ValueNotifier<std::optional<QString>>& qrCodeNotifier() { return _qrCodeNotifier; }
 
   // Pings the worker (or starts a new one when the last check is over ten minutes back or the
-  // ping went unanswered), then asks it to test the page.
+  // ping went unanswered), then asks it to test the page. Returns quietly when the client goes
+  // during the ping.
   QCoro::Task<> checkConnection();
   // Fails every request, closes the browser and ends the worker; returns once no browser of
   // ours runs any more (closed, else killed after a bound). The client is not used afterwards.

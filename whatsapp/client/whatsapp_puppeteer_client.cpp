@@ -138,9 +138,15 @@ QCoro::Task<std::unique_ptr<cdp::Browser>> WhatsappPuppeteerClient::launch() {
   for (int attempt = 1;; ++attempt) {
     throwIfRetired();
     QString failure;
-    // Until this attempt is over, `destroy` cannot know of its browser.
     core::Completer<> attempted;
     _launching = attempted;
+    _launchingPid = 0;
+    // Recorded as soon as it runs: the browser may take its whole limit to come up, and an app
+    // that dies meanwhile leaves it to the next start's `endStale`.
+    const auto spawned = [this](qint64 pid) {
+      _launched->add(pid);
+      _launchingPid = pid;
+    };
     std::unique_ptr<cdp::Browser> browser;
     try {
       cdp::LaunchOptions options{.executablePath = puppeteer.executablePath,
@@ -148,8 +154,7 @@ QCoro::Task<std::unique_ptr<cdp::Browser>> WhatsappPuppeteerClient::launch() {
                                  .args = puppeteer.args,
                                  .userDataDir = _authStrategy->userDataDir(),
                                  .timeout = puppeteer.launchTimeout};
-      browser = co_await cdp::Browser::launch(std::move(options));
-      _launched->add(browser->processId());
+      browser = co_await cdp::Browser::launch(std::move(options), spawned);
     } catch (const std::exception& error) {
       failure = describe(error);
     }
@@ -447,14 +452,15 @@ QCoro::Task<> WhatsappPuppeteerClient::destroy() {
   // Nothing may start the browser again while it closes.
   _retired = true;
   _frameNavigations.cancel();
-  if (_launching) {
-    // A launch on its way ends its own browser once it sees the retirement.
-    auto launched = _launching->wait();
-    co_await launched;
+  if (isLaunching() && _launchingPid > 0) {
+    // Its start may outlast the app's close: it ends now, and the launch, finding its browser
+    // gone, fails.
+    auto starting = cdp::BrowserProcess::adopt(_launchingPid);
+    co_await starting->end(std::chrono::milliseconds(0));
   }
   if (_browser) co_await _browser->close();
-  // A browser reused from an earlier worker is closed but not ours to wait for, and one launched
-  // by a start-up still running is not known yet: the record of launches ends both.
+  // A browser reused from an earlier worker is closed but not ours to wait for, and one an
+  // earlier worker is still launching is known only to the record of launches: it ends both.
   if (_launched) co_await _launched->endStale(cdp::Browser::kCloseGrace);
 }
 

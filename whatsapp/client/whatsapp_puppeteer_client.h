@@ -56,8 +56,8 @@ class WhatsappPuppeteerClient {
                                              cdp::Page::StartGate mayStart = {});
   // Relaunches when the page is not signed in and injected.
   QCoro::Task<> checkConnection();
-  // Ends the browser, and every other browser of ours still running on the profile, once a
-  // launch on its way has ended the one it started.
+  // Ends the browser, and every other browser of ours still running on the profile; a browser
+  // still starting is ended at once rather than awaited.
   QCoro::Task<> destroy();
   // Signs the page out and deletes the profile.
   QCoro::Task<> logout();
@@ -104,6 +104,8 @@ class WhatsappPuppeteerClient {
   bool _retired = false;
   // Settled once the latest launch attempt knows whether it got a browser.
   std::optional<core::Completer<>> _launching;
+  // The process that attempt started, from its spawn on.
+  qint64 _launchingPid = 0;
   // The readiness the current relaunch waits for.
   std::optional<core::Completer<>> _relaunchSettled;
   core::Subscription _frameNavigations;

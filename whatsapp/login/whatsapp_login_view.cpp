@@ -39,13 +39,15 @@ WhatsappLoginView::WhatsappLoginView(core::ChatModulesAggregator& aggregator,
   redraw();
 }
 
-WhatsappLoginView::~WhatsappLoginView() { _wm.dispose(); }
+WhatsappLoginView::~WhatsappLoginView() {
+  _wm.dispose();
+}
 
 // What the page shows, as a key: the same key needs no new page. The QR text stays in memory.
 QString WhatsappLoginView::shownKey() const {
   switch (_wm.status()) {
     case core::ChatModuleStatus::none:
-      return QStringLiteral("none");
+      return "none:" + _wm.startError().value_or(QString());
     case core::ChatModuleStatus::initing: {
       const auto& download = _wm.downloadStatus();
       if (!download) return QStringLiteral("initing");
@@ -89,26 +91,15 @@ QCoro::Task<> WhatsappLoginView::loadAccount(QPointer<WhatsappLoginView> self) {
 
 QWidget* WhatsappLoginView::buildText(const QString& text) {
   const auto& theme = core::ui::appTheme();
-  auto* label =
-      core::ui::makeLabel(text, core::ui::TextSize::base, theme.colors.foreground, this);
+  auto* label = core::ui::makeLabel(text, core::ui::TextSize::base, theme.colors.foreground, this);
   label->setWordWrap(true);
   return label;
 }
 
 QWidget* WhatsappLoginView::buildPage() {
   switch (_wm.status()) {
-    case core::ChatModuleStatus::none: {
-      auto* box = new QWidget(this);
-      auto* row = new QHBoxLayout(box);
-      row->setContentsMargins(0, 0, 0, 0);
-      auto* start =
-          new core::ui::Button(QStringLiteral("Initialize"), core::ui::ButtonVariant::secondary, box);
-      QObject::connect(start, &QAbstractButton::clicked, this,
-                       [this] { _wm.reinitializeWhatsappChatModule(); });
-      row->addWidget(start);
-      row->addStretch(1);
-      return box;
-    }
+    case core::ChatModuleStatus::none:
+      return buildStart();
     case core::ChatModuleStatus::initing:
       return buildDownload();
     case core::ChatModuleStatus::unauthorized: {
@@ -128,6 +119,24 @@ QWidget* WhatsappLoginView::buildPage() {
       return buildAccount();
   }
   return buildText(QString());
+}
+
+// "Initialize", under the reason the latest start failed, if it did.
+QWidget* WhatsappLoginView::buildStart() {
+  auto* box = new QWidget(this);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(kGap);
+  if (const auto error = _wm.startError()) column->addWidget(buildText(*error));
+  auto* row = new QHBoxLayout;
+  auto* start =
+      new core::ui::Button(QStringLiteral("Initialize"), core::ui::ButtonVariant::secondary, box);
+  QObject::connect(start, &QAbstractButton::clicked, this,
+                   [this] { _wm.reinitializeWhatsappChatModule(); });
+  row->addWidget(start);
+  row->addStretch(1);
+  column->addLayout(row);
+  return box;
 }
 
 QWidget* WhatsappLoginView::buildDownload() {
@@ -172,8 +181,9 @@ QWidget* WhatsappLoginView::buildAccount() {
   layout->setSpacing(kGap);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  texts->addWidget(core::ui::makeLabel(account->wid.user.value_or(QString()), core::ui::TextSize::base,
-                                       theme.colors.foreground, row, QFont::DemiBold));
+  texts->addWidget(core::ui::makeLabel(account->wid.user.value_or(QString()),
+                                       core::ui::TextSize::base, theme.colors.foreground, row,
+                                       QFont::DemiBold));
   texts->addWidget(core::ui::makeLabel(account->platform, core::ui::TextSize::sm,
                                        theme.colors.mutedForeground, row));
   layout->addLayout(texts, 1);

@@ -10,8 +10,9 @@ class QVBoxLayout;
 
 namespace lumra::whatsapp {
 
-// The WhatsApp sign-in: a start button, the browser download, the QR code to scan, or the
-// signed-in account, with "Logout" where `showLogout` (the settings).
+// The WhatsApp sign-in: a start button under why the last start failed, the browser download,
+// the QR code to scan, or the signed-in account, with "Logout" where `showLogout` (the
+// settings).
 class WhatsappLoginView final : public QWidget {
   Q_OBJECT
 
@@ -28,6 +29,7 @@ class WhatsappLoginView final : public QWidget {
   void redraw();
   QString shownKey() const;
   QWidget* buildPage();
+  QWidget* buildStart();
   QWidget* buildDownload();
   QWidget* buildAccount();
   QWidget* buildText(const QString& text);

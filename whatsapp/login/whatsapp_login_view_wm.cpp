@@ -12,15 +12,18 @@ WhatsappLoginViewWm::WhatsappLoginViewWm(core::ChatModulesAggregator& aggregator
       _analytics(analytics),
       _module(aggregator.getModule<WhatsappChatModule>()) {}
 
-WhatsappLoginViewWm::~WhatsappLoginViewWm() { dispose(); }
+WhatsappLoginViewWm::~WhatsappLoginViewWm() {
+  dispose();
+}
 
 void WhatsappLoginViewWm::init(std::function<void()> onChange) {
   _onChange = std::move(onChange);
   _status = _module.status().listen([this](core::ChatModuleStatus) { onStatusChanged(); });
-  _downloads = _module.chromeDownloadStatusStream().listen([this](const ChromeDownloadStatus& status) {
-    _download = status;
-    changed();
-  });
+  _downloads =
+      _module.chromeDownloadStatusStream().listen([this](const ChromeDownloadStatus& status) {
+        _download = status;
+        changed();
+      });
   followClient();
 }
 
@@ -31,7 +34,13 @@ void WhatsappLoginViewWm::dispose() {
   _onChange = nullptr;
 }
 
-core::ChatModuleStatus WhatsappLoginViewWm::status() const { return _module.status().value(); }
+core::ChatModuleStatus WhatsappLoginViewWm::status() const {
+  return _module.status().value();
+}
+
+std::optional<QString> WhatsappLoginViewWm::startError() const {
+  return _module.startError();
+}
 
 std::optional<QString> WhatsappLoginViewWm::qrCode() const {
   auto* client = _module.client();
@@ -48,7 +57,8 @@ void WhatsappLoginViewWm::onStatusChanged() {
 // Each start of the module brings a new client with its own QR text.
 void WhatsappLoginViewWm::followClient() {
   auto* client = _module.client();
-  if (client == _followed) return;
+  // A new client may take the freed one's address: only the subscription tells them apart.
+  if (client == _followed && _qr.active()) return;
   _followed = client;
   _qr = client ? client->qrCodeNotifier().listen([this](const auto&) { changed(); })
                : core::Subscription();

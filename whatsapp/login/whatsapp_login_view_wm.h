@@ -31,6 +31,8 @@ class WhatsappLoginViewWm {
   void dispose();
 
   core::ChatModuleStatus status() const;
+  // Why the latest start failed, shown with the status none.
+  std::optional<QString> startError() const;
   std::optional<QString> qrCode() const;
   const std::optional<ChromeDownloadStatus>& downloadStatus() const { return _download; }
   const std::optional<ClientInfoModel>& account() const { return _account; }

@@ -31,7 +31,9 @@ WhatsappChatModule::WhatsappChatModule(WhatsappModuleSettings settings, OnError 
       _chromium(std::move(chromium)),
       _clock(clock) {}
 
-WhatsappChatModule::~WhatsappChatModule() { endClient(); }
+WhatsappChatModule::~WhatsappChatModule() {
+  endClient();
+}
 
 void WhatsappChatModule::registerMappers() {
   core::UnifiedObjectIdMapper::registerKind<WhatsappWid>();
@@ -48,12 +50,17 @@ QCoro::Task<std::optional<QString>> WhatsappChatModule::browserPath() {
     _downloadStatus.add(status);
     if (const auto* done = std::get_if<ChromeDownloadStatusDone>(&status)) path = done->path;
     if (const auto* error = std::get_if<ChromeDownloadStatusError>(&status)) {
-      _onError(error->message, core::StackTrace::current());
+      noBrowser(error->message);
       co_return std::nullopt;
     }
   }
-  if (!path) _onError(QString::fromLatin1(kNoBrowser), core::StackTrace::current());
+  if (!path) noBrowser(QString::fromLatin1(kNoBrowser));
   co_return path;
+}
+
+void WhatsappChatModule::noBrowser(const QString& error) {
+  _onError(error, core::StackTrace::current());
+  _startError = error;
 }
 
 QCoro::Task<> WhatsappChatModule::init() {
@@ -61,6 +68,7 @@ QCoro::Task<> WhatsappChatModule::init() {
   // The start under way owns the status: the client it replaces, still signing out, would
   // otherwise show the QR code of a page that is about to go.
   _eventSubscription.cancel();
+  _startError.reset();
   status().set(core::ChatModuleStatus::initing);
   auto finding = browserPath();
   const auto path = co_await std::move(finding);
@@ -92,10 +100,11 @@ QCoro::Task<> WhatsappChatModule::init() {
   auto starting = _client->init();
   try {
     co_await std::move(starting);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // The client reported why through the error callback. A start replaced meanwhile is not
     // this one's to end.
     if (alive.expired() || start != _starts) co_return;
+    _startError = QString::fromUtf8(error.what());
     status().set(core::ChatModuleStatus::none);
   }
 }

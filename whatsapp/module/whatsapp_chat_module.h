@@ -57,6 +57,9 @@ class WhatsappChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   // Null before the first start that got a browser.
   WhatsappClient* client() const { return _client.get(); }
   core::EventStream<ChromeDownloadStatus>& chromeDownloadStatusStream() { return _downloadStatus; }
+  // Why the latest start ended at none, kept from before the status changed; none while a start
+  // runs or once one succeeded.
+  const std::optional<QString>& startError() const { return _startError; }
   // Told once a client's repositories were disposed, before they and the client go, and once
   // a new client's are in place: what holds on to their dialogs lets go of them.
   core::ChangeNotifier& clientChanges() { return _clientChanges; }
@@ -91,6 +94,8 @@ class WhatsappChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   };
 
   QCoro::Task<std::optional<QString>> browserPath();
+  // Reports why the start ends without a browser.
+  void noBrowser(const QString& error);
   UnfinishedCreation takeUnfinished(const CreationKey& key);
   // The group of exactly these members under this name, when the page has one.
   static QCoro::Task<std::optional<WidModel>> findGroup(std::shared_ptr<WhatsappClient> client,
@@ -112,6 +117,7 @@ class WhatsappChatModule final : public core::ChatModule<core::UnifiedDialogEnti
   core::Subscription _eventSubscription;
   core::EventStream<ChromeDownloadStatus> _downloadStatus;
   core::ChangeNotifier _clientChanges;
+  std::optional<QString> _startError;
   // Counts the clients started, so that a start learns it was replaced.
   int _starts = 0;
   // The latest sign-out, completed once the page has signed out; a start waits for it.

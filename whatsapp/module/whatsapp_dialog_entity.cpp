@@ -144,17 +144,19 @@ QCoro::Task<> WhatsappDialogEntity::loadGroupRecord(std::optional<QString> title
 }
 
 QCoro::Task<std::optional<QString>> WhatsappDialogEntity::loadGroupAvatar(QString folder) {
-  auto& client = _services.client;
-  auto fetching = client.getContactById(id().toNativeValueString());
+  // A new start or a sign-out disposes the entity, then frees the client: an answer queued
+  // before that still resumes here.
+  auto fetching = _services.client.getContactById(id().toNativeValueString());
   const auto contact = co_await std::move(fetching);
+  if (isDisposed()) co_return std::nullopt;
   // The id is the page's: the photo function keeps its file inside the folder.
   const auto file = photoFileOf(folder, contact.id.serialized);
   const bool present = QFile::exists(file);
   QDir().mkpath(folder);
   if (present) co_return file;
-  auto asking = client.getProfilePicUrl(contact.id.serialized);
+  auto asking = _services.client.getProfilePicUrl(contact.id.serialized);
   const auto url = co_await std::move(asking);
-  if (!url) co_return std::nullopt;
+  if (!url || isDisposed()) co_return std::nullopt;
   auto downloading = fetchPhoto(_services.network, *url, folder, contact.id.serialized);
   co_return co_await std::move(downloading);
 }

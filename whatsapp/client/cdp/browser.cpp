@@ -23,9 +23,10 @@ bool closedMeanwhile(const DevToolsError& error) {
 
 }  // namespace
 
-QCoro::Task<std::unique_ptr<Browser>> Browser::launch(LaunchOptions options) {
+QCoro::Task<std::unique_ptr<Browser>> Browser::launch(LaunchOptions options,
+                                                      BrowserProcess::Spawned spawned) {
   const auto timeout = options.timeout;
-  auto process = co_await BrowserProcess::start(std::move(options));
+  auto process = co_await BrowserProcess::start(std::move(options), std::move(spawned));
   std::exception_ptr failure;
   try {
     auto connection = co_await Connection::open(process->devToolsAddress(), timeout);

@@ -29,7 +29,8 @@ class Browser {
   static constexpr std::chrono::milliseconds kCloseGrace = 5s;
 
   // Starts the browser headless and connects to the DevTools address it announces.
-  static QCoro::Task<std::unique_ptr<Browser>> launch(LaunchOptions options);
+  static QCoro::Task<std::unique_ptr<Browser>> launch(LaunchOptions options,
+                                                      BrowserProcess::Spawned spawned = {});
   // Connects to a running browser, e.g. at the address an earlier launch stored.
   static QCoro::Task<std::unique_ptr<Browser>> connect(
       QString address, std::chrono::milliseconds timeout = kConnectTimeout);

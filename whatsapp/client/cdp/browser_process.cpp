@@ -75,7 +75,8 @@ QStringList BrowserProcess::launchArguments(const LaunchOptions& options) {
   return arguments;
 }
 
-QCoro::Task<std::unique_ptr<BrowserProcess>> BrowserProcess::start(LaunchOptions options) {
+QCoro::Task<std::unique_ptr<BrowserProcess>> BrowserProcess::start(LaunchOptions options,
+                                                                   Spawned spawned) {
   if (options.userDataDir.isEmpty()) throw DevToolsError("The browser needs a profile folder");
   QDir().mkpath(options.userDataDir);
 
@@ -96,6 +97,7 @@ QCoro::Task<std::unique_ptr<BrowserProcess>> BrowserProcess::start(LaunchOptions
                             .toStdString());
   }
   std::unique_ptr<BrowserProcess> browser(new BrowserProcess(pid, std::move(log)));
+  if (spawned) spawned(pid);
 
   static const QRegularExpression kListening(QStringLiteral("DevTools listening on (ws://\\S+)"));
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;

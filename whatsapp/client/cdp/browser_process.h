@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QTemporaryFile;
@@ -27,7 +28,11 @@ struct LaunchOptions {
 // line it prints at start. Used on the thread that started it.
 class BrowserProcess {
  public:
-  static QCoro::Task<std::unique_ptr<BrowserProcess>> start(LaunchOptions options);
+  // Told the process id as soon as the process runs, before the browser is up.
+  using Spawned = std::function<void(qint64 pid)>;
+
+  static QCoro::Task<std::unique_ptr<BrowserProcess>> start(LaunchOptions options,
+                                                            Spawned spawned = {});
   // A browser started earlier, by us or an earlier run, known by its process id.
   static std::unique_ptr<BrowserProcess> adopt(qint64 pid);
   // Leaves the browser running.
