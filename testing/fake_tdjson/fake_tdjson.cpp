@@ -197,6 +197,7 @@ class Fake {
     _sent.clear();
     _startedClients.clear();
     _readUpTo.clear();
+    _localFiles.clear();
     std::istringstream lines(script ? script : "");
     for (std::string line; std::getline(lines, line);) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
@@ -208,6 +209,7 @@ class Fake {
       // Sends of an earlier run may be among the messages already played.
       _sentIds = std::max(_sentIds, rule.idsAfter >> 20);
       _pendingIds = std::max(_pendingIds, rule.idsAfter >> 20);
+      for (const auto& message : rule.messages) addLocalFiles(message.body.value());
       if (rule.on.is_null()) emitFor(rule, json::object());
     }
     _wake.notify_all();
@@ -328,12 +330,7 @@ class Fake {
       replyFor(rule, request);
       return;
     }
-    if (!rule.keep.empty()) {
-      json change = request;
-      change.erase("@extra");
-      change.erase("@client_id");
-      keepChange(rule, change);
-    }
+    if (!rule.keep.empty()) keepChange(rule, requestAsChange(request));
     const auto due = Clock::now() + rule.delay;
     for (const auto& item : rule.emit.value()) {
       if (item.is_string()) {
@@ -373,10 +370,50 @@ class Fake {
       answer(historyPage(rule, request));
       return;
     }
+    if (rule.reply == "chatMessage") {
+      answer(messageOf(request));
+      return;
+    }
+    if (rule.reply == "chatList") {
+      for (const json& update : chatListUpdates(rule)) send(now, update);
+      answer({{"@type", "ok"}});
+      return;
+    }
+    if (rule.reply == "chat") {
+      const json* chat = listedChat(request.value("chat_id", json()));
+      answer(chat ? *chat : error(400, "Chat not found"));
+      return;
+    }
+    if (rule.reply == "localFile") {
+      const auto file = _localFiles.find(request.value("file_id", std::int64_t{0}));
+      if (file != _localFiles.end()) answer(file->second);
+      return;
+    }
+    if (rule.reply == "scheduledMessages") {
+      json messages = json::array();
+      for (const auto& message : rule.messages) {
+        json body = message.body.value();
+        if (body["chat_id"] == request["chat_id"]) messages.push_back(std::move(body));
+      }
+      answer({{"@type", "messages"}, {"total_count", messages.size()}, {"messages", messages}});
+      return;
+    }
+    if (rule.reply == "scheduleChange") {
+      std::vector<json> updates;
+      const json result = changeSchedule(request, updates);
+      for (const json& update : updates) send(now, update);
+      if (result.value("@type", "") != "error") keepChange(rule, requestAsChange(request));
+      answer(result);
+      return;
+    }
     if (rule.reply == "chatRead") {
       if (const auto update = readUpdate(request)) {
         send(now, *update);
         keepChange(rule, *update);
+        if (json* chat = listedChat(update->at("chat_id"))) {
+          (*chat)["last_read_inbox_message_id"] = update->at("last_read_inbox_message_id");
+          (*chat)["unread_count"] = update->at("unread_count");
+        }
       }
       answer({{"@type", "ok"}});
       return;
@@ -418,6 +455,7 @@ class Fake {
                            {"notification_settings", settings}};
       send(now, update);
       keepChange(rule, update);
+      if (json* chat = listedChat(request["chat_id"])) (*chat)["notification_settings"] = settings;
       answer({{"@type", "ok"}});
       return;
     }
@@ -425,7 +463,8 @@ class Fake {
                             ? request["input_message_contents"]
                             : json::array({request.value("input_message_content", json::object())});
     // A message scheduled for later is no chat's last message.
-    const json schedule = request.value("options", json::object()).value("scheduling_state", json());
+    const json schedule =
+        request.value("options", json::object()).value("scheduling_state", json());
     json pending = json::array();
     for (const auto& input : inputs) {
       json message = {
@@ -438,6 +477,10 @@ class Fake {
           {"sending_state", {{"@type", "messageSendingStatePending"}, {"sending_id", 0}}},
           {"content", contentOf(input, kFirstSentFile + _pendingIds)}};
       if (schedule.is_object()) message["scheduling_state"] = schedule;
+      if (const json replyTo = request.value("reply_to", json()); replyTo.is_object())
+        message["reply_to"] = {{"@type", "messageReplyToMessage"},
+                               {"chat_id", request["chat_id"]},
+                               {"message_id", replyTo.value("message_id", std::int64_t{0})}};
       send(now, {{"@type", "updateNewMessage"}, {"message", message}});
       if (!schedule.is_object()) send(now, lastMessageUpdate(message));
       pending.push_back(std::move(message));
@@ -453,11 +496,153 @@ class Fake {
       send(now + rule.delay, {{"@type", "updateMessageSendSucceeded"},
                               {"message", message},
                               {"old_message_id", oldId}});
-      if (!rule.keep.empty()) keepChange(rule, withKeptFiles(rule, message));
-      if (schedule.is_object()) continue;
-      send(now + rule.delay, lastMessageUpdate(message));
+      if (!rule.keep.empty()) {
+        message = withKeptFiles(rule, message);
+        keepChange(rule, message);
+      }
+      // Its files are the user's own: a download has them at once.
+      addLocalFiles(message);
+      if (schedule.is_object()) {
+        addToSchedule(message);
+        continue;
+      }
+      const json update = lastMessageUpdate(message);
+      send(now + rule.delay, update);
       addToHistory(message);
+      if (json* chat = listedChat(message["chat_id"])) {
+        (*chat)["last_message"] = message;
+        (*chat)["positions"] = update["positions"];
+        (*chat)["last_read_outbox_message_id"] = message["id"];
+      }
     }
+  }
+
+  // "chatList": the rule's `emit` (the users and groups the chats name), then each of its
+  // `chats` as they stand, as TDLib reports them to a new client: the chat, then its place in
+  // the main list with its last message.
+  static std::vector<json> chatListUpdates(const Rule& rule) {
+    std::vector<json> updates;
+    for (const json& item : rule.emit.value()) updates.push_back(item);
+    for (json chat : rule.chats) {
+      chat["positions"] = json::array();
+      chat.erase("last_message");
+      updates.push_back({{"@type", "updateNewChat"}, {"chat", std::move(chat)}});
+    }
+    for (const json& chat : rule.chats) {
+      updates.push_back({{"@type", "updateChatAddedToList"},
+                         {"chat_id", chat["id"]},
+                         {"chat_list", {{"@type", "chatListMain"}}}});
+      updates.push_back({{"@type", "updateChatLastMessage"},
+                         {"chat_id", chat["id"]},
+                         {"last_message", chat.value("last_message", json())},
+                         {"positions", chat.value("positions", json::array())}});
+    }
+    return updates;
+  }
+
+  // The chat of a "chatList" rule with `chatId`, as it stands; none when no list holds it.
+  json* listedChat(const json& chatId) {
+    for (auto& rule : _rules) {
+      if (rule.reply != "chatList") continue;
+      for (auto& chat : rule.chats)
+        if (chat["id"] == chatId) return &chat;
+    }
+    return nullptr;
+  }
+
+  // "chatMessage": the message of a getMessage from its chat's history.
+  json messageOf(const json& request) {
+    const json chatId = request.value("chat_id", json());
+    const json id = request.value("message_id", json());
+    for (const auto& rule : _rules) {
+      if (rule.reply != "chatHistory" || rule.on.value("chat_id", json()) != chatId) continue;
+      const json page = historyPage(rule, {{"from_message_id", id}, {"offset", -1}, {"limit", 1}});
+      for (const json& message : page.value("messages", json::array()))
+        if (message["id"] == id) return message;
+    }
+    return error(404, "Not Found");
+  }
+
+  // Every file among `node`'s that is complete on disk, for downloadFile to hand out.
+  void addLocalFiles(const json& node) {
+    if (node.is_object() && node.value("@type", "") == "file" &&
+        node.value("local", json::object()).value("is_downloading_completed", false)) {
+      _localFiles[node.value("id", std::int64_t{0})] = node;
+      return;
+    }
+    if (node.is_structured())
+      for (const auto& child : node) addLocalFiles(child);
+  }
+
+  // The rule of the scheduled messages, if the script has one.
+  Rule* scheduleRule() {
+    for (auto& rule : _rules)
+      if (rule.reply == "scheduledMessages") return &rule;
+    return nullptr;
+  }
+
+  void addToSchedule(const json& message) {
+    if (Rule* schedule = scheduleRule()) schedule->messages.emplace_back(message);
+  }
+
+  // "scheduleChange": an editMessageText, editMessageSchedulingState or deleteMessages of
+  // scheduled messages applied to the schedule, as TDLib answers it (the edited message, or ok);
+  // `updates` gets what TDLib reports of it. Error 400 for a message not scheduled.
+  json changeSchedule(const json& request, std::vector<json>& updates) {
+    Rule* schedule = scheduleRule();
+    if (!schedule) return error(400, "Message not found");
+    auto& messages = schedule->messages;
+    const json chatId = request.value("chat_id", json());
+    const auto scheduled = [&](const json& id) {
+      return std::ranges::find_if(messages, [&](const StoredMessage& message) {
+        return json(message.id) == id && message.body.value()["chat_id"] == chatId;
+      });
+    };
+    const std::string type = request.value("@type", "");
+    if (type == "deleteMessages") {
+      json deleted = json::array();
+      for (const auto& id : request.value("message_ids", json::array())) {
+        if (const auto found = scheduled(id); found != messages.end()) {
+          messages.erase(found);
+          deleted.push_back(id);
+        }
+      }
+      if (deleted.empty()) return error(400, "Message not found");
+      updates.push_back({{"@type", "updateDeleteMessages"},
+                         {"chat_id", chatId},
+                         {"message_ids", deleted},
+                         {"is_permanent", true},
+                         {"from_cache", false}});
+      return {{"@type", "ok"}};
+    }
+    const auto found = scheduled(request.value("message_id", json()));
+    if (found == messages.end()) return error(400, "Message not found");
+    json message = found->body.value();
+    if (type == "editMessageText") {
+      message["content"]["text"] = request["input_message_content"]["text"];
+      *found = StoredMessage(message);
+      return message;
+    }
+    // A message without a scheduling state is sent at once: it leaves the schedule.
+    if (const json state = request.value("scheduling_state", json()); state.is_object()) {
+      message["scheduling_state"] = state;
+      *found = StoredMessage(message);
+    } else {
+      messages.erase(found);
+      updates.push_back({{"@type", "updateDeleteMessages"},
+                         {"chat_id", chatId},
+                         {"message_ids", {message["id"]}},
+                         {"is_permanent", true},
+                         {"from_cache", false}});
+    }
+    return {{"@type", "ok"}};
+  }
+
+  // A request as the keep file holds it: without what only this client's connection means.
+  static json requestAsChange(json request) {
+    request.erase("@extra");
+    request.erase("@client_id");
+    return request;
   }
 
   // "newBasicGroupChat": a group of the request's title and users, in the main list from now
@@ -667,6 +852,7 @@ class Fake {
   int _lastClientId = 0;
   std::set<int> _startedClients;
   std::map<std::string, std::int64_t> _readUpTo;  // by chat id
+  std::map<std::int64_t, json> _localFiles;       // by file id
   // Every request so far, as the text of a JSON array without its brackets.
   std::string _sent;
   std::string _received;

@@ -14,6 +14,7 @@
 
 #include "core/utils/png_writing.h"
 #include "testing/local_run/run_state.h"
+#include "testing/local_run/silent_wav.h"
 
 namespace lumra::testing {
 
@@ -104,28 +105,6 @@ json reaction(const char* emoji, std::vector<json> senders, bool chosen) {
           {"total_count", senders.size()},
           {"is_chosen", chosen},
           {"recent_sender_ids", std::move(senders)}};
-}
-
-// A second of silence as 16-bit mono PCM, for the sample voice note.
-QByteArray silentWav() {
-  constexpr quint32 kRate = 8000;
-  const QByteArray samples(kRate * 2, '\0');
-  QByteArray out;
-  const auto u32 = [&out](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-  const auto u16 = [&out](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
-  out += "RIFF";
-  u32(36 + samples.size());
-  out += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(kRate);
-  u32(kRate * 2);
-  u16(2);
-  u16(16);
-  out += "data";
-  u32(samples.size());
-  return out + samples;
 }
 
 json member(std::int64_t userId, const char* status) {
@@ -494,26 +473,20 @@ class Generator {
     for (const auto& [id, person] : _users) loaded.push_back({{"@type", "updateUser"}, {"user", person}});
     for (const auto& group : _groups)
       loaded.push_back({{"@type", "updateBasicGroup"}, {"basic_group", group}});
-    for (const auto& generated : _chats) {
-      json chat = generated.chat;
-      chat["positions"] = json::array();
-      chat.erase("last_message");
-      loaded.push_back({{"@type", "updateNewChat"}, {"chat", chat}});
-    }
-    for (const auto& generated : _chats) {
-      loaded.push_back({{"@type", "updateChatAddedToList"},
-                        {"chat_id", generated.chat["id"]},
-                        {"chat_list", {{"@type", "chatListMain"}}}});
-      loaded.push_back({{"@type", "updateChatLastMessage"},
-                        {"chat_id", generated.chat["id"]},
-                        {"last_message", generated.chat["last_message"]},
-                        {"positions", generated.chat["positions"]}});
-    }
-    // Every load gives the whole list again, as TDLib does for a new client.
-    out.push_back({{"on", {{"@type", "loadChats"}}}, {"emit", loaded}, {"answer", {{"@type", "ok"}}}, {"repeat", true}});
+    // Every load gives the whole list again, as the chats stand, as TDLib does for a new client.
+    json chats = json::array();
+    for (const auto& generated : _chats) chats.push_back(generated.chat);
+    out.push_back({{"on", {{"@type", "loadChats"}}}, {"reply", "chatList"}, {"emit", loaded}, {"chats", chats}, {"repeat", true}});
+    // The seed's scheduled messages still due, then those of the user's changes.
+    json scheduled = json::array();
+    for (const auto& generated : _chats)
+      for (const auto& message : generated.scheduled) scheduled.push_back(message);
+    out.push_back({{"on", {{"@type", "getChatScheduledMessages"}}}, {"reply", "scheduledMessages"}, {"messages", scheduled}, {"repeat", true}});
+    for (const char* type : {"editMessageText", "editMessageSchedulingState", "deleteMessages"})
+      out.push_back(kept({{"on", {{"@type", type}}}, {"reply", "scheduleChange"}, {"repeat", true}}));
+    out.push_back({{"on", {{"@type", "getMessage"}}}, {"reply", "chatMessage"}, {"repeat", true}});
     for (const auto& generated : _chats) {
       const json chatId = generated.chat["id"];
-      out.push_back(rule({{"@type", "getChat"}, {"chat_id", chatId}}, generated.chat));
       json history = {{"on", {{"@type", "getChatHistory"}, {"chat_id", chatId}}},
                       {"reply", "chatHistory"},
                       {"messages", generated.history},
@@ -521,31 +494,17 @@ class Generator {
                       {"repeat", true}};
       if (!generated.earlier.is_null()) history["earlier"] = generated.earlier;
       out.push_back(std::move(history));
-      for (const auto& message : generated.history)
-        out.push_back(rule({{"@type", "getMessage"}, {"chat_id", chatId}, {"message_id", message["id"]}}, message));
-      out.push_back(rule({{"@type", "getChatScheduledMessages"}, {"chat_id", chatId}},
-                         {{"@type", "messages"}, {"total_count", generated.scheduled.size()}, {"messages", generated.scheduled}}));
-      for (const auto& message : generated.scheduled) {
-        const json ids = json::array({message["id"]});
-        out.push_back(kept(rule({{"@type", "editMessageText"}, {"chat_id", chatId}, {"message_id", message["id"]}}, message)));
-        out.push_back(kept(rule({{"@type", "editMessageSchedulingState"}, {"chat_id", chatId}, {"message_id", message["id"]}},
-                                {{"@type", "ok"}})));
-        out.push_back(kept({{"on", {{"@type", "deleteMessages"}, {"chat_id", chatId}, {"message_ids", ids}}},
-                            {"emit", {{{"@type", "updateDeleteMessages"}, {"chat_id", chatId}, {"message_ids", ids},
-                                       {"is_permanent", true}, {"from_cache", false}}}},
-                            {"answer", {{"@type", "ok"}}}}));
-      }
       if (generated.members.empty()) continue;
       out.push_back(rule({{"@type", "getBasicGroupFullInfo"}, {"basic_group_id", -chatId.get<std::int64_t>()}},
                          {{"@type", "basicGroupFullInfo"}, {"description", ""}, {"creator_user_id", kMe}, {"members", generated.members}}));
     }
     for (const auto& [id, path] : _photos)
       out.push_back(rule({{"@type", "downloadFile"}, {"file_id", id}}, file(id, path)));
+    // The files of the user's sends, this run's and those replayed.
+    out.push_back({{"on", {{"@type", "downloadFile"}}}, {"reply", "localFile"}, {"repeat", true}});
     out.push_back(rule({{"@type", "getUserFullInfo"}},
                        {{"@type", "userFullInfo"}, {"bio", {{"@type", "formattedText"}, {"text", "Out hiking most weekends."}, {"entities", json::array()}}}}));
     out.push_back(rule({{"@type", "getChatHistory"}}, {{"@type", "messages"}, {"total_count", 0}, {"messages", json::array()}}));
-    // Chats made while running (a new group, a first private chat) have nothing scheduled.
-    out.push_back(rule({{"@type", "getChatScheduledMessages"}}, {{"@type", "messages"}, {"total_count", 0}, {"messages", json::array()}}));
     for (const auto& [id, person] : _users) out.push_back(rule({{"@type", "getUser"}, {"user_id", id}}, person));
     for (const auto& group : _groups) out.push_back(rule({{"@type", "getBasicGroup"}, {"basic_group_id", group["id"]}}, group));
     json titles = json::array();
@@ -556,6 +515,8 @@ class Generator {
                    {"chats", titles},
                    {"repeat", true}});
     for (const json& line : lookUpRules()) out.push_back(line);
+    // After the look-ups' chats, which the list does not hold.
+    out.push_back({{"on", {{"@type", "getChat"}}}, {"reply", "chat"}, {"repeat", true}});
     out.push_back(rule({{"@type", "registerDevice"}}, {{"@type", "pushReceiverId"}, {"id", 1}}));
     out.push_back(rule({{"@type", "getScopeNotificationSettings"}},
                        {{"@type", "scopeNotificationSettings"}, {"mute_for", 0}, {"sound_id", "0"}, {"show_preview", true},

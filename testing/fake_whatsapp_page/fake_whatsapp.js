@@ -504,9 +504,12 @@
 
     // A media message whose bytes the download manager hands out after `delay` ms (never when
     // negative); `stage` is its media stage before the download, `stageAfterDownload` after.
-    addMedia({ chat, id, mimetype, filename, bytes = '', base64, stage = 'RESOLVED', stageAfterDownload = 'RESOLVED',
-      delay = 0, status404 = false, caption, ...fields }) {
-      const serialized = fake.addMessage({ ...fields, chat, id, body: '', type: mimetype.startsWith('image') ? 'image' : 'document' });
+    // Its `type` ('video', 'ptt', 'sticker', ...) is an image's or a document's by the mimetype
+    // unless given; `thumbnail`, base64, is the preview the body carries.
+    addMedia({ chat, id, mimetype, type = mimetype.startsWith('image') ? 'image' : 'document', filename, bytes = '',
+      base64, thumbnail = '', stage = 'RESOLVED', stageAfterDownload = 'RESOLVED', delay = 0, status404 = false,
+      caption, ...fields }) {
+      const serialized = fake.addMessage({ ...fields, chat, id, body: thumbnail, type });
       const message = Msg.get(serialized);
       const directPath = '/media/' + id;
       Object.assign(message, { directPath, mimetype, size: bytes.length, mediaKey: 'key-' + id,
@@ -584,6 +587,8 @@
           parentMsgKey: parent.id._serialized, senderUserJid: sender, timestamp: row.reactionTimestamp };
       });
       for (const { message, emoji, sender, id, fromMe = false } of reactions) {
+        // WhatsApp flags a message once it has a reaction; readers look up only flagged ones.
+        Msg.get(message).set('hasReaction', true);
         if (!ReactionGroups.has(message)) ReactionGroups.set(message, { reactions: new Collection() });
         const groups = ReactionGroups.get(message).reactions;
         let group = groups.get(emoji);

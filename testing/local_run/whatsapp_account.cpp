@@ -3,8 +3,10 @@
 #include <QImage>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "core/utils/png_writing.h"
+#include "testing/local_run/silent_wav.h"
 
 namespace lumra::testing {
 
@@ -17,13 +19,35 @@ const QString kOtherMember = QStringLiteral("Sam Berg");
 const char* const kUnreadLines[] = {"Are you there?", "Ping me when you can", "Quick question",
                                     "Just saw this", "Any news?"};
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+  return text.toStdString();
+}
 
 // A small picture for the chats' photos.
 std::string photoBase64() {
   QImage image(96, 64, QImage::Format_RGB32);
   image.fill(QColor(0x3a, 0x8d, 0x6e));
   return core::pngBytes(image).toBase64().toStdString();
+}
+
+// The media of a last message the seed names by its kind ("Video", "Voice message"), as the
+// page's addMedia takes it; none for a text. A video's bytes are no video: its still shows.
+std::optional<json> mediaNamed(const QString& preview, const std::string& photo) {
+  if (preview == QStringLiteral("Photo"))
+    return json{{"mimetype", "image/png"}, {"filename", "photo.png"}, {"base64", photo}};
+  if (preview == QStringLiteral("Video"))
+    return json{{"mimetype", "video/mp4"},
+                {"type", "video"},
+                {"filename", "clip.mp4"},
+                {"base64", photo},
+                {"thumbnail", photo}};
+  if (preview == QStringLiteral("Sticker"))
+    return json{{"mimetype", "image/png"}, {"type", "sticker"}, {"base64", photo}};
+  if (preview == QStringLiteral("Voice message"))
+    return json{{"mimetype", "audio/wav"},
+                {"type", "ptt"},
+                {"base64", silentWav().toBase64().toStdString()}};
+  return std::nullopt;
 }
 
 class AccountBuilder {
@@ -50,8 +74,10 @@ class AccountBuilder {
     } else {
       other = newPerson(dialog.title);
       chatId = other;
-      if (text.startsWith(QStringLiteral("You: "))) text = text.mid(5);
-      else lastAuthor = other;
+      if (text.startsWith(QStringLiteral("You: ")))
+        text = text.mid(5);
+      else
+        lastAuthor = other;
     }
     const auto message = [&](const char* suffix, qint64 at, std::optional<std::string> author) {
       json fields = {{"id", "S" + std::to_string(index) + suffix}, {"t", at}, {"fromMe", !author}};
@@ -77,7 +103,10 @@ class AccountBuilder {
       messages.push_back(std::move(unread));
     }
     json last = message("D", t, lastAuthor);
-    last["body"] = utf8(text);
+    if (auto media = mediaNamed(text, _photo))
+      last["media"] = std::move(*media);
+    else
+      last["body"] = utf8(text);
     messages.push_back(std::move(last));
 
     json chat = {{"id", chatId},

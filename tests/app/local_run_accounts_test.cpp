@@ -296,7 +296,15 @@ TEST_F(LocalRunAccountsTest, MessengersLogOutAndInWithTheirChatsOpenThenTheAppQu
   const auto imessageChat = chatOf(MessengerId::imessage);
 
   openChat(telegramChat);
+  send("Before the log-out");
+  waitFor("the Telegram chat's row to preview the send",
+          [&] { return previews(telegramChat, "Before the log-out"); });
   ASSERT_NO_FATAL_FAILURE(logTelegramOutAndIn());
+  // The account signed in again lists its chats as they stand.
+  EXPECT_TRUE(eventually([&] {
+    return previews(telegramChat, "Before the log-out") && rowOf(telegramChat) == 0;
+  })) << "row "
+      << rowOf(telegramChat);
   openChat(whatsappChat);
   ASSERT_NO_FATAL_FAILURE(logWhatsappOutAndIn());
   openChat(imessageChat);

@@ -4,20 +4,32 @@
 #include <QRegularExpression>
 #include <map>
 
+#include "conversation/attachments/audio_attachment.h"
+#include "conversation/attachments/file_image_attachment.h"
+#include "conversation/attachments/video_attachment.h"
+#include "conversation/chat/scheduled_messages_icon.h"
 #include "conversation/message_list/message_list_view.h"
 #include "conversation/messages/author/message_author_title.h"
 #include "conversation/messages/menu/message_menu_popup.h"
 #include "conversation/messages/message_text.h"
+#include "conversation/messages/reactions/reaction_badge.h"
+#include "conversation/messages/unified_message_widget.h"
+#include "conversation/scheduled_message/message_editable_content.h"
+#include "conversation/scheduled_message/scheduled_message.h"
+#include "conversation/scheduled_message/scheduled_messages_view.h"
+#include "conversation/text_fields/message_input_widget.h"
 #include "core/clipboard/clipboard_media_data.h"
 #include "core/clipboard/clipboard_repository.h"
 #include "core/db/connection.h"
 #include "core/logging/cached_output.h"
 #include "core/scope/base_dependency.h"
+#include "core/ui/context_menu.h"
 #include "core/ui/menu.h"
 #include "inbox/chats/chat_pane.h"
 #include "support/outside_text.h"
 #include "telegram/module/chat/telegram_chat_view.h"
 #include "telegram/module/message/content/photo_message_content.h"
+#include "telegram/module/message/message_reply_header.h"
 #include "testing/fake_tdjson/scripted_account.h"
 #include "testing/local_run/whatsapp_account.h"
 #include "testing/messages_fixture/messages_fixture.h"
@@ -192,6 +204,71 @@ class LocalRunStandInsTest : public LocalRunTest {
     press(Qt::Key_Return);
   }
 
+  // The open chat's message rows holding a `T`.
+  template <typename T>
+  QList<conversation::UnifiedMessageWidget*> rowsWith() {
+    QList<conversation::UnifiedMessageWidget*> rows;
+    if (auto* list = messageList())
+      for (auto* row : list->findChildren<conversation::UnifiedMessageWidget*>())
+        if (row->findChild<T*>()) rows << row;
+    return rows;
+  }
+  // The open chat's row whose text is `text`.
+  conversation::UnifiedMessageWidget* rowOfText(const QString& text) {
+    if (auto* list = messageList())
+      for (auto* row : list->findChildren<conversation::UnifiedMessageWidget*>())
+        for (auto* shown : row->findChildren<conversation::MessageText*>())
+          if (shown->messageText() == text) return row;
+    return nullptr;
+  }
+
+  // The open chat's scheduled messages, shown by its header's toggle.
+  conversation::ScheduledMessagesView* scheduledView() {
+    auto* pane = chats().chatPane();
+    auto* toggle = pane ? findWidget<conversation::ScheduledMessagesIcon>(pane) : nullptr;
+    if (!toggle) return nullptr;
+    if (!toggle->isShown()) QTest::mouseClick(toggle, Qt::LeftButton);
+    auto* view = findWidget<conversation::ScheduledMessagesView>(pane);
+    return view && view->isVisible() ? view : nullptr;
+  }
+  QStringList scheduledTexts() {
+    QStringList texts;
+    if (auto* view = scheduledView())
+      for (auto* bubble : view->bubbles())
+        if (auto* text = bubble->content().text()) texts << text->messageText();
+    return texts;
+  }
+  conversation::ScheduledMessage* scheduled(const QString& text) {
+    if (auto* view = scheduledView())
+      for (auto* bubble : view->bubbles())
+        if (bubble->content().text() && bubble->content().text()->messageText() == text)
+          return bubble;
+    return nullptr;
+  }
+  static void choose(conversation::ScheduledMessage& bubble, const QString& label) {
+    for (const auto& item : bubble.contextMenu().items())
+      if (item.label == label) return item.onSelected();
+    FAIL() << "no " << label.toStdString();
+  }
+  // The send-later mode a palette's "Send Later" hands the open Telegram chat, then `text` sent
+  // in it: two days from now.
+  void schedule(const QString& title, const QString& text) {
+    scope().base().appEvents().sendEvent(core::EnableSendLaterMessageMode(
+        QDateTime::currentDateTime().addDays(2), core::SendLaterMessageType::regardless,
+        dialog(MessengerId::telegram, title)->id()));
+    waitFor([&] {
+      auto* page = findWidget<telegram::TelegramChatView>(chats().chatPane());
+      return page && page->wm().sendLaterMode().has_value();
+    });
+    send(text);
+    waitFor([&] { return scheduledTexts().contains(text); }, 30s);
+  }
+  // The chat opened again after another one: its page is made anew.
+  void reopen(const QString& title, const QString& other = "Karim Haddad") {
+    openChat(MessengerId::telegram, other);
+    openChat(MessengerId::telegram, title);
+  }
+
   std::vector<testing::SeedDialog> seed = testing::loadSeed(testing::defaultSeedPath());
   std::string database;
 };
@@ -363,10 +440,12 @@ TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutli
   waitFor([&] { return dialog(MessengerId::telegram, muted)->isMuted(); });
 
   openChat(MessengerId::telegram, sentTo);
-  // The chat holds photos of its own already.
-  const auto photos = [&] {
-    auto* list = messageList();
-    return list ? list->findChildren<telegram::PhotoMessageContent*>().size() : 0;
+  // The chat holds photos of its own already. Each shows its picture once its file is local.
+  const auto photos = [&] { return rowsWith<telegram::PhotoMessageContent>().size(); };
+  const auto allDrawn = [&] {
+    return std::ranges::all_of(rowsWith<telegram::PhotoMessageContent>(), [](auto* row) {
+      return row->template findChild<conversation::FileImageAttachment*>() != nullptr;
+    });
   };
   waitFor([&] { return messageList() && !shownTexts().isEmpty(); });
   const auto seededPhotos = photos();
@@ -395,6 +474,7 @@ TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutli
   } while (!attached());
   press(Qt::Key_Return);
   waitFor([&] { return photos() > seededPhotos; }, 30s);
+  EXPECT_TRUE(eventually(allDrawn, 30s)) << "the sent photo is drawn";
   const auto shownPhotos = photos();
   send("Back from the trip");
   const auto sentLast = [&] {
@@ -412,7 +492,7 @@ TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutli
   // The history comes from the account as it plays now; the chats' state came before it.
   refocusWindow();
   openChat(MessengerId::telegram, sentTo);
-  EXPECT_TRUE(eventually([&] { return photos() == shownPhotos; }, 30s)) << photos();
+  EXPECT_TRUE(eventually([&] { return photos() == shownPhotos && allDrawn(); }, 30s)) << photos();
   EXPECT_TRUE(eventually([&] { return shownTexts().contains("Back from the trip"); }, 30s))
       << shownTexts().join(" | ").toStdString();
   EXPECT_TRUE(sentLast());
@@ -428,6 +508,142 @@ TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutli
   EXPECT_EQ(dialog(MessengerId::telegram, unread)->unreadCount().value_or(0), 0);
   EXPECT_FALSE(dialog(MessengerId::telegram, unread)->isMuted());
   EXPECT_TRUE(dialog(MessengerId::telegram, muted)->isMuted());
+}
+
+// Telegram's schedule is the user's: a message scheduled, edited or deleted in the run is so on
+// reopening the chat, and after a restart.
+TEST_F(LocalRunStandInsTest, TelegramScheduledMessagesFollowTheirChangesAndOutliveARestart) {
+  start(nullptr, telegram());
+  ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
+  startUsingLumra();
+  waitFor([&] { return ready(MessengerId::telegram); }, 120s);
+  const QString chat = "Nora Nilsen", seeded = "Did you get a chance to sign it?";
+  openChat(MessengerId::telegram, chat);
+  waitFor([&] { return scheduledTexts().contains(seeded); }, 30s);
+  ASSERT_NO_FATAL_FAILURE(schedule(chat, "Pick up the keys"));
+  ASSERT_NO_FATAL_FAILURE(schedule(chat, "Bring the signed copy"));
+  reopen(chat);
+  EXPECT_TRUE(eventually([&] {
+    const auto texts = scheduledTexts();
+    return texts.contains("Pick up the keys") && texts.contains("Bring the signed copy");
+  })) << scheduledTexts().join(" | ").toStdString();
+
+  const auto edit = [&](const QString& from, const QString& to) {
+    auto* bubble = scheduled(from);
+    ASSERT_TRUE(bubble) << from.toStdString();
+    ASSERT_NO_FATAL_FAILURE(choose(*bubble, "Edit"));
+    auto& editor = bubble->content().input()->editor();
+    editor.selectAll();
+    QTest::keyClicks(&editor, to);
+    QTest::mouseClick(bubble->saveButton(), Qt::LeftButton);
+    waitFor([&] { return !bubble->wm().isEditing().value(); });
+  };
+  ASSERT_NO_FATAL_FAILURE(edit("Pick up the keys", "Pick up the keys at six"));
+  ASSERT_NO_FATAL_FAILURE(edit(seeded, "Did you sign it?"));
+  reopen(chat);
+  EXPECT_TRUE(eventually([&] {
+    const auto texts = scheduledTexts();
+    return texts.contains("Pick up the keys at six") && texts.contains("Did you sign it?") &&
+           !texts.contains(seeded);
+  })) << scheduledTexts().join(" | ").toStdString();
+
+  auto* deleted = scheduled("Pick up the keys at six");
+  ASSERT_TRUE(deleted);
+  ASSERT_NO_FATAL_FAILURE(choose(*deleted, "Delete"));
+  EXPECT_TRUE(eventually([&] { return !scheduledTexts().contains("Pick up the keys at six"); }, 2s))
+      << scheduledTexts().join(" | ").toStdString();
+
+  lumra.reset();
+  start(nullptr, telegram());
+  waitForChats();
+  waitFor([&] { return ready(MessengerId::telegram); }, 120s);
+  refocusWindow();
+  openChat(MessengerId::telegram, chat);
+  EXPECT_TRUE(eventually(
+      [&] {
+        auto texts = scheduledTexts();
+        texts.sort();
+        return texts == QStringList{"Bring the signed copy", "Did you sign it?"};
+      },
+      30s))
+      << scheduledTexts().join(" | ").toStdString();
+}
+
+// A double-click on a message makes the next send its reply, which quotes it from then on.
+TEST_F(LocalRunStandInsTest, ATelegramReplyMadeByDoubleClickQuotesItsMessageAlsoAfterARestart) {
+  start(nullptr, telegram());
+  ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
+  startUsingLumra();
+  waitFor([&] { return ready(MessengerId::telegram); }, 120s);
+  const QString chat = "Ines Keller", quoted = "Good night!", reply = "Sleep well";
+  openChat(MessengerId::telegram, chat);
+  conversation::MessageText* text = nullptr;
+  waitFor([&] {
+    auto* row = rowOfText(quoted);
+    text = row ? row->findChild<conversation::MessageText*>() : nullptr;
+    return text && text->isVisible();
+  });
+  refocusWindow();
+  QTest::mouseDClick(text, Qt::LeftButton, {}, QPoint(3, text->height() / 2));
+  send(reply);
+  const auto quotes = [&] {
+    auto* row = rowOfText(reply);
+    auto* header = row ? row->findChild<telegram::MessageReplyHeader*>() : nullptr;
+    return header && header->isLoaded();
+  };
+  EXPECT_TRUE(eventually(quotes, 30s));
+
+  lumra.reset();
+  start(nullptr, telegram());
+  waitForChats();
+  waitFor([&] { return ready(MessengerId::telegram); }, 120s);
+  refocusWindow();
+  openChat(MessengerId::telegram, chat);
+  EXPECT_TRUE(eventually(quotes, 30s));
+}
+
+// The fake page's seeded media as the user meets it: a photo carries the user's 👍, and a
+// preview naming a kind is a message of that kind.
+TEST_F(LocalRunStandInsTest, WhatsappSeededMediaShowsItsKindAndTheUsersReaction) {
+  start(whatsapp());
+  ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
+  startUsingLumra();
+  waitFor([&] { return ready(MessengerId::whatsapp); }, 120s);
+  openPersonalTab();
+  openChat(MessengerId::whatsapp, "Elif Lind");
+  const auto thumbsUp = [&](conversation::UnifiedMessageWidget* row) {
+    for (auto* badge : row->findChildren<conversation::ReactionBadge*>())
+      for (auto* label : badge->findChildren<QLabel*>())
+        if (label->text() == "👍") return badge->avatars().size() == 1;
+    return false;
+  };
+  EXPECT_TRUE(eventually(
+      [&] { return std::ranges::any_of(rowsWith<conversation::FileImageAttachment>(), thumbsUp); },
+      30s));
+
+  openChat(MessengerId::whatsapp, "Marta Lind");
+  EXPECT_TRUE(
+      eventually([&] { return !rowsWith<conversation::AudioAttachment>().isEmpty(); }, 30s));
+
+  openGroupsTab();
+  openChat(MessengerId::whatsapp, "Study group");
+  // The newest row stands lowest.
+  const auto newest = [&]() -> conversation::UnifiedMessageWidget* {
+    conversation::UnifiedMessageWidget* lowest = nullptr;
+    auto* list = messageList();
+    for (auto* row : list ? list->findChildren<conversation::UnifiedMessageWidget*>()
+                          : QList<conversation::UnifiedMessageWidget*>{})
+      if (row->isVisible() &&
+          (!lowest || row->mapTo(list, QPoint()).y() > lowest->mapTo(list, QPoint()).y()))
+        lowest = row;
+    return lowest;
+  };
+  EXPECT_TRUE(eventually(
+      [&] {
+        auto* row = newest();
+        return row && row->findChild<conversation::VideoAttachment*>();
+      },
+      30s));
 }
 
 // Each messenger's long chat opens at its newest message; PageUp, with the list holding the

@@ -297,7 +297,6 @@ TEST_F(WaChatMessagesStateTest, LiveChangesApplyToTheLoadedMessages) {
 TEST_F(WaChatMessagesStateTest, NewerMessagesQuotesAndReactionsComeFromThePage) {
   addChat(kChat);
   const auto first = addMessage(kChat, "first", 1000);
-  run(client->evaluate("(id) => window.Store.Msg.get(id).set('hasReaction', true)", {first}));
   fake("react(args[0])", {{{{"message", first}, {"emoji", "👍"}, {"sender", kAnn}, {"id", "R1"}}}});
   auto& list = newList(kChat);
   run(list.loadFirstPage());
@@ -322,7 +321,7 @@ TEST_F(WaChatMessagesStateTest, LoadsOfAStateGoneBeforeTheirAnswersTouchNothingO
   addChat(kChat);
   const auto first = addMessage(kChat, "first", 1000);
   const auto reply = addMessage(kChat, "reply", 1001, {{"quoted", first}});
-  run(client->evaluate("(id) => window.Store.Msg.get(id).set('hasReaction', true)", {reply}));
+  fake("react(args[0])", {{{{"message", reply}, {"emoji", "👍"}, {"sender", kAnn}, {"id", "R1"}}}});
   const auto photo = fake("addMedia(args[0])", {{{"chat", kChat},
                                                  {"id", "photo"},
                                                  {"t", 1002},

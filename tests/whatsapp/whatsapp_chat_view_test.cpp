@@ -671,8 +671,6 @@ TEST_F(WhatsappChatViewTest, AChatReopenedAfterLogoutAndANewStartLoadsOlderMessa
 TEST_F(WhatsappChatViewTest, TappingABadgeWithdrawsTheOwnReactionOrTakesTheOther) {
   addChat(kAnn, "Ann");
   const auto hi = addMessage(kAnn, "hi", 1000);
-  run(module->client()->evaluate("(id) => window.Store.Msg.get(id).set('hasReaction', true)",
-                                 {hi}));
   // A badge shows the reactors the people directory knows.
   run(stores->people.fetchParticipantByMessengerParticipant(
       toObjectId(WidModel::fromSerialized(kAnn)), "Ann", QStringList{}, QStringList{}));
@@ -712,8 +710,6 @@ TEST_F(WhatsappChatViewTest, TappingABadgeWithdrawsTheOwnReactionOrTakesTheOther
 TEST_F(WhatsappChatViewTest, AReactionBadgeShowsItsTextLiterally) {
   addChat(kAnn, "Ann");
   const auto hi = addMessage(kAnn, "hi", 1000);
-  run(module->client()->evaluate("(id) => window.Store.Msg.get(id).set('hasReaction', true)",
-                                 {hi}));
   // A badge shows only reactors the people directory knows.
   json reactions = json::array();
   for (const QString& text : testing::kMarkupLookalikes) {
