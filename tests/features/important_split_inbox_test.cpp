@@ -98,6 +98,47 @@ TEST_F(ImportantInboxTest, PersonalChatsStartImportantAndTheUsersFlagsSurviveARe
             (std::vector<std::string>{"4"}));
 }
 
+// Ways the app starts a module again, each building a new dialogs repository.
+struct Restart {
+  const char* name;
+  QCoro::Task<> (*run)(core::ChatModulesAggregator&);
+};
+
+class ImportantInboxRestartTest : public ImportantInboxTest,
+                                  public ::testing::WithParamInterface<Restart> {};
+
+TEST_P(ImportantInboxRestartTest, TheNewChatsOfAModuleStartedAgainAreFollowed) {
+  start();
+  waitUntilKnown({telegram->id("ada"), telegram->id("team")});
+  await(repository->markDialogAsImportant(telegram->id("team")));
+
+  await(GetParam().run(*aggregator));
+  ASSERT_EQ(telegram->status().value(), core::ChatModuleStatus::ready);
+  auto dialogs = telegram->dialogsOnInit;
+  dialogs.push_back(telegram->makeDialog("bob", "Bob"));
+  dialogs.push_back(telegram->makeDialog("crew", "Crew", DialogType::group));
+  telegram->dialogs()->setDialogs(dialogs);
+
+  waitUntilKnown({telegram->id("bob"), telegram->id("crew")});
+  EXPECT_TRUE(important(telegram->id("bob")));
+  EXPECT_FALSE(important(telegram->id("crew")));
+  await(repository->markDialogAsImportant(telegram->id("crew")));
+  EXPECT_TRUE(important(telegram->id("crew")));
+  EXPECT_TRUE(important(telegram->id("team")));
+}
+
+QCoro::Task<> initAgain(core::ChatModulesAggregator& aggregator) {
+  return aggregator.reInitModule(MessengerId::telegram);
+}
+QCoro::Task<> logOutThenInit(core::ChatModulesAggregator& aggregator) {
+  return aggregator.logout();
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, ImportantInboxRestartTest,
+                         ::testing::Values(Restart{"InitAgain", initAgain},
+                                           Restart{"LogOutThenInit", logOutThenInit}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ImportantInboxTest, ChangesOfTwoMessengersWithinOneWindowAreAllApplied) {
   start();
   waitUntilKnown({whatsapp->id("ann"), telegram->id("ada")});

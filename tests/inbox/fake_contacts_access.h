@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QStringList>
+#include <optional>
+#include <utility>
 
+#include "core/completer.h"
 #include "core/errors.h"
 #include "inbox/settings/contacts_access.h"
 
@@ -14,6 +17,10 @@ class FakeContactsAccess final : public ContactsAccess {
   QCoro::Task<QString> authorizationStatus() override { co_return status; }
   QCoro::Task<> requestPermission() override {
     calls << "requestPermission";
+    if (_heldPrompt) {
+      auto answered = _heldPrompt->wait();
+      co_await answered;
+    }
     if (status == "notDetermined") status = userGrants ? kAuthorized : "denied";
     co_return;
   }
@@ -27,9 +34,18 @@ class FakeContactsAccess final : public ContactsAccess {
     co_return;
   }
 
+  // The user takes their time: the next prompts wait until `answerPrompt`.
+  void holdPrompt() { _heldPrompt.emplace(); }
+  void answerPrompt() {
+    if (auto held = std::exchange(_heldPrompt, std::nullopt)) held->complete();
+  }
+
   QString status = "notDetermined";
   bool userGrants = true;
   QStringList calls;
+
+ private:
+  std::optional<core::Completer<>> _heldPrompt;
 };
 
 }  // namespace lumra::inbox::test
