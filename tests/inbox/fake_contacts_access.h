@@ -14,7 +14,8 @@ namespace lumra::inbox::test {
 // permission, and every call recorded.
 class FakeContactsAccess final : public ContactsAccess {
  public:
-  QCoro::Task<QString> authorizationStatus() override { co_return status; }
+  // A copy: a member given to co_return as it is would be moved out of the fake.
+  QCoro::Task<QString> authorizationStatus() override { co_return QString(status); }
   QCoro::Task<> requestPermission() override {
     calls << "requestPermission";
     if (_heldPrompt) {
