@@ -103,6 +103,7 @@ struct Restart {
   const char* name;
   QCoro::Task<> (*run)(core::ChatModulesAggregator&);
 };
+void PrintTo(const Restart& restart, std::ostream* out) { *out << restart.name; }
 
 class ImportantInboxRestartTest : public ImportantInboxTest,
                                   public ::testing::WithParamInterface<Restart> {};
@@ -114,12 +115,15 @@ TEST_P(ImportantInboxRestartTest, TheNewChatsOfAModuleStartedAgainAreFollowed) {
 
   await(GetParam().run(*aggregator));
   ASSERT_EQ(telegram->status().value(), core::ChatModuleStatus::ready);
+  // The new chats come one at a time, as a sync brings them: the later one can reach the inbox
+  // only through the new repository.
   auto dialogs = telegram->dialogsOnInit;
-  dialogs.push_back(telegram->makeDialog("bob", "Bob"));
-  dialogs.push_back(telegram->makeDialog("crew", "Crew", DialogType::group));
-  telegram->dialogs()->setDialogs(dialogs);
-
-  waitUntilKnown({telegram->id("bob"), telegram->id("crew")});
+  for (const auto& chat : {telegram->makeDialog("bob", "Bob"),
+                           telegram->makeDialog("crew", "Crew", DialogType::group)}) {
+    dialogs.push_back(chat);
+    telegram->dialogs()->setDialogs(dialogs);
+    waitUntilKnown({chat->id()});
+  }
   EXPECT_TRUE(important(telegram->id("bob")));
   EXPECT_FALSE(important(telegram->id("crew")));
   await(repository->markDialogAsImportant(telegram->id("crew")));
