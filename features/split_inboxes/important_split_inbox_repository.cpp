@@ -65,16 +65,28 @@ QCoro::Task<> ImportantSplitInboxRepository::initListenersForMessenger(Messenger
   if (alive.expired()) co_return;
   addDialogsInfo(stored);
 
-  // The module may have started again meanwhile, with a new repository.
   module = _aggregator.getModuleByMessengerId(messengerId);
-  auto* dialogs = module ? module->dialogsRepository() : nullptr;
-  if (!dialogs) co_return;
+  if (!module) co_return;
   Followed& followed = _followed[messengerId];
-  if (!syncedMessengerIds().contains(messengerId))
-    markMessengerAsSyncedWhenDone(messengerId, *dialogs, followed);
-
   followed.updates = std::make_unique<ThrottledRunner>(
       kDialogsUpdateWindow, [this, messengerId] { return onDialogsUpdate(messengerId); });
+  // Every start of the module builds a new dialogs repository, in place before the module
+  // turns ready: each ready status follows the one the module has then.
+  followed.status = module->status().listen([this, messengerId](core::ChatModuleStatus status) {
+    if (status == core::ChatModuleStatus::ready) followDialogs(messengerId);
+  });
+  followDialogs(messengerId);
+}
+
+void ImportantSplitInboxRepository::followDialogs(MessengerId messengerId) {
+  Followed& followed = _followed[messengerId];
+  followed.dialogs.cancel();
+  followed.synced.cancel();
+  auto* module = _aggregator.getModuleByMessengerId(messengerId);
+  auto* dialogs = module ? module->dialogsRepository() : nullptr;
+  if (!dialogs) return;
+  if (!syncedMessengerIds().contains(messengerId))
+    markMessengerAsSyncedWhenDone(messengerId, *dialogs, followed);
   auto* updates = followed.updates.get();
   followed.dialogs = dialogs->dialogs().listen([updates](const auto&) { updates->request(); });
   updates->request();

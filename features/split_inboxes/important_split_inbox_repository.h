@@ -21,7 +21,8 @@ namespace lumra::features {
 // The Important inbox: an importance flag for every chat of every messenger, personal chats
 // important from the start, groups and channels not, and the set of the important ones.
 // A messenger is followed from its module's first ready status: its stored flags are loaded
-// once, then every change of its dialog list is looked through for chats not seen before.
+// once, then every change of its dialog list, in whichever repository the module's latest
+// start built, is looked through for chats not seen before.
 // GUI thread only.
 class ImportantSplitInboxRepository {
  public:
@@ -52,11 +53,14 @@ class ImportantSplitInboxRepository {
  private:
   struct Followed {
     std::unique_ptr<ThrottledRunner> updates;
+    core::Subscription status;
     core::Subscription dialogs;
     core::Subscription synced;
   };
 
   QCoro::Task<> initListenersForMessenger(core::MessengerId messengerId);
+  // Listens to the module's current dialogs repository, in place of any earlier one.
+  void followDialogs(core::MessengerId messengerId);
   void markMessengerAsSyncedWhenDone(core::MessengerId messengerId,
                                      core::DialogsRepository<core::UnifiedDialogEntity>& dialogs,
                                      Followed& followed);

@@ -39,18 +39,23 @@ QCoro::Task<> ImessageQuickSetupViewWm::checkMessagesFolder() {
 }
 
 QCoro::Task<> ImessageQuickSetupViewWm::requestContactsPermission() {
-  std::weak_ptr<const bool> alive = _alive;
+  return importContacts(this, _alive, _contactsAccess);
+}
+
+QCoro::Task<> ImessageQuickSetupViewWm::importContacts(ImessageQuickSetupViewWm* self,
+                                                       std::weak_ptr<const bool> alive,
+                                                       ContactsAccess& contacts) {
+  bool imported = false;
   try {
-    co_await _contactsAccess.requestPermission();
-    co_await _contactsAccess.fetchDeviceContacts(true);
-    co_await _contactsAccess.fetchParticipants();
+    co_await contacts.requestPermission();
+    co_await contacts.fetchDeviceContacts(true);
+    co_await contacts.fetchParticipants();
+    imported = true;
   } catch (const std::exception&) {
-    if (!alive.expired()) _contacts.set(false);
-    co_return;
   }
   if (alive.expired()) co_return;
-  _contacts.set(true);
-  readyCheck();
+  self->_contacts.set(imported);
+  if (imported) self->readyCheck();
 }
 
 QCoro::Task<> ImessageQuickSetupViewWm::requestMessagesDbPathAccess() {

@@ -31,6 +31,10 @@ class ImessageQuickSetupViewWm {
   QCoro::Task<> requestAccessibilityPermission();
 
  private:
+  // The import goes on when the screen closes meanwhile (the address book outlives it); the
+  // screen is reached only through `alive`.
+  static QCoro::Task<> importContacts(ImessageQuickSetupViewWm* self,
+                                      std::weak_ptr<const bool> alive, ContactsAccess& contacts);
   QCoro::Task<> checkContacts();
   QCoro::Task<> checkMessagesFolder();
   void readyCheck();

@@ -139,6 +139,10 @@ QCoro::Task<> TgChatModule::startEngine() {
 
 void TgChatModule::followCurrentAccount() {
   _accountStarted = core::Completer<>();
+  auto& current = CurrentAccount::instance();
+  _logOuts = current.listenLogOut([this, followed = current.state()](const int& clientId) {
+    if (clientId == followed) onLogOut();
+  });
   auto& providers = currentProviders();
   _authStates = providers.authorizationState.listen(
       [this](const AuthorizationState& state) { onAuthStateChanged(state); });
@@ -163,6 +167,16 @@ void TgChatModule::onAuthStateChanged(const AuthorizationState& state) {
   status().set(core::ChatModuleStatus::unauthorized);
   if (std::holds_alternative<AuthorizationStateClosed>(state))
     core::fireAndForget(reconnectOnce(), "TgChatModule reconnect");
+}
+
+void TgChatModule::onLogOut() {
+  // The engine ends the account next, and with it what the repositories read: they let go of
+  // it first. Its Closed state never reaches this module, so the reconnect starts here; it
+  // waits until the engine has dealt with the log-out.
+  if (_ready.isCompleted()) _ready = core::Completer<>();
+  tearDown();
+  status().set(core::ChatModuleStatus::unauthorized);
+  core::fireAndForget(reconnectOnce(), "TgChatModule reconnect");
 }
 
 void TgChatModule::onConnectionStateChanged(const nlohmann::json& state) {
@@ -196,6 +210,7 @@ void TgChatModule::tearDown() {
   _identifiers.clear();
   _authStates.cancel();
   _connectionStates.cancel();
+  _logOuts.cancel();
   _lastState.reset();
 }
 
@@ -204,6 +219,9 @@ QCoro::Task<> TgChatModule::reconnect() {
   if (_ready.isCompleted()) _ready = core::Completer<>();
   tearDown();
   const std::weak_ptr<const bool> alive = _alive;
+  // A log-out the engine is handling deletes its account and starts database 0 first.
+  co_await CurrentAccount::instance().logOutsHandled();
+  if (alive.expired()) co_return;
   co_await TdlibMultiManager::instance().dispose();
   if (alive.expired()) co_return;
   co_await startEngine();

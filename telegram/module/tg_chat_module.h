@@ -86,6 +86,8 @@ class TgChatModule final : public core::ChatModule<core::UnifiedDialogEntity> {
  private:
   QCoro::Task<> startEngine();
   void followCurrentAccount();
+  // The engine handles a log-out of the followed account that TDLib reported by itself.
+  void onLogOut();
   void tearDown();
   QCoro::Task<> reconnect();
   // One reconnect at a time; one asked for meanwhile runs once after it.
@@ -114,6 +116,7 @@ class TgChatModule final : public core::ChatModule<core::UnifiedDialogEntity> {
   core::Completer<> _accountStarted;
   core::Subscription _authStates;
   core::Subscription _connectionStates;
+  core::Subscription _logOuts;
   // The last state seen, by identity: the same delivery handled twice changes nothing.
   std::optional<AuthorizationState> _lastState;
   QHash<QString, std::int64_t> _identifiers;

@@ -274,6 +274,23 @@ class Fake {
     return static_cast<int>(_queue.size());
   }
 
+  // Telegram ends the session (signed out on another device, or expired): TDLib reports the
+  // log-out unasked, as far as the client's end, and the rules a log-out ends are over.
+  void logOut(int clientId) {
+    std::lock_guard lock(_mutex);
+    const json loggedOut{{"@type", "logOut"}};
+    for (auto& rule : _rules)
+      if (!rule.until.is_null() && matches(rule.until, loggedOut)) rule.used = true;
+    for (const char* state : {"authorizationStateLoggingOut", "authorizationStateClosing",
+                              "authorizationStateClosed"}) {
+      enqueue(Clock::now(), json{{"@type", "updateAuthorizationState"},
+                                 {"authorization_state", {{"@type", state}}},
+                                 {"@client_id", clientId}}
+                                .dump());
+    }
+    _wake.notify_all();
+  }
+
  private:
   void record(const json& request) {
     if (!_sent.empty()) _sent += ',';
@@ -889,4 +906,7 @@ FAKE_TDJSON_EXPORT const char* fake_tdjson_sent() {
 }
 FAKE_TDJSON_EXPORT int fake_tdjson_pending() {
   return fake().pending();
+}
+FAKE_TDJSON_EXPORT void fake_tdjson_log_out(int client_id) {
+  fake().logOut(client_id);
 }

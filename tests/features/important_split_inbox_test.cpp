@@ -98,6 +98,51 @@ TEST_F(ImportantInboxTest, PersonalChatsStartImportantAndTheUsersFlagsSurviveARe
             (std::vector<std::string>{"4"}));
 }
 
+// Ways the app starts a module again, each building a new dialogs repository.
+struct Restart {
+  const char* name;
+  QCoro::Task<> (*run)(core::ChatModulesAggregator&);
+};
+void PrintTo(const Restart& restart, std::ostream* out) { *out << restart.name; }
+
+class ImportantInboxRestartTest : public ImportantInboxTest,
+                                  public ::testing::WithParamInterface<Restart> {};
+
+TEST_P(ImportantInboxRestartTest, TheNewChatsOfAModuleStartedAgainAreFollowed) {
+  start();
+  waitUntilKnown({telegram->id("ada"), telegram->id("team")});
+  await(repository->markDialogAsImportant(telegram->id("team")));
+
+  await(GetParam().run(*aggregator));
+  ASSERT_EQ(telegram->status().value(), core::ChatModuleStatus::ready);
+  // The new chats come one at a time, as a sync brings them: the later one can reach the inbox
+  // only through the new repository.
+  auto dialogs = telegram->dialogsOnInit;
+  for (const auto& chat : {telegram->makeDialog("bob", "Bob"),
+                           telegram->makeDialog("crew", "Crew", DialogType::group)}) {
+    dialogs.push_back(chat);
+    telegram->dialogs()->setDialogs(dialogs);
+    waitUntilKnown({chat->id()});
+  }
+  EXPECT_TRUE(important(telegram->id("bob")));
+  EXPECT_FALSE(important(telegram->id("crew")));
+  await(repository->markDialogAsImportant(telegram->id("crew")));
+  EXPECT_TRUE(important(telegram->id("crew")));
+  EXPECT_TRUE(important(telegram->id("team")));
+}
+
+QCoro::Task<> initAgain(core::ChatModulesAggregator& aggregator) {
+  return aggregator.reInitModule(MessengerId::telegram);
+}
+QCoro::Task<> logOutThenInit(core::ChatModulesAggregator& aggregator) {
+  return aggregator.logout();
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, ImportantInboxRestartTest,
+                         ::testing::Values(Restart{"InitAgain", initAgain},
+                                           Restart{"LogOutThenInit", logOutThenInit}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ImportantInboxTest, ChangesOfTwoMessengersWithinOneWindowAreAllApplied) {
   start();
   waitUntilKnown({whatsapp->id("ann"), telegram->id("ada")});

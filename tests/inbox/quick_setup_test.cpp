@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTest>
 
 #include "address_book_fixture.h"
 #include "core/chat_module/imessage_setup.h"
@@ -74,13 +75,22 @@ class QuickSetupTest : public ::testing::Test {
 
   QuickSetupView& open() {
     view = std::make_unique<QuickSetupView>(
-        QuickSetupServices{analytics, onboarding, *aggregator, contacts}, [this] { ++closed; });
+        QuickSetupServices{analytics, onboarding, *aggregator, contacts}, [this] {
+          ++closed;
+          // As the route does: closing destroys the screen.
+          view.reset();
+        });
     view->resize(1000, 800);
     view->show();
     return *view;
   }
   PermissionCard& card(Card which) { return *view->imessageStep()->cards()[which]; }
   bool headerReady(int index) { return view->headers()[index]->ready(); }
+  QAbstractButton* startButton() {
+    for (auto* button : view->findChildren<QAbstractButton*>())
+      if (button->text() == "Start using Lumra") return button;
+    throw std::logic_error("no start button");
+  }
 
   lumra::testing::TempDir dir;
   QSettings preferences{dir.file("preferences.ini"), QSettings::IniFormat};
@@ -178,11 +188,24 @@ TEST_F(QuickSetupTest, TheContactsCardImportsOnGrantAndStaysOpenOnRefusal) {
                                          "requestPermission", "fetchParticipants"}));
 }
 
+TEST_F(QuickSetupTest, ClosingTheScreenDuringTheContactsPromptStillImports) {
+  contacts.holdPrompt();
+  open().resize(1000, 1400);
+  QTest::mouseClick(&card(contactsCard), Qt::LeftButton);
+  waitUntil([&] { return contacts.calls.contains("requestPermission"); });
+  QTest::mouseClick(startButton(), Qt::LeftButton);
+  waitUntil([&] { return !view; });
+
+  contacts.answerPrompt();
+  waitUntil([&] { return contacts.calls.contains("fetchParticipants"); });
+  EXPECT_EQ(contacts.status, ContactsAccess::kAuthorized);
+  EXPECT_EQ(imessage->released, 0);
+}
+
 TEST_F(QuickSetupTest, StartUsingLumraWithNothingGrantedCompletesTheStepAndCloses) {
   open();
   ASSERT_FALSE(onboarding.isCompleted(core::OnboardingStep::quickSetup));
-  for (auto* button : view->findChildren<QAbstractButton*>())
-    if (button->text() == "Start using Lumra") button->click();
+  startButton()->click();
   EXPECT_TRUE(onboarding.isCompleted(core::OnboardingStep::quickSetup));
   waitUntil([&] { return closed == 1; });
   EXPECT_TRUE(QSettings(dir.file("preferences.ini"), QSettings::IniFormat)

@@ -63,6 +63,10 @@ int FakeTdjson::pending() {
   return fakeFunction<int (*)()>("fake_tdjson_pending")();
 }
 
+void FakeTdjson::logOut(int clientId) {
+  fakeFunction<void (*)(int)>("fake_tdjson_log_out")(clientId);
+}
+
 void quietRealTdlib() {
   telegram::TdJsonLibrary::open(realTdjsonPath())
       ->execute(R"({"@type":"setLogVerbosityLevel","new_verbosity_level":1})");

@@ -26,6 +26,8 @@ struct FakeTdjson {
   static void playScripts(const std::vector<std::string>& names, const std::string& before = {});
   static nlohmann::json sent();
   static int pending();
+  // Telegram logs the client's account out from its side.
+  static void logOut(int clientId);
 };
 
 // Lowers the real library's own logging to errors only.

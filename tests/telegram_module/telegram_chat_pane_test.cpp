@@ -15,6 +15,7 @@
 #include "inbox/chats/chats_view.h"
 #include "platform/window/window_chrome.h"
 #include "telegram/engine/accounts/current_account.h"
+#include "telegram/engine/accounts/tdlib_multi_manager.h"
 #include "telegram/module/chat/telegram_chat_page_registration.h"
 #include "telegram/module/chat/telegram_chat_view.h"
 #include "telegram/module/send_later/tg_send_later_repository.h"
@@ -155,6 +156,21 @@ class TelegramChatPaneTest : public testing::TgModuleTest {
     waitUntilListed();
   }
 
+  // Telegram ends the session from its side (a sign-out on another device): the module follows
+  // the engine to a fresh database 0 that waits for a sign-in, the old chats gone.
+  void logOutFromTelegram() {
+    const int clientId = CurrentAccount::instance().state();
+    testing::FakeTdjson::logOut(clientId);
+    waitUntil([&] {
+      const int current = CurrentAccount::instance().state();
+      auto* account = TdlibMultiManager::instance().fromClientId(current);
+      return current != clientId && account && account->databaseId() == 0 &&
+             module->status().value() == core::ChatModuleStatus::unauthorized;
+    });
+    EXPECT_EQ(TdlibMultiManager::instance().fromClientId(clientId), nullptr);
+    EXPECT_TRUE(aggregator->dialogs().value()->empty());
+  }
+
   void type(TelegramChatView& into, const QString& text) {
     into.editor()->setFocus();
     waitUntil([&] { return into.editor()->hasFocus(); });
@@ -188,8 +204,8 @@ class TelegramChatPaneTest : public testing::TgModuleTest {
   core::UnifiedObjectId chatId = core::TelegramObjectId(0);
 };
 
-// Both free the chat's lists while its page is open with a draft waiting; the log-out also
-// replaces the repositories.
+// Each frees the chat's lists while its page is open with a draft waiting; the app's log-out
+// also replaces the repositories.
 TEST_F(TelegramChatPaneTest, AfterALogOutOrAClosedAccountTheChatOpensInANewPageOverTheNewLists) {
   const struct {
     const char* name;
@@ -197,6 +213,7 @@ TEST_F(TelegramChatPaneTest, AfterALogOutOrAClosedAccountTheChatOpensInANewPageO
   } cases[] = {
       {"log-out", [this] { await(aggregator->logout(), 30s); }},
       {"closed", [this] { module->onAuthStateChanged(AuthorizationStateClosed{}); }},
+      {"logged out by Telegram", [this] { logOutFromTelegram(); }},
   };
   for (const auto& [name, leave] : cases) {
     SCOPED_TRACE(name);

@@ -12,6 +12,24 @@ TdlibUserManager& running(int clientId) {
   throw TdlibCoreException("No running account for client " + std::to_string(clientId),
                            "CurrentAccount");
 }
+
+// Registered while a log-out is handled, however the handling ends.
+class Handling {
+ public:
+  explicit Handling(std::vector<core::Completer<>>& handling) : _handling(handling) {
+    _handling.push_back(_done);
+  }
+  ~Handling() {
+    std::erase(_handling, _done);
+    _done.complete();
+  }
+  Handling(const Handling&) = delete;
+  Handling& operator=(const Handling&) = delete;
+
+ private:
+  std::vector<core::Completer<>>& _handling;
+  core::Completer<> _done;
+};
 }  // namespace
 
 CurrentAccount& CurrentAccount::instance() {
@@ -46,6 +64,9 @@ TdlibUserManager& CurrentAccount::user() const {
 }
 
 QCoro::Task<> CurrentAccount::handleLogOut(int clientId) {
+  auto& current = instance();
+  const Handling handling(current._handling);
+  current._logOuts.call(clientId);
   auto& accounts = TdlibMultiManager::instance();
   // The module's log-out deletes the same account; a deletion under way is waited for.
   if (accounts.fromClientId(clientId) || accounts.isDeleting(clientId))
@@ -54,7 +75,14 @@ QCoro::Task<> CurrentAccount::handleLogOut(int clientId) {
     // The new database asks for a sign-in; whoever follows the registry makes it current.
     co_await accounts.create(0);
   } else {
-    instance().setClientId(accounts.clientIds().front());
+    current.setClientId(accounts.clientIds().front());
+  }
+}
+
+QCoro::Task<> CurrentAccount::logOutsHandled() {
+  while (!_handling.empty()) {
+    auto handled = _handling.front().wait();
+    co_await handled;
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoroTask>
+#include <vector>
 
+#include "core/completer.h"
 #include "core/observable.h"
 
 namespace lumra::telegram {
@@ -30,6 +32,13 @@ class CurrentAccount {
   // What a log-out of `clientId` leads to: the account is deleted (unless another path already
   // did) and the next running one, or a fresh database 0, takes over.
   static QCoro::Task<> handleLogOut(int clientId);
+  // Hears each log-out being handled, with its client id, before the account ends: whoever
+  // holds what the account owns lets go of it here.
+  core::Subscription listenLogOut(std::function<void(const int&)> listener) {
+    return _logOuts.listen(std::move(listener));
+  }
+  // Completes once no log-out is being handled.
+  QCoro::Task<> logOutsHandled();
 
  private:
   void announce(int clientId);
@@ -37,6 +46,8 @@ class CurrentAccount {
   int _state = -1;
   core::ListenerList<int> _listeners;
   core::Subscription _logOut;
+  core::ListenerList<int> _logOuts;
+  std::vector<core::Completer<>> _handling;  // one per log-out being handled
 };
 
 }  // namespace lumra::telegram

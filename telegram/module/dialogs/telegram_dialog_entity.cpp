@@ -82,7 +82,8 @@ bool TelegramDialogEntity::isGroup() const {
 
 QCoro::Task<> TelegramDialogEntity::loadAdditionalData(QPointer<QObject> view,
                                                        core::DialogRecords& records) {
-  if (!view) co_return;
+  // A disposed entity's chat info went with its account.
+  if (!view || isDisposed()) co_return;
   const auto self = shared_from_this();
   onChatInfo(_chatInfo.value());
   onTelegramSettings(td::objectField(_chat, "notification_settings"));
