@@ -72,8 +72,8 @@ class TrivaneFixture : public ::testing::Test {
   QString localDb() const { return dir.file("imessage_local.db"); }
   lumra::testing::MessagesFixture& messages() { return sim.app.fixture(); }
   QStringList runs() const { return testing::FakeOsascript::runs(sim.app); }
-  void injectFailure(int status, const QString& standardError) {
-    testing::FakeOsascript::injectFailure(sim.app, {status, standardError});
+  void injectFailure(int status, const QString& standardError, bool afterPlaying = false) {
+    testing::FakeOsascript::injectFailure(sim.app, {status, standardError, afterPlaying});
   }
 
   lumra::testing::TempDir dir;
@@ -89,5 +89,8 @@ class TrivaneFixture : public ::testing::Test {
 inline const QString kStartRun =
     "if not running then; activate; delay 0.5; end if; close every window";
 inline const QString kRestartRun = "quit; delay 3; reopen";
+// A forced save: Messages shown, then hidden again.
+inline const QString kReopenRun = "reopen; activate";
+inline const QString kCloseRun = "close every window";
 
 }  // namespace lumra::imessage
