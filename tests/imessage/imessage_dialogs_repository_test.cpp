@@ -363,10 +363,7 @@ TEST_F(IMessageDialogsRepositoryTest, AFailedReplyIsRetriedInItsThreadWhateverIs
     EXPECT_ANY_THROW(await(dialogs->sendReplyTextMessage(
         chatDialogId, text, IMessageObjectId(QString::fromStdString(replied)))));
     // Its confirmation runs out first: the saves it forces would close what the retry opens.
-    waitUntil([&] {
-      if (clock.activeTimers() > 0) clock.advance(Trivane::kSavePause);
-      return clock.activeTimers() == 0 && processes.running() == 0;
-    });
+    settle(*trivane);
     if (c.restart) {
       dialogs.reset();
       dialogs = openDialogs();
@@ -384,6 +381,9 @@ TEST_F(IMessageDialogsRepositoryTest, AFailedReplyIsRetriedInItsThreadWhateverIs
     EXPECT_EQ(sentThreads(text), QStringList{thread});
     for (const auto& run : runs().mid(scripts.size()))
       EXPECT_FALSE(run.startsWith("send ")) << run.toStdString();
+    // A save the retry's confirmation began before its reply showed would bring Messages to the
+    // front during the next case.
+    settle(*trivane);
   }
 }
 

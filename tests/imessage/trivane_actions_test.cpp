@@ -74,13 +74,6 @@ class TrivaneActionsTest : public TrivaneFixture {
       return outcome.finished;
     });
   }
-  // Moves the clock until nothing waits on it, as when what an action left running has ended.
-  void settle() {
-    waitUntil([&] {
-      if (clock.activeTimers() > 0) clock.advance(Trivane::kSavePause);
-      return clock.activeTimers() == 0 && processes.running() == 0;
-    });
-  }
   // The runs since `from`.
   QStringList runsSince(qsizetype from) const { return runs().mid(from); }
   std::vector<std::int64_t> myTapbacks(const QString& guid) {
@@ -283,7 +276,7 @@ TEST_F(TrivaneActionsTest, AOneToOneChatIsTriedOnTheNextServiceOnlyWhenTheSendWa
     auto rows = messages().writer().query("SELECT COUNT(*) FROM message WHERE text = ?", text);
     ASSERT_TRUE(rows.step());
     EXPECT_EQ(rows.get<std::int64_t>(0), c.rows);
-    settle();
+    settle(*trivane);
   }
 }
 
@@ -306,7 +299,7 @@ TEST_F(TrivaneActionsTest, AReplyOrAGroupThatMessagesHeldBackFailsAtOnceWithNoth
   ASSERT_TRUE(rows.step());
   EXPECT_EQ(rows.get<std::int64_t>(0), 0);
   // Their confirmations run out by themselves.
-  settle();
+  settle(*trivane);
 }
 
 TEST_F(TrivaneActionsTest, AGroupIsComposedOnceAndFoundByItsTextWithinTheMessagePeriods) {
@@ -392,7 +385,7 @@ TEST_F(TrivaneActionsTest, AGroupIsComposedOnceAndFoundByItsTextWithinTheMessage
     auto rows = messages().writer().query("SELECT COUNT(*) FROM message WHERE text = ?", text);
     ASSERT_TRUE(rows.step());
     EXPECT_EQ(rows.get<std::int64_t>(0), c.rows);
-    settle();
+    settle(*trivane);
     sim.app.stateFile().update([](SimulatedMessagesState& s) {
       s = {.running = true, .frontmost = true, .calls = s.calls, .extensions = s.extensions};
     });

@@ -68,6 +68,20 @@ class TrivaneFixture : public ::testing::Test {
     return trivane;
   }
 
+  // Moves the clock until what `trivane`'s actions left running has ended: no wait on the clock,
+  // no script, and no look at chat.db between two periods of a confirmation, which waits on
+  // neither. A look of our own is answered after one already asked.
+  void settle(Trivane& trivane) {
+    const auto idle = [&] { return clock.activeTimers() == 0 && processes.running() == 0; };
+    do {
+      lumra::testing::waitUntil([&] {
+        if (clock.activeTimers() > 0) clock.advance(Trivane::kSavePause);
+        return idle();
+      });
+      lumra::testing::await(trivane.getChatRowIdByGuid(QString()));
+    } while (!idle());
+  }
+
   QString chatDb() const { return sim.messagesFolder + "/chat.db"; }
   QString localDb() const { return dir.file("imessage_local.db"); }
   lumra::testing::MessagesFixture& messages() { return sim.app.fixture(); }
