@@ -7,13 +7,13 @@
 
 namespace lumra::plugin {
 
-void MessageSenderServise::sendMessageInCurrentChat(const platform::PluginPlatform& platform,
-                                                    const std::optional<QString>& message) {
+SendOutcome MessageSenderServise::sendMessageInCurrentChat(const platform::PluginPlatform& platform,
+                                                           const std::optional<QString>& message) {
   const auto app = ElementFinder::getOpenedIMessageWindow(platform);
-  if (!app) return;
+  if (!app) return SendOutcome::messagesNotRunning;
   const auto input = ElementFinder::findElement(platform, *app, QStringLiteral("AXTextField"),
                                                 QStringLiteral("Message"), std::nullopt);
-  if (!input) return;
+  if (!input) return SendOutcome::noInput;
   auto& ax = platform.accessibility;
   ax.setAttributeValue(*input, QStringLiteral("AXFocused"), true);
   pause(std::chrono::milliseconds(20));
@@ -32,6 +32,7 @@ void MessageSenderServise::sendMessageInCurrentChat(const platform::PluginPlatfo
     ax.setAttributeValue(*input, QStringLiteral("AXValue"), QString());
     throw;
   }
+  return SendOutcome::returnPressed;
 }
 
 }  // namespace lumra::plugin

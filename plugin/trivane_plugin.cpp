@@ -50,15 +50,24 @@ std::optional<std::pair<QString, QString>> targetAndText(const core::MethodCall&
   return std::pair{*to, *with};
 }
 
-// Null once `send` ran; its held-back Return is an error, as nothing went out.
+// Null once `send` pressed Return. Otherwise nothing went out, which the error tells: a
+// held-back Return, no Messages or no message input.
 template <typename Send>
 void answerSend(const core::MethodResult& result, Send&& send) {
+  SendOutcome outcome;
   try {
-    send();
+    outcome = send();
   } catch (const NotFrontmostError& error) {
     return result.error(TrivanePlugin::kNotFrontmost, error.message().toStdString());
   }
-  result.success();
+  switch (outcome) {
+    case SendOutcome::messagesNotRunning:
+      return result.error(TrivanePlugin::kMessagesNotRunning, "Messages is not running");
+    case SendOutcome::noInput:
+      return result.error(TrivanePlugin::kNoInput, "Message input not found");
+    case SendOutcome::returnPressed:
+      return result.success();
+  }
 }
 
 }  // namespace
@@ -99,8 +108,11 @@ void TrivanePlugin::handle(const core::MethodCall& call, core::MethodResult resu
   if (method == "sendMessageInCurrentChat") {
     const auto message = textArgument(call.arguments, "message");
     if (!message) return missingArguments(result, method);
-    return answerSend(result,
-                      [&] { MessageSenderServise::sendMessageInCurrentChat(_platform, message); });
+    // Answered null also when it found nothing to send in: only a compose is told apart.
+    return answerSend(result, [&] {
+      MessageSenderServise::sendMessageInCurrentChat(_platform, message);
+      return SendOutcome::returnPressed;
+    });
   }
   if (method == "composeChat") {
     const auto buddies = textListArgument(call.arguments, "buddies");
@@ -110,7 +122,7 @@ void TrivanePlugin::handle(const core::MethodCall& call, core::MethodResult resu
       DeeplinkService::openComposeChat(_platform, *buddies, *message);
       pause(std::chrono::milliseconds(400));
       // The compose link carries the text; Return sends it.
-      MessageSenderServise::sendMessageInCurrentChat(_platform, std::nullopt);
+      return MessageSenderServise::sendMessageInCurrentChat(_platform, std::nullopt);
     });
   }
   result.notImplemented();

@@ -14,6 +14,10 @@ class TrivanePlugin {
   // The error of "sendMessageInCurrentChat" and "composeChat" whose Return was held back because
   // another app was frontmost; the text was taken out of the input again.
   static constexpr char kNotFrontmost[] = "NOT_FRONTMOST";
+  // The errors of "composeChat" that pressed no Return, so that nothing went out: Messages was
+  // not running, or showed no message input. Its null answer means that Return went.
+  static constexpr char kMessagesNotRunning[] = "MESSAGES_NOT_RUNNING";
+  static constexpr char kNoInput[] = "NO_INPUT";
 
   explicit TrivanePlugin(const platform::PluginPlatform& platform) : _platform(platform) {}
 

@@ -25,6 +25,11 @@ bool isOwnMessage(const MessageModel& message) {
   return message.isFromMe ? *message.isFromMe : message.handleId == 0;
 }
 
+bool confirmsSend(const MessageModel& message, const QString& sentText) {
+  const auto text = message.universalText();
+  return isOwnMessage(message) && text && sentText.trimmed() == *text;
+}
+
 QDateTime MessageChatItem::date() const {
   return messageDate(*message);
 }

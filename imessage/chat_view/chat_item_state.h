@@ -68,5 +68,7 @@ const TemporaryMessageChatItem* temporaryItemOf(const ChatItemState& item);
 QDateTime messageDate(const MessageModel& message);
 // The user's own message: `isFromMe`, or without it, no handle.
 bool isOwnMessage(const MessageModel& message);
+// The user's own message whose text is `sentText`, trimmed: what a send of it became.
+bool confirmsSend(const MessageModel& message, const QString& sentText);
 
 }  // namespace lumra::imessage

@@ -20,12 +20,6 @@ namespace {
 
 constexpr char kStateOwner[] = "IMessageChatMessagesState";
 
-// The user's own message of the text confirms a send of it.
-bool confirms(const MessageModel& message, const QString& sentText) {
-  const auto text = message.universalText();
-  return isOwnMessage(message) && text && sentText.trimmed() == *text;
-}
-
 }  // namespace
 
 IMessageChatMessagesState::IMessageChatMessagesState(
@@ -195,7 +189,7 @@ void IMessageChatMessagesState::confirmTemporaryItems(const std::vector<MessageP
   for (auto message = page.rbegin(); message != page.rend(); ++message) {
     const auto match = std::ranges::find_if(items.rbegin(), items.rend(), [&](const auto& item) {
       const auto* temporary = temporaryItemOf(item);
-      return temporary && confirms(**message, temporary->text);
+      return temporary && confirmsSend(**message, temporary->text);
     });
     if (match == items.rend()) continue;
     core::fireAndForget(_client.deleteTemporaryMessage(temporaryItemOf(*match)->id),
@@ -234,7 +228,9 @@ QCoro::Task<> IMessageChatMessagesState::addSendingMessage(
   publish(std::move(fresh));
   if (!updateInCache) co_return;
   std::optional<QString> replyGuid;
-  if (replyToMessage) replyGuid = replyToMessage->replyToGuid.value_or(replyToMessage->guid);
+  // The row names the quote's thread, so that a restored item quotes and retries in it.
+  if (replyToMessage)
+    replyGuid = replyToMessage->threadOriginatorGuid.value_or(replyToMessage->guid);
   auto storing = _client.addTemporaryMessage({.temporaryMessageId = std::move(id),
                                               .chatGuid = _chat.guid,
                                               .messageText = std::move(text),
@@ -320,7 +316,7 @@ QCoro::Task<std::vector<TemporaryMessageModel>> IMessageChatMessagesState::dropC
 
   for (auto message = recent.rbegin(); message != recent.rend(); ++message) {
     const auto sent = std::ranges::find_if(stored, [&](const TemporaryMessageModel& row) {
-      return row.date <= messageDate(**message) && confirms(**message, row.messageText);
+      return row.date <= messageDate(**message) && confirmsSend(**message, row.messageText);
     });
     if (sent == stored.end()) continue;
     core::fireAndForget(_client.deleteTemporaryMessage(sent->temporaryMessageId),

@@ -184,6 +184,8 @@ QCoro::Task<> IMessageChatViewWm::sendMessage() {
   try {
     co_await aggregator.sendMessage(std::move(dto));
     if (replyTo && !alive.expired()) co_await onMarkRead();
+  } catch (const UnconfirmedSendError&) {
+    if (!alive.expired()) _view.showToast(kSendUnconfirmed);
   } catch (const std::exception&) {
     if (!alive.expired()) _view.showToast(replyTo ? kReplyFailed : kSendFailed);
   }
@@ -260,6 +262,8 @@ QCoro::Task<> IMessageChatViewWm::onRetryUnsentMessage(core::TemporaryObjectId i
   std::weak_ptr<const bool> alive = _alive;
   try {
     co_await _services.dialogs.retryToSendMessage(_dialogId, std::move(id));
+  } catch (const UnconfirmedSendError&) {
+    if (!alive.expired()) _view.showToast(kSendUnconfirmed);
   } catch (const std::exception&) {
     if (!alive.expired()) _view.showToast(kSendFailed);
   }

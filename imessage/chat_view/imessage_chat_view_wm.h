@@ -11,6 +11,7 @@
 #include "core/rate_limit.h"
 #include "imessage/chat_view/imessage_chat_messages_state.h"
 #include "imessage/chat_view/imessage_chat_services.h"
+#include "imessage/module/unconfirmed_send_error.h"
 
 class QPlainTextEdit;
 
@@ -28,6 +29,10 @@ class IMessageChatViewWm {
 
   static inline const QString kSendFailed = QStringLiteral("Failed to send message");
   static inline const QString kReplyFailed = QStringLiteral("Failed to send reply message");
+  // Messages was handed the text but did not show it: it may have gone out, and a retry looks
+  // before it sends again.
+  static inline const QString kSendUnconfirmed =
+      QString::fromLatin1(UnconfirmedSendError::kMessage);
   static inline const QString kDeleteFailed = QStringLiteral("Failed to delete message");
   static inline const QString kScheduleFailed = QStringLiteral("Failed to schedule message");
   static inline const QString kNotFound = QStringLiteral("Message not found");

@@ -52,14 +52,21 @@ QCoro::Task<Failure> sendByFallback(platform::ProcessRunner& processes, QString 
 }  // namespace
 
 QCoro::Task<> sendWithAppleScript(platform::ProcessRunner& processes, QString chatGuid,
-                                  QString text) {
+                                  QString text, SentCheck alreadySent) {
   const MessageFile file(text);
   const auto script = MessagesIMessageScripts::sendMessageFromFile(file.path(), chatGuid);
   const auto fileScriptFailed = QString::fromLatin1(kFileScriptFailed);
   auto failure = co_await run(processes, script, fileScriptFailed);
   if (failure && worthARestart(*failure)) {
+    // Messages that timed out may have sent before it did: each further run looks first.
+    auto looking = alreadySent();
+    if (co_await std::move(looking)) co_return;
     failure = co_await run(processes, ImessageCommonScripts::restart, std::nullopt);
     if (!failure) failure = co_await run(processes, script, fileScriptFailed);
+    if (failure) {
+      auto lookingAgain = alreadySent();
+      if (co_await std::move(lookingAgain)) co_return;
+    }
   }
   if (failure) failure = co_await sendByFallback(processes, chatGuid, text);
   if (failure) throw core::Error(userFacingScriptError(*failure).toStdString());

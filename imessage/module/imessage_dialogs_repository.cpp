@@ -310,12 +310,8 @@ QCoro::Task<> IMessageDialogsRepository::sendMessage(
 QCoro::Task<> IMessageDialogsRepository::addSendingMessage(SendingMessage message) {
   auto* state = messagesState(message.dialogId);
   if (!state) co_return;
-  std::optional<MessageModel> quoted;
-  if (message.replyToMessageId)
-    if (const auto* replied = loadedMessage(*state, message.replyToMessageId->nativeValue()))
-      quoted = *replied;
-  auto adding =
-      state->addSendingMessage(std::move(message.id), std::move(message.text), std::move(quoted));
+  auto adding = state->addSendingMessage(std::move(message.id), std::move(message.text),
+                                         std::move(message.replyToMessage));
   co_await std::move(adding);
 }
 
@@ -349,23 +345,37 @@ QCoro::Task<> IMessageDialogsRepository::sendTextMessage(core::UnifiedObjectId d
 
 QCoro::Task<> IMessageDialogsRepository::sendReplyTextMessage(
     core::UnifiedObjectId dialogId, QString text, core::UnifiedObjectId replyToMessageId) {
-  const std::weak_ptr<const bool> alive = _alive;
   auto* state = messagesState(dialogId);
   const auto* replied =
       state ? loadedMessage(*state, replyToMessageId.as<IMessageObjectId>().nativeValue())
             : nullptr;
   if (!replied) throw core::StateError(kMessageNotFound);
-  const QString repliedGuid = replied->guid;
+  auto replying = replyTo(std::move(dialogId), std::move(text), *replied);
+  co_await std::move(replying);
+}
+
+MessageModel IMessageDialogsRepository::threadStartOf(const IMessageChatMessagesState* state,
+                                                      const MessageModel& replied) const {
+  if (!replied.threadOriginatorGuid) return replied;
+  if (const auto* loaded = state ? loadedMessage(*state, *replied.threadOriginatorGuid) : nullptr)
+    return *loaded;
+  if (const auto& read = replied.threadOriginatorMessage.value) return *read;
+  return replied;
+}
+
+QCoro::Task<> IMessageDialogsRepository::replyTo(core::UnifiedObjectId dialogId, QString text,
+                                                 MessageModel replied) {
+  const std::weak_ptr<const bool> alive = _alive;
   // A reply inside a thread belongs to the thread's first message.
-  const QString thread = replied->threadOriginatorGuid.value_or(repliedGuid);
+  const QString thread = replied.threadOriginatorGuid.value_or(replied.guid);
   const auto id = core::TemporaryObjectId::generate();
   std::exception_ptr failure;
   try {
-    auto adding =
-        addSendingMessage({id, dialogId.as<IMessageObjectId>(), text, IMessageObjectId(thread)});
+    auto adding = addSendingMessage({id, dialogId.as<IMessageObjectId>(), text,
+                                     threadStartOf(messagesState(dialogId), replied)});
     co_await std::move(adding);
     core::requireAlive(alive, "IMessageDialogsRepository");
-    auto replying = _client.addReply(repliedGuid, thread, text);
+    auto replying = _client.addReply(replied.guid, thread, text);
     co_await std::move(replying);
   } catch (...) {
     failure = std::current_exception();
@@ -397,6 +407,7 @@ QCoro::Task<> IMessageDialogsRepository::removeUnsentMessage(core::UnifiedObject
 
 QCoro::Task<> IMessageDialogsRepository::retryToSendMessage(core::UnifiedObjectId dialogId,
                                                             core::TemporaryObjectId id) {
+  const std::weak_ptr<const bool> alive = _alive;
   auto* state = messagesState(dialogId);
   std::optional<UnsentMessageChatItem> unsent;
   if (state)
@@ -404,19 +415,41 @@ QCoro::Task<> IMessageDialogsRepository::retryToSendMessage(core::UnifiedObjectI
       if (const auto* found = std::get_if<UnsentMessageChatItem>(&item); found && found->id == id)
         unsent = *found;
   if (!unsent) throw core::StateError(kUnsentMessageNotFound);
-  // A reply starts only with its quote loaded; until then the item and its row stay.
-  if (unsent->replyToMessage && !loadedMessage(*state, unsent->replyToMessage->guid))
-    throw core::StateError(kMessageNotFound);
+  const QString chatGuid = guidOf(dialogId);
+  const auto& quoted = unsent->replyToMessage;
+  // The first try may have gone out after all, unconfirmed or late: trying again would send a
+  // copy.
+  auto dating = firstTried(chatGuid, *unsent);
+  const auto since = co_await std::move(dating);
+  core::requireAlive(alive, "IMessageDialogsRepository");
+  std::optional<QString> thread;
+  if (quoted) thread = quoted->threadOriginatorGuid.value_or(quoted->guid);
+  auto looking = _client.findSentMessage(chatGuid, unsent->text, thread, since);
+  const bool sent = co_await std::move(looking);
+  core::requireAlive(alive, "IMessageDialogsRepository");
   auto removing = removeUnsentMessage(dialogId, id);
   co_await std::move(removing);
-  if (!unsent->replyToMessage) {
+  core::requireAlive(alive, "IMessageDialogsRepository");
+  if (sent) {
+    if (auto* shown = messagesState(dialogId)) {
+      auto syncing = shown->syncMessages();
+      co_await std::move(syncing);
+    }
+  } else if (!quoted) {
     auto sending = sendTextMessage(dialogId, unsent->text);
     co_await std::move(sending);
   } else {
-    auto replying = sendReplyTextMessage(dialogId, unsent->text,
-                                         IMessageObjectId(unsent->replyToMessage->guid));
+    auto replying = replyTo(dialogId, unsent->text, *quoted);
     co_await std::move(replying);
   }
+}
+
+QCoro::Task<QDateTime> IMessageDialogsRepository::firstTried(QString chatGuid,
+                                                             UnsentMessageChatItem unsent) {
+  auto reading = _client.getTemporaryMessages(chatGuid);
+  const auto stored = co_await std::move(reading);
+  const auto row = std::ranges::find(stored, unsent.id, &TemporaryMessageModel::temporaryMessageId);
+  co_return row == stored.end() ? unsent.date : row->date;
 }
 
 const MessageModel* IMessageDialogsRepository::loadedMessage(const IMessageChatMessagesState& state,

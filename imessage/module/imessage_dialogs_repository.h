@@ -60,7 +60,8 @@ struct SendingMessage {
   core::TemporaryObjectId id;
   IMessageObjectId dialogId;
   QString text;
-  std::optional<IMessageObjectId> replyToMessageId{};
+  // What a reply quotes, which names its thread; kept whatever the list has loaded.
+  std::optional<MessageModel> replyToMessage{};
 };
 
 // The chats of `chat.db` as dialogs, newest first. Every sync reads pages of ten chats and stops
@@ -108,7 +109,8 @@ class IMessageDialogsRepository final : public core::DialogsRepository<core::Uni
   // "message not found" unless the replied message is loaded in its chat's list.
   QCoro::Task<> sendReplyTextMessage(core::UnifiedObjectId dialogId, QString text,
                                      core::UnifiedObjectId replyToMessageId);
-  // "unsent message not found" when the item is gone.
+  // "unsent message not found" when the item is gone. Sends nothing, and lets the item go, when
+  // `chat.db` shows its text sent since it was first tried; a reply goes to the quoted thread.
   QCoro::Task<> retryToSendMessage(core::UnifiedObjectId dialogId, core::TemporaryObjectId id);
   QCoro::Task<> removeUnsentMessage(core::UnifiedObjectId dialogId, core::TemporaryObjectId id);
   QCoro::Task<> markMessageAsUnsent(core::UnifiedObjectId dialogId, core::TemporaryObjectId id);
@@ -132,6 +134,13 @@ class IMessageDialogsRepository final : public core::DialogsRepository<core::Uni
   QCoro::Task<> onGroupNativeNameChanged(IMessageObjectId dialogId, QString name, QDateTime date);
   const MessageModel* loadedMessage(const IMessageChatMessagesState& state,
                                     const QString& guid) const;
+  // What a reply to `replied` quotes: its thread's first message, read with it when the list
+  // has not loaded that far; `replied` itself when the first message is gone.
+  MessageModel threadStartOf(const IMessageChatMessagesState* state,
+                             const MessageModel& replied) const;
+  QCoro::Task<> replyTo(core::UnifiedObjectId dialogId, QString text, MessageModel replied);
+  // When the unsent item was first tried: its stored row's date, else its own.
+  QCoro::Task<QDateTime> firstTried(QString chatGuid, UnsentMessageChatItem unsent);
   QCoro::Task<> removeTemporaryReactionLater(QString chatGuid, QString messageGuid,
                                              std::uint64_t token);
 

@@ -50,6 +50,10 @@ QDateTime epochLocalMidnight() {
   return QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
 }
 
+QCoro::Task<bool> notFound() {
+  co_return false;
+}
+
 [[noreturn]] void notOpen(const char* what) {
   throw core::StateError(std::string(what) + " is not open yet");
 }
@@ -126,12 +130,12 @@ TemporaryMessagesDS& Trivane::temporaryMessagesDS() const {
 }
 
 QCoro::Task<GetDataResult<ChatModel>> Trivane::getChats(ChatsSearchParams params) {
-  auto querying = imessageDb().runQuery(
-      label("getChats:", params.chatGuid.value_or(QStringLiteral("null"))) +
-          std::to_string(hashOf(params)),
-      [params, order = _chatsOrder](Connection& db) {
-        return ChatsQueries::getChats(db, params, *order);
-      });
+  auto querying =
+      imessageDb().runQuery(label("getChats:", params.chatGuid.value_or(QStringLiteral("null"))) +
+                                std::to_string(hashOf(params)),
+                            [params, order = _chatsOrder](Connection& db) {
+                              return ChatsQueries::getChats(db, params, *order);
+                            });
   // Each step below may resume after Trivane went: an answer can be on its way when it does.
   std::weak_ptr<const bool> alive = _alive;
   auto page = co_await std::move(querying);
@@ -316,9 +320,15 @@ QCoro::Task<> Trivane::queuedSend(QString chatGuid, QString text, core::Complete
       co_return;
     }
   }
+  const auto start = now();
+  // Trivane may go while the send runs: the check then finds nothing.
+  const auto alreadySent = [this, alive, chatGuid, text, start]() -> QCoro::Task<bool> {
+    if (alive.expired()) return notFound();
+    return findSentMessage(chatGuid, text, std::nullopt, start);
+  };
   std::exception_ptr failure;
   try {
-    auto sending = sendWithAppleScript(_processes, chatGuid, text);
+    auto sending = sendWithAppleScript(_processes, chatGuid, text, alreadySent);
     co_await std::move(sending);
   } catch (...) {
     failure = std::current_exception();

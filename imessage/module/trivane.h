@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,7 +64,6 @@ class Trivane {
   // with Messages shown and hidden again, which makes it save.
   static constexpr std::chrono::milliseconds kConfirmationPeriod{2000};
   static constexpr int kMessagePeriods = 3;
-  static constexpr int kGroupChatPeriods = 1;
   // Between showing Messages and hiding it again when forcing a save.
   static constexpr std::chrono::milliseconds kSavePause{200};
   // Between a tapback and hiding Messages again.
@@ -109,18 +109,28 @@ class Trivane {
 
   // Queues the text; completes once Messages took it, or fails with the text to show.
   QCoro::Task<> sendMessage(QString chatGuid, QString text);
+  // Makes Messages save, then whether the chat holds the user's own message of `text` since
+  // `since`, in the thread `threadGuid` when one is given: a send of unknown outcome that went.
+  // False while the Messages database is not open.
+  QCoro::Task<bool> findSentMessage(QString chatGuid, QString text,
+                                    std::optional<QString> threadGuid, QDateTime since);
 
   // The actions below complete once the Messages database shows the user's own row of what they
   // did, and fail with core::TimeoutError "Timeout waiting for message" when it does not within
   // their periods; a failing plug-in call fails them at once.
   // Places or removes the tapback; a kind the plug-in cannot place fails before anything runs.
   QCoro::Task<> performReaction(QString messageGuid, MessageReactionType reaction);
-  // Replies to `repliedGuid`, confirmed by a new message of the thread `threadGuid`.
+  // Replies to `repliedGuid`, confirmed by a new message of the thread `threadGuid`. Once the
+  // plug-in is done the reply may have gone out: no confirmation then fails with
+  // UnconfirmedSendError.
   QCoro::Task<> addReply(QString repliedGuid, QString threadGuid, QString text);
   // Starts a chat with `text` as its first message and answers its guid: one recipient through
   // AppleScript on iMessage, then SMS, then RCS, moving on only while Messages does not start or
   // refuses the send (a one-to-one chat that never shows answers the guid tried); several
-  // through the plug-in's compose.
+  // through the plug-in's compose, whose chat is the newest group of that many members holding
+  // the text. A compose the plug-in refused fails with its error; one that `chat.db` does not
+  // show fails with UnconfirmedSendError, and the next start for the same recipients and text
+  // looks for it again before composing.
   QCoro::Task<QString> startChat(QStringList addresses, QString text, QStringList identifiers);
 
  private:
@@ -155,10 +165,10 @@ class Trivane {
   // Whether `chat.db` holds a one-to-one chat with `address`; its guid goes to `found`.
   QCoro::Task<bool> findOneToOneChat(QString address,
                                      std::shared_ptr<std::optional<QString>> found);
-  // Whether one of the newest chats, written to after `start`, has exactly `recipients` as
-  // members; its guid goes to `found`.
-  QCoro::Task<bool> findChatWithSameHandles(QStringList recipients, QDateTime start,
-                                            std::shared_ptr<std::optional<QString>> found);
+  // Whether one of the newest chats is the group of `members` members holding the user's own
+  // `text` since `since`; its guid goes to `found`.
+  QCoro::Task<bool> findComposedGroup(qsizetype members, QString text, QDateTime since,
+                                      std::shared_ptr<std::optional<QString>> found);
 
   const QString _localDbPath;
   const std::unique_ptr<TrivanePlatform> _plugin;
@@ -176,6 +186,8 @@ class Trivane {
   core::AsyncLock _sendQueue;
   core::Clock::TimePoint _nextSendFrom;
   core::Completer<> _initialized;
+  // Composes that `chat.db` did not show, by recipients and text, with when they began.
+  std::map<std::pair<QStringList, QString>, QDateTime> _unconfirmedComposes;
   // The waits on the clock still running: Trivane's going ends them at once.
   std::vector<core::Completer<bool>> _clockWaits;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);

@@ -1,5 +1,4 @@
 // Trivane's actions through the plug-in and AppleScript, each confirmed in `chat.db`.
-#include <algorithm>
 
 #include "core/clock_waits.h"
 #include "core/errors.h"
@@ -7,7 +6,9 @@
 #include "core/require_alive.h"
 #include "imessage/db_queries/chats_queries.h"
 #include "imessage/db_queries/messages_queries.h"
+#include "imessage/module/sent_message_lookup.h"
 #include "imessage/module/trivane.h"
+#include "imessage/module/unconfirmed_send_error.h"
 #include "imessage/scripts/imessage_common_scripts.h"
 #include "imessage/utils/imessage_utils.h"
 
@@ -20,8 +21,6 @@ using core::db::Connection;
 constexpr char kActionsOwner[] = "Trivane";
 // A one-to-one chat is tried on these services in turn.
 constexpr const char* kServices[] = {"iMessage", "SMS", "RCS"};
-// Of the newest chats, how many may be the group just composed.
-constexpr std::int64_t kNewestChats = 5;
 
 core::Error failure(const QString& text) {
   return core::Error(text.toStdString());
@@ -91,7 +90,8 @@ QCoro::Task<> Trivane::runPeriods(std::shared_ptr<Confirmation> confirmation, in
     }
   }
   confirmation->listener.cancel();
-  confirmation->done.fail(std::make_exception_ptr(core::TimeoutError("Timeout waiting for message")));
+  confirmation->done.fail(
+      std::make_exception_ptr(core::TimeoutError("Timeout waiting for message")));
 }
 
 // Ends quietly when Trivane goes meanwhile: the confirmation it serves ends with it.
@@ -145,8 +145,13 @@ QCoro::Task<> Trivane::addReply(QString repliedGuid, QString threadGuid, QString
   core::requireAlive(alive, kActionsOwner);
   auto closing = closeMessages();
   co_await std::move(closing);
-  auto arrival = confirmed.wait();
-  co_await arrival;
+  try {
+    auto arrival = confirmed.wait();
+    co_await arrival;
+  } catch (const core::TimeoutError&) {
+    // The plug-in answers alike whether it pressed Return or found nothing to press it in.
+    throw UnconfirmedSendError();
+  }
 }
 
 QCoro::Task<QString> Trivane::startChat(QStringList addresses, QString text,
@@ -213,11 +218,31 @@ QCoro::Task<QString> Trivane::createGroupChat(QStringList recipients, QString te
   std::weak_ptr<const bool> alive = _alive;
   QStringList buddies;
   for (const auto& recipient : recipients) buddies << IMessageUtils::slugifyAddress(recipient);
-  const auto start = now();
+  auto sorted = recipients;
+  sorted.sort();
+  const auto compose = std::pair(sorted, text);
   const auto found = std::make_shared<std::optional<QString>>();
-  const auto confirmed = waitForMessage(
-      [this, recipients, start, found] { return findChatWithSameHandles(recipients, start, found); },
-      kGroupChatPeriods);
+  // A compose not confirmed before may have gone out since: composing again would send a copy.
+  const auto earlier = _unconfirmedComposes.find(compose);
+  const auto since = earlier == _unconfirmedComposes.end() ? now() : earlier->second;
+  if (earlier != _unconfirmedComposes.end()) {
+    auto saving = forceImessageSave();
+    co_await std::move(saving);
+    core::requireAlive(alive, kActionsOwner);
+    auto finding = findComposedGroup(recipients.size(), text, since, found);
+    if (co_await std::move(finding)) {
+      core::requireAlive(alive, kActionsOwner);
+      _unconfirmedComposes.erase(compose);
+      co_return **found;
+    }
+    core::requireAlive(alive, kActionsOwner);
+  }
+  const auto members = recipients.size();
+  const auto confirmed =
+      waitForMessage([this, members, text, since,
+                      found] { return findComposedGroup(members, text, since, found); },
+                     kMessagePeriods);
+  // The plug-in's error means that it pressed no Return: nothing went out.
   auto composing = _plugin->composeChat(buddies, text);
   co_await std::move(composing);
   core::requireAlive(alive, kActionsOwner);
@@ -226,18 +251,25 @@ QCoro::Task<QString> Trivane::createGroupChat(QStringList recipients, QString te
   core::requireAlive(alive, kActionsOwner);
   auto closing = closeMessages();
   co_await std::move(closing);
-  auto arrival = confirmed.wait();
-  co_await arrival;
-  if (!*found) throw failure(QStringLiteral("Failed to create group chat"));
+  try {
+    auto arrival = confirmed.wait();
+    co_await arrival;
+  } catch (const core::TimeoutError&) {
+    core::requireAlive(alive, kActionsOwner);
+    _unconfirmedComposes[compose] = since;
+    throw UnconfirmedSendError();
+  }
+  core::requireAlive(alive, kActionsOwner);
+  _unconfirmedComposes.erase(compose);
   co_return **found;
 }
 
 QCoro::Task<bool> Trivane::hasReactionOnMessage(QDateTime start, int code, QString messageGuid) {
-  return imessageDb().runQuery(
-      "hasReactionOnMessage:" + messageGuid.toStdString(),
-      [start, code, messageGuid](Connection& db) {
-        return MessagesQueries::hasReactionOnMessage(db, start, code, messageGuid);
-      });
+  return imessageDb().runQuery("hasReactionOnMessage:" + messageGuid.toStdString(),
+                               [start, code, messageGuid](Connection& db) {
+                                 return MessagesQueries::hasReactionOnMessage(db, start, code,
+                                                                              messageGuid);
+                               });
 }
 
 QCoro::Task<bool> Trivane::hasReplyOnMessage(QString threadGuid, QDateTime start) {
@@ -254,24 +286,28 @@ QCoro::Task<bool> Trivane::findOneToOneChat(QString address,
   co_return found->has_value();
 }
 
-QCoro::Task<bool> Trivane::findChatWithSameHandles(QStringList recipients, QDateTime start,
-                                                   std::shared_ptr<std::optional<QString>> found) {
-  auto reading = imessageDb().runQuery(
-      "findChatWithSameHandles", [](Connection& db) {
-        return ChatsQueries::getChats(db, {.limit = kNewestChats}).items;
-      });
-  const auto chats = co_await std::move(reading);
-  // Only a chat written to since the compose: an older group of the same people is not it.
-  const auto match = std::find_if(chats.begin(), chats.end(), [&](const ChatModel& chat) {
-    const auto& members = chat.participants;
-    return members && std::ssize(*members) == recipients.size() &&
-           std::all_of(members->begin(), members->end(),
-                       [&](const HandleModel& h) { return recipients.contains(h.id); }) &&
-           chat.lastMessage && chat.lastMessage->date && *chat.lastMessage->date > start;
+QCoro::Task<bool> Trivane::findComposedGroup(qsizetype members, QString text, QDateTime since,
+                                             std::shared_ptr<std::optional<QString>> found) {
+  auto reading = imessageDb().runQuery("findComposedGroup", [members, text, since](Connection& db) {
+    return SentMessageLookup::findComposedGroup(db, members, text, since);
   });
-  if (match == chats.end()) co_return false;
-  *found = match->guid;
-  co_return true;
+  *found = co_await std::move(reading);
+  co_return found->has_value();
+}
+
+QCoro::Task<bool> Trivane::findSentMessage(QString chatGuid, QString text,
+                                           std::optional<QString> threadGuid, QDateTime since) {
+  if (!_imessageDb) co_return false;
+  std::weak_ptr<const bool> alive = _alive;
+  auto saving = forceImessageSave();
+  co_await std::move(saving);
+  core::requireAlive(alive, kActionsOwner);
+  auto reading = imessageDb().runQuery("findSentMessage:" + chatGuid.toStdString(),
+                                       [chatGuid, text, threadGuid, since](Connection& db) {
+                                         return SentMessageLookup::holdsSentMessage(
+                                             db, chatGuid, text, threadGuid, since);
+                                       });
+  co_return co_await std::move(reading);
 }
 
 }  // namespace lumra::imessage

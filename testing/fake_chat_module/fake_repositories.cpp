@@ -15,6 +15,7 @@ QCoro::Task<> FakeDialogsRepository::sendMessage(std::shared_ptr<const core::Sen
     unconfirmed.push_back(std::move(dto));
     throw core::UnconfirmedOutcomeError("The messenger did not answer");
   }
+  if (sendError) std::rethrow_exception(sendError);
   sent.push_back(std::move(dto));
   co_return;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@ class FakeDialogsRepository : public core::DialogsRepository<core::UnifiedDialog
   // While set, sends end with an unknown outcome; each is kept in `unconfirmed`.
   bool unconfirmSends = false;
   std::vector<std::shared_ptr<const core::SendMessageDTO>> unconfirmed;
+  // When set, sends fail with it instead.
+  std::exception_ptr sendError;
   bool failMarkRead = false;
   bool failSearch = false;
   // A search for one of these queries waits until `releaseHeldSearch` of that query.

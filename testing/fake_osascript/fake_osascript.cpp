@@ -128,36 +128,8 @@ platform::ProcessResult playSend(SimulatedMessagesApp& app, const QStringList& s
   return {};
 }
 
-}  // namespace
-
-void FakeOsascript::injectFailure(SimulatedMessagesApp& app, const Failure& failure) {
-  app.stateFile().update([&](SimulatedMessagesState& s) {
-    failuresOf(s).push_back(
-        {{"status", failure.status}, {"stderr", failure.standardError.toStdString()}});
-  });
-}
-
-QStringList FakeOsascript::runs(const SimulatedMessagesApp& app) {
-  QStringList runs;
-  for (const auto& call : app.state().calls)
-    if (call.call == QLatin1String(kCall)) runs << call.detail;
-  return runs;
-}
-
-platform::ProcessResult FakeOsascript::play(SimulatedMessagesApp& app, const QString& script) {
-  const auto statements = statementsOf(script);
-  const auto injected = app.stateFile().update([&](SimulatedMessagesState& s) {
-    auto& failures = failuresOf(s);
-    if (failures.empty()) return std::optional<Failure>();
-    const Failure failure{failures.front().value("status", 1),
-                          QString::fromStdString(failures.front().value("stderr", ""))};
-    failures.erase(failures.begin());
-    record(
-        s,
-        QStringLiteral("injected %1: %2").arg(failure.status).arg(failure.standardError.trimmed()));
-    return std::optional(failure);
-  });
-  if (injected) return {injected->status, {}, injected->standardError};
+// One run of a script that was not answered by an injected failure.
+platform::ProcessResult playScript(SimulatedMessagesApp& app, const QStringList& statements) {
   if (statements.contains(QString::fromUtf8(kReadsFile))) return playSend(app, statements);
   if (statements.size() < 2 || statements.first() != QLatin1String(kTell) ||
       statements.last() != QLatin1String(kEndTell)) {
@@ -176,9 +148,47 @@ platform::ProcessResult FakeOsascript::play(SimulatedMessagesApp& app, const QSt
   });
   if (!played) return notPlayed();
   // Showing or hiding its windows is when Messages writes what it holds.
-  if (inner.contains(QLatin1String("reopen")) || inner.contains(QLatin1String("close every window")))
+  if (inner.contains(QLatin1String("reopen")) ||
+      inner.contains(QLatin1String("close every window")))
     app.save();
   return {};
+}
+
+}  // namespace
+
+void FakeOsascript::injectFailure(SimulatedMessagesApp& app, const Failure& failure) {
+  app.stateFile().update([&](SimulatedMessagesState& s) {
+    failuresOf(s).push_back({{"status", failure.status},
+                             {"stderr", failure.standardError.toStdString()},
+                             {"afterPlaying", failure.afterPlaying}});
+  });
+}
+
+QStringList FakeOsascript::runs(const SimulatedMessagesApp& app) {
+  QStringList runs;
+  for (const auto& call : app.state().calls)
+    if (call.call == QLatin1String(kCall)) runs << call.detail;
+  return runs;
+}
+
+platform::ProcessResult FakeOsascript::play(SimulatedMessagesApp& app, const QString& script) {
+  const auto statements = statementsOf(script);
+  const auto injected = app.stateFile().update([&](SimulatedMessagesState& s) {
+    auto& failures = failuresOf(s);
+    if (failures.empty()) return std::optional<Failure>();
+    const Failure failure{failures.front().value("status", 1),
+                          QString::fromStdString(failures.front().value("stderr", "")),
+                          failures.front().value("afterPlaying", false)};
+    failures.erase(failures.begin());
+    record(
+        s,
+        QStringLiteral("injected %1: %2").arg(failure.status).arg(failure.standardError.trimmed()));
+    return std::optional(failure);
+  });
+  if (injected && !injected->afterPlaying) return {injected->status, {}, injected->standardError};
+  const auto played = playScript(app, statements);
+  if (injected) return {injected->status, {}, injected->standardError};
+  return played;
 }
 
 }  // namespace lumra::testing

@@ -22,13 +22,17 @@ constexpr int kStandardTapbacks = 6;  // after them come the custom emoji, all k
 constexpr int kAddCode = 2000;
 constexpr int kRemoveCode = 3000;
 
-qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 now() {
+  return QDateTime::currentMSecsSinceEpoch();
+}
 
 void record(SimulatedMessagesState& state, const QString& call, const QString& detail) {
   state.calls.push_back({now(), call, detail});
 }
 
-QString decode(const QString& part) { return QUrl::fromPercentEncoding(part.toUtf8()); }
+QString decode(const QString& part) {
+  return QUrl::fromPercentEncoding(part.toUtf8());
+}
 
 QStringList messageActions() {
   return QStringList{QStringLiteral("AXShowMenu")} + SimulatedMessagesApp::tapbackActions() +
@@ -48,8 +52,10 @@ json chatWrite(const QString& guid, int style, const QString& identifier,
                const QStringList& addresses, const QString& service = QStringLiteral("iMessage")) {
   json list = json::array();
   for (const auto& address : addresses) list.push_back(address.toStdString());
-  return {{"chat", guid.toStdString()},       {"style", style},
-          {"identifier", identifier.toStdString()}, {"service", service.toStdString()},
+  return {{"chat", guid.toStdString()},
+          {"style", style},
+          {"identifier", identifier.toStdString()},
+          {"service", service.toStdString()},
           {"addresses", list}};
 }
 
@@ -60,8 +66,8 @@ const char* const kTapbackVerbs[] = {"Loved",      "Liked",      "Disliked",
 
 const QStringList& SimulatedMessagesApp::tapbackActions() {
   static const QStringList actions = {
-      "Heart", "Thumbs up", "Thumbs down", "Ha ha!", "Exclamation mark", "Question mark",
-      "😍",     "❤️",         "😂",          "😒",     "👌"};
+      "Heart",  "Thumbs up", "Thumbs down", "Ha ha!", "Exclamation mark", "Question mark", "😍",
+      "❤️", "😂",         "😒",           "👌"};
   return actions;
 }
 
@@ -97,8 +103,7 @@ void SimulatedMessagesApp::openChat(const QString& chatGuid) {
 }
 
 SimulatedElement SimulatedMessagesApp::tree() {
-  return buildMessagesTree(_state.read(), _fixture.writer(),
-                           messageActions(), now());
+  return buildMessagesTree(_state.read(), _fixture.writer(), messageActions(), now());
 }
 
 std::vector<platform::RunningApplication> SimulatedMessagesApp::runningApplications() {
@@ -185,7 +190,8 @@ platform::AXAttributeRead SimulatedMessagesApp::copyAttributeValue(
   return readSimulatedAttribute(tree(), element, attribute);
 }
 
-platform::AXActionNames SimulatedMessagesApp::copyActionNames(const platform::AXElementRef& element) {
+platform::AXActionNames SimulatedMessagesApp::copyActionNames(
+    const platform::AXElementRef& element) {
   const auto s = _state.read();
   if (!s.running) return {platform::ax_error::cannotComplete};
   if (messageGuidOf(element.id) && s.fails(SimulatedFailure::unreadableActions))
@@ -327,10 +333,15 @@ QString SimulatedMessagesApp::chatForRecipients(SimulatedMessagesState& s,
                                                 const QStringList& addresses) {
   if (addresses.size() == 1) {
     const auto guid = QStringLiteral("iMessage;-;") + addresses.first();
-    if (chatRowId(guid) == 0) store(s, chatWrite(guid, kOneToOneStyle, addresses.first(), addresses));
+    if (chatRowId(guid) == 0)
+      store(s, chatWrite(guid, kOneToOneStyle, addresses.first(), addresses));
     return guid;
   }
-  const std::set<QString> wanted(addresses.begin(), addresses.end());
+  std::set<QString> wanted;
+  for (const auto& address : addresses) {
+    const auto stored = s.storedForms.find(address.toStdString());
+    wanted.insert(stored == s.storedForms.end() ? address : QString::fromStdString(stored->second));
+  }
   auto groups = _fixture.writer().query("SELECT ROWID, guid FROM chat WHERE style = 43");
   while (groups.step()) {
     const auto members = firstColumnTexts(
@@ -340,8 +351,8 @@ QString SimulatedMessagesApp::chatForRecipients(SimulatedMessagesState& s,
         groups.get<std::int64_t>(0));
     if (std::set<QString>(members.begin(), members.end()) == wanted) return groups.get<QString>(1);
   }
-  const auto identifier =
-      QStringLiteral("chat") + QString::number(QRandomGenerator::global()->generate64() % 1000000000000);
+  const auto identifier = QStringLiteral("chat") +
+                          QString::number(QRandomGenerator::global()->generate64() % 1000000000000);
   const auto guid = QStringLiteral("iMessage;+;") + identifier;
   store(s, chatWrite(guid, kGroupStyle, identifier, QStringList(wanted.begin(), wanted.end())));
   return guid;
@@ -365,12 +376,13 @@ void SimulatedMessagesApp::writeOutgoing(const QString& chatGuid, const QString&
 void SimulatedMessagesApp::writeOutgoing(SimulatedMessagesState& s, const QString& chatGuid,
                                          const QString& text,
                                          const std::optional<QString>& threadOriginator) {
-  store(s, {{"message", newGuid()},
-            {"chat", chatGuid.toStdString()},
-            {"date", messagesDate(QDateTime::currentDateTimeUtc())},
-            {"text", text.toStdString()},
-            {"body", true},
-            {"threadOriginator", threadOriginator ? json(threadOriginator->toStdString()) : json()}});
+  store(s,
+        {{"message", newGuid()},
+         {"chat", chatGuid.toStdString()},
+         {"date", messagesDate(QDateTime::currentDateTimeUtc())},
+         {"text", text.toStdString()},
+         {"body", true},
+         {"threadOriginator", threadOriginator ? json(threadOriginator->toStdString()) : json()}});
 }
 
 void SimulatedMessagesApp::setDeferredSave(bool deferred) {
@@ -380,6 +392,10 @@ void SimulatedMessagesApp::setDeferredSave(bool deferred) {
 void SimulatedMessagesApp::save() {
   const auto held = _state.update([](SimulatedMessagesState& s) {
     if (s.fails(SimulatedFailure::savesNothing)) return json::array();
+    if (s.savesHeldBack > 0) {
+      --s.savesHeldBack;
+      return json::array();
+    }
     return std::exchange(s.held, json::array());
   });
   if (held.empty()) return;

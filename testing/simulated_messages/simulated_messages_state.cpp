@@ -17,7 +17,8 @@ NLOHMANN_JSON_SERIALIZE_ENUM(SimulatedFailure,
                               {SimulatedFailure::menuInTreeOnly, "menuInTreeOnly"},
                               {SimulatedFailure::staysBehind, "staysBehind"},
                               {SimulatedFailure::savesNothing, "savesNothing"},
-                              {SimulatedFailure::noNewIMessageChats, "noNewIMessageChats"}})
+                              {SimulatedFailure::noNewIMessageChats, "noNewIMessageChats"},
+                              {SimulatedFailure::noMessageInput, "noMessageInput"}})
 
 namespace {
 
@@ -62,7 +63,9 @@ json toJson(const SimulatedMessagesState& s) {
           {"calls", calls},
           {"extensions", s.extensions},
           {"deferredSave", s.deferredSave},
-          {"held", s.held}};
+          {"held", s.held},
+          {"savesHeldBack", s.savesHeldBack},
+          {"storedForms", s.storedForms}};
 }
 
 SimulatedMessagesState fromJson(const json& j) {
@@ -88,6 +91,8 @@ SimulatedMessagesState fromJson(const json& j) {
   s.extensions = j.value("extensions", json::object());
   s.deferredSave = j.value("deferredSave", false);
   s.held = j.value("held", json::array());
+  s.savesHeldBack = j.value("savesHeldBack", 0);
+  s.storedForms = j.value("storedForms", std::map<std::string, std::string>());
   return s;
 }
 

@@ -3,6 +3,7 @@
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -19,6 +20,7 @@ enum class SimulatedFailure {
   staysBehind,         // following a link does not bring the app to the front
   savesNothing,        // what the app holds never reaches chat.db, however often it saves
   noNewIMessageChats,  // no new one-to-one conversation can be started on iMessage
+  noMessageInput,      // the conversation shows no message input
 };
 
 struct SimulatedCall {
@@ -50,6 +52,11 @@ struct SimulatedMessagesState {
   // While set, what the app writes is held (in `held`, oldest first) until it saves.
   bool deferredSave = false;
   nlohmann::json held = nlohmann::json::array();
+  // This many saves still write nothing, as when Messages writes a new chat late.
+  int savesHeldBack = 0;
+  // The form Messages keeps for an address written another way ("07911123456" for a local
+  // number it files as "+447911123456").
+  std::map<std::string, std::string> storedForms{};
   // State of other drivers of the same app (the fake osascript), kept as they wrote it.
   nlohmann::json extensions = nlohmann::json::object();
 

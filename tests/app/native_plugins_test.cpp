@@ -60,7 +60,8 @@ TEST_F(NativePluginsTest, AccessIsAskedInAFolderPanelThatAnswersWhenClosed) {
     }
     return panel != nullptr;
   });
-  EXPECT_EQ(panel->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)->text(), "Select your Messages folder to grant access");
+  EXPECT_EQ(panel->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)->text(),
+            "Select your Messages folder to grant access");
   auto* files = panel->findChild<QFileDialog*>();
   ASSERT_TRUE(files);
   EXPECT_EQ(files->labelText(QFileDialog::Accept), "Grant Access");
@@ -123,7 +124,10 @@ TEST_F(NativePluginsTest, AComposeOnLinuxReachesNoProgram) {
   qunsetenv("BROWSER");
   lumra::testing::waitUntil(
       [&] { return output.text().contains("❌ Failed to run open command: "); });
-  EXPECT_TRUE(std::holds_alternative<core::MethodSuccess>(**reply));
+  // No Messages app runs here either: the compose tells that nothing went out.
+  const auto* failure = std::get_if<core::MethodFailure>(&**reply);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code, "MESSAGES_NOT_RUNNING");
   EXPECT_FALSE(QFile::exists(received));
 }
 

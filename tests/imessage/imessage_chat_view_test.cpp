@@ -189,6 +189,17 @@ TEST_F(IMessageChatViewTest, AReplyIsSentWithItsMessageAndMarksTheChatDone) {
   EXPECT_EQ(view->replyPreview(), nullptr);
 }
 
+TEST_F(IMessageChatViewTest, AReplyMessagesDidNotConfirmSaysSoInsteadOfFailed) {
+  addMessages(2);
+  show();
+  view->wm().onSelectedMessageToReply(std::get<MessageChatItem>(state->items().front()).message);
+  conversation.imessage->dialogs()->sendError = std::make_exception_ptr(UnconfirmedSendError());
+  type("yes");
+  pressEnter();
+  testing::waitUntil([&] { return toastTexts().contains(IMessageChatViewWm::kSendUnconfirmed); });
+  EXPECT_FALSE(toastTexts().contains(IMessageChatViewWm::kReplyFailed));
+}
+
 TEST_F(IMessageChatViewTest, ASuggestionPressedDuringAReplyIsSentPlainAndKeepsTheReply) {
   addMessages(2);
   show();

@@ -12,6 +12,7 @@
 #include "core/uncaught_errors.h"
 #include "dialogs_fixture.h"
 #include "imessage/module/imessage_dialog_preview.h"
+#include "imessage/module/unconfirmed_send_error.h"
 #include "testing/messages_fixture/messages_scenarios.h"
 
 namespace lumra::imessage {
@@ -19,6 +20,15 @@ namespace {
 
 using lumra::testing::await;
 using lumra::testing::waitUntil;
+
+QCoro::Task<> recordOutcome(QCoro::Task<> task, std::optional<QString>* outcome) {
+  try {
+    co_await std::move(task);
+    *outcome = "done";
+  } catch (const std::exception& error) {
+    *outcome = QString::fromUtf8(error.what());
+  }
+}
 
 class IMessageDialogsRepositoryTest : public DialogsFixture {
  protected:
@@ -67,7 +77,47 @@ class IMessageDialogsRepositoryTest : public DialogsFixture {
     return uncaught;
   }
 
+  // Runs `task` to its end, moving the clock past the saves and periods it waits for; answers
+  // "done" or its error.
+  QString drive(QCoro::Task<> task) {
+    std::optional<QString> outcome;
+    auto running = recordOutcome(std::move(task), &outcome);
+    waitUntil([&] {
+      if (!outcome && clock.activeTimers() > 0) clock.advance(Trivane::kSavePause);
+      return outcome.has_value();
+    });
+    return *outcome;
+  }
+  // The dialogs with the chat's list loaded past its first message.
+  std::unique_ptr<IMessageDialogsRepository> openDialogs() {
+    auto dialogs = makeDialogs(*trivane);
+    await(dialogs->sync());
+    waitUntil([&] {
+      const auto* state = dialogs->messagesState(chatDialogId);
+      return state && state->isInitialized() && !state->isLoading();
+    });
+    loadMore(*dialogs->messagesState(chatDialogId));
+    return dialogs;
+  }
+  static const UnsentMessageChatItem* unsentItem(const IMessageChatMessagesState& state) {
+    for (const auto& item : state.items())
+      if (const auto* unsent = std::get_if<UnsentMessageChatItem>(&item)) return unsent;
+    return nullptr;
+  }
+  // The thread of each of the user's own messages of `text`, oldest first ("" outside one).
+  QStringList sentThreads(const QString& text) {
+    auto rows = messages().writer().query(
+        "SELECT COALESCE(thread_originator_guid, '') FROM message WHERE text = ? AND is_from_me = "
+        "1 "
+        "ORDER BY ROWID",
+        text);
+    QStringList threads;
+    while (rows.step()) threads << rows.get<QString>(0);
+    return threads;
+  }
+
   const QDateTime base = QDateTime::currentDateTimeUtc().addSecs(-3600);
+  const core::UnifiedObjectId chatDialogId = IMessageObjectId(chatGuid);
   std::vector<std::int64_t> chatRows;
 };
 
@@ -287,36 +337,75 @@ TEST_F(IMessageDialogsRepositoryTest, GoingAwayWhileChatsAreTitledLeavesNoUncaug
   EXPECT_TRUE(titling) << "every binding ended before the teardown; nothing was tried";
 }
 
-TEST_F(IMessageDialogsRepositoryTest, RetryingARestoredReplyWhoseQuoteIsNotLoadedKeepsIt) {
-  const auto quoted = add(base, "Lunch?");
-  add(base.addSecs(60), "Or dinner?");
-  const auto id = core::TemporaryObjectId::generate();
-  await(trivane->addTemporaryMessage({.temporaryMessageId = id,
-                                      .chatGuid = chatGuid,
-                                      .messageText = "Lunch!",
-                                      .date = QDateTime::currentDateTime(),
-                                      .status = TemporaryMessageStatus::failed,
-                                      .replyMessageGuid = QString::fromStdString(quoted)}));
-  auto dialogs = makeDialogs(*trivane);
-  await(dialogs->sync());
-  const core::UnifiedObjectId dialogId = IMessageObjectId(chatGuid);
-  const auto unsentShown = [&] {
-    const auto* state = dialogs->messagesState(dialogId);
-    return state && !state->items().empty() &&
-           std::holds_alternative<UnsentMessageChatItem>(state->items().front());
-  };
-  waitUntil(unsentShown);
+TEST_F(IMessageDialogsRepositoryTest, AFailedReplyIsRetriedInItsThreadWhateverIsLoaded) {
+  // The thread began further back than the loaded pages reach.
+  const auto originator = add(base, "Who is in for Friday?");
+  messages().batch([&] {
+    for (int i = 1; i <= IMessageChatMessagesState::kPageSize + 10; ++i)
+      add(base.addSecs(i), "filler " + std::to_string(i));
+  });
+  const auto replied = add(base.addSecs(600), "Me!", false, [&](testing::FixtureMessage& m) {
+    m.threadOriginatorGuid = originator;
+    m.threadOriginatorPart = "0:0:10";
+  });
+  const QString thread = QString::fromStdString(originator);
+  const struct {
+    const char* name;
+    bool restart;
+  } cases[] = {{"live", false}, {"after a restart", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString text = QStringLiteral("Count me in, ") + c.name;
+    auto dialogs = openDialogs();
+    // Messages stays behind another app: the plug-in presses nothing and says so.
+    sim.app.inject(testing::SimulatedFailure::staysBehind);
+    sim.app.setFrontmost(false);
+    EXPECT_ANY_THROW(await(dialogs->sendReplyTextMessage(
+        chatDialogId, text, IMessageObjectId(QString::fromStdString(replied)))));
+    // Its confirmation runs out first: the saves it forces would close what the retry opens.
+    settle(*trivane);
+    if (c.restart) {
+      dialogs.reset();
+      dialogs = openDialogs();
+    }
+    // A restored item shows once the stored sends are read.
+    waitUntil([&] { return unsentItem(*dialogs->messagesState(chatDialogId)) != nullptr; });
+    const auto* unsent = unsentItem(*dialogs->messagesState(chatDialogId));
+    ASSERT_TRUE(unsent->replyToMessage);
+    EXPECT_EQ(unsent->replyToMessage->guid, thread);
 
-  try {
-    await(dialogs->retryToSendMessage(dialogId, id));
-    FAIL() << "the quote is beyond the loaded page";
-  } catch (const core::StateError& error) {
-    EXPECT_STREQ(error.what(), "message not found");
+    sim.app.stateFile().update([](testing::SimulatedMessagesState& s) { s.failures.clear(); });
+    sim.app.setFrontmost(true);
+    const auto scripts = runs();
+    EXPECT_EQ(drive(dialogs->retryToSendMessage(chatDialogId, unsent->id)), "done");
+    EXPECT_EQ(sentThreads(text), QStringList{thread});
+    for (const auto& run : runs().mid(scripts.size()))
+      EXPECT_FALSE(run.startsWith("send ")) << run.toStdString();
+    // A save the retry's confirmation began before its reply showed would bring Messages to the
+    // front during the next case.
+    settle(*trivane);
   }
-  EXPECT_TRUE(unsentShown());
-  const auto stored = await(trivane->getTemporaryMessages(chatGuid));
-  ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored.front().temporaryMessageId, id);
+}
+
+TEST_F(IMessageDialogsRepositoryTest, AReplyConfirmedOnlyAfterItsPeriodsIsNotSentAgainOnRetry) {
+  const auto target = add(base, "Lunch?");
+  auto dialogs = openDialogs();
+  // Messages writes the reply only at the save after its three periods.
+  sim.app.stateFile().update([](testing::SimulatedMessagesState& s) {
+    s.deferredSave = true;
+    s.savesHeldBack = 1 + 2 * Trivane::kMessagePeriods;
+  });
+  EXPECT_EQ(drive(dialogs->sendReplyTextMessage(chatDialogId, "Count me in",
+                                                IMessageObjectId(QString::fromStdString(target)))),
+            UnconfirmedSendError::kMessage);
+  const auto& state = *dialogs->messagesState(chatDialogId);
+  const auto* unsent = unsentItem(state);
+  ASSERT_NE(unsent, nullptr);
+
+  EXPECT_EQ(drive(dialogs->retryToSendMessage(chatDialogId, unsent->id)), "done");
+  EXPECT_EQ(sentThreads("Count me in"), QStringList{QString::fromStdString(target)});
+  EXPECT_EQ(unsentItem(state), nullptr);
+  EXPECT_TRUE(await(trivane->getTemporaryMessages(chatGuid)).empty());
 }
 
 TEST_F(IMessageDialogsRepositoryTest, ASendWhoseRowCannotBeStoredTurnsUnsentAndSendsNothing) {

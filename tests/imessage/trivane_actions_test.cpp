@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/fire_and_forget.h"
+#include "imessage/module/unconfirmed_send_error.h"
 #include "testing/messages_fixture/messages_scenarios.h"
 #include "trivane_fixture.h"
 
@@ -13,9 +14,6 @@ using lumra::testing::SimulatedFailure;
 using lumra::testing::SimulatedMessagesState;
 using lumra::testing::waitUntil;
 using namespace std::chrono_literals;
-
-const QString kCloseRun = "close every window";
-const QString kReopenRun = "reopen; activate";
 
 // What an action ended with: "done", the guid it answered, or its error text.
 struct Outcome {
@@ -76,13 +74,6 @@ class TrivaneActionsTest : public TrivaneFixture {
       return outcome.finished;
     });
   }
-  // Moves the clock until nothing waits on it, as when what an action left running has ended.
-  void settle() {
-    waitUntil([&] {
-      if (clock.activeTimers() > 0) clock.advance(Trivane::kSavePause);
-      return clock.activeTimers() == 0 && processes.running() == 0;
-    });
-  }
   // The runs since `from`.
   QStringList runsSince(qsizetype from) const { return runs().mid(from); }
   std::vector<std::int64_t> myTapbacks(const QString& guid) {
@@ -95,13 +86,14 @@ class TrivaneActionsTest : public TrivaneFixture {
     return codes;
   }
   std::int64_t addForeignReply(const QString& thread) {
-    return messages().addMessage({.guid = "foreign-reply",
-                                  .chats = {twins.imessageChat},
-                                  .date = lumra::testing::messagesDate(QDateTime::currentDateTimeUtc()),
-                                  .text = "Me neither",
-                                  .handleId = twins.imessageHandle,
-                                  .threadOriginatorGuid = thread.toStdString(),
-                                  .threadOriginatorPart = "0:0:10"});
+    return messages().addMessage(
+        {.guid = "foreign-reply",
+         .chats = {twins.imessageChat},
+         .date = lumra::testing::messagesDate(QDateTime::currentDateTimeUtc()),
+         .text = "Me neither",
+         .handleId = twins.imessageHandle,
+         .threadOriginatorGuid = thread.toStdString(),
+         .threadOriginatorPart = "0:0:10"});
   }
 
   lumra::testing::TwinsScenario twins;
@@ -122,9 +114,11 @@ TEST_F(TrivaneActionsTest, ATapbackShownDuringThePlugInCallIsConfirmedRightAfter
     const auto before = runs().size();
     const auto focused = focus.count();
     const auto changed = changes;
-    auto outcome = start(trivane->performReaction(target, {.kind = Kind::love, .action = c.action}));
+    auto outcome =
+        start(trivane->performReaction(target, {.kind = Kind::love, .action = c.action}));
     // The pause after the plug-in; the row is there already.
-    waitUntil([&] { return clock.hasTimerDueIn(Trivane::kPauseAfterReaction) && changes > changed; });
+    waitUntil(
+        [&] { return clock.hasTimerDueIn(Trivane::kPauseAfterReaction) && changes > changed; });
     clock.advance(Trivane::kPauseAfterReaction);
     waitUntil([&] { return outcome->finished; });
     EXPECT_EQ(outcome->text, "done");
@@ -152,8 +146,8 @@ TEST_F(TrivaneActionsTest, ATapbackThatNeverShowsEndsAfterThreePeriodsEachFollow
   finish(*outcome, Trivane::kSavePause);
   waitUntil([&] { return outcome->finished; });
   EXPECT_EQ(outcome->text, "timeout: Timeout waiting for message");
-  EXPECT_EQ(runsSince(before), QStringList({kCloseRun, kReopenRun, kCloseRun, kReopenRun,
-                                            kCloseRun, kReopenRun, kCloseRun}));
+  EXPECT_EQ(runsSince(before), QStringList({kCloseRun, kReopenRun, kCloseRun, kReopenRun, kCloseRun,
+                                            kReopenRun, kCloseRun}));
   EXPECT_EQ(focus.count(), focused + 1 + Trivane::kMessagePeriods);
   EXPECT_EQ(clock.activeTimers(), 0);
 }
@@ -197,7 +191,7 @@ TEST_F(TrivaneActionsTest, AReplyIsConfirmedOnlyByTheUsersOwnMessageInTheThread)
   addForeignReply(target);
   waitUntil([&] { return changes > 0; });
   finish(*outcome, Trivane::kSavePause);
-  EXPECT_EQ(outcome->text, "timeout: Timeout waiting for message");
+  EXPECT_EQ(outcome->text, QStringLiteral("timeout: ") + UnconfirmedSendError::kMessage);
 }
 
 TEST_F(TrivaneActionsTest, KindsThePlugInCannotPlaceFailBeforeAnythingRuns) {
@@ -224,7 +218,8 @@ TEST_F(TrivaneActionsTest, AChatWithoutRecipientsOrWithoutMessagesIsRefused) {
   for (int i = 0; i < 3; ++i) injectFailure(1, "Messages can't be opened");
   outcome = start(trivane->startChat({"new@example.com"}, "Hi", {}));
   waitUntil([&] { return outcome->finished; });
-  EXPECT_EQ(outcome->text, "Failed to create chat: Failed to start messages: Messages can't be opened");
+  EXPECT_EQ(outcome->text,
+            "Failed to create chat: Failed to start messages: Messages can't be opened");
   EXPECT_EQ(runsSince(before), QStringList(3, "injected 1: Messages can't be opened"));
 }
 
@@ -281,7 +276,7 @@ TEST_F(TrivaneActionsTest, AOneToOneChatIsTriedOnTheNextServiceOnlyWhenTheSendWa
     auto rows = messages().writer().query("SELECT COUNT(*) FROM message WHERE text = ?", text);
     ASSERT_TRUE(rows.step());
     EXPECT_EQ(rows.get<std::int64_t>(0), c.rows);
-    settle();
+    settle(*trivane);
   }
 }
 
@@ -304,33 +299,97 @@ TEST_F(TrivaneActionsTest, AReplyOrAGroupThatMessagesHeldBackFailsAtOnceWithNoth
   ASSERT_TRUE(rows.step());
   EXPECT_EQ(rows.get<std::int64_t>(0), 0);
   // Their confirmations run out by themselves.
-  settle();
+  settle(*trivane);
 }
 
-TEST_F(TrivaneActionsTest, AGroupIsComposedOnceAndWaitsOnePeriodForANewChat) {
+TEST_F(TrivaneActionsTest, AGroupIsComposedOnceAndFoundByItsTextWithinTheMessagePeriods) {
   auto trivane = started();
-  lumra::testing::addGroupChat(
-      messages(), "iMessage;+;chat100", {"+15551230000", "ann@example.com"},
-      QDateTime::currentDateTimeUtc().addSecs(-600));
-  // Messages not running: the plug-in composes nothing, and the old group of the same people
-  // is no answer.
-  sim.app.setRunning(false);
-  const auto before = runs().size();
-  const auto focused = focus.count();
-  auto outcome = start(trivane->startChat({"+15551230000"}, "Hi both", {"ANN@example.com"}));
-  advanceWhen(2, Trivane::kPauseAfterCompose);
-  waitUntil([&] { return focus.count() == focused + 1; });
-  clock.advance(Trivane::kConfirmationPeriod - Trivane::kPauseAfterCompose);
-  waitUntil([&] { return runsSince(before).contains(kReopenRun); });
-  advanceWhen(1, Trivane::kSavePause);
-  waitUntil([&] { return outcome->finished; });
-  EXPECT_EQ(outcome->text, "Timeout waiting for message");
-  EXPECT_EQ(runsSince(before), QStringList({kCloseRun, kReopenRun, kCloseRun}));
-  int composes = 0;
-  for (const auto& call : sim.app.state().calls)
-    composes += call.call == "openUrl" && call.detail.startsWith("imessage:open?addresses=");
-  EXPECT_EQ(composes, 1);
-  EXPECT_EQ(focus.count(), focused + 2);
+  // An older group of the same people is no answer.
+  lumra::testing::addGroupChat(messages(), "iMessage;+;chat100",
+                               {"+15551230000", "ann@example.com"},
+                               QDateTime::currentDateTimeUtc().addSecs(-600));
+  const QString unconfirmed = UnconfirmedSendError::kMessage;
+  const struct {
+    const char* name;
+    QStringList addresses;
+    QStringList identifiers;
+    std::function<void(SimulatedMessagesState&)> messages;
+    QString answer;  // "guid": a group's guid
+    int rows;
+    bool startAgain;
+  } cases[] = {
+      // The compose's own hiding and the first period's save write nothing yet.
+      {"saved after the first period",
+       {"+15551230001"},
+       {"bo@example.com"},
+       [](SimulatedMessagesState& s) {
+         s.deferredSave = true;
+         s.savesHeldBack = 3;
+       },
+       "guid",
+       1,
+       false},
+      {"a member stored in another form than typed",
+       {"+15551230002"},
+       {"07911 123456"},
+       [](SimulatedMessagesState& s) {
+         s.storedForms = {{"07911123456", "+447911123456"}};
+       },
+       "guid",
+       1,
+       false},
+      {"Messages not running",
+       {"+15551230000"},
+       {"ANN@example.com"},
+       [](SimulatedMessagesState& s) { s.running = false; },
+       "MESSAGES_NOT_RUNNING: Messages is not running",
+       0,
+       false},
+      // Unconfirmed, then written: the next start finds it instead of composing again.
+      {"never shows, then started again",
+       {"+15551230003"},
+       {"cy@example.com"},
+       [](SimulatedMessagesState& s) {
+         s.deferredSave = true;
+         s.failures = {SimulatedFailure::savesNothing};
+       },
+       unconfirmed,
+       1,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.app.stateFile().update(c.messages);
+    const auto calls = sim.app.state().calls.size();
+    const QString text = QStringLiteral("Hi, ") + c.name;
+    auto outcome = start(trivane->startChat(c.addresses, text, c.identifiers));
+    finish(*outcome, Trivane::kSavePause);
+    if (c.startAgain) {
+      EXPECT_EQ(outcome->text, c.answer);
+      sim.app.stateFile().update([](SimulatedMessagesState& s) { s.failures.clear(); });
+      outcome = start(trivane->startChat(c.addresses, text, c.identifiers));
+      finish(*outcome, Trivane::kSavePause);
+      EXPECT_TRUE(outcome->text.startsWith("iMessage;+;chat")) << outcome->text.toStdString();
+    } else if (c.answer == "guid") {
+      EXPECT_TRUE(outcome->text.startsWith("iMessage;+;chat")) << outcome->text.toStdString();
+    } else {
+      EXPECT_EQ(outcome->text, c.answer);
+    }
+    EXPECT_NE(outcome->text, "iMessage;+;chat100");
+    int composes = 0;
+    const auto state = sim.app.state();
+    for (auto call = state.calls.begin() + static_cast<std::ptrdiff_t>(calls);
+         call != state.calls.end(); ++call)
+      composes += call->call == "openUrl" && call->detail.startsWith("imessage:open?addresses=");
+    EXPECT_EQ(composes, 1);
+    auto rows = messages().writer().query("SELECT COUNT(*) FROM message WHERE text = ?", text);
+    ASSERT_TRUE(rows.step());
+    EXPECT_EQ(rows.get<std::int64_t>(0), c.rows);
+    settle(*trivane);
+    sim.app.stateFile().update([](SimulatedMessagesState& s) {
+      s = {.running = true, .frontmost = true, .calls = s.calls, .extensions = s.extensions};
+    });
+  }
 }
 
 TEST_F(TrivaneActionsTest, NewChatsAreCreatedOnTheSimulatedApp) {

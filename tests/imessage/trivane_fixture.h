@@ -68,12 +68,26 @@ class TrivaneFixture : public ::testing::Test {
     return trivane;
   }
 
+  // Moves the clock until what `trivane`'s actions left running has ended: no wait on the clock,
+  // no script, and no look at chat.db between two periods of a confirmation, which waits on
+  // neither. A look of our own is answered after one already asked.
+  void settle(Trivane& trivane) {
+    const auto idle = [&] { return clock.activeTimers() == 0 && processes.running() == 0; };
+    do {
+      lumra::testing::waitUntil([&] {
+        if (clock.activeTimers() > 0) clock.advance(Trivane::kSavePause);
+        return idle();
+      });
+      lumra::testing::await(trivane.getChatRowIdByGuid(QString()));
+    } while (!idle());
+  }
+
   QString chatDb() const { return sim.messagesFolder + "/chat.db"; }
   QString localDb() const { return dir.file("imessage_local.db"); }
   lumra::testing::MessagesFixture& messages() { return sim.app.fixture(); }
   QStringList runs() const { return testing::FakeOsascript::runs(sim.app); }
-  void injectFailure(int status, const QString& standardError) {
-    testing::FakeOsascript::injectFailure(sim.app, {status, standardError});
+  void injectFailure(int status, const QString& standardError, bool afterPlaying = false) {
+    testing::FakeOsascript::injectFailure(sim.app, {status, standardError, afterPlaying});
   }
 
   lumra::testing::TempDir dir;
@@ -89,5 +103,8 @@ class TrivaneFixture : public ::testing::Test {
 inline const QString kStartRun =
     "if not running then; activate; delay 0.5; end if; close every window";
 inline const QString kRestartRun = "quit; delay 3; reopen";
+// A forced save: Messages shown, then hidden again.
+inline const QString kReopenRun = "reopen; activate";
+inline const QString kCloseRun = "close every window";
 
 }  // namespace lumra::imessage

@@ -24,6 +24,15 @@ QStringList sentTexts(lumra::testing::MessagesFixture& messages, const QString& 
   return texts;
 }
 
+QCoro::Task<> record(QCoro::Task<> send, std::optional<QString>* outcome) {
+  try {
+    co_await std::move(send);
+    *outcome = "sent";
+  } catch (const std::exception& error) {
+    *outcome = QString::fromUtf8(error.what());
+  }
+}
+
 class TrivaneSendTest : public TrivaneFixture {
  protected:
   void addChat(const QString& guid, const QString& address) {
@@ -32,15 +41,17 @@ class TrivaneSendTest : public TrivaneFixture {
         {.guid = guid.toStdString(), .chatIdentifier = address.toStdString(), .handles = {handle}});
   }
 
-  // The send's error text, or "sent"; the pause after an earlier send is over by then.
+  // The send's error text, or "sent"; the pause after an earlier send is over by then, and the
+  // saves the send forces pass as they come.
   QString outcomeOf(Trivane& trivane, const QString& chatGuid, const QString& text) {
     clock.advance(Trivane::kPauseAfterSend);
-    try {
-      await(trivane.sendMessage(chatGuid, text));
-      return "sent";
-    } catch (const std::exception& error) {
-      return QString::fromUtf8(error.what());
-    }
+    std::optional<QString> outcome;
+    auto sending = record(trivane.sendMessage(chatGuid, text), &outcome);
+    waitUntil([&] {
+      if (!outcome && clock.activeTimers() > 0) clock.advance(Trivane::kSavePause);
+      return outcome.has_value();
+    });
+    return *outcome;
   }
 };
 
@@ -84,22 +95,30 @@ TEST_F(TrivaneSendTest, FailedRunsRestartMessagesOrFallBack) {
   const QString sent = "send " + kChat;
   const QString fallbackRefused = "not played";
   const QString notPlayedError = "Messages got an error: This script is not played here";
+  // After a time-out Messages may have sent: each further run comes after a forced save that
+  // shows no such text.
+  const QStringList looked = {kReopenRun, kCloseRun};
   const struct {
     const char* name;
     std::vector<QString> injected;
     QStringList runs;
     QString outcome;
+    bool sentBeforeFailing = false;
   } cases[] = {
-      {"timed out", {timedOut}, {"injected 1: " + timedOut.trimmed(), kRestartRun, sent}, "sent"},
+      {"timed out",
+       {timedOut},
+       QStringList{"injected 1: " + timedOut.trimmed()} + looked + QStringList{kRestartRun, sent},
+       "sent"},
       {"any case",
        {"execution error: Messages got an error: TIMED OUT. (-1712)"},
-       {"injected 1: execution error: Messages got an error: TIMED OUT. (-1712)", kRestartRun,
-        sent},
+       QStringList{"injected 1: execution error: Messages got an error: TIMED OUT. (-1712)"} +
+           looked + QStringList{kRestartRun, sent},
        "sent"},
       {"1002",
        {"execution error: Messages got an error: An error occurred. (-1002)"},
-       {"injected 1: execution error: Messages got an error: An error occurred. (-1002)",
-        kRestartRun, sent},
+       QStringList{
+           "injected 1: execution error: Messages got an error: An error occurred. (-1002)"} +
+           looked + QStringList{kRestartRun, sent},
        "sent"},
       // Any other error goes to the fallback, whose failing run fails the send.
       {"other",
@@ -107,21 +126,33 @@ TEST_F(TrivaneSendTest, FailedRunsRestartMessagesOrFallBack) {
        {"injected 1: execution error: Messages got an error: Can’t get buddy. (-1728)",
         fallbackRefused},
        notPlayedError},
-      // A retry that fails is a failure too, so the fallback still runs.
+      // A retry that fails is a failure too, so the fallback still runs. The first look's save
+      // and the restart are answered by the injected successes.
       {"retry fails",
-       {timedOut, "", "execution error: Messages got an error: Still stuck. (-1712)"},
-       {"injected 1: " + timedOut.trimmed(),
-        "injected 0: ", "injected 1: execution error: Messages got an error: Still stuck. (-1712)",
-        fallbackRefused},
+       {timedOut, "", "", "", "execution error: Messages got an error: Still stuck. (-1712)"},
+       QStringList{"injected 1: " + timedOut.trimmed(),
+                   "injected 0: ", "injected 0: ", "injected 0: ",
+                   "injected 1: execution error: Messages got an error: Still stuck. (-1712)"} +
+           looked + QStringList{fallbackRefused},
        notPlayedError},
+      // The text went before Messages timed out: the look finds it, and nothing runs again.
+      {"sent, then timed out",
+       {timedOut},
+       QStringList{"injected 1: " + timedOut.trimmed(), sent} + looked,
+       "sent",
+       true},
   };
   addChat(kChat, "+15550100");
   for (const auto& c : cases) {
-    auto trivane = make();
+    SCOPED_TRACE(c.name);
+    auto trivane = started();
     const auto before = runs().size();
-    for (const auto& error : c.injected) injectFailure(error.isEmpty() ? 0 : 1, error);
-    EXPECT_EQ(outcomeOf(*trivane, kChat, c.name), c.outcome) << c.name;
-    EXPECT_EQ(runs().mid(before), c.runs) << c.name;
+    const auto texts = sentTexts(messages(), kChat).size();
+    for (const auto& error : c.injected)
+      injectFailure(error.isEmpty() ? 0 : 1, error, c.sentBeforeFailing);
+    EXPECT_EQ(outcomeOf(*trivane, kChat, c.name), c.outcome);
+    EXPECT_EQ(runs().mid(before), c.runs) << runs().mid(before).join(" | ").toStdString();
+    EXPECT_EQ(sentTexts(messages(), kChat).size() - texts, c.outcome == "sent" ? 1 : 0);
   }
 }
 

@@ -42,7 +42,8 @@ class TrivanePluginTest : public ::testing::Test {
     std::vector<std::int64_t> codes;
     auto rows = sim.app.fixture().writer().query(
         "SELECT associated_message_type FROM message WHERE associated_message_guid = ? "
-        "AND is_from_me = 1 ORDER BY ROWID", "p:0/" + guid);
+        "AND is_from_me = 1 ORDER BY ROWID",
+        "p:0/" + guid);
     while (rows.step()) codes.push_back(rows.get<std::int64_t>(0));
     return codes;
   }
@@ -52,7 +53,8 @@ class TrivanePluginTest : public ::testing::Test {
         "SELECT m.text, COALESCE(m.thread_originator_guid, '') FROM message m "
         "JOIN chat_message_join j ON j.message_id = m.ROWID JOIN chat c ON c.ROWID = j.chat_id "
         "WHERE c.guid = ? AND m.is_from_me = 1 AND m.associated_message_type = 0 "
-        "ORDER BY m.ROWID DESC LIMIT 1", chatGuid);
+        "ORDER BY m.ROWID DESC LIMIT 1",
+        chatGuid);
     if (!row.step()) return {};
     return {row.get<QString>(0), row.get<QString>(1)};
   }
@@ -149,7 +151,9 @@ TEST_F(TrivanePluginTest, WithoutMessagesRunningTheActionsOnlyOpenTheirLinks) {
   sim.app.setRunning(false);
   EXPECT_TRUE(isNull(call("performEmoji", {{"to", target}, {"with", "Heart"}})));
   EXPECT_TRUE(isNull(call("addReply", {{"to", target}, {"with", "Sure"}})));
-  EXPECT_TRUE(isNull(call("composeChat", {{"buddies", json::array()}, {"message", "Hi"}})));
+  // A compose tells that nothing went, or its caller would wait for a chat that cannot come.
+  expectError(call("composeChat", {{"buddies", json::array()}, {"message", "Hi"}}),
+              TrivanePlugin::kMessagesNotRunning, "Messages is not running");
   EXPECT_EQ(calls("openUrl").size(), 3u);
   EXPECT_TRUE(calls("key").empty());
   EXPECT_TRUE(tapbacks(target).empty());
@@ -159,7 +163,8 @@ TEST_F(TrivanePluginTest, AReplyReplacesTheInputAndLandsInTheThread) {
   sim.app.stateFile().update([](auto& s) { s.fieldText = "draft the user left"; });
   EXPECT_TRUE(isNull(call("addReply", {{"to", target}, {"with", "Sure, see you"}})));
   const auto chat = QString::fromStdString("iMessage;-;" + twins.address);
-  EXPECT_EQ(lastOutgoing(chat), std::pair(QString("Sure, see you"), QString::fromStdString(target)));
+  EXPECT_EQ(lastOutgoing(chat),
+            std::pair(QString("Sure, see you"), QString::fromStdString(target)));
   // The final Escape leaves the thread.
   EXPECT_FALSE(sim.app.state().threadGuid);
   EXPECT_FALSE(sim.app.state().menuOpen);
@@ -181,11 +186,12 @@ TEST_F(TrivanePluginTest, AFailingReplyActionIsAnAddReplyError) {
 }
 
 TEST_F(TrivanePluginTest, ComposeOpensTheLinkAndPressesReturnAfterThePause) {
-  EXPECT_TRUE(isNull(call("composeChat", {{"buddies", {"+15551230001", "+15551230002"}},
-                                          {"message", "Hi there!"}})));
+  EXPECT_TRUE(isNull(call(
+      "composeChat", {{"buddies", {"+15551230001", "+15551230002"}}, {"message", "Hi there!"}})));
   const auto opened = calls("openUrl");
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened.front().detail, "imessage:open?addresses=+15551230001,+15551230002&body=Hi%20there!");
+  EXPECT_EQ(opened.front().detail,
+            "imessage:open?addresses=+15551230001,+15551230002&body=Hi%20there!");
   const auto keys = calls("key");
   ASSERT_FALSE(keys.empty());
   EXPECT_EQ(keys.front().detail, "36 down");
@@ -200,11 +206,21 @@ TEST_F(TrivanePluginTest, ComposeOpensTheLinkAndPressesReturnAfterThePause) {
   EXPECT_EQ(lastOutgoing(chat.get<QString>(0)).first, "Hi there!");
 }
 
+TEST_F(TrivanePluginTest, AComposeWithoutAMessageInputPressesNoReturnAndSaysSo) {
+  sim.app.inject(SimulatedFailure::noMessageInput);
+  expectError(call("composeChat",
+                   {{"buddies", {"+15551230001", "+15551230002"}}, {"message", "Hi there!"}}),
+              TrivanePlugin::kNoInput, "Message input not found");
+  EXPECT_TRUE(calls("key").empty());
+}
+
 TEST_F(TrivanePluginTest, LinksEncodeOnlyWhatWouldBreakThem) {
   const std::vector<std::pair<QString, QString>> links = {
       {DeeplinkService::messageLink("p:0/4A1B-77C2"), "sms://open?message-guid=p:0/4A1B-77C2"},
-      {DeeplinkService::messageLink("a&b=c#d%e,f"), "sms://open?message-guid=a%26b%3Dc%23d%25e%2Cf"},
-      {DeeplinkService::composeLink({"me@example.com", "+1555", "x,y&body=z"}, "a & b = c + é 🙂"),
+      {DeeplinkService::messageLink("a&b=c#d%e,f"),
+       "sms://open?message-guid=a%26b%3Dc%23d%25e%2Cf"},
+      {DeeplinkService::composeLink({"me@example.com", "+1555", "x,y&body=z"},
+                                    "a & b = c + é 🙂"),
        "imessage:open?addresses=me@example.com,+1555,x%2Cy%26body%3Dz"
        "&body=a%20&%20b%20=%20c%20+%20%C3%A9%20%F0%9F%99%82"},
       {DeeplinkService::composeLink({}, "Hi"), "imessage:open?addresses=&body=Hi"},
@@ -214,8 +230,8 @@ TEST_F(TrivanePluginTest, LinksEncodeOnlyWhatWouldBreakThem) {
 }
 
 TEST_F(TrivanePluginTest, AnAddressWithSeparatorsReachesMessagesWhole) {
-  EXPECT_TRUE(isNull(call("composeChat", {{"buddies", {"odd,name&x=1@example.com"}},
-                                          {"message", "Tom & Jerry"}})));
+  EXPECT_TRUE(isNull(call(
+      "composeChat", {{"buddies", {"odd,name&x=1@example.com"}}, {"message", "Tom & Jerry"}})));
   EXPECT_EQ(lastOutgoing("iMessage;-;odd,name&x=1@example.com").first, "Tom & Jerry");
 }
 
