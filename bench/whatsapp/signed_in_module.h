@@ -3,13 +3,16 @@
 // The WhatsApp module signed in on the fake web client in a real headless Chromium, as the
 // WhatsApp benchmarks start it. They run in a network namespace with only loopback.
 
+#include <qcoro/qcorotask.h>
+#include <sys/types.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <qcoro/qcorotask.h>
+#include <csignal>
 
 #include "core/aggregator/chat_modules_aggregator.h"
 #include "core/analytics/analytics_repository.h"
@@ -29,6 +32,7 @@
 #include "testing/fake_chat_module/fake_repositories.h"
 #include "testing/fake_whatsapp_page/fake_whatsapp_page.h"
 #include "testing/feature_fakes/feature_fakes.h"
+#include "tests/whatsapp/chromium_processes.h"
 #include "whatsapp/module/whatsapp_chat_module.h"
 
 namespace lumra::bench {
@@ -62,8 +66,8 @@ class SignedInModule {
     pairing.open(QIODevice::WriteOnly);
     pairing.write(kMe);
     pairing.close();
-    _page = std::make_unique<testing::FakeWhatsappPage>(testing::FakeWhatsappPageOptions{
-        .account = account, .pairingFile = pairing.fileName()});
+    _page = std::make_unique<testing::FakeWhatsappPage>(
+        testing::FakeWhatsappPageOptions{.account = account, .pairingFile = pairing.fileName()});
     testing::writeChromiumWrapper(_folder.filePath(QLatin1String(testing::kChromiumExecutable)));
 
     _database = QCoro::waitFor(core::db::openAppDatabase(_folder.filePath("app.db").toStdString()));
@@ -90,20 +94,22 @@ class SignedInModule {
         [](const QString& error, const core::StackTrace&) { qWarning() << "WhatsApp:" << error; },
         _sendLater,
         whatsapp::WhatsappRepositoryFactories{
-            .dialogs = [this, cache](whatsapp::WhatsappClient& client) {
-              return std::make_unique<whatsapp::WaDialogsRepository>(
-                  _events, *_suggestions,
-                  whatsapp::WhatsappDialogServices{.client = client,
-                                                   .groups = *_groups,
-                                                   .people = _people,
-                                                   .network = _network,
-                                                   .applicationSupportFolder = cache},
-                  *_drafts, cache, *_mute, _preferences);
-            },
-            .participants = [this, cache](whatsapp::WhatsappClient& client) {
-              return std::make_unique<whatsapp::WaParticipantsRepository>(client, cache, _people,
-                                                                          _network);
-            }},
+            .dialogs =
+                [this, cache](whatsapp::WhatsappClient& client) {
+                  return std::make_unique<whatsapp::WaDialogsRepository>(
+                      _events, *_suggestions,
+                      whatsapp::WhatsappDialogServices{.client = client,
+                                                       .groups = *_groups,
+                                                       .people = _people,
+                                                       .network = _network,
+                                                       .applicationSupportFolder = cache},
+                      *_drafts, cache, *_mute, _preferences);
+                },
+            .participants =
+                [this, cache](whatsapp::WhatsappClient& client) {
+                  return std::make_unique<whatsapp::WaParticipantsRepository>(client, cache,
+                                                                              _people, _network);
+                }},
         std::make_unique<whatsapp::ChromiumUtils>(cache, whatsapp::ChromiumDownloadSettings{},
                                                   _tools, _network),
         _clock);
@@ -113,14 +119,14 @@ class SignedInModule {
     aggregator = std::make_unique<core::ChatModulesAggregator>(std::move(modules));
     aggregator->initMappers();
     aggregator->init();
-    waitFor([&] { return mergedCount() == chats && progress() == 1.0; });
+    try {
+      waitFor([&] { return mergedCount() == chats && progress() == 1.0; });
+    } catch (...) {
+      close();
+      throw;
+    }
   }
-  ~SignedInModule() {
-    QCoro::waitFor(module->onAppWillClose());
-    aggregator->dispose();
-    aggregator.reset();
-    _mute->dispose();
-  }
+  ~SignedInModule() { close(); }
 
   whatsapp::WaDialogsRepository& dialogs() { return *module->dialogsRepository(); }
   features::DraftsRepository& drafts() { return *_drafts; }
@@ -129,13 +135,28 @@ class SignedInModule {
   core::db::Database& database() { return *_database; }
   core::AnalyticsRepository& analytics() { return _analytics; }
   QString folder() const { return _folder.path(); }
-  double progress() { return module->dialogsRepository() ? dialogs().syncChatsProgress().value() : 0; }
+  double progress() {
+    return module->dialogsRepository() ? dialogs().syncChatsProgress().value() : 0;
+  }
   size_t mergedCount() { return aggregator->dialogs().value()->size(); }
 
   whatsapp::WhatsappChatModule* module = nullptr;
   std::unique_ptr<core::ChatModulesAggregator> aggregator;
 
  private:
+  // As the app quits; then a bench, like a test, ends whatever browser of its profile is left,
+  // also after a failed case, and says so.
+  void close() {
+    QCoro::waitFor(module->onAppWillClose());
+    aggregator->dispose();
+    aggregator.reset();
+    _mute->dispose();
+    const auto groups = testing::browserGroups(_folder.path());
+    if (groups.isEmpty()) return;
+    qWarning() << "a browser outlived the module's close; ending its groups" << groups.values();
+    for (const auto& group : groups) ::kill(-group.toInt(), SIGKILL);
+  }
+
   QTemporaryDir _folder;
   std::unique_ptr<testing::FakeWhatsappPage> _page;
   QSettings _preferences;

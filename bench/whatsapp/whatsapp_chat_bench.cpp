@@ -336,11 +336,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  // A failed case throws: the scene still goes, and its module ends the browser it started.
+  // A failed case, or a scene that failed to set up, throws: the scene still goes, and its
+  // module ends the browser it started.
   int result = 0;
-  const auto owned = std::make_unique<ChatScene>();
-  scene = owned.get();
+  std::unique_ptr<ChatScene> owned;
   try {
+    owned = std::make_unique<ChatScene>();
+    scene = owned.get();
     benchmark::RunSpecifiedBenchmarks();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "A case failed: %s\n", error.what());

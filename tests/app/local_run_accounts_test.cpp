@@ -75,9 +75,8 @@ class LocalRunAccountsTest : public LocalRunTest {
             [] { return QApplication::focusWidget() != nullptr; });
     QTest::keyClicks(QApplication::focusWidget(), text);
   }
-  // A click on a field gives it the keyboard, in the active window.
+  // A click on a field gives it the keyboard.
   void clickToType(QWidget* field) {
-    if (!window().isActiveWindow()) refocusWindow();
     QTest::mouseClick(field, Qt::LeftButton);
     waitFor("the keyboard focus in " + field->objectName(),
             [&] { return QApplication::focusWidget() == field; });
@@ -179,12 +178,17 @@ class LocalRunAccountsTest : public LocalRunTest {
              settings()->pageTiles()[settings()->pageTitles().indexOf(title)]->selected();
     });
   }
-  // A click beside the card; the page that had the keyboard may have gone.
-  void closeSettings() {
-    QTest::mouseClick(settings(), Qt::LeftButton, {}, QPoint(2, 2));
-    waitFor("the settings closed on the chats", [&] {
+  // Cmd+. where the keyboard is closes the settings, and Cmd+K then opens the palette: a
+  // signed-in page that replaced the one holding the focus kept the keyboard in the settings.
+  void closeSettingsThenOpenThePalette(const QString& after) {
+    press(Qt::Key_Period, inbox::kCommandModifier);
+    waitFor("Cmd+. to close the settings after " + after, [&] {
       return settings() == nullptr && shows(routes::kRootRoute, routes::kChatsRoute);
     });
+    press(Qt::Key_K, inbox::kCommandModifier);
+    waitFor("Cmd+K to open the palette after " + after, [&] { return palette() != nullptr; });
+    press(Qt::Key_Escape);
+    waitFor("Escape to close the palette after " + after, [&] { return palette() == nullptr; });
   }
   // The shown page's button labelled `text`, once it shows.
   QAbstractButton* pageButton(const QString& text) {
@@ -208,9 +212,6 @@ class LocalRunAccountsTest : public LocalRunTest {
     QTest::mouseClick(pageButton("Logout"), Qt::LeftButton);
     waitFor("Telegram to leave ready after its log-out",
             [&] { return status(core::MessengerId::telegram) != core::ChatModuleStatus::ready; });
-    // The account page went with the keyboard focus, and the window with it: the user clicks
-    // back into the window before the sign-in asks for the password.
-    if (!window().isActiveWindow()) refocusWindow();
     QLineEdit* password = nullptr;
     waitFor(
         "Telegram's password field",
@@ -225,7 +226,7 @@ class LocalRunAccountsTest : public LocalRunTest {
     press(Qt::Key_Return);
     waitForReady(core::MessengerId::telegram);
     pageButton("Logout");
-    closeSettings();
+    closeSettingsThenOpenThePalette("Telegram's password step");
   }
   // Settings → WhatsApp → "Logout", then "Initialize"; the fake page pairs after its QR code.
   void logWhatsappOutAndIn() {
@@ -237,7 +238,7 @@ class LocalRunAccountsTest : public LocalRunTest {
     EXPECT_GT(qrCodes.count(), 0)
         << "a log-out forgets the pairing, so it pairs again by its QR code";
     pageButton("Logout");
-    closeSettings();
+    closeSettingsThenOpenThePalette("WhatsApp's pairing");
   }
   // The Lumra page's log-out button, until the sign-in page shows.
   void signTheAppOut() {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "tests/whatsapp/wa_module_stores.h"
@@ -328,14 +329,15 @@ TEST_F(WaChatMessagesStateTest, LoadsOfAStateGoneBeforeTheirAnswersTouchNothingO
                                                  {"mimetype", "image/jpeg"},
                                                  {"bytes", "jpeg"}}})
                          .get<QString>();
-  // The page never answers for those two.
+  // The page never answers for those two. The ids go as one argument, an array: a braced list
+  // of one two-element array would make a JSON object.
   run(client->evaluate(R"((ids) => {
     const message = window.WWebJS.getMessageById, reactions = window.Store.Reactions.find;
     const held = () => new Promise(() => {});
     window.WWebJS.getMessageById = (id) => ids.includes(id) ? held() : message(id);
     window.Store.Reactions.find = (id) => ids.includes(id) ? held() : reactions(id);
   })",
-                       {json::array({reply, photo})}));
+                       json::array({json::array({reply, photo})})));
   // The loads' failures; the other lines still show, to tell where a failed case stood.
   static QStringList unavailable;
   static QtMessageHandler previous;
@@ -348,6 +350,8 @@ TEST_F(WaChatMessagesStateTest, LoadsOfAStateGoneBeforeTheirAnswersTouchNothingO
         else
           previous(type, context, line);
       });
+  // Also when the wait below ends the case: the handler calls into this case's statics.
+  const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
   auto& list = newList(kChat);
   run(list.loadFirstPage());
   ASSERT_TRUE(stateOf(list, "reply") && stateOf(list, "photo"));
@@ -355,17 +359,18 @@ TEST_F(WaChatMessagesStateTest, LoadsOfAStateGoneBeforeTheirAnswersTouchNothingO
   lists.clear();
 
   run(client->destroy());
-  // The quote's and the media's loads fail with the closing client. So does the reactions' load,
-  // unless the page answered it first, as a loaded machine sometimes has it; either way the
-  // answer finds its state gone.
+  // The three loads fail with the closing client.
   const auto failed = [&](const char* load, const QString& id) {
     return std::ranges::any_of(unavailable, [&](const QString& line) {
       return line.startsWith(load) && line.contains(id);
     });
   };
   testing::waitUntil(
-      [&] { return failed("quoted message of", reply) && failed("media of", photo); }, kDeadline);
-  qInstallMessageHandler(previous);
+      [&] {
+        return failed("quoted message of", reply) && failed("reactions of", reply) &&
+               failed("media of", photo);
+      },
+      kDeadline);
   for (const auto& line : unavailable)
     EXPECT_TRUE(line.contains(reply) || line.contains(photo)) << line.toStdString();
 }

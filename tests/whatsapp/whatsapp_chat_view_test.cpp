@@ -507,17 +507,24 @@ TEST_F(WhatsappChatViewTest, ANewMessageAndAnOlderPageKeepTheBuiltRowsAndBuildOn
   auto& list = view.messageList();
   // Pages come in and the margin's rows are built over later turns, and the dropped rows are
   // deleted on the turn after: settled once idle with the same rows built a few turns apart,
-  // since on a loaded machine the margin's next page may still be on its way.
+  // since on a loaded machine the margin's next page may still be on its way. The first page
+  // starts the load of the stored suggestions, whose row under the newest message stands tall
+  // while it loads: its end, which a loaded machine may hold back many turns, lets more rows
+  // into the margin above.
+  auto& state = view.wm().messagesState();
+  const auto quiet = [&] {
+    return list.isIdle() && !state.isLoading() && !state.suggestions().isLoading();
+  };
   const auto settle = [&] {
     QHash<QString, QWidget*> seen;
     waitUntil(
         [&] {
-          if (!list.isIdle() || view.wm().messagesState().isLoading()) return false;
+          if (!quiet()) return false;
           for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
           auto built = builtMessageRows(view);
           const bool same = built == seen;
           seen = std::move(built);
-          return same && list.isIdle() && !view.wm().messagesState().isLoading();
+          return same && quiet();
         },
         kDeadline);
   };

@@ -8,6 +8,7 @@
 
 #include "core/fire_and_forget.h"
 #include "core/ui/button.h"
+#include "core/ui/page_replacement.h"
 #include "core/ui/qr_code_view.h"
 #include "core/ui/skeleton.h"
 #include "core/ui/text_style.h"
@@ -73,9 +74,7 @@ void WhatsappLoginView::redraw() {
   const QString shown = shownKey();
   if (shown == _shown && _page) return;
   _shown = shown;
-  delete _page;
-  _page = buildPage();
-  _column->insertWidget(0, _page);
+  core::ui::replacePage(*_column, _page, buildPage());
 }
 
 QCoro::Task<> WhatsappLoginView::loadAccount(QPointer<WhatsappLoginView> self) {

@@ -9,6 +9,7 @@
 #include "core/fire_and_forget.h"
 #include "core/ui/app_avatar_widget.h"
 #include "core/ui/button.h"
+#include "core/ui/page_replacement.h"
 #include "core/ui/qr_code_view.h"
 #include "core/ui/skeleton.h"
 #include "core/ui/text_style.h"
@@ -78,9 +79,9 @@ void TelegramLoginView::redraw() {
   _shown = shown;
   _passwordField = nullptr;
   _submit = nullptr;
-  delete _page;
-  _page = buildPage();
-  _column->addWidget(_page);
+  // Built first: the build sets the field.
+  QWidget* next = buildPage();
+  core::ui::replacePage(*_column, _page, next, _passwordField);
 }
 
 QWidget* TelegramLoginView::buildText(const QString& text, bool small) {
