@@ -70,9 +70,10 @@ TEST_F(TelegramDialogEntityTest, TypeAndGroupFlagFollowTheChatType) {
 }
 
 TEST_F(TelegramDialogEntityTest, PreviewShowsTheSenderOutsidePrivateChats) {
-  const json photo = {{"@type", "messagePhoto"},
-                      {"photo", {{"@type", "photo"}, {"sizes", json::array()}}},
-                      {"caption", {{"@type", "formattedText"}, {"text", ""}, {"entities", json::array()}}}};
+  const json photo = {
+      {"@type", "messagePhoto"},
+      {"photo", {{"@type", "photo"}, {"sizes", json::array()}}},
+      {"caption", {{"@type", "formattedText"}, {"text", ""}, {"entities", json::array()}}}};
   struct Case {
     const char* name;
     json type;
@@ -93,7 +94,8 @@ TEST_F(TelegramDialogEntityTest, PreviewShowsTheSenderOutsidePrivateChats) {
     json message = textMessage(chatId, 2, c.sender);
     if (c.content) message["content"] = *c.content;
     deliverLastMessage(chatId, message);
-    waitUntil([&] { return dialog->lastMessagePreview()->messageId() == core::TelegramObjectId(2); });
+    waitUntil(
+        [&] { return dialog->lastMessagePreview()->messageId() == core::TelegramObjectId(2); });
     EXPECT_EQ(dialog->lastMessagePreview()->messageText(), c.expected) << c.name;
     EXPECT_TRUE(dialog->lastMessagePreview()->hasSpanBuilder()) << c.name;
   }
@@ -180,12 +182,12 @@ TEST_F(TelegramDialogEntityTest, MediaPreviewsLeadWithTheirContentIcon) {
 
 TEST_F(TelegramDialogEntityTest, SenderTitlesAreCutAfterTenCharacters) {
   const std::pair<QString, QString> cases[] = {
-      {"Alexandrina", "Alexandrin…"},     // 11 letters
-      {"Alexandrinas", "Alexandrin…"},    // more
-      {"Alexandra", "Alexandra"},         // fewer, kept whole
-      {"Alexandrin", "Alexandrin"},       // 10
+      {"Alexandrina", "Alexandrin…"},   // 11 letters
+      {"Alexandrinas", "Alexandrin…"},  // more
+      {"Alexandra", "Alexandra"},       // fewer, kept whole
+      {"Alexandrin", "Alexandrin"},     // 10
       {"Alexandri😀", "Alexandri😀"},     // an emoji ending the piece stays whole
-      {"Alexandrin😀x", "Alexandrin…"},   // an emoji at the cut is not split
+      {"Alexandrin😀x", "Alexandrin…"},  // an emoji at the cut is not split
       {"Alexandr😀in", "Alexandr😀i"},    // shorter than 11 characters in 11 units
   };
   for (const auto& [title, expected] : cases)
@@ -195,15 +197,17 @@ TEST_F(TelegramDialogEntityTest, SenderTitlesAreCutAfterTenCharacters) {
 TEST_F(TelegramDialogEntityTest, DraftAndDateFollowTheChatListEntry) {
   const auto dialog = listedDialog(1, chatType("chatTypePrivate"));
   EXPECT_FALSE(dialog->draft());
-  account.deliverAll({{{"@type", "updateChatDraftMessage"},
-                       {"chat_id", 1},
-                       {"draft_message",
-                        {{"@type", "draftMessage"},
-                         {"date", 1'800'000'000},
-                         {"input_message_text",
-                          {{"@type", "inputMessageText"},
-                           {"text", {{"@type", "formattedText"}, {"text", "unsent"}, {"entities", json::array()}}}}}}},
-                       {"positions", json::array()}}});
+  account.deliverAll(
+      {{{"@type", "updateChatDraftMessage"},
+        {"chat_id", 1},
+        {"draft_message",
+         {{"@type", "draftMessage"},
+          {"date", 1'800'000'000},
+          {"input_message_text",
+           {{"@type", "inputMessageText"},
+            {"text",
+             {{"@type", "formattedText"}, {"text", "unsent"}, {"entities", json::array()}}}}}}},
+        {"positions", json::array()}}});
   waitUntil([&] { return dialog->draft().has_value(); });
   EXPECT_EQ(dialog->draft()->text, "unsent");
   EXPECT_EQ(dialog->date(), TdlibDate::asDate(1'800'000'000));
@@ -217,7 +221,10 @@ TEST_F(TelegramDialogEntityTest, ReadInboxSetsTheUnreadCountAndAnnouncesIt) {
   });
   int notified = 0;
   auto heard = dialog->addListener([&] { ++notified; });
-  deliverToChat({{"@type", "updateChatReadInbox"}, {"chat_id", 1}, {"last_read_inbox_message_id", 1}, {"unread_count", 4}});
+  deliverToChat({{"@type", "updateChatReadInbox"},
+                 {"chat_id", 1},
+                 {"last_read_inbox_message_id", 1},
+                 {"unread_count", 4}});
   EXPECT_EQ(dialog->unreadCount(), 4);
   EXPECT_GE(notified, 1);
   waitUntil([&] { return announced == 1; });
@@ -228,17 +235,18 @@ TEST_F(TelegramDialogEntityTest, MuteStaysInStepBothWays) {
   const auto now = QDateTime::currentDateTime();
   muteStore->updateNotificationSettingsByNative({id, false});
   const auto dialog = listedDialog(1, chatType("chatTypePrivate"));
-  // Telegram's setting agrees with the app's; the first change of the app's is not sent.
+  // Telegram's own setting, agreeing with the app's, is not sent back.
   deliverTelegramMute(1, 0);
-  muteStore->updateNotificationSettingsByNative({id, false, now.addSecs(60)});
   EXPECT_TRUE(sentMutes().empty());
 
-  // Each app change is sent; Telegram's echo of it is not sent back.
+  // Each app change from then on, the first one too, is sent; Telegram's echo of it is not
+  // sent back.
   struct Step {
     core::DialogNotificationSettings app;
     std::vector<int> accepted;
   };
   const Step steps[] = {
+      {{id, false, now.addSecs(60)}, {60, 59}},
       {{id, true}, {TelegramMute::kForever}},
       {{id, false, now.addSecs(90 * 60)}, {5400, 5399}},
       {{id, false}, {0}},
@@ -252,6 +260,21 @@ TEST_F(TelegramDialogEntityTest, MuteStaysInStepBothWays) {
     deliverTelegramMute(1, sent);
     EXPECT_EQ(sentMutes().size(), before + 1) << "echo of " << sent << " sent back";
   }
+}
+
+// Before a chat's row first shows, the app already has Telegram's mute, and the user's change
+// goes to Telegram rather than being undone by it once the row shows.
+TEST_F(TelegramDialogEntityTest, AChatWhoseRowNeverShowedHasTelegramsMuteAndSendsTheUsers) {
+  addChat(1, "Muted", chatType("chatTypePrivate"),
+          textMessage(1, 1, 100))["notification_settings"]["mute_for"] = TelegramMute::kForever;
+  makeRepository();
+  account.deliverAll(listed(1));
+  EXPECT_TRUE(DialogsFixture::listedDialog(1)->isMuted());
+
+  const auto dialog = listedDialog(2, chatType("chatTypePrivate"));
+  EXPECT_FALSE(dialog->isMuted());
+  await(muteStore->updateNotificationSettings({core::TelegramObjectId(2), true}));
+  EXPECT_EQ(sentMutes(), std::vector<int>{TelegramMute::kForever});
 }
 
 // Telegram ignores a chat's own mute_for while the chat follows its scope's default.
@@ -270,9 +293,6 @@ TEST_F(TelegramDialogEntityTest, AChatOnDefaultSettingsIsMutedAndUnmutedOffTheDe
                    {"notification_settings", telegram}});
   };
   deliverTelegramSettings();
-  // As in the case above, the first change of the app's is not sent.
-  muteStore->updateNotificationSettingsByNative(
-      {id, false, QDateTime::currentDateTime().addSecs(60)});
   ASSERT_TRUE(sentOf("setChatNotificationSettings").empty());
 
   struct Step {
@@ -302,7 +322,8 @@ TEST_F(TelegramDialogEntityTest, ATimedTelegramMuteKeepsItsEnd) {
     bool muted;
     bool timed;
   };
-  const Case cases[] = {{3600, false, true}, {TelegramMute::kForever, true, true}, {0, false, false}};
+  const Case cases[] = {
+      {3600, false, true}, {TelegramMute::kForever, true, true}, {0, false, false}};
   for (const auto& c : cases) {
     const auto now = QDateTime::currentDateTime();
     deliverTelegramMute(1, c.muteFor);

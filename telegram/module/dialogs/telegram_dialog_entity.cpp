@@ -69,6 +69,9 @@ TelegramDialogEntity::TelegramDialogEntity(core::AppEventsRepository& events,
       _binding(binding) {
   _chatInfoSubscription = _chatInfo.listen([this](const auto& info) { onChatInfo(info); });
   _appMuteSubscription = appMute.listen([this](const auto& settings) { onAppMute(settings); });
+  // Known from the start, the chat's mute reaches the app before any row or notification reads
+  // it, and a mute the user sets before the row first shows goes to Telegram.
+  onTelegramSettings(td::objectField(_chat, "notification_settings"));
   _chatUpdates = _sources.providers().chats.filter(
       _chatId, {"updateChatNotificationSettings", "updateChatReadInbox", "updateChatTitle"},
       [this](const ChatUpdate& item) { onChatUpdate(item); });
@@ -86,7 +89,6 @@ QCoro::Task<> TelegramDialogEntity::loadAdditionalData(QPointer<QObject> view,
   if (!view || isDisposed()) co_return;
   const auto self = shared_from_this();
   onChatInfo(_chatInfo.value());
-  onTelegramSettings(td::objectField(_chat, "notification_settings"));
   const QString title = td::textAt(_chat, {"title"});
   if (isGroup()) {
     auto getting = _binding.groups.getGroup(id(), title);
@@ -183,7 +185,8 @@ void TelegramDialogEntity::onTelegramSettings(const json& settings) {
 
 void TelegramDialogEntity::onAppMute(
     const std::optional<core::DialogNotificationSettings>& settings) {
-  if (!std::exchange(_appSettingSeen, true)) return;
+  // Until Telegram's own setting is known there is nothing to keep in step with; after it, each
+  // change that is not Telegram's echo is the user's and goes to Telegram.
   if (!settings || !_telegramSettings) return;
   const int muteFor = TelegramMute::muteFor(*settings, QDateTime::currentDateTime());
   if (TelegramMute::isEcho(muteFor, _telegramSettings->value("mute_for", 0))) return;

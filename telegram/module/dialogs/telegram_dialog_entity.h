@@ -76,7 +76,6 @@ class TelegramDialogEntity final : public core::UnifiedDialogEntity {
   // The record-backed info this dialog made; it is disposed with the dialog.
   std::shared_ptr<core::DialogPrimaryInfo> _boundInfo;
   std::optional<nlohmann::json> _telegramSettings;
-  bool _appSettingSeen = false;
   // Only the latest preview started is kept: an older one finishing late never overwrites it.
   quint64 _previewGeneration = 0;
   core::Subscription _chatInfoSubscription;
