@@ -95,6 +95,15 @@ class LocalRunStandInsTest : public LocalRunTest {
     waitForChats();
     refocusWindow();
   }
+  // The app quit and started again on its folder over the scripted Telegram, the chat open.
+  void restartIntoTelegramChat(const QString& chat) {
+    lumra.reset();
+    start(nullptr, telegram());
+    waitForChats();
+    waitFor([&] { return ready(MessengerId::telegram); }, 120s);
+    refocusWindow();
+    openChat(MessengerId::telegram, chat);
+  }
 
   core::ChatModuleStatus status(MessengerId messenger) {
     return scope().chatModulesAggregator->getModuleByMessengerId(messenger)->status().value();
@@ -486,12 +495,8 @@ TEST_F(LocalRunStandInsTest, TelegramSendsReadsMuteChangesAndTheSeededDatesOutli
 
   lumra.reset();
   QGuiApplication::clipboard()->clear();
-  start(nullptr, telegram());
-  waitForChats();
-  waitFor([&] { return ready(MessengerId::telegram); }, 120s);
   // The history comes from the account as it plays now; the chats' state came before it.
-  refocusWindow();
-  openChat(MessengerId::telegram, sentTo);
+  restartIntoTelegramChat(sentTo);
   EXPECT_TRUE(eventually([&] { return photos() == shownPhotos && allDrawn(); }, 30s)) << photos();
   EXPECT_TRUE(eventually([&] { return shownTexts().contains("Back from the trip"); }, 30s))
       << shownTexts().join(" | ").toStdString();
@@ -553,12 +558,7 @@ TEST_F(LocalRunStandInsTest, TelegramScheduledMessagesFollowTheirChangesAndOutli
   EXPECT_TRUE(eventually([&] { return !scheduledTexts().contains("Pick up the keys at six"); }, 2s))
       << scheduledTexts().join(" | ").toStdString();
 
-  lumra.reset();
-  start(nullptr, telegram());
-  waitForChats();
-  waitFor([&] { return ready(MessengerId::telegram); }, 120s);
-  refocusWindow();
-  openChat(MessengerId::telegram, chat);
+  restartIntoTelegramChat(chat);
   EXPECT_TRUE(eventually(
       [&] {
         auto texts = scheduledTexts();
@@ -593,12 +593,7 @@ TEST_F(LocalRunStandInsTest, ATelegramReplyMadeByDoubleClickQuotesItsMessageAlso
   };
   EXPECT_TRUE(eventually(quotes, 30s));
 
-  lumra.reset();
-  start(nullptr, telegram());
-  waitForChats();
-  waitFor([&] { return ready(MessengerId::telegram); }, 120s);
-  refocusWindow();
-  openChat(MessengerId::telegram, chat);
+  restartIntoTelegramChat(chat);
   EXPECT_TRUE(eventually(quotes, 30s));
 }
 
