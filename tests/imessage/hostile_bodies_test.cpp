@@ -222,8 +222,9 @@ TEST(HostileBodies, LargeDataObjectsAreReadAsBytes) {
 
 TEST(HostileBodies, ALargeStringReferredToOverAndOverCostsNoMoreThanTheBodyHolds) {
   // A reference shares what it refers to: the heap a decoding takes follows the values a body
-  // holds, some tens of bytes for each byte at most (copied, each reference here took 20 KB).
-  constexpr std::int64_t kMostHeapPerByte = 40;
+  // holds, some tens of bytes for each byte at most (copied, each reference here took 20 KB, some
+  // 5,000 bytes for each byte). A sanitized build counts Qt's own reallocations as well.
+  constexpr std::int64_t kMostHeapPerByte = 100;
   for (const auto& body : testing::largeStringReferredToOverAndOver()) {
     SCOPED_TRACE(body.name);
     const QByteArray bytes(body.bytes.data(), std::ssize(body.bytes));
