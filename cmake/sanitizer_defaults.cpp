@@ -3,8 +3,12 @@
 
 extern "C" {
 
+// The leak check's own record of dynamic TLS blocks, kept by intercepting __tls_get_addr, can
+// hold a garbage block in this runtime, and its tracer then dies at exit before any report; without
+// it, plug-ins' dynamic TLS goes unscanned, which can only add reports, never hide one.
 const char* __asan_default_options() {
-  return "detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1";
+  return "detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1:"
+         "intercept_tls_get_addr=0";
 }
 
 const char* __ubsan_default_options() {
