@@ -407,6 +407,14 @@ QCoro::Task<bool> MessageListView::scrollToNewest() {
   return animateScroll([this] { return scrollMax(); }, kScrollToNewestMs);
 }
 
+void MessageListView::startScrollToNewest(std::string context) {
+  core::fireAndForget(
+      [](QPointer<MessageListView> list) -> QCoro::Task<> {
+        if (list) co_await list->scrollToNewest();
+      }(this),
+      std::move(context));
+}
+
 QCoro::Task<bool> MessageListView::animateScroll(std::function<int()> target, int durationMs) {
   stopScrollAnimation();
   auto* animation = new QVariantAnimation(this);

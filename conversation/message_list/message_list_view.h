@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "conversation/message_list/message_list_item.h"
@@ -74,6 +75,8 @@ class MessageListView : public QAbstractScrollArea {
   QCoro::Task<bool> scrollToItem(QString key);
   // Scrolls to the newest item over 300 ms, easing in and out.
   QCoro::Task<bool> scrollToNewest();
+  // The same without waiting for it; `context` names it in a failure's log.
+  void startScrollToNewest(std::string context);
   bool isAtBottom() const;
 
   // Floats a widget over the rows, such as a button at the list's foot: it becomes the

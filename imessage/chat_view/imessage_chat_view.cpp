@@ -331,12 +331,7 @@ void IMessageChatView::focusInput() {
 }
 
 void IMessageChatView::scrollToNewest() {
-  if (_list)
-    core::fireAndForget(
-        [](QPointer<conversation::MessageListView> list) -> QCoro::Task<> {
-          if (list) co_await list->scrollToNewest();
-        }(_list),
-        "imessage scroll");
+  if (_list) _list->startScrollToNewest("imessage scroll");
 }
 
 QCoro::Task<bool> IMessageChatView::scrollToMessage(QString guid) {

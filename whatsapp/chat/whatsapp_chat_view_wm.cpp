@@ -154,12 +154,7 @@ void WhatsappChatViewWm::startSending() {
   if (_editor) _editor->clear();
   messagesState().suggestions().setData({});
   _services.conversation.analytics.messageSentEvent(kWhatsapp);
-  if (_list)
-    core::fireAndForget(
-        [](QPointer<conversation::MessageListView> list) -> QCoro::Task<> {
-          if (list) co_await list->scrollToNewest();
-        }(_list),
-        "scrolling to the newest WhatsApp message");
+  if (_list) _list->startScrollToNewest("scrolling to the newest WhatsApp message");
   _sendLaterMode.reset();
   _changes.notifyListeners();
 }

@@ -387,7 +387,7 @@ std::vector<conversation::MessageListItem> TelegramChatView::replaceRows(
 }
 
 TelegramChatRowFrame TelegramChatView::frameAt(const std::vector<TelegramMessageStatePtr>& messages,
-                                              std::size_t index, int unread) {
+                                               std::size_t index, int unread) {
   const auto message = TelegramRowFacts::of(*messages[index]);
   const auto older = index + 1 < messages.size()
                          ? std::optional(TelegramRowFacts::of(*messages[index + 1]))
@@ -472,12 +472,7 @@ void TelegramChatView::focusInput() {
 }
 
 void TelegramChatView::scrollToNewest() {
-  if (_list)
-    core::fireAndForget(
-        [](QPointer<conversation::MessageListView> list) -> QCoro::Task<> {
-          if (list) co_await list->scrollToNewest();
-        }(_list),
-        "telegram scroll");
+  if (_list) _list->startScrollToNewest("telegram scroll");
 }
 
 QCoro::Task<bool> TelegramChatView::scrollToMessage(std::int64_t messageId) {
