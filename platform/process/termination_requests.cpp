@@ -57,8 +57,9 @@ TerminationRequests::TerminationRequests(std::function<void()> onRequest)
 }
 
 TerminationRequests::~TerminationRequests() {
-  for (std::size_t i = 0; i < kSignals.size(); ++i)
-    if (_previous[i]) ::sigaction(kSignals[i], _previous[i].get(), nullptr);
+  if (!_requested)
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+      if (_previous[i]) ::sigaction(kSignals[i], _previous[i].get(), nullptr);
   int ours = _pipe[1];
   writeEnd.compare_exchange_strong(ours, -1);
   for (const int fd : _pipe)
@@ -73,6 +74,7 @@ void TerminationRequests::drain() {
       qCInfo(lcTermination).noquote()
           << "asked to quit by SIG" + QString::fromLatin1(sigabbrev_np(received[i]));
   }
+  _requested = true;
   _onRequest();
 }
 

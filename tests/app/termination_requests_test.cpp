@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <csignal>
 
 #include "support/test_support.h"
@@ -17,17 +18,30 @@ struct SignalCase {
 class TerminationRequestsTest : public ::testing::TestWithParam<SignalCase> {};
 
 // Without it the signal ends the process on the spot, leaving the browser behind.
-TEST_P(TerminationRequestsTest, TheSignalReachesTheEventLoopUntilTheWatchEnds) {
+TEST_P(TerminationRequestsTest, TheSignalReachesTheEventLoopAndALaterOneCannotCutTheQuitShort) {
   const int signal = GetParam().signal;
   struct sigaction before {};
   ::sigaction(signal, nullptr, &before);
+  int requests = 0;
   {
-    int requests = 0;
     TerminationRequests termination([&] { ++requests; });
     ::raise(signal);
     EXPECT_EQ(requests, 0) << "not inside the signal handler";
     testing::waitUntil([&] { return requests == 1; });
   }
+  // The app tears down after the watch has gone: a hangup reaching the whole job, or a second
+  // `kill`, arrives then. Left to its earlier handling it would end this process.
+  ::raise(signal);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(requests, 1);
+  ::sigaction(signal, &before, nullptr);
+}
+
+TEST_P(TerminationRequestsTest, AWatchThatHeardNothingGivesTheSignalBackOnceDestroyed) {
+  const int signal = GetParam().signal;
+  struct sigaction before {};
+  ::sigaction(signal, nullptr, &before);
+  { TerminationRequests termination([] {}); }
   struct sigaction after {};
   ::sigaction(signal, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
