@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/gui_thread.h"
 #include "core/observable.h"
 
 namespace lumra::core {
@@ -54,9 +56,11 @@ class PagingController {
 
   // Back to an empty list whose next request asks for `firstPageKey`. A request on its way
   // belongs to the list as it was: its loader drops its answer once the generation moved on.
-  void reset(Key firstPageKey) {
+  void reset(Key firstPageKey) { reset({}, std::move(firstPageKey)); }
+  // The same, back to `items`, whose next request asks for `nextPageKey`.
+  void reset(std::vector<Item> items, Key nextPageKey) {
     ++_generation;
-    replace({}, std::move(firstPageKey));
+    replace(std::move(items), std::move(nextPageKey));
   }
   std::uint64_t generation() const { return _generation; }
 
@@ -88,6 +92,23 @@ class PagingController {
   }
   bool isDisposed() const { return _changes.isDisposed(); }
 
+  // Held by each view while it shows the list. A turn after the last one let go, unless a view
+  // took the list again meanwhile, the list keeps only its newest page.
+  std::shared_ptr<void> show() {
+    if (auto shown = _shown.lock()) return shown;
+    std::shared_ptr<void> shown(nullptr, [this, alive = std::weak_ptr(_alive)](void*) {
+      postToGuiThread([this, alive] {
+        if (!alive.expired() && _shown.expired() && !isDisposed()) keepNewestPage();
+      });
+    });
+    _shown = shown;
+    return shown;
+  }
+
+ protected:
+  // What a list that no view shows still needs; by default all it loaded.
+  virtual void keepNewestPage() {}
+
  private:
   void append(std::vector<Item> items, std::optional<Key> nextPageKey) {
     _items.insert(_items.end(), std::make_move_iterator(items.begin()),
@@ -104,6 +125,8 @@ class PagingController {
   std::uint64_t _generation = 0;
   PageLoader _loader;
   ChangeNotifier _changes;
+  std::weak_ptr<void> _shown;
+  std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace lumra::core

@@ -1,8 +1,9 @@
 // The local run as scripts/run starts it, all three messengers over their stand-ins: the fake
 // backend, iMessage over a fixture Messages database, Telegram over the scripted TDLib and
 // WhatsApp over the fake page in the headless browser. Reports the resident memory and the heap
-// in use once the chats of all three are listed and the app idles, and again after ten chats
-// were opened from the chat list with the arrow key.
+// in use once the chats of all three are listed and the app idles, again after ten chats
+// were opened from the chat list with the arrow key, and again after each messenger's long chat
+// was paged back to its first message and closed.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -10,7 +11,9 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +27,8 @@
 #include "app/root_dependency.h"
 #include "app/root_view.h"
 #include "bench/process_memory.h"
+#include "conversation/message_list/message_list_view.h"
+#include "conversation/messages/message_text.h"
 #include "core/routing/app_routes.h"
 #include "core/start/google_sign_in_button.h"
 #include "core/utils/allocator_arenas.h"
@@ -37,8 +42,11 @@
 #include "platform/url_opener/recording_url_opener.h"
 #include "platform/window/window_chrome.h"
 #include "testing/fake_osascript/fake_osascript.h"
+#include "testing/fake_tdjson/scripted_account.h"
 #include "testing/local_run/local_run_messages.h"
 #include "testing/local_run/local_run_modules.h"
+#include "testing/local_run/whatsapp_account.h"
+#include "testing/messages_fixture/lifelike_chats.h"
 
 namespace {
 
@@ -54,6 +62,8 @@ constexpr int kOpenedChats = 10;
 constexpr int kSettleMs = 3000;
 constexpr int kChatSettleMs = 1500;
 constexpr int kQuitDeadlineMs = 60000;
+// What the long chats may leave behind once closed.
+constexpr double kClosedLongChatsBudgetMb = 20;
 
 // Many of the app's widgets carry no meta-object of their own, so they are found by their type.
 template <typename T>
@@ -124,6 +134,8 @@ struct Run {
   double idleHeapMegabytes = 0;
   double openedMegabytes = 0;
   double openedHeapMegabytes = 0;
+  double pagedClosedMegabytes = 0;
+  double pagedClosedHeapMegabytes = 0;
   std::map<MessengerId, int> opened;
   // Why the run stopped short, if it did.
   std::string error;
@@ -169,6 +181,10 @@ struct Run {
     pumpFor(kSettleMs);
     openedMegabytes = residentMegabytes();
     openedHeapMegabytes = heapMegabytes();
+    for (const auto& [messenger, title] : longChats(seed)) pageBackAndClose(messenger, title);
+    pumpFor(kSettleMs);
+    pagedClosedMegabytes = residentMegabytes();
+    pagedClosedHeapMegabytes = heapMegabytes();
   }
 
   // The first sign-in, granting the Messages folder in the quick setup.
@@ -206,6 +222,50 @@ struct Run {
           return count(*merged, MessengerId::imessage) > 0;
         },
         180s, "chats of all three messengers");
+  }
+
+  static std::vector<std::pair<MessengerId, QString>> longChats(
+      const std::vector<lumra::testing::SeedDialog>& seed) {
+    std::vector<lumra::testing::SeedDialog> telegram;
+    std::ranges::copy_if(seed, std::back_inserter(telegram), [](const auto& dialog) {
+      return dialog.messenger == MessengerId::telegram;
+    });
+    return {{MessengerId::imessage,
+             QString::fromStdString(lumra::testing::localRunLongChatPerson().name)},
+            {MessengerId::whatsapp, QStringLiteral("Felix Keller")},
+            {MessengerId::telegram, telegram.at(lumra::testing::kScriptedLongChatIndex).title}};
+  }
+
+  lumra::conversation::MessageListView* messageList() {
+    auto* pane = chats().chatPane();
+    return pane ? find<lumra::conversation::MessageListView>(*pane) : nullptr;
+  }
+
+  // Opens the chat, scrolls its list to the top until its first message shows, then opens the
+  // next chat of the list in its place.
+  void pageBackAndClose(MessengerId messenger, const QString& title) {
+    const auto& dialogs = *aggregator().dialogs().value();
+    const auto chat = std::ranges::find_if(dialogs, [&](const auto& dialog) {
+      return dialog->messengerId() == messenger && dialog->primaryInfo()->title() == title;
+    });
+    if (chat == dialogs.end()) throw std::runtime_error("no long chat");
+    const auto id = (*chat)->id();
+    auto& focusing = chats().state().focusing();
+    focusing.focusChatById(id);
+    waitFor([&] { return messageList() && messageList()->isVisible(); }, 30s, "long chat");
+    const auto first = [&] {
+      for (auto* text :
+           messageList()->viewport()->findChildren<lumra::conversation::MessageText*>())
+        if (text->messageText().endsWith(" (1)")) return true;
+      return false;
+    };
+    while (!first()) {
+      messageList()->verticalScrollBar()->setValue(0);
+      waitFor([&] { return messageList()->isIdle(); }, 180s, "older page");
+    }
+    QPointer<lumra::conversation::MessageListView> closed = messageList();
+    focusing.focusNext();
+    waitFor([&] { return !closed; }, 30s, "closed long chat");
   }
 
   // From the top of everyone's chats, each arrow key opens the next chat in the chat page.
@@ -246,6 +306,23 @@ void BM_IdleAndTenChatsOpened(benchmark::State& state) {
   state.counters["opened_whatsapp"] = shown.opened[MessengerId::whatsapp];
 }
 BENCHMARK(BM_IdleAndTenChatsOpened)->Iterations(1);
+
+// The three long chats paged back to their first message and closed, after the ten chats above.
+void BM_LongChatsPagedBackAndClosed(benchmark::State& state) {
+  auto& shown = run();
+  if (!shown.error.empty()) {
+    state.SkipWithError(shown.error.c_str());
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(shown.pagedClosedMegabytes);
+  state.counters["before_rss_mb"] = shown.openedMegabytes;
+  state.counters["after_rss_mb"] = shown.pagedClosedMegabytes;
+  state.counters["before_heap_mb"] = shown.openedHeapMegabytes;
+  state.counters["after_heap_mb"] = shown.pagedClosedHeapMegabytes;
+  if (shown.pagedClosedMegabytes > shown.openedMegabytes + kClosedLongChatsBudgetMb)
+    state.SkipWithError("the closed long chats hold more than their budget");
+}
+BENCHMARK(BM_LongChatsPagedBackAndClosed)->Iterations(1);
 
 }  // namespace
 

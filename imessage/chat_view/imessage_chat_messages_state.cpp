@@ -67,10 +67,12 @@ QCoro::Task<> IMessageChatMessagesState::loadNextPage(std::optional<QString> pag
   const std::weak_ptr<const bool> alive = _alive;
   // A list cut from its client reads nothing more.
   if (alive.expired()) co_return;
+  // A list shortened meanwhile no longer ends where this page goes.
+  const auto asked = generation();
   try {
     auto loading = olderLoader().loadNextPage(pageKey, loadOnlyFirstItem);
     const auto page = co_await std::move(loading);
-    if (alive.expired() || isDisposed()) co_return;
+    if (alive.expired() || isDisposed() || generation() != asked) co_return;
     _lastMessageId.reset();
     if (!page.empty()) _lastMessageId = IMessageObjectId(page.front()->guid);
     const auto resolved = resolveMessages(page);
@@ -102,10 +104,37 @@ QCoro::Task<> IMessageChatMessagesState::loadNextPage(std::optional<QString> pag
       core::fireAndForget(loadTemporaryMessages(), "loading stored iMessage sends");
     }
   } catch (...) {
-    if (alive.expired() || isDisposed()) co_return;
+    if (alive.expired() || isDisposed() || generation() != asked) co_return;
     _logger.e("error loading next page: " + _chat.guid, std::current_exception());
     setError(std::current_exception());
   }
+}
+
+void IMessageChatMessagesState::keepNewestPage() {
+  auto list = items();
+  const auto isMessage = [](const ChatItemState& item) {
+    return std::holds_alternative<MessageChatItem>(item);
+  };
+  // Below the page's oldest message, and below every temporary item, which the repository
+  // still turns unsent or removes.
+  std::size_t end = 0;
+  int messages = 0;
+  for (std::size_t index = 0; index < list.size(); ++index) {
+    if (isMessage(list[index]) && messages < kPageSize) {
+      ++messages;
+      end = index + 1;
+    } else if (temporaryItemOf(list[index])) {
+      end = index + 1;
+    }
+  }
+  const auto kept = list.begin() + static_cast<std::ptrdiff_t>(end);
+  if (std::none_of(kept, list.end(), isMessage)) return;
+  list.erase(kept, list.end());
+  const auto oldest =
+      std::get<MessageChatItem>(*std::ranges::find_if(list.rbegin(), list.rend(), isMessage))
+          .message->guid;
+  _isDone = placeNewMessagesLabel(list, _chat.lastDoneMessageTimestamp);
+  reset(std::move(list), oldest);
 }
 
 std::vector<MessagePtr> IMessageChatMessagesState::resolveMessages(

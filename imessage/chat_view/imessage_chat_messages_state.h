@@ -88,6 +88,11 @@ class IMessageChatMessagesState
 
   void dispose() override;
 
+ protected:
+  // The repository's syncs and sends read the newest messages and the temporary items only;
+  // paging back loads the others again.
+  void keepNewestPage() override;
+
  private:
   IMessageObjectId dialogId() const { return IMessageObjectId(_chat.guid); }
   MessagesLoaderToOlder& olderLoader();

@@ -58,6 +58,7 @@ void IMessageChatViewWm::dispose() {
     core::fireAndForget(_services.drafts.createOrUpdateDraft(_dialogId, editor->toPlainText()),
                         "imessage draft");
   _stateSubscription = {};
+  _shownList.reset();
 }
 
 bool IMessageChatViewWm::isGroup() const {
@@ -101,6 +102,7 @@ QCoro::Task<> IMessageChatViewWm::waitForMessagesState() {
 
 void IMessageChatViewWm::attach(IMessageChatMessagesState& state) {
   _state = &state;
+  _shownList = state.show();
   const auto& suggestions = state.messagesSuggestions().data();
   _showSuggestionsImmediately = suggestions && !suggestions->empty();
   _stateSubscription = state.listen([this] { _view.onChatMessagesStateChanged(); });

@@ -109,6 +109,8 @@ class IMessageChatViewWm {
   core::Subscription _sendLaterModeSubscription;
   core::Subscription _stateSubscription;
   core::Subscription _suggestionsSubscription;
+  // While held, the list keeps every page the view loaded.
+  std::shared_ptr<void> _shownList;
   bool _disposed = false;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

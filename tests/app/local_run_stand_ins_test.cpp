@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 #include <map>
 
@@ -25,8 +26,10 @@
 #include "core/scope/base_dependency.h"
 #include "core/ui/context_menu.h"
 #include "core/ui/menu.h"
+#include "imessage/chat_view/imessage_chat_messages_state.h"
 #include "inbox/chats/chat_pane.h"
 #include "support/outside_text.h"
+#include "telegram/engine/providers/messages_provider.h"
 #include "telegram/module/chat/telegram_chat_view.h"
 #include "telegram/module/message/content/photo_message_content.h"
 #include "telegram/module/message/message_reply_header.h"
@@ -34,6 +37,7 @@
 #include "testing/local_run/whatsapp_account.h"
 #include "testing/messages_fixture/messages_fixture.h"
 #include "whatsapp/login/whatsapp_login_view.h"
+#include "whatsapp/module/wa_chat_messages_state.h"
 
 namespace lumra::app {
 namespace {
@@ -641,71 +645,121 @@ TEST_F(LocalRunStandInsTest, WhatsappSeededMediaShowsItsKindAndTheUsersReaction)
       30s));
 }
 
-// Each messenger's long chat opens at its newest message; PageUp, with the list holding the
-// keyboard, pages back to its first. One case a messenger: paging 10,000 messages takes minutes
-// on a loaded machine.
+// Each messenger's long chat, opened at its newest message and paged back with PageUp while the
+// list holds the keyboard. One case a messenger: paging 10,000 messages takes minutes on a
+// loaded machine.
 class LongChatTest : public LocalRunStandInsTest,
-                     public ::testing::WithParamInterface<MessengerId> {};
+                     public ::testing::WithParamInterface<MessengerId> {
+ protected:
+  struct LongChat {
+    QString title;
+    int messages;
+    // The messages of the page the chat's list loads first.
+    int newestPage;
+  };
 
-TEST_P(LongChatTest, PagesBackToItsFirstMessage) {
-  const auto messenger = GetParam();
-  if (messenger == MessengerId::whatsapp)
-    start(whatsapp());
-  else if (messenger == MessengerId::telegram)
-    start(nullptr, telegram());
-  else
-    start();
-  ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
-  startUsingLumra();
-  waitFor([&] { return ready(messenger); }, 120s);
-  std::vector<testing::SeedDialog> telegramSeed;
-  std::ranges::copy_if(seed, std::back_inserter(telegramSeed), [](const auto& dialog) {
-    return dialog.messenger == MessengerId::telegram;
-  });
-  const std::map<MessengerId, std::pair<QString, int>> longChats{
-      {MessengerId::imessage,
-       {QString::fromStdString(testing::localRunLongChatPerson().name),
-        testing::kLocalRunLongChatMessages}},
-      {MessengerId::whatsapp, {"Felix Keller", int(testing::kLongChatMessages)}},
-      {MessengerId::telegram,
-       {telegramSeed.at(testing::kScriptedLongChatIndex).title,
-        testing::kScriptedLongChatMessages}}};
-  const auto& [title, messages] = longChats.at(messenger);
-  // Telegram's long chat is not among the important ones.
-  openPersonalTab();
-  refocusWindow();
-  openChat(messenger, title);
+  LongChat longChat() const {
+    const auto messenger = GetParam();
+    if (messenger == MessengerId::imessage)
+      return {QString::fromStdString(testing::localRunLongChatPerson().name),
+              testing::kLocalRunLongChatMessages, imessage::IMessageChatMessagesState::kPageSize};
+    if (messenger == MessengerId::whatsapp)
+      return {"Felix Keller", int(testing::kLongChatMessages),
+              whatsapp::WaChatMessagesState::kPageSize};
+    std::vector<testing::SeedDialog> telegramSeed;
+    std::ranges::copy_if(seed, std::back_inserter(telegramSeed), [](const auto& dialog) {
+      return dialog.messenger == MessengerId::telegram;
+    });
+    return {telegramSeed.at(testing::kScriptedLongChatIndex).title,
+            testing::kScriptedLongChatMessages, telegram::MessagesProvider::kHistoryPage};
+  }
+
+  // The run with the messenger's module, its long chat open.
+  void openLongChat() {
+    const auto messenger = GetParam();
+    if (messenger == MessengerId::whatsapp)
+      start(whatsapp());
+    else if (messenger == MessengerId::telegram)
+      start(nullptr, telegram());
+    else
+      start();
+    ASSERT_NO_FATAL_FAILURE(signInToQuickSetup());
+    startUsingLumra();
+    waitFor([&] { return ready(messenger); }, 120s);
+    // Telegram's long chat is not among the important ones.
+    openPersonalTab();
+    refocusWindow();
+    openChat(messenger, longChat().title);
+  }
+
   // Idle, or gone: when a starved machine keeps the app silent, the Telegram client closes
   // itself and with it the chat's page. The list is found afresh at each step.
-  const auto settled = [&] {
+  bool settled() {
     auto* list = messageList();
     return !list || list->isIdle();
-  };
+  }
+
   // A click gives the list the keyboard, again when the opened chat handed it to its input.
   // (The offscreen platform may leave no window active after a focus change.) A closed page is
   // opened again, from its bottom.
-  const auto focusList = [&] {
-    if (!messageList()) openChat(messenger, title);
-    waitFor(settled, 180s);
+  bool focusList() {
+    if (!messageList()) openChat(GetParam(), longChat().title);
+    waitFor([&] { return settled(); }, 180s);
     if (!window().isActiveWindow()) refocusWindow();
     auto* list = messageList();
     if (!list) return false;
     if (QApplication::focusWidget() != list)
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
     return QApplication::focusWidget() == list;
-  };
+  }
+
+  // Each press scrolls a screen; at the top the list pages in older messages first.
+  void pageUp() {
+    ASSERT_TRUE(focusList());
+    press(Qt::Key_PageUp);
+    waitFor([&] { return settled(); }, 180s);
+  }
+
+  int listedRows() { return messageList() ? messageList()->layout().count() : 0; }
+};
+
+TEST_P(LongChatTest, PagesBackToItsFirstMessage) {
+  ASSERT_NO_FATAL_FAILURE(openLongChat());
   const auto first = [&] {
     return std::ranges::any_of(shownTexts(),
                                [](const QString& text) { return text.endsWith(" (1)"); });
   };
-  // Each press scrolls a screen; at the top the list pages in older messages first.
   for (int presses = 0; !first(); ++presses) {
     ASSERT_LT(presses, 5000) << "stopped at " << shownTexts().join(" | ").toStdString();
-    ASSERT_TRUE(focusList());
-    press(Qt::Key_PageUp);
-    waitFor(settled, 180s);
+    ASSERT_NO_FATAL_FAILURE(pageUp());
   }
-  EXPECT_GE(messageList()->layout().count(), messages);
+  EXPECT_GE(listedRows(), longChat().messages);
+}
+
+// Closed, the chat's list keeps only its newest page: opened again it lists that page, and
+// PageUp pages back from there.
+TEST_P(LongChatTest, KeepsOnlyItsNewestPageOnceClosed) {
+  ASSERT_NO_FATAL_FAILURE(openLongChat());
+  const auto chat = longChat();
+  const auto longChatId = dialog(GetParam(), chat.title)->id();
+  while (listedRows() < 4 * chat.newestPage) ASSERT_NO_FATAL_FAILURE(pageUp());
+
+  // Another chat takes the pane.
+  QPointer<conversation::MessageListView> closed = messageList();
+  auto& chatsList = chats().chatsList();
+  const auto other = chatsList.chatsModel().index(rowOf(longChatId) == 0 ? 1 : 0);
+  QTest::mouseClick(chatsList.viewport(), Qt::LeftButton, {}, chatsList.visualRect(other).center());
+  waitFor([&] { return !closed; });
+  // The list lets go of its older pages a turn after its page closed.
+  QCoreApplication::processEvents();
+
+  openChat(GetParam(), chat.title);
+  waitFor([&] { return settled(); }, 180s);
+  // A few day separators come with the page's messages.
+  const int reopened = listedRows();
+  EXPECT_LE(reopened, chat.newestPage + 5);
+  ASSERT_NO_FATAL_FAILURE(pageUp());
+  waitFor([&] { return listedRows() > reopened; }, 60s);
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalRunStandIns, LongChatTest,

@@ -58,6 +58,7 @@ void WhatsappChatViewWm::initState(QWidget& view, QPlainTextEdit* editor,
   _dialogSubscription = _dialog->addListener([this] { onDialogChanged(); });
   _unreadCount = _dialog->unreadCount().value_or(0);
   core::fireAndForget(restoreDraft(), "restoring a WhatsApp draft");
+  _shownList = messagesState().show();
   if (messagesState().items().size() < 10) {
     messagesState().reset(std::nullopt);
     messagesState().requestNextPage();
@@ -76,6 +77,7 @@ void WhatsappChatViewWm::dispose() {
                         "storing a WhatsApp draft");
   }
   _changes.dispose();
+  _shownList.reset();
 }
 
 void WhatsappChatViewWm::onAppEvent(const core::AppEventPtr& event) {

@@ -124,6 +124,8 @@ class WhatsappChatViewWm {
   core::Debouncer _draftDebounce{kDraftDelay};
   core::Subscription _appEvents;
   core::Subscription _dialogSubscription;
+  // While held, the list keeps every page the view loaded.
+  std::shared_ptr<void> _shownList;
   bool _disposed = false;
   std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

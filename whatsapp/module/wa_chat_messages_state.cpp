@@ -171,6 +171,13 @@ QString WaChatMessagesState::takeSendId(const QString& text,
   return WhatsappClient::newSendId();
 }
 
+void WaChatMessagesState::keepNewestPage() {
+  const auto& rows = items();
+  if (std::ssize(rows) <= kPageSize) return;
+  const auto oldest = rows[kPageSize - 1]->message().id;
+  reset({rows.begin(), rows.begin() + kPageSize}, oldest);
+}
+
 MessageModelStatePtr WaChatMessagesState::stateFor(const MessageModel& message, bool findExisting) {
   if (findExisting) {
     if (auto existing = itemOf(message.id)) return existing;

@@ -87,6 +87,11 @@ class WaChatMessagesState
 
   void dispose() override;
 
+ protected:
+  // The dialog's preview and sync read the newest messages only; paging back loads the others
+  // again. The dropped states are not disposed: a kept message may quote one of them.
+  void keepNewestPage() override;
+
  private:
   MessageModelStatePtr stateFor(const MessageModel& message, bool findExisting);
   std::vector<MessageModelStatePtr> shownStates(const std::vector<MessageModel>& messages);

@@ -83,6 +83,7 @@ void TelegramChatViewWm::dispose() {
   _stateSubscription = {};
   _suggestionsSubscription = {};
   _permissionsSubscription = {};
+  _shownList.reset();
   _clearing = {};
   _draftSave.cancel();
   _alive.reset();
@@ -98,6 +99,7 @@ void TelegramChatViewWm::onDialogsCleared() {
   _stateSubscription = {};
   _suggestionsSubscription = {};
   _permissionsSubscription = {};
+  _shownList.reset();
   // The rows go first: they and their reactions read the account.
   _view.onMessagesStateGone();
   _messagesState = nullptr;
@@ -126,6 +128,7 @@ std::shared_ptr<TelegramMessageReactionsDependency> TelegramChatViewWm::reaction
 void TelegramChatViewWm::attach(TelegramMessagesState& state) {
   if (_messagesState) return;
   _messagesState = &state;
+  _shownList = state.show();
   const auto& suggestions = state.suggestions().data();
   _showSuggestionsImmediately = suggestions && !suggestions->empty();
   _stateSubscription = state.listen([this] { _view.onMessagesChanged(); });

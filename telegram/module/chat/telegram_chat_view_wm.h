@@ -156,6 +156,8 @@ class TelegramChatViewWm {
   core::Subscription _stateSubscription;
   core::Subscription _suggestionsSubscription;
   core::Subscription _permissionsSubscription;
+  // While held, the list keeps every page the view loaded.
+  std::shared_ptr<void> _shownList;
   core::Subscription _clearing;
   // Set once the module forgot the account's chats: the repositories may be gone.
   bool _cleared = false;

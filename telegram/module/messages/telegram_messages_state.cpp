@@ -238,6 +238,18 @@ std::vector<TelegramMessageStatePtr> TelegramMessagesState::statesOf(
   return states;
 }
 
+void TelegramMessagesState::keepNewestPage() {
+  const auto& rows = items();
+  const auto kept = std::min<std::size_t>(rows.size(), MessagesProvider::kHistoryPage);
+  if (kept == rows.size()) return;
+  for (auto dropped = rows.begin() + kept; dropped != rows.end(); ++dropped) {
+    (*dropped)->dispose();
+    _states.erase((*dropped)->id());
+  }
+  const auto oldest = rows[kept - 1]->id();
+  reset({rows.begin(), rows.begin() + kept}, oldest);
+}
+
 int TelegramMessagesState::indexOf(std::int64_t messageId) const {
   const auto& rows = items();
   const auto found = std::find_if(rows.begin(), rows.end(),

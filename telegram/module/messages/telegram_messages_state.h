@@ -68,6 +68,10 @@ class TelegramMessagesState
 
   void dispose() override;
 
+ protected:
+  // Sync and mark-read read the newest messages only; paging back loads the others again.
+  void keepNewestPage() override;
+
  private:
   QCoro::Task<> loadNextPage();
   QCoro::Task<> reloadChat();
