@@ -725,6 +725,39 @@ TEST_F(TelegramChatViewTest, PageUpThroughTheWindowReachesTheFirstMessageAndPage
   EXPECT_TRUE(list->isAtBottom());
 }
 
+// Closed, the chat's list keeps only its newest page; opened again, PageUp pages back from there.
+TEST_F(TelegramChatViewTest, AClosedChatKeepsOnlyItsNewestPageAndPagesBackWhenOpenedAgain) {
+  fillHistory(100);
+  listChat();
+  auto& messages = repository->getMessagesState(kChat);
+  const auto pageUpUntil = [&](const std::function<bool()>& done) {
+    show();
+    waitForMessages();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* list = view->list();
+    QWidget* viewport = list->viewport();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      viewport->mapTo(window.get(), viewport->rect().center()));
+    waitUntil([&] { return QApplication::focusWidget() == list; });
+    for (int i = 0; i < 100 && !done(); ++i) {
+      QTest::keyClick(window->windowHandle(), Qt::Key_PageUp);
+      waitUntil([&] { return list->isIdle(); });
+    }
+    ASSERT_TRUE(done());
+  };
+  const auto listed = [&] { return int(messages.items().size()); };
+  ASSERT_NO_FATAL_FAILURE(
+      pageUpUntil([&] { return listed() > 3 * MessagesProvider::kHistoryPage; }));
+
+  view.reset();
+  window.reset();
+  waitUntil([&] { return listed() == MessagesProvider::kHistoryPage; });
+  EXPECT_EQ(messages.items().front()->id(), 100);
+
+  ASSERT_NO_FATAL_FAILURE(pageUpUntil([&] { return listed() > MessagesProvider::kHistoryPage; }));
+  EXPECT_EQ(messages.items().back()->id(), 100 - listed() + 1);
+}
+
 // A message's changes reach its row while it is shown and once it is built again after being
 // dropped far from view; its reactions are followed (a change of them fetches the message) only
 // while its row is built.
