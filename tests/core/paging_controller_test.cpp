@@ -8,9 +8,9 @@ namespace lumra::core {
 namespace {
 
 // Keeps its first row once no view shows it.
-class List : public PagingController<int, int> {
+class ShownList : public PagingController<int, int> {
  public:
-  List() : PagingController(0) { appendPage({3, 2, 1}, 1); }
+  ShownList() : PagingController(0) { appendPage({3, 2, 1}, 1); }
   int shortened = 0;
 
  protected:
@@ -27,15 +27,15 @@ TEST(PagingControllerTest, KeepsItsNewestPageOnceTheLastViewLetGo) {
   struct Case {
     const char* name;
     int views;
-    std::function<void(List&, Views&)> close;
+    std::function<void(ShownList&, Views&)> close;
     int shortened;
   };
   const Case cases[] = {
-      {"its one view closed", 1, [](List&, Views& views) { views.clear(); }, 1},
-      {"both views closed", 2, [](List&, Views& views) { views.clear(); }, 1},
-      {"another view still open", 2, [](List&, Views& views) { views.pop_back(); }, 0},
+      {"its one view closed", 1, [](ShownList&, Views& views) { views.clear(); }, 1},
+      {"both views closed", 2, [](ShownList&, Views& views) { views.clear(); }, 1},
+      {"another view still open", 2, [](ShownList&, Views& views) { views.pop_back(); }, 0},
       {"shown again at once", 1,
-       [](List& list, Views& views) {
+       [](ShownList& list, Views& views) {
          views.clear();
          views.push_back(list.show());
        },
@@ -43,7 +43,7 @@ TEST(PagingControllerTest, KeepsItsNewestPageOnceTheLastViewLetGo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    List list;
+    ShownList list;
     Views views;
     for (int i = 0; i < c.views; ++i) views.push_back(list.show());
     c.close(list, views);
@@ -52,7 +52,7 @@ TEST(PagingControllerTest, KeepsItsNewestPageOnceTheLastViewLetGo) {
     EXPECT_EQ(list.items().size(), c.shortened ? 1u : 3u);
   }
 
-  auto list = std::make_unique<List>();
+  auto list = std::make_unique<ShownList>();
   auto view = list->show();
   view.reset();
   list.reset();
