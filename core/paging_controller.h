@@ -96,7 +96,8 @@ class PagingController {
   // took the list again meanwhile, the list keeps only its newest page.
   std::shared_ptr<void> show() {
     if (auto shown = _shown.lock()) return shown;
-    std::shared_ptr<void> shown(nullptr, [this, alive = std::weak_ptr(_alive)](void*) {
+    // Not null: a null pointer reads as no hold, and each view would take one of its own.
+    std::shared_ptr<void> shown(this, [this, alive = std::weak_ptr(_alive)](void*) {
       postToGuiThread([this, alive] {
         if (!alive.expired() && _shown.expired() && !isDisposed()) keepNewestPage();
       });

@@ -736,13 +736,15 @@ TEST_P(LongChatTest, PagesBackToItsFirstMessage) {
   EXPECT_GE(listedRows(), longChat().messages);
 }
 
-// Closed, the chat's list keeps only its newest page: opened again it lists that page, and
-// PageUp pages back from there.
+// Closed, the chat's list keeps only its newest page: opened again it lists what it listed when
+// first opened, and PageUp pages back from there.
 TEST_P(LongChatTest, KeepsOnlyItsNewestPageOnceClosed) {
   ASSERT_NO_FATAL_FAILURE(openLongChat());
   const auto chat = longChat();
   const auto longChatId = dialog(GetParam(), chat.title)->id();
-  while (listedRows() < 4 * chat.newestPage) ASSERT_NO_FATAL_FAILURE(pageUp());
+  waitFor([&] { return settled(); }, 180s);
+  const int opened = listedRows();
+  while (listedRows() < opened + 4 * chat.newestPage) ASSERT_NO_FATAL_FAILURE(pageUp());
 
   // Another chat takes the pane.
   QPointer<conversation::MessageListView> closed = messageList();
@@ -755,11 +757,14 @@ TEST_P(LongChatTest, KeepsOnlyItsNewestPageOnceClosed) {
 
   openChat(GetParam(), chat.title);
   waitFor([&] { return settled(); }, 180s);
-  // A few day separators come with the page's messages.
+  // Paged back, it listed four pages more than when first opened. An opening view with an
+  // empty screen may ask for one page before it places the rows.
   const int reopened = listedRows();
-  EXPECT_LE(reopened, chat.newestPage + 5);
-  ASSERT_NO_FATAL_FAILURE(pageUp());
-  waitFor([&] { return listedRows() > reopened; }, 60s);
+  EXPECT_LT(reopened, opened + 2 * chat.newestPage);
+  for (int presses = 0; listedRows() <= reopened; ++presses) {
+    ASSERT_LT(presses, 50);
+    ASSERT_NO_FATAL_FAILURE(pageUp());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalRunStandIns, LongChatTest,
