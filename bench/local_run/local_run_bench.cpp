@@ -241,8 +241,8 @@ struct Run {
     return pane ? find<lumra::conversation::MessageListView>(*pane) : nullptr;
   }
 
-  // Opens the chat, scrolls its list to the top until its first message shows, then opens the
-  // next chat of the list in its place.
+  // Opens the chat, scrolls its list to the top until its first message shows, then opens
+  // another chat in its place.
   void pageBackAndClose(MessengerId messenger, const QString& title) {
     const auto& dialogs = *aggregator().dialogs().value();
     const auto chat = std::ranges::find_if(dialogs, [&](const auto& dialog) {
@@ -264,7 +264,9 @@ struct Run {
       waitFor([&] { return messageList()->isIdle(); }, 180s, "older page");
     }
     QPointer<lumra::conversation::MessageListView> closed = messageList();
-    focusing.focusNext();
+    const auto other = std::ranges::find_if(
+        dialogs, [&](const auto& dialog) { return dialog->id() != id; });
+    focusing.focusChatById((*other)->id());
     waitFor([&] { return !closed; }, 30s, "closed long chat");
   }
 
@@ -319,8 +321,16 @@ void BM_LongChatsPagedBackAndClosed(benchmark::State& state) {
   state.counters["after_rss_mb"] = shown.pagedClosedMegabytes;
   state.counters["before_heap_mb"] = shown.openedHeapMegabytes;
   state.counters["after_heap_mb"] = shown.pagedClosedHeapMegabytes;
-  if (shown.pagedClosedMegabytes > shown.openedMegabytes + kClosedLongChatsBudgetMb)
-    state.SkipWithError("the closed long chats hold more than their budget");
+  if (shown.pagedClosedMegabytes > shown.openedMegabytes + kClosedLongChatsBudgetMb) {
+    const auto overBudget = QString("the closed long chats hold more than their budget: %1 MB "
+                                    "resident before, %2 MB after (heap %3 MB, %4 MB)")
+                                .arg(shown.openedMegabytes, 0, 'f', 1)
+                                .arg(shown.pagedClosedMegabytes, 0, 'f', 1)
+                                .arg(shown.openedHeapMegabytes, 0, 'f', 1)
+                                .arg(shown.pagedClosedHeapMegabytes, 0, 'f', 1)
+                                .toStdString();
+    state.SkipWithError(overBudget.c_str());
+  }
 }
 BENCHMARK(BM_LongChatsPagedBackAndClosed)->Iterations(1);
 
