@@ -292,12 +292,18 @@ Run& run() {
   return started;
 }
 
-void BM_IdleAndTenChatsOpened(benchmark::State& state) {
+// The run, or none when it stopped short: the case then says why.
+Run* measured(benchmark::State& state) {
   auto& shown = run();
-  if (!shown.error.empty()) {
-    state.SkipWithError(shown.error.c_str());
-    return;
-  }
+  if (shown.error.empty()) return &shown;
+  state.SkipWithError(shown.error.c_str());
+  return nullptr;
+}
+
+void BM_IdleAndTenChatsOpened(benchmark::State& state) {
+  auto* finished = measured(state);
+  if (!finished) return;
+  auto& shown = *finished;
   for (auto _ : state) benchmark::DoNotOptimize(shown.idleMegabytes);
   state.counters["idle_rss_mb"] = shown.idleMegabytes;
   state.counters["idle_heap_mb"] = shown.idleHeapMegabytes;
@@ -311,11 +317,9 @@ BENCHMARK(BM_IdleAndTenChatsOpened)->Iterations(1);
 
 // The three long chats paged back to their first message and closed, after the ten chats above.
 void BM_LongChatsPagedBackAndClosed(benchmark::State& state) {
-  auto& shown = run();
-  if (!shown.error.empty()) {
-    state.SkipWithError(shown.error.c_str());
-    return;
-  }
+  auto* finished = measured(state);
+  if (!finished) return;
+  auto& shown = *finished;
   for (auto _ : state) benchmark::DoNotOptimize(shown.pagedClosedMegabytes);
   state.counters["before_rss_mb"] = shown.openedMegabytes;
   state.counters["after_rss_mb"] = shown.pagedClosedMegabytes;

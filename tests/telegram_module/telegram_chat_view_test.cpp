@@ -149,6 +149,23 @@ class TelegramChatViewTest : public testing::DialogsFixture {
   void waitForMessages() {
     waitUntil([&] { return view->wm().messagesState() && !view->wm().messagesState()->items().empty(); });
   }
+  // Shows the chat and gives its list the keyboard with a click, as the user does.
+  conversation::MessageListView* showWithTheListFocused() {
+    show();
+    waitForMessages();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* list = view->list();
+    QWidget* viewport = list->viewport();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      viewport->mapTo(window.get(), viewport->rect().center()));
+    waitUntil([&] { return QApplication::focusWidget() == list; });
+    return list;
+  }
+  // A key through the window, then the list's settling.
+  void pressInTheWindow(Qt::Key key) {
+    QTest::keyClick(window->windowHandle(), key);
+    waitUntil([&] { return view->list()->isIdle(); });
+  }
 
   const std::int64_t base = QDateTime::currentSecsSinceEpoch() - 24 * 3600 - 3600;
   testing::ConversationFixture conversation;
@@ -703,25 +720,14 @@ TEST_F(TelegramChatViewTest, FocusMessageCentresALoadedMessageAndLightsItUp) {
 TEST_F(TelegramChatViewTest, PageUpThroughTheWindowReachesTheFirstMessageAndPageDownTheNewest) {
   fillHistory(50);
   listChat(10);
-  show();
-  waitForMessages();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  auto* list = view->list();
-  QWidget* viewport = list->viewport();
-  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                    viewport->mapTo(window.get(), viewport->rect().center()));
-  waitUntil([&] { return QApplication::focusWidget() == list; });
-  const auto press = [&](Qt::Key key) {
-    QTest::keyClick(window->windowHandle(), key);
-    waitUntil([&] { return list->isIdle(); });
-  };
+  auto* list = showWithTheListFocused();
   const auto firstInView = [&] {
     QWidget* row = list->rowOf(TelegramChatView::messageKey(1));
     return row && row->geometry().top() >= 0;
   };
-  for (int i = 0; i < 100 && !firstInView(); ++i) press(Qt::Key_PageUp);
+  for (int i = 0; i < 100 && !firstInView(); ++i) pressInTheWindow(Qt::Key_PageUp);
   EXPECT_TRUE(firstInView());
-  for (int i = 0; i < 100 && !list->isAtBottom(); ++i) press(Qt::Key_PageDown);
+  for (int i = 0; i < 100 && !list->isAtBottom(); ++i) pressInTheWindow(Qt::Key_PageDown);
   EXPECT_TRUE(list->isAtBottom());
 }
 
@@ -731,18 +737,8 @@ TEST_F(TelegramChatViewTest, AClosedChatKeepsOnlyItsNewestPageAndPagesBackWhenOp
   listChat();
   auto& messages = repository->getMessagesState(kChat);
   const auto pageUpUntil = [&](const std::function<bool()>& done) {
-    show();
-    waitForMessages();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    auto* list = view->list();
-    QWidget* viewport = list->viewport();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                      viewport->mapTo(window.get(), viewport->rect().center()));
-    waitUntil([&] { return QApplication::focusWidget() == list; });
-    for (int i = 0; i < 100 && !done(); ++i) {
-      QTest::keyClick(window->windowHandle(), Qt::Key_PageUp);
-      waitUntil([&] { return list->isIdle(); });
-    }
+    showWithTheListFocused();
+    for (int i = 0; i < 100 && !done(); ++i) pressInTheWindow(Qt::Key_PageUp);
     ASSERT_TRUE(done());
   };
   const auto listed = [&] { return int(messages.items().size()); };
