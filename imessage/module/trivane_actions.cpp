@@ -230,12 +230,12 @@ QCoro::Task<QString> Trivane::createGroupChat(QStringList recipients, QString te
     co_await std::move(saving);
     core::requireAlive(alive, kActionsOwner);
     auto finding = findComposedGroup(recipients.size(), text, since, found);
-    if (co_await std::move(finding)) {
-      core::requireAlive(alive, kActionsOwner);
+    const bool composed = co_await std::move(finding);
+    core::requireAlive(alive, kActionsOwner);
+    if (composed) {
       _unconfirmedComposes.erase(compose);
       co_return **found;
     }
-    core::requireAlive(alive, kActionsOwner);
   }
   const auto members = recipients.size();
   const auto confirmed =

@@ -625,11 +625,7 @@ class Fake {
         }
       }
       if (deleted.empty()) return error(400, "Message not found");
-      updates.push_back({{"@type", "updateDeleteMessages"},
-                         {"chat_id", chatId},
-                         {"message_ids", deleted},
-                         {"is_permanent", true},
-                         {"from_cache", false}});
+      updates.push_back(deletedUpdate(chatId, deleted));
       return {{"@type", "ok"}};
     }
     const auto found = scheduled(request.value("message_id", json()));
@@ -646,13 +642,17 @@ class Fake {
       *found = StoredMessage(message);
     } else {
       messages.erase(found);
-      updates.push_back({{"@type", "updateDeleteMessages"},
-                         {"chat_id", chatId},
-                         {"message_ids", {message["id"]}},
-                         {"is_permanent", true},
-                         {"from_cache", false}});
+      updates.push_back(deletedUpdate(chatId, json::array({message["id"]})));
     }
     return {{"@type", "ok"}};
+  }
+
+  static json deletedUpdate(const json& chatId, const json& messageIds) {
+    return {{"@type", "updateDeleteMessages"},
+            {"chat_id", chatId},
+            {"message_ids", messageIds},
+            {"is_permanent", true},
+            {"from_cache", false}};
   }
 
   // A request as the keep file holds it: without what only this client's connection means.
